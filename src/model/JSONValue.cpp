@@ -1,0 +1,974 @@
+#include "model/JSONValue.h"
+
+#include "model/L10n.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+// ---------------------------------------------------------------------------------------------
+// Canonical text
+
+namespace {
+
+// Below U+0300 every character is already in canonical composed form and none combines.
+bool isTriviallyCanonical(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return false;
+    }
+    return true;
+}
+
+int compareKeys(const QString &a, const QString &b)
+{
+    return QStringView(a).compare(QStringView(b));
+}
+
+} // namespace
+
+bool canonicallyEqual(QStringView a, QStringView b)
+{
+    if (a == b)
+        return true;
+    if (isTriviallyCanonical(a) && isTriviallyCanonical(b))
+        return false;
+    return a.toString().normalized(QString::NormalizationForm_C)
+           == b.toString().normalized(QString::NormalizationForm_C);
+}
+
+QString canonicalKey(const QString &text)
+{
+    if (isTriviallyCanonical(text))
+        return text;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+JSONSyntaxError::JSONSyntaxError(const QString &message, qsizetype offset)
+    : UserError(message)
+    , m_offset(offset)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSONObject
+
+namespace {
+
+using Member = JSONObject::Member;
+
+const std::shared_ptr<std::vector<Member>> &emptyMembers()
+{
+    static const auto empty = std::make_shared<std::vector<Member>>();
+    return empty;
+}
+
+const std::shared_ptr<std::vector<JSONValue>> &emptyValues()
+{
+    static const auto empty = std::make_shared<std::vector<JSONValue>>();
+    return empty;
+}
+
+std::vector<Member>::const_iterator lowerBound(const std::vector<Member> &members, const QString &key)
+{
+    return std::lower_bound(members.begin(), members.end(), key,
+                            [](const Member &m, const QString &k) { return compareKeys(m.first, k) < 0; });
+}
+
+} // namespace
+
+JSONObject::JSONObject()
+    : m_d(emptyMembers())
+{
+}
+
+JSONObject::JSONObject(std::initializer_list<Member> members)
+    : JSONObject(fromMembers(std::vector<Member>(members)))
+{
+}
+
+JSONObject JSONObject::fromMembers(std::vector<Member> members)
+{
+    JSONObject object;
+    if (members.empty())
+        return object;
+    for (auto &m : members)
+        m.first = canonicalKey(m.first);
+    const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
+    if (!std::is_sorted(members.begin(), members.end(), less))
+        std::stable_sort(members.begin(), members.end(), less);
+    // Keep the last of equal keys.
+    std::vector<Member> unique;
+    bool repeated = false;
+    for (size_t i = 1; i < members.size(); ++i) {
+        if (compareKeys(members[i - 1].first, members[i].first) == 0) {
+            repeated = true;
+            break;
+        }
+    }
+    if (repeated) {
+        unique.reserve(members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
+                continue;
+            unique.push_back(std::move(members[i]));
+        }
+        members = std::move(unique);
+    }
+    object.m_d = std::make_shared<std::vector<Member>>(std::move(members));
+    return object;
+}
+
+qsizetype JSONObject::size() const
+{
+    return qsizetype(m_d->size());
+}
+
+const JSONValue *JSONObject::find(const QString &key) const
+{
+    const QString k = canonicalKey(key);
+    auto it = lowerBound(*m_d, k);
+    if (it != m_d->end() && compareKeys(it->first, k) == 0)
+        return &it->second;
+    return nullptr;
+}
+
+bool JSONObject::contains(const QString &key) const
+{
+    return find(key) != nullptr;
+}
+
+JSONValue JSONObject::value(const QString &key) const
+{
+    const JSONValue *v = find(key);
+    return v ? *v : JSONValue();
+}
+
+QStringList JSONObject::keys() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (const auto &m : *m_d)
+        list.append(m.first);
+    return list;
+}
+
+std::vector<Member> &JSONObject::mutableMembers()
+{
+    if (m_d.use_count() != 1 || m_d == emptyMembers())
+        m_d = std::make_shared<std::vector<Member>>(*m_d);
+    return *m_d;
+}
+
+void JSONObject::insert(const QString &key, JSONValue value)
+{
+    (*this)[key] = std::move(value);
+}
+
+JSONValue &JSONObject::operator[](const QString &key)
+{
+    const QString k = canonicalKey(key);
+    auto &members = mutableMembers();
+    auto it = std::lower_bound(members.begin(), members.end(), k,
+                               [](const Member &m, const QString &x) { return compareKeys(m.first, x) < 0; });
+    if (it != members.end() && compareKeys(it->first, k) == 0)
+        return it->second;
+    it = members.insert(it, Member(k, JSONValue()));
+    return it->second;
+}
+
+bool JSONObject::remove(const QString &key)
+{
+    return take(key).has_value();
+}
+
+std::optional<JSONValue> JSONObject::take(const QString &key)
+{
+    if (!find(key))
+        return std::nullopt;
+    const QString k = canonicalKey(key);
+    auto &members = mutableMembers();
+    auto it = std::lower_bound(members.begin(), members.end(), k,
+                               [](const Member &m, const QString &x) { return compareKeys(m.first, x) < 0; });
+    JSONValue value = std::move(it->second);
+    members.erase(it);
+    return value;
+}
+
+JSONObject::const_iterator JSONObject::begin() const
+{
+    return m_d->cbegin();
+}
+
+JSONObject::const_iterator JSONObject::end() const
+{
+    return m_d->cend();
+}
+
+bool JSONObject::isSharedWith(const JSONObject &other) const
+{
+    return m_d == other.m_d;
+}
+
+bool JSONObject::operator==(const JSONObject &other) const
+{
+    if (m_d == other.m_d)
+        return true;
+    if (m_d->size() != other.m_d->size())
+        return false;
+    for (size_t i = 0; i < m_d->size(); ++i) {
+        const Member &a = (*m_d)[i];
+        const Member &b = (*other.m_d)[i];
+        if (a.first != b.first || !(a.second == b.second))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSONArray
+
+JSONArray::JSONArray()
+    : m_d(emptyValues())
+{
+}
+
+JSONArray::JSONArray(std::initializer_list<JSONValue> values)
+    : m_d(std::make_shared<std::vector<JSONValue>>(values))
+{
+}
+
+JSONArray::JSONArray(std::vector<JSONValue> values)
+    : m_d(std::make_shared<std::vector<JSONValue>>(std::move(values)))
+{
+}
+
+qsizetype JSONArray::size() const
+{
+    return qsizetype(m_d->size());
+}
+
+const JSONValue &JSONArray::at(qsizetype index) const
+{
+    return (*m_d)[size_t(index)];
+}
+
+std::vector<JSONValue> &JSONArray::mutableValues()
+{
+    if (m_d.use_count() != 1 || m_d == emptyValues())
+        m_d = std::make_shared<std::vector<JSONValue>>(*m_d);
+    return *m_d;
+}
+
+JSONValue &JSONArray::mutableAt(qsizetype index)
+{
+    return mutableValues()[size_t(index)];
+}
+
+void JSONArray::append(JSONValue value)
+{
+    mutableValues().push_back(std::move(value));
+}
+
+void JSONArray::insert(qsizetype index, JSONValue value)
+{
+    auto &values = mutableValues();
+    values.insert(values.begin() + index, std::move(value));
+}
+
+void JSONArray::removeAt(qsizetype index)
+{
+    auto &values = mutableValues();
+    values.erase(values.begin() + index);
+}
+
+void JSONArray::reserve(qsizetype size)
+{
+    mutableValues().reserve(size_t(size));
+}
+
+JSONArray::const_iterator JSONArray::begin() const
+{
+    return m_d->cbegin();
+}
+
+JSONArray::const_iterator JSONArray::end() const
+{
+    return m_d->cend();
+}
+
+bool JSONArray::isSharedWith(const JSONArray &other) const
+{
+    return m_d == other.m_d;
+}
+
+bool JSONArray::operator==(const JSONArray &other) const
+{
+    return m_d == other.m_d || *m_d == *other.m_d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JSONValue
+
+JSONValue::Type JSONValue::type() const
+{
+    switch (m_v.index()) {
+    case 0:
+        return Type::Null;
+    case 1:
+        return Type::Bool;
+    case 2:
+        return Type::Number;
+    case 3:
+        return Type::String;
+    case 4:
+        return Type::Array;
+    default:
+        return Type::Object;
+    }
+}
+
+std::optional<double> JSONValue::number() const
+{
+    if (const double *d = std::get_if<double>(&m_v))
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<bool> JSONValue::boolean() const
+{
+    if (const bool *b = std::get_if<bool>(&m_v))
+        return *b;
+    return std::nullopt;
+}
+
+JSONObject JSONValue::toObject() const
+{
+    const JSONObject *o = object();
+    return o ? *o : JSONObject();
+}
+
+JSONArray JSONValue::toArray() const
+{
+    const JSONArray *a = array();
+    return a ? *a : JSONArray();
+}
+
+QString JSONValue::toString() const
+{
+    const QString *s = string();
+    return s ? *s : QString();
+}
+
+bool JSONValue::operator==(const JSONValue &other) const
+{
+    if (m_v.index() != other.m_v.index())
+        return false;
+    switch (m_v.index()) {
+    case 0:
+        return true;
+    case 1:
+        return std::get<bool>(m_v) == std::get<bool>(other.m_v);
+    case 2:
+        return std::get<double>(m_v) == std::get<double>(other.m_v);
+    case 3:
+        return canonicallyEqual(std::get<QString>(m_v), std::get<QString>(other.m_v));
+    case 4:
+        return std::get<JSONArray>(m_v) == std::get<JSONArray>(other.m_v);
+    default:
+        return std::get<JSONObject>(m_v) == std::get<JSONObject>(other.m_v);
+    }
+}
+
+QString JSONRecord::operator[](const QString &key) const
+{
+    const JSONValue *v = fields.find(key);
+    if (v && v->isString())
+        return *v->string();
+    return QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parser
+
+namespace {
+
+// Deeper texts are refused rather than risking the stack.
+constexpr int kMaxJSONDepth = 512;
+
+class Parser
+{
+public:
+    explicit Parser(QByteArrayView bytes)
+        : m_p(reinterpret_cast<const unsigned char *>(bytes.data()))
+        , m_begin(m_p)
+        , m_end(m_p + bytes.size())
+    {
+        if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+            m_p += 3;
+    }
+
+    JSONValue parseDocument()
+    {
+        skipSpace();
+        JSONValue value = parseValue(0);
+        skipSpace();
+        if (m_p != m_end)
+            fail(u"texte superflu après la valeur JSON."_s);
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        const qsizetype offset = m_p - m_begin;
+        throw JSONSyntaxError(
+            L10n::fmt(u"Le texte JSON est mal formé à l’octet %lld : %@"_s, qint64(offset), L10n::tr(reason)),
+            offset);
+    }
+
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+            ++m_p;
+    }
+
+    bool consumeLiteral(const char *literal, size_t length)
+    {
+        if (size_t(m_end - m_p) >= length && std::memcmp(m_p, literal, length) == 0) {
+            m_p += length;
+            return true;
+        }
+        return false;
+    }
+
+    JSONValue parseValue(int depth)
+    {
+        if (m_p >= m_end)
+            fail(u"fin de texte inattendue."_s);
+        switch (*m_p) {
+        case '{':
+            return parseObject(depth + 1);
+        case '[':
+            return parseArray(depth + 1);
+        case '"':
+            return JSONValue(parseString(true));
+        case 't':
+            if (consumeLiteral("true", 4))
+                return JSONValue(true);
+            break;
+        case 'f':
+            if (consumeLiteral("false", 5))
+                return JSONValue(false);
+            break;
+        case 'n':
+            if (consumeLiteral("null", 4))
+                return JSONValue();
+            break;
+        default:
+            if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
+                return JSONValue(parseNumber());
+        }
+        fail(u"valeur inattendue."_s);
+    }
+
+    JSONValue parseObject(int depth)
+    {
+        if (depth > kMaxJSONDepth)
+            fail(u"imbrication trop profonde."_s);
+        ++m_p; // {
+        std::vector<JSONObject::Member> members;
+        skipSpace();
+        if (m_p < m_end && *m_p == '}') {
+            ++m_p;
+            return JSONValue(JSONObject());
+        }
+        for (;;) {
+            skipSpace();
+            if (m_p >= m_end || *m_p != '"')
+                fail(u"clé attendue."_s);
+            QString key = parseString(true);
+            skipSpace();
+            if (m_p >= m_end || *m_p != ':')
+                fail(u"« : » attendu."_s);
+            ++m_p;
+            skipSpace();
+            JSONValue value = parseValue(depth);
+            members.emplace_back(std::move(key), std::move(value));
+            skipSpace();
+            if (m_p < m_end && *m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (m_p < m_end && *m_p == '}') {
+                ++m_p;
+                break;
+            }
+            fail(u"« , » ou « } » attendu."_s);
+        }
+        return JSONValue(JSONObject::fromMembers(std::move(members)));
+    }
+
+    JSONValue parseArray(int depth)
+    {
+        if (depth > kMaxJSONDepth)
+            fail(u"imbrication trop profonde."_s);
+        ++m_p; // [
+        std::vector<JSONValue> values;
+        skipSpace();
+        if (m_p < m_end && *m_p == ']') {
+            ++m_p;
+            return JSONValue(JSONArray());
+        }
+        for (;;) {
+            skipSpace();
+            values.push_back(parseValue(depth));
+            skipSpace();
+            if (m_p < m_end && *m_p == ',') {
+                ++m_p;
+                continue;
+            }
+            if (m_p < m_end && *m_p == ']') {
+                ++m_p;
+                break;
+            }
+            fail(u"« , » ou « ] » attendu."_s);
+        }
+        return JSONValue(JSONArray(std::move(values)));
+    }
+
+    double parseNumber()
+    {
+        const unsigned char *start = m_p;
+        const unsigned char *q = m_p;
+        if (q < m_end && *q == '-')
+            ++q;
+        if (q >= m_end)
+            fail(u"nombre incomplet."_s);
+        if (*q == '0') {
+            ++q;
+        } else if (*q >= '1' && *q <= '9') {
+            while (q < m_end && *q >= '0' && *q <= '9')
+                ++q;
+        } else {
+            fail(u"nombre incomplet."_s);
+        }
+        if (q < m_end && *q == '.') {
+            ++q;
+            if (q >= m_end || *q < '0' || *q > '9') {
+                m_p = q;
+                fail(u"nombre incomplet."_s);
+            }
+            while (q < m_end && *q >= '0' && *q <= '9')
+                ++q;
+        }
+        if (q < m_end && (*q == 'e' || *q == 'E')) {
+            ++q;
+            if (q < m_end && (*q == '+' || *q == '-'))
+                ++q;
+            if (q >= m_end || *q < '0' || *q > '9') {
+                m_p = q;
+                fail(u"nombre incomplet."_s);
+            }
+            while (q < m_end && *q >= '0' && *q <= '9')
+                ++q;
+        }
+        double value = 0;
+        const auto result = std::from_chars(reinterpret_cast<const char *>(start),
+                                            reinterpret_cast<const char *>(q), value);
+        if (result.ec == std::errc::result_out_of_range) {
+            // Underflow reads as zero; overflow is not a representable number.
+            const std::string text(reinterpret_cast<const char *>(start), size_t(q - start));
+            value = std::strtod(text.c_str(), nullptr);
+            if (!std::isfinite(value))
+                fail(u"nombre trop grand."_s);
+        } else if (result.ec != std::errc()) {
+            fail(u"nombre incomplet."_s);
+        }
+        m_p = q;
+        return value;
+    }
+
+    // Short plain texts repeat (keys, type codes): share one copy of each.
+    QString intern(const unsigned char *s, size_t n)
+    {
+        size_t h = 1469598103u;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ s[i]) * 16777619u;
+        QString &slot = m_interned[h & (m_interned.size() - 1)];
+        if (slot.size() == qsizetype(n)
+            && QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
+            return slot;
+        slot = QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
+        return slot;
+    }
+
+    static uint hexValue(unsigned char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return 0x100;
+    }
+
+    uint parseHex4()
+    {
+        if (m_end - m_p < 4)
+            fail(u"séquence \\u incomplète."_s);
+        uint v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint d = hexValue(m_p[i]);
+            if (d > 15)
+                fail(u"séquence \\u incomplète."_s);
+            v = (v << 4) | d;
+        }
+        m_p += 4;
+        return v;
+    }
+
+    QString parseString(bool internShort)
+    {
+        ++m_p; // opening quote
+        const unsigned char *start = m_p;
+        bool plainAscii = true;
+        const unsigned char *q = m_p;
+        while (q < m_end) {
+            const unsigned char c = *q;
+            if (c == '"')
+                break;
+            if (c == '\\' || c >= 0x80) {
+                plainAscii = false;
+                break;
+            }
+            if (c < 0x20) {
+                m_p = q;
+                fail(u"caractère de contrôle dans un texte."_s);
+            }
+            ++q;
+        }
+        if (plainAscii) {
+            if (q >= m_end) {
+                m_p = q;
+                fail(u"texte non terminé."_s);
+            }
+            const size_t n = size_t(q - start);
+            m_p = q + 1;
+            if (internShort && n <= 24)
+                return intern(start, n);
+            return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
+        }
+
+        // General path: validate UTF-8 and resolve escapes. Each byte yields at most one unit.
+        QString out;
+        out.resize(q - start);
+        char16_t *w = reinterpret_cast<char16_t *>(out.data());
+        for (const unsigned char *p = start; p < q; ++p)
+            *w++ = *p;
+        m_p = q;
+        for (;;) {
+            if (m_p >= m_end)
+                fail(u"texte non terminé."_s);
+            const unsigned char c = *m_p;
+            if (c == '"') {
+                ++m_p;
+                break;
+            }
+            const qsizetype used = w - reinterpret_cast<char16_t *>(out.data());
+            if (out.size() - used < 2) {
+                out.resize(out.size() + (m_end - m_p) / 4 + 16);
+                w = reinterpret_cast<char16_t *>(out.data()) + used;
+            }
+            if (c < 0x80) {
+                if (c < 0x20)
+                    fail(u"caractère de contrôle dans un texte."_s);
+                if (c != '\\') {
+                    *w++ = c;
+                    ++m_p;
+                    continue;
+                }
+                ++m_p;
+                if (m_p >= m_end)
+                    fail(u"texte non terminé."_s);
+                const unsigned char e = *m_p++;
+                switch (e) {
+                case '"':
+                    *w++ = u'"';
+                    break;
+                case '\\':
+                    *w++ = u'\\';
+                    break;
+                case '/':
+                    *w++ = u'/';
+                    break;
+                case 'b':
+                    *w++ = u'\b';
+                    break;
+                case 'f':
+                    *w++ = u'\f';
+                    break;
+                case 'n':
+                    *w++ = u'\n';
+                    break;
+                case 'r':
+                    *w++ = u'\r';
+                    break;
+                case 't':
+                    *w++ = u'\t';
+                    break;
+                case 'u':
+                    // Lone surrogates are kept as they are, so no text is lost.
+                    *w++ = char16_t(parseHex4());
+                    break;
+                default:
+                    --m_p;
+                    fail(u"séquence d’échappement inconnue."_s);
+                }
+                continue;
+            }
+            // Multi-byte UTF-8 sequence.
+            uint cp = 0;
+            int extra = 0;
+            uint min = 0;
+            if ((c & 0xE0) == 0xC0) {
+                cp = c & 0x1F;
+                extra = 1;
+                min = 0x80;
+            } else if ((c & 0xF0) == 0xE0) {
+                cp = c & 0x0F;
+                extra = 2;
+                min = 0x800;
+            } else if ((c & 0xF8) == 0xF0) {
+                cp = c & 0x07;
+                extra = 3;
+                min = 0x10000;
+            } else {
+                fail(u"UTF-8 invalide."_s);
+            }
+            if (m_end - m_p <= extra)
+                fail(u"UTF-8 invalide."_s);
+            for (int i = 1; i <= extra; ++i) {
+                const unsigned char cc = m_p[i];
+                if ((cc & 0xC0) != 0x80)
+                    fail(u"UTF-8 invalide."_s);
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+            if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                fail(u"UTF-8 invalide."_s);
+            m_p += extra + 1;
+            if (cp >= 0x10000) {
+                *w++ = QChar::highSurrogate(cp);
+                *w++ = QChar::lowSurrogate(cp);
+            } else {
+                *w++ = char16_t(cp);
+            }
+        }
+        out.resize(w - reinterpret_cast<char16_t *>(out.data()));
+        return out;
+    }
+
+    const unsigned char *m_p;
+    const unsigned char *m_begin;
+    const unsigned char *m_end;
+    std::array<QString, 4096> m_interned;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Writer
+
+class Writer
+{
+public:
+    explicit Writer(JSONWriteOptions options)
+        : m_options(options)
+    {
+    }
+
+    QByteArray take() { return std::move(m_out); }
+
+    void write(const JSONValue &value, int depth)
+    {
+        switch (value.type()) {
+        case JSONValue::Type::Null:
+            m_out.append("null");
+            break;
+        case JSONValue::Type::Bool:
+            m_out.append(*value.boolean() ? "true" : "false");
+            break;
+        case JSONValue::Type::Number:
+            writeNumber(*value.number());
+            break;
+        case JSONValue::Type::String:
+            writeString(*value.string());
+            break;
+        case JSONValue::Type::Array: {
+            const JSONArray &array = *value.array();
+            if (array.isEmpty()) {
+                m_out.append("[]");
+                break;
+            }
+            m_out.append('[');
+            bool first = true;
+            for (const JSONValue &element : array) {
+                if (!first)
+                    m_out.append(',');
+                first = false;
+                newline(depth + 1);
+                write(element, depth + 1);
+            }
+            newline(depth);
+            m_out.append(']');
+            break;
+        }
+        case JSONValue::Type::Object: {
+            const JSONObject &object = *value.object();
+            if (object.isEmpty()) {
+                m_out.append("{}");
+                break;
+            }
+            m_out.append('{');
+            bool first = true;
+            for (const auto &[key, member] : object) {
+                if (!first)
+                    m_out.append(',');
+                first = false;
+                newline(depth + 1);
+                writeString(key);
+                m_out.append(m_options.pretty ? ": " : ":");
+                write(member, depth + 1);
+            }
+            newline(depth);
+            m_out.append('}');
+            break;
+        }
+        }
+    }
+
+private:
+    void newline(int depth)
+    {
+        if (!m_options.pretty)
+            return;
+        m_out.append('\n');
+        m_out.append(QByteArray(depth * 2, ' '));
+    }
+
+    void writeNumber(double d)
+    {
+        if (!std::isfinite(d))
+            throw JSONWriteError(L10n::tr(u"Un nombre non fini ne peut pas être écrit en JSON."_s));
+        char buffer[64];
+        std::to_chars_result result;
+        if (d == std::trunc(d) && std::abs(d) < 9007199254740992.0)
+            result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(d));
+        else
+            result = std::to_chars(buffer, buffer + sizeof buffer, d);
+        m_out.append(buffer, result.ptr - buffer);
+    }
+
+    void writeString(const QString &text)
+    {
+        static constexpr char hex[] = "0123456789abcdef";
+        m_out.append('"');
+        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+        const char16_t *end = p + text.size();
+        while (p < end) {
+            const char16_t c = *p;
+            if (c < 0x80) {
+                switch (c) {
+                case u'"':
+                    m_out.append("\\\"");
+                    break;
+                case u'\\':
+                    m_out.append("\\\\");
+                    break;
+                case u'\n':
+                    m_out.append("\\n");
+                    break;
+                case u'\r':
+                    m_out.append("\\r");
+                    break;
+                case u'\t':
+                    m_out.append("\\t");
+                    break;
+                case u'\b':
+                    m_out.append("\\b");
+                    break;
+                case u'\f':
+                    m_out.append("\\f");
+                    break;
+                default:
+                    if (c < 0x20) {
+                        const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                        m_out.append(esc, 6);
+                    } else {
+                        m_out.append(char(c));
+                    }
+                }
+                ++p;
+                continue;
+            }
+            uint cp = c;
+            if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+                cp = QChar::surrogateToUcs4(c, p[1]);
+                p += 2;
+            } else if (QChar::isSurrogate(c)) {
+                const char esc[] = {'\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15],
+                                    hex[(c >> 4) & 15], hex[c & 15]};
+                m_out.append(esc, 6);
+                ++p;
+                continue;
+            } else {
+                ++p;
+            }
+            char utf8[4];
+            int n = 0;
+            if (cp < 0x800) {
+                utf8[n++] = char(0xC0 | (cp >> 6));
+                utf8[n++] = char(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                utf8[n++] = char(0xE0 | (cp >> 12));
+                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+                utf8[n++] = char(0x80 | (cp & 0x3F));
+            } else {
+                utf8[n++] = char(0xF0 | (cp >> 18));
+                utf8[n++] = char(0x80 | ((cp >> 12) & 0x3F));
+                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
+                utf8[n++] = char(0x80 | (cp & 0x3F));
+            }
+            m_out.append(utf8, n);
+        }
+        m_out.append('"');
+    }
+
+    JSONWriteOptions m_options;
+    QByteArray m_out;
+};
+
+} // namespace
+
+JSONValue JSONValue::parse(QByteArrayView bytes)
+{
+    auto parser = std::make_unique<Parser>(bytes);
+    return parser->parseDocument();
+}
+
+QByteArray JSONValue::toJson(JSONWriteOptions options) const
+{
+    Writer writer(options);
+    writer.write(*this, 0);
+    return writer.take();
+}
+
+} // namespace lumetra

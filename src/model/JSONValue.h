@@ -1,0 +1,178 @@
+#pragma once
+
+#include "model/UserError.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lumetra {
+
+class JSONValue;
+
+// Text equality under canonical equivalence (precomposed é equals e + combining acute).
+bool canonicallyEqual(QStringView a, QStringView b);
+// The canonical (NFC) form used for object keys; returns the text itself when already canonical.
+QString canonicalKey(const QString &text);
+
+// A syntax error of a JSON text; its message names the byte offset.
+class JSONSyntaxError : public UserError
+{
+public:
+    JSONSyntaxError(const QString &message, qsizetype offset);
+    qsizetype offset() const { return m_offset; }
+
+private:
+    qsizetype m_offset = 0;
+};
+
+// A value that JSON cannot hold (a non-finite number).
+class JSONWriteError : public UserError
+{
+public:
+    using UserError::UserError;
+};
+
+// String-keyed map of JSON values. Keys are unique, kept canonical and sorted, so writers
+// get the sorted order for free. Copies share storage until one of them changes.
+class JSONObject
+{
+public:
+    using Member = std::pair<QString, JSONValue>;
+    using const_iterator = std::vector<Member>::const_iterator;
+
+    JSONObject();
+    JSONObject(std::initializer_list<Member> members);
+    // Members may be in any order; a repeated key keeps its last value.
+    static JSONObject fromMembers(std::vector<Member> members);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    bool contains(const QString &key) const;
+    const JSONValue *find(const QString &key) const;
+    // The member's value, or null when absent.
+    JSONValue value(const QString &key) const;
+    QStringList keys() const;
+
+    void insert(const QString &key, JSONValue value);
+    bool remove(const QString &key);
+    std::optional<JSONValue> take(const QString &key);
+    // Inserts null when absent.
+    JSONValue &operator[](const QString &key);
+
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    bool operator==(const JSONObject &other) const;
+    // True when both share the same storage (a cheap "certainly equal").
+    bool isSharedWith(const JSONObject &other) const;
+
+private:
+    std::vector<Member> &mutableMembers();
+    std::shared_ptr<std::vector<Member>> m_d;
+};
+
+// Ordered list of JSON values, shared until changed.
+class JSONArray
+{
+public:
+    using const_iterator = std::vector<JSONValue>::const_iterator;
+
+    JSONArray();
+    JSONArray(std::initializer_list<JSONValue> values);
+    explicit JSONArray(std::vector<JSONValue> values);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    const JSONValue &at(qsizetype index) const;
+    const JSONValue &operator[](qsizetype index) const { return at(index); }
+    JSONValue &mutableAt(qsizetype index);
+    void append(JSONValue value);
+    void insert(qsizetype index, JSONValue value);
+    void removeAt(qsizetype index);
+    void reserve(qsizetype size);
+
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    bool operator==(const JSONArray &other) const;
+    bool isSharedWith(const JSONArray &other) const;
+
+private:
+    std::vector<JSONValue> &mutableValues();
+    std::shared_ptr<std::vector<JSONValue>> m_d;
+};
+
+struct JSONWriteOptions
+{
+    bool pretty = true;
+};
+
+// One JSON value: object, array, string, number (always a double), bool or null.
+class JSONValue
+{
+public:
+    enum class Type : quint8 { Object, Array, String, Number, Bool, Null };
+
+    JSONValue() = default;
+    JSONValue(std::nullptr_t) {}
+    JSONValue(JSONObject object) : m_v(std::move(object)) {}
+    JSONValue(JSONArray array) : m_v(std::move(array)) {}
+    JSONValue(QString text) : m_v(std::move(text)) {}
+    JSONValue(const char16_t *text) : m_v(QString::fromUtf16(text)) {}
+    JSONValue(double number) : m_v(number) {}
+    JSONValue(int number) : m_v(double(number)) {}
+    JSONValue(qint64 number) : m_v(double(number)) {}
+    JSONValue(bool flag) : m_v(flag) {}
+
+    Type type() const;
+    bool isObject() const { return std::holds_alternative<JSONObject>(m_v); }
+    bool isArray() const { return std::holds_alternative<JSONArray>(m_v); }
+    bool isString() const { return std::holds_alternative<QString>(m_v); }
+    bool isNumber() const { return std::holds_alternative<double>(m_v); }
+    bool isBool() const { return std::holds_alternative<bool>(m_v); }
+    bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
+
+    // Typed views: a pointer to the payload, or nullptr for another case.
+    const JSONObject *object() const { return std::get_if<JSONObject>(&m_v); }
+    const JSONArray *array() const { return std::get_if<JSONArray>(&m_v); }
+    const QString *string() const { return std::get_if<QString>(&m_v); }
+    std::optional<double> number() const;
+    std::optional<bool> boolean() const;
+    JSONObject *mutableObject() { return std::get_if<JSONObject>(&m_v); }
+    JSONArray *mutableArray() { return std::get_if<JSONArray>(&m_v); }
+
+    // Payload or an empty default for another case.
+    JSONObject toObject() const;
+    JSONArray toArray() const;
+    QString toString() const;
+
+    bool operator==(const JSONValue &other) const;
+
+    // Parses JSON bytes; a bare string, number, true, false or null is accepted too.
+    static JSONValue parse(QByteArrayView bytes);
+    // UTF-8 JSON text: keys sorted, "/" and non-ASCII written as they are, integral numbers
+    // without a fraction. Throws JSONWriteError for a non-finite number.
+    QByteArray toJson(JSONWriteOptions options = {}) const;
+
+private:
+    std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;
+};
+
+// The common reading of moments and activities.
+struct JSONRecord
+{
+    JSONObject fields;
+    // The member's text when it is a string, else "".
+    QString operator[](const QString &key) const;
+    bool operator==(const JSONRecord &other) const { return fields == other.fields; }
+};
+
+} // namespace lumetra

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <variant>
+
+namespace lumetra {
+
+// One argument of L10n::fmt: a text, an integer or a decimal number.
+class L10nArg
+{
+public:
+    L10nArg(const QString &text) : m_value(text) {}
+    L10nArg(QStringView text) : m_value(text.toString()) {}
+    L10nArg(const char16_t *text) : m_value(QString::fromUtf16(text)) {}
+    L10nArg(int number) : m_value(qint64(number)) {}
+    L10nArg(long number) : m_value(qint64(number)) {}
+    L10nArg(long long number) : m_value(qint64(number)) {}
+    L10nArg(unsigned number) : m_value(qint64(number)) {}
+    L10nArg(unsigned long number) : m_value(qint64(number)) {}
+    L10nArg(unsigned long long number) : m_value(qint64(number)) {}
+    L10nArg(double number) : m_value(number) {}
+
+    const std::variant<QString, qint64, double> &value() const { return m_value; }
+
+private:
+    std::variant<QString, qint64, double> m_value;
+};
+
+// French text is the source and the key of its English translation; the language is "fr" or "en".
+class L10n
+{
+public:
+    static QString language();
+    static QString systemLanguage();
+    // "en" when the first preferred language that is English or French is English, else "fr".
+    static QString languageFromPreferences(const QStringList &uiLanguages);
+
+    static QString tr(const QString &french);
+    static QString fmt(const QString &frenchFormat, std::initializer_list<L10nArg> args);
+    template <typename... Args>
+    static QString fmt(const QString &frenchFormat, const Args &...args)
+    {
+        return fmt(frenchFormat, {L10nArg(args)...});
+    }
+    // Fills "%@", "%lld", "%d", "%f", "%.Nf" and "%N$@" placeholders without translating.
+    static QString format(const QString &pattern, std::initializer_list<L10nArg> args,
+                          const QLocale &locale);
+    static QString pick(const QString &french, const QString &english);
+
+    static QLocale frenchLocale();
+    static QLocale englishLocale();
+    static QLocale locale();
+    // False when no English table was found; the interface then stays in French.
+    static bool hasEnglishTable();
+
+    // The override bound on this thread, to hand to work started elsewhere.
+    static std::optional<QString> languageOverride();
+
+    // Binds the language for the scope's lifetime on this thread; scopes nest.
+    class Scope
+    {
+    public:
+        explicit Scope(std::optional<QString> language);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        std::optional<QString> m_previous;
+    };
+
+    template <typename F>
+    static auto withLanguage(const QString &language, F &&body)
+    {
+        Scope scope(language);
+        return std::forward<F>(body)();
+    }
+};
+
+} // namespace lumetra

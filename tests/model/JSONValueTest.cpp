@@ -1,0 +1,147 @@
+#include "model/JSONValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JSONValue parse(const char *text)
+{
+    return JSONValue::parse(QByteArrayView(text));
+}
+
+} // namespace
+
+TEST(JSONValue, ParsesEveryCaseIncludingTopLevelFragments)
+{
+    EXPECT_EQ(parse("true").type(), JSONValue::Type::Bool);
+    EXPECT_EQ(parse("null").type(), JSONValue::Type::Null);
+    EXPECT_EQ(parse(" \"x\" ").toString(), u"x"_s);
+    EXPECT_EQ(parse("1"), parse("1.0"));
+    EXPECT_EQ(parse("1").number(), 1.0);
+    EXPECT_NE(parse("1"), parse("true"));
+    EXPECT_NE(parse("\"\""), parse("null"));
+    EXPECT_NE(parse("\"10\""), parse("10"));
+    EXPECT_EQ(parse("-0"), parse("0"));
+    EXPECT_EQ(parse("[null]").array()->at(0).type(), JSONValue::Type::Null);
+    EXPECT_EQ(parse("2.5e3").number(), 2500.0);
+}
+
+TEST(JSONValue, ObjectEqualityIgnoresOrderArraysDoNot)
+{
+    EXPECT_EQ(parse(R"({"a":1,"b":2})"), parse(R"({"b":2,"a":1})"));
+    EXPECT_NE(parse("[1,2]"), parse("[2,1]"));
+    EXPECT_NE(parse(R"({"a":1})"), parse(R"({"a":1,"b":null})"));
+}
+
+TEST(JSONValue, StringsCompareUnderCanonicalEquivalence)
+{
+    const JSONValue precomposed(u"caf\u00e9"_s);
+    const JSONValue decomposed(u"cafe\u0301"_s);
+    EXPECT_EQ(precomposed, decomposed);
+    EXPECT_NE(JSONValue(u"cafe"_s), decomposed);
+    // Keys too: one member, whatever form the key was written in.
+    JSONObject object;
+    object.insert(u"\u00e9t\u00e9"_s, 1);
+    EXPECT_TRUE(object.contains(u"e\u0301te\u0301"_s));
+    object.insert(u"e\u0301te\u0301"_s, 2);
+    EXPECT_EQ(object.size(), 1);
+}
+
+TEST(JSONValue, DecodesEscapesAndUtf8)
+{
+    EXPECT_EQ(parse(R"("a\"b\\c\/d\n\u00e9\ud83d\ude00")").toString(), u"a\"b\\c/d\n\u00e9\U0001F600"_s);
+    EXPECT_EQ(parse("\"\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\"").toString(), u"\u00e9t\u00e9 \U0001F600"_s);
+    // A byte-order mark before the text is accepted.
+    EXPECT_EQ(parse("\xef\xbb\xbf{}"), JSONValue(JSONObject()));
+}
+
+TEST(JSONValue, RepeatedKeyKeepsTheLastValue)
+{
+    EXPECT_EQ(parse(R"({"a":1,"a":2})").object()->value(u"a"_s), JSONValue(2));
+}
+
+TEST(JSONValue, RefusesMalformedTexts)
+{
+    const char *cases[] = {
+        "", "{", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "01", "1.", "-", "1e", "tru", "nul",
+        "\"abc", "\"a\x01\"", "\"\\x\"", "\"\\u12\"", "[1] 2", "\"\xff\"", "\"\xc3\"",
+        "\"\xe0\x80\x80\"", "\"\xed\xa0\x80\"", "NaN", "Infinity", "1e400", "{1:2}", "'a'",
+    };
+    for (const char *text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(parse(text), JSONSyntaxError);
+    }
+}
+
+TEST(JSONValue, RefusesNestingBeyondTheLimitWithoutCrashing)
+{
+    EXPECT_NO_THROW(JSONValue::parse(QByteArray(QByteArray(500, 0x5b) + QByteArray(500, 0x5d))));
+    EXPECT_THROW(JSONValue::parse(QByteArray(QByteArray(100000, 0x5b) + QByteArray(100000, 0x5d))), JSONSyntaxError);
+}
+
+TEST(JSONValue, WritesSortedPrettyTextWithUnescapedSlashesAndUtf8)
+{
+    const JSONValue value = parse(R"({"b":[1,2.5,true,null],"a":"Lire / Regarder \u00e9","c":{},"d":[],"e":10.0})");
+    EXPECT_EQ(QString::fromUtf8(value.toJson()), u"{\n"
+                                                 "  \"a\": \"Lire / Regarder \u00e9\",\n"
+                                                 "  \"b\": [\n"
+                                                 "    1,\n"
+                                                 "    2.5,\n"
+                                                 "    true,\n"
+                                                 "    null\n"
+                                                 "  ],\n"
+                                                 "  \"c\": {},\n"
+                                                 "  \"d\": [],\n"
+                                                 "  \"e\": 10\n"
+                                                 "}"_s);
+    EXPECT_EQ(value.toJson({.pretty = false}),
+              QByteArray(R"({"a":"Lire / Regarder )") + "\xc3\xa9" + R"(","b":[1,2.5,true,null],"c":{},"d":[],"e":10})");
+}
+
+TEST(JSONValue, WritesControlCharactersAndLoneSurrogatesAsEscapes)
+{
+    const QString text = u"a\u0001\t\"\\"_s + QChar(0xD800);
+    EXPECT_EQ(JSONValue(text).toJson(), QByteArray(R"("a\u0001\t\"\\\ud800")"));
+    EXPECT_EQ(JSONValue::parse(JSONValue(text).toJson()).toString(), text);
+}
+
+TEST(JSONValue, NumbersRoundTrip)
+{
+    for (double d : {0.1, 1e-7, 123456789.125, -42.0, 1e21, 9007199254740993.0, 5e-324}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(JSONValue::parse(JSONValue(d).toJson()).number(), d);
+    }
+    EXPECT_EQ(JSONValue(1e21).toJson(), QByteArray("1e+21"));
+}
+
+TEST(JSONValue, NonFiniteNumberFailsTheWrite)
+{
+    JSONObject object{{u"d"_s, std::numeric_limits<double>::quiet_NaN()}};
+    EXPECT_THROW(JSONValue(object).toJson(), JSONWriteError);
+    EXPECT_THROW(JSONValue(INFINITY).toJson(), JSONWriteError);
+}
+
+TEST(JSONValue, CopiesAreIndependent)
+{
+    JSONValue original = parse(R"({"list":[1,2],"name":"a"})");
+    JSONValue copy = original;
+    copy.mutableObject()->insert(u"name"_s, u"b"_s);
+    (*copy.mutableObject())[u"list"_s].mutableArray()->append(3);
+    EXPECT_EQ(original, parse(R"({"list":[1,2],"name":"a"})"));
+    EXPECT_EQ(copy, parse(R"({"list":[1,2,3],"name":"b"})"));
+}
+
+TEST(JSONRecord, SubscriptReadsStringsOnly)
+{
+    JSONRecord record{JSONObject{{u"title"_s, u"Intro"_s}, {u"duration"_s, 10}, {u"flag"_s, true}}};
+    EXPECT_EQ(record[u"title"_s], u"Intro"_s);
+    EXPECT_EQ(record[u"duration"_s], QString());
+    EXPECT_EQ(record[u"flag"_s], QString());
+    EXPECT_EQ(record[u"absent"_s], QString());
+}

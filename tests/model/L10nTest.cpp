@@ -1,0 +1,64 @@
+#include <thread>
+#include "model/L10n.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+TEST(L10n, LanguageFromPreferences)
+{
+    const struct
+    {
+        QStringList prefs;
+        const char *expected;
+    } cases[] = {
+        {{u"en-GB"_s}, "en"}, {{u"fr-FR"_s, u"en"_s}, "fr"}, {{u"de-DE"_s, u"en-US"_s}, "en"},
+        {{u"de"_s, u"es"_s}, "fr"}, {{}, "fr"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.prefs.join(u',').toStdString());
+        EXPECT_EQ(L10n::languageFromPreferences(c.prefs), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(L10n, OverrideBindsTheLanguageAndNests)
+{
+    L10n::Scope outer(u"en-GB"_s);
+    EXPECT_EQ(L10n::language(), u"en"_s);
+    {
+        L10n::Scope inner(u"de"_s);
+        EXPECT_EQ(L10n::language(), u"fr"_s);
+        EXPECT_EQ(L10n::tr(u"Sans titre"_s), u"Sans titre"_s);
+    }
+    EXPECT_EQ(L10n::language(), u"en"_s);
+    EXPECT_EQ(L10n::tr(u"Sans titre"_s), u"Untitled"_s);
+    EXPECT_EQ(L10n::tr(u"Texte absent de la table"_s), u"Texte absent de la table"_s);
+}
+
+TEST(L10n, PickAndFormat)
+{
+    for (const char *lang : {"fr", "en"}) {
+        L10n::Scope scope(QString::fromLatin1(lang));
+        EXPECT_EQ(L10n::pick(u"Bonjour"_s, QString()), u"Bonjour"_s);
+        EXPECT_EQ(L10n::fmt(u"%lld moments"_s, 3), u"3 moments"_s);
+        EXPECT_EQ(L10n::fmt(u"%lld min"_s, 1500), u"1500 min"_s);
+    }
+    L10n::Scope en(u"en"_s);
+    EXPECT_EQ(L10n::pick(u"Bonjour"_s, u"Hello"_s), u"Hello"_s);
+    EXPECT_EQ(L10n::fmt(u"%.1f h"_s, 2.5), u"2.5 h"_s);
+    L10n::Scope fr(u"fr"_s);
+    EXPECT_EQ(L10n::fmt(u"%.1f h"_s, 2.5), u"2,5 h"_s);
+    EXPECT_EQ(L10n::fmt(u"Valeur pédagogique invalide pour %@."_s, u"type"_s),
+              u"Valeur pédagogique invalide pour type."_s);
+    EXPECT_EQ(L10n::fmt(u"%2$@ puis %1$@ à 100 %%"_s, u"a"_s, u"b"_s), u"b puis a à 100 %"_s);
+}
+
+TEST(L10n, OverrideIsPerThread)
+{
+    L10n::Scope en(u"en"_s);
+    QString seen;
+    std::thread([&] { seen = L10n::withLanguage(u"fr"_s, [] { return L10n::language(); }); }).join();
+    EXPECT_EQ(seen, u"fr"_s);
+    EXPECT_EQ(L10n::language(), u"en"_s);
+}
