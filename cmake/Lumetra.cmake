@@ -28,11 +28,15 @@ function(lumetra_module target)
     set_property(GLOBAL APPEND PROPERTY LUMETRA_MODULES ${target})
 endfunction()
 
-# Compiles a folder's English string table and puts it in the resources under :/i18n/.
-function(lumetra_translations target ts_file)
-    get_filename_component(base ${ts_file} NAME_WE)
-    set_source_files_properties(${ts_file} PROPERTIES OUTPUT_LOCATION ${CMAKE_CURRENT_BINARY_DIR}/i18n)
-    qt_add_lrelease(${target} TS_FILES ${ts_file} QM_FILES_OUTPUT_VARIABLE qm_files)
+# Compiles a folder's English string tables (resources/translations/<prefix>*.en.ts, one file per
+# area so that areas never edit the same table) into the resources under :/i18n/.
+function(lumetra_translations target prefix)
+    file(GLOB ts_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/translations/${prefix}*.en.ts)
+    if(NOT ts_files)
+        return()
+    endif()
+    set_source_files_properties(${ts_files} PROPERTIES OUTPUT_LOCATION ${CMAKE_CURRENT_BINARY_DIR}/i18n)
+    qt_add_lrelease(${target} TS_FILES ${ts_files} QM_FILES_OUTPUT_VARIABLE qm_files)
     qt_add_resources(${target} ${target}_i18n PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}/i18n FILES ${qm_files})
 endfunction()
 
