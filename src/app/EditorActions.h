@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace lumetra {
+
+// What the menu commands may do to the editor window in front; the window that publishes the
+// record made each member and acts on itself only.
+struct EditorActions
+{
+    std::function<void()> addMoment;
+    std::function<void()> openModels;
+    std::function<void()> importFile;
+    std::function<void()> exportScenario;
+    std::function<void()> toggleAssistant;
+    // "list", "columns" or "grid".
+    std::function<void(const QString &)> setLayout;
+    std::function<void()> searchSite;
+};
+
+} // namespace lumetra
