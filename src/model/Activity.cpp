@@ -27,15 +27,9 @@ std::optional<qint64> decimalInteger(const QString &text)
 
 } // namespace
 
-QString newRecordId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
+QString newRecordId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-QString Activity::id() const
-{
-    return (*this)[u"id"_s];
-}
+QString Activity::id() const { return (*this)[u"id"_s]; }
 
 double Activity::duration() const
 {

@@ -19,7 +19,10 @@ public:
     static constexpr double maxDuration = 100000;
 
     Activity() = default;
-    explicit Activity(JSONObject fields) : JSONRecord{std::move(fields)} {}
+    explicit Activity(JSONObject fields)
+        : JSONRecord{std::move(fields)}
+    {
+    }
 
     QString id() const;
     // The number when "duration" is one, 0 when it holds something else, 10 when it is absent.

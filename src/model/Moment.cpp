@@ -32,10 +32,7 @@ double countedMinutes(const JSONValue &element)
 
 } // namespace
 
-QString Moment::id() const
-{
-    return (*this)[u"id"_s];
-}
+QString Moment::id() const { return (*this)[u"id"_s]; }
 
 QList<Activity> Moment::activities() const
 {
@@ -102,8 +99,9 @@ QString Moment::dominantType() const
         double minutes = Activity::defaultDuration;
         if (const JSONValue *duration = object->find(u"duration"_s))
             minutes = duration->number().value_or(0);
-        auto it = std::find_if(totals.begin(), totals.end(),
-                               [&](const auto &entry) { return canonicallyEqual(entry.first, type); });
+        auto it = std::find_if(totals.begin(), totals.end(), [&](const auto &entry) {
+            return canonicallyEqual(entry.first, type);
+        });
         if (it == totals.end())
             totals.emplace_back(type, minutes);
         else

@@ -15,7 +15,10 @@ class Moment : public JSONRecord
 {
 public:
     Moment() = default;
-    explicit Moment(JSONObject fields) : JSONRecord{std::move(fields)} {}
+    explicit Moment(JSONObject fields)
+        : JSONRecord{std::move(fields)}
+    {
+    }
 
     QString id() const;
 

@@ -81,10 +81,7 @@ const Lists &english()
     return lists;
 }
 
-const Lists &current()
-{
-    return L10n::language() == u"en"_s ? english() : french();
-}
+const Lists &current() { return L10n::language() == u"en"_s ? english() : french(); }
 
 QString label(const QString &code, const QList<Choice> &list)
 {

@@ -20,7 +20,10 @@ public:
     static constexpr qsizetype maxDocumentBytes = 20'000'000;
 
     Scenario() = default;
-    explicit Scenario(JSONObject fields) : fields(std::move(fields)) {}
+    explicit Scenario(JSONObject fields)
+        : fields(std::move(fields))
+    {
+    }
 
     JSONObject fields;
 

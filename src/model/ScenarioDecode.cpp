@@ -1,8 +1,7 @@
 // Scenario::decode: structure checks, id repair or refusal, and the strict proposal checks.
-#include "model/Scenario.h"
-
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "model/Scenario.h"
 #include "model/ScenarioError.h"
 
 #include <QSet>
@@ -18,10 +17,7 @@ namespace lumetra {
 
 namespace {
 
-[[noreturn]] void fail(const QString &french)
-{
-    throw ScenarioError::invalid(L10n::tr(french));
-}
+[[noreturn]] void fail(const QString &french) { throw ScenarioError::invalid(L10n::tr(french)); }
 
 QString textOf(const JSONObject &object, const QString &key)
 {
@@ -38,7 +34,8 @@ bool isOfKind(const JSONObject &object, const QString &key, JSONValue::Type type
 class Decoder
 {
 public:
-    explicit Decoder(bool strict) : m_strict(strict)
+    explicit Decoder(bool strict)
+        : m_strict(strict)
     {
         if (!strict)
             return;
@@ -75,9 +72,10 @@ public:
         const JSONValue *durationValue = activity.find(u"duration"_s);
         const std::optional<double> duration =
             durationValue ? durationValue->number() : std::nullopt;
-        if (!duration || !std::isfinite(*duration) || *duration <= 0
-            || *duration > Activity::maxDuration)
-            fail(u"La durée d’une activité doit être comprise entre 0 et 100 000 minutes (0 exclu)."_s);
+        if (!duration || !std::isfinite(*duration) || *duration <= 0 ||
+            *duration > Activity::maxDuration)
+            fail(
+                u"La durée d’une activité doit être comprise entre 0 et 100 000 minutes (0 exclu)."_s);
         if (m_strict)
             checkProposalActivity(activity);
     }
@@ -94,9 +92,9 @@ private:
                 throw ScenarioError::invalid(
                     L10n::fmt(u"Valeur pédagogique invalide pour %@."_s, key));
         }
-        if (!isOfKind(activity, u"description"_s, JSONValue::Type::String)
-            || !isOfKind(activity, u"instructions"_s, JSONValue::Type::String)
-            || !isOfKind(activity, u"tools"_s, JSONValue::Type::Array))
+        if (!isOfKind(activity, u"description"_s, JSONValue::Type::String) ||
+            !isOfKind(activity, u"instructions"_s, JSONValue::Type::String) ||
+            !isOfKind(activity, u"tools"_s, JSONValue::Type::Array))
             fail(u"Description, consignes ou compétences manquantes."_s);
 
         const JSONValue *aiasValue = activity.find(u"aias"_s);
@@ -173,8 +171,7 @@ Scenario Scenario::decode(const JSONValue &value, bool strict)
     Scenario scenario(*root);
     if (rebuiltSessions)
         scenario.fields.insert(u"sessions"_s, std::move(*rebuiltSessions));
-    if (strict
-        && (scenario.name().trimmed().isEmpty() || sessions.isEmpty() || activityCount < 1))
+    if (strict && (scenario.name().trimmed().isEmpty() || sessions.isEmpty() || activityCount < 1))
         fail(u"La proposition doit avoir un titre, un moment et une activité."_s);
     return scenario;
 }

@@ -1,8 +1,8 @@
-#include "model/L10n.h"
 #include "model/Pedagogy.h"
 
-#include <gtest/gtest.h>
+#include "model/L10n.h"
 
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -24,9 +24,9 @@ QStringList codes(const QList<Choice> &list)
 TEST(Pedagogy, ListsHoldTheCodesInOrder)
 {
     const Pedagogy::Lists &fr = Pedagogy::french();
-    EXPECT_EQ(codes(fr.type), (QStringList{u"undefined"_s, u"read"_s, u"investigate"_s,
-                                           u"practice"_s, u"produce"_s, u"discuss"_s,
-                                           u"collaborate"_s}));
+    EXPECT_EQ(codes(fr.type),
+              (QStringList{u"undefined"_s, u"read"_s, u"investigate"_s, u"practice"_s, u"produce"_s,
+                           u"discuss"_s, u"collaborate"_s}));
     EXPECT_EQ(codes(fr.groupMode), (QStringList{u"whole"_s, u"subgroups"_s, u"individual"_s}));
     EXPECT_EQ(codes(fr.teachingMode), (QStringList{u"undefined"_s, u"directed"_s, u"guided"_s,
                                                    u"supported"_s, u"independent"_s}));
@@ -36,11 +36,11 @@ TEST(Pedagogy, ListsHoldTheCodesInOrder)
     EXPECT_EQ(codes(fr.evaluationMode), (QStringList{u"none"_s, u"diagnostic"_s, u"formative"_s,
                                                      u"summative"_s, u"certificative"_s}));
     const Pedagogy::Lists &en = Pedagogy::english();
-    for (const auto &[f, e] : {std::pair(&fr.type, &en.type), std::pair(&fr.groupMode, &en.groupMode),
-                               std::pair(&fr.teachingMode, &en.teachingMode),
-                               std::pair(&fr.syncMode, &en.syncMode),
-                               std::pair(&fr.locationMode, &en.locationMode),
-                               std::pair(&fr.evaluationMode, &en.evaluationMode)})
+    for (const auto &[f, e] :
+         {std::pair(&fr.type, &en.type), std::pair(&fr.groupMode, &en.groupMode),
+          std::pair(&fr.teachingMode, &en.teachingMode), std::pair(&fr.syncMode, &en.syncMode),
+          std::pair(&fr.locationMode, &en.locationMode),
+          std::pair(&fr.evaluationMode, &en.evaluationMode)})
         EXPECT_EQ(codes(*f), codes(*e));
 }
 

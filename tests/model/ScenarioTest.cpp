@@ -1,24 +1,19 @@
-#include "model/L10n.h"
 #include "model/Scenario.h"
 
-#include <gtest/gtest.h>
+#include "model/L10n.h"
 
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONObject object(const char *json)
-{
-    return JSONValue::parse(QByteArrayView(json)).toObject();
-}
+JSONObject object(const char *json) { return JSONValue::parse(QByteArrayView(json)).toObject(); }
 
-Scenario scenario(const char *json)
-{
-    return Scenario(object(json));
-}
+Scenario scenario(const char *json) { return Scenario(object(json)); }
 
 bool isNewId(const QString &id)
 {
@@ -109,7 +104,8 @@ TEST(Moment, DominantTypeTakesMostMinutesAndBreaksTiesByListOrder)
          u"read"},
         {R"([{"duration":20},{"type":"read","duration":10}])", u""},
         {R"([{"type":"produce","duration":10},{"type":"read","duration":10}])", u"read"},
-        {R"([{"type":"later","duration":10},{"type":"collaborate","duration":10}])", u"collaborate"},
+        {R"([{"type":"later","duration":10},{"type":"collaborate","duration":10}])",
+         u"collaborate"},
         {R"([{"type":"later","duration":10},{"type":"other","duration":10}])", u"later"},
         {R"([{"type":"read","duration":"30"},{"type":"discuss","duration":1}])", u"discuss"},
         {R"([{"type":"read"},{"type":"discuss","duration":9}])", u"read"},
@@ -228,7 +224,8 @@ TEST(Activity, AiasSelectionWritingKeepsVersionAndOtherMembers)
         {u"3.0", R"({"version":"2.1","status":"3.0","level":null})"},
         {u" 3", R"({"version":"2.1","status":" 3","level":null})"},
         {u"+", R"({"version":"2.1","status":"+","level":null})"},
-        {u"99999999999999999999", R"({"version":"2.1","status":"99999999999999999999","level":null})"},
+        {u"99999999999999999999",
+         R"({"version":"2.1","status":"99999999999999999999","level":null})"},
     };
     for (const Case &c : cases) {
         const QString selection = QString::fromUtf16(c.selection);
