@@ -23,11 +23,8 @@ namespace {
 
 QString longMarkdown(int seed)
 {
-    QString text = u"## Consigne %1\n\n"_s.arg(seed);
-    for (int i = 0; i < 3; ++i)
-        text += u"- Lire le document **%1**, repérer les idées clés / les exemples, et noter "
-                "les questions ; comparer avec $x^2 + y^2 = r^2$ puis échanger en binôme.\n"_s.arg(i);
-    return text;
+    return u"**Consigne %1** : lire le document / repérer les idées clés ;\n- comparer avec $x^2 + y^2 = r^2$\n- échanger en binôme « à voix haute » puis noter."_s
+        .arg(seed);
 }
 
 JSONObject makeScenario(int activities)
@@ -45,13 +42,8 @@ JSONObject makeScenario(int activities)
                 {u"title"_s, u"Activité %1"_s.arg(n)},
                 {u"type"_s, types[n % types.size()]},
                 {u"duration"_s, double(5 + n % 40)},
-                {u"groupMode"_s, u"small-group"_s},
-                {u"teachingMode"_s, u"presential"_s},
+                {u"groupMode"_s, u"group"_s},
                 {u"description"_s, longMarkdown(n)},
-                {u"instructions"_s, u"Travaillez « ensemble » : 1/2 heure."_s},
-                {u"notes"_s, u""_s},
-                {u"tools"_s, JSONArray{u"tableau"_s, u"ordinateur"_s}},
-                {u"aias"_s, JSONArray{2.0}},
             });
         }
         sessions.append(JSONObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
@@ -113,7 +105,8 @@ int main(int argc, char **argv)
         QFile out(QString::fromLocal8Bit(argv[2]));
         if (!out.open(QIODevice::WriteOnly))
             return 1;
-        out.write(ScenarioDocument::data(Scenario(makeScenario(activities)), std::nullopt, false));
+        // Compact, so that long texts fit the 20 MB document limit.
+        out.write(JSONValue(makeScenario(activities)).toJson({.pretty = false}));
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "read") == 0) {
@@ -121,8 +114,11 @@ int main(int argc, char **argv)
         const QByteArray bytes = readFile(argv[2]);
         QElapsedTimer timer;
         timer.start();
-        const Scenario scenario = Scenario::decode(bytes);
+        const JSONValue tree = JSONValue::parse(bytes);
+        const double parseSeconds = timer.nsecsElapsed() / 1e9;
+        const Scenario scenario = Scenario::decode(tree);
         const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("parse %.3f s, ", parseSeconds);
         std::printf("read %.3f s, %lld activities, peak %ld MB (process base %ld MB), file %lld MB\n", seconds,
                     qint64(scenario.activityCount()), peakKilobytes() / 1024, before / 1024,
                     qint64(bytes.size()) / 1'000'000);
