@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/OpenDocument.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace lumetra {
+
+// The application's open documents: opens a file (or brings the window of an already open
+// one forward), keeps the list, and closes documents. Windows follow its signals.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentController(QObject *parent = nullptr);
+    static DocumentController &shared();
+
+    // Opens the file as a document, or returns the document already open on it (then
+    // `raiseRequested` is emitted). Throws the reader's UserError.
+    OpenDocument *open(const QString &path);
+    // A document without a file.
+    OpenDocument *openUntitled(const ScenarioDocument &document);
+
+    QList<OpenDocument *> documents() const;
+    // The open document of that file, paths compared with "." and ".." resolved.
+    OpenDocument *documentForFile(const QString &path) const;
+
+    // Removes the document at once, without saving; its windows close on `closing`.
+    void close(OpenDocument *document);
+
+    // The same file, written as a clean absolute path.
+    static QString standardPath(const QString &path);
+
+signals:
+    // A new document needs its window.
+    void opened(OpenDocument *document);
+    void raiseRequested(OpenDocument *document);
+    // Emitted before the document is deleted.
+    void closing(OpenDocument *document);
+
+private:
+    OpenDocument *adopt(OpenDocument *document);
+
+    QList<QPointer<OpenDocument>> m_documents;
+};
+
+} // namespace lumetra

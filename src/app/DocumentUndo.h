@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/ScenarioHolder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace lumetra {
+
+// Makes each accepted change of a window's scenario one undoable step on the window's stack.
+// Undo restores the scenario from before the change when nothing changed since; otherwise it
+// merges three-way so that only that change is reverted and later changes (a merged remote
+// edit) stay. Changes made within one turn of the event loop form one step.
+class DocumentUndo : public QObject
+{
+    Q_OBJECT
+
+public:
+    // base, local, remote -> merged; the scenario merge without keeping local view state.
+    using Merge = std::function<Scenario(const Scenario &base, const Scenario &local,
+                                         const Scenario &remote)>;
+
+    DocumentUndo(ScenarioHolder &document, Merge merge, QObject *parent = nullptr);
+
+    // Writes the scenario unless it equals the current one; with a stack the change is
+    // registered there, without one it is written without undo.
+    void replace(const Scenario &scenario, QUndoStack *stack);
+
+private:
+    ScenarioHolder &m_document;
+    Merge m_merge;
+    quint64 m_turn = 0;
+    bool m_turnEndScheduled = false;
+};
+
+} // namespace lumetra

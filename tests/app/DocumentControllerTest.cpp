@@ -1,0 +1,102 @@
+#include "app/DocumentController.h"
+
+#include "AppTestSupport.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+class DocumentControllerTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name, const Scenario &scenario)
+    {
+        const QString path = m_dir.filePath(name);
+        writeFile(path, JSONValue(scenario.fields).toJson());
+        return path;
+    }
+    QTemporaryDir m_dir;
+    DocumentController controller;
+};
+
+TEST_F(DocumentControllerTest, OpeningAnOpenFileBringsItsDocumentForward)
+{
+    const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
+    int opened = 0, raised = 0;
+    QObject::connect(&controller, &DocumentController::opened, [&] { ++opened; });
+    QObject::connect(&controller, &DocumentController::raiseRequested, [&] { ++raised; });
+    OpenDocument *first = controller.open(path);
+    OpenDocument *second = controller.open(m_dir.path() + u"/./sub/../Plan.json"_s);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(controller.documents().size(), 1);
+    EXPECT_TRUE(first->document().enteredEditor);
+}
+
+TEST_F(DocumentControllerTest, CloseRemovesWithoutSaving)
+{
+    const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
+    const QByteArray before = readFile(path);
+    OpenDocument *document = controller.open(path);
+    document->writeScenario(named(u"Changed"_s));
+    bool closing = false;
+    QObject::connect(&controller, &DocumentController::closing, [&] { closing = true; });
+    controller.close(document);
+    EXPECT_TRUE(closing);
+    EXPECT_TRUE(controller.documents().isEmpty());
+    spin(OpenDocument::autosaveDelayMs + 200);
+    EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(DocumentControllerTest, AJSONDocumentSavesItselfAfterAnEdit)
+{
+    const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
+    OpenDocument *document = controller.open(path);
+    document->setAutosaveDelay(20);
+    document->writeScenario(named(u"Chimie"_s));
+    EXPECT_TRUE(document->isEdited());
+    ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
+    const Scenario saved = Scenario::decode(readFile(path));
+    EXPECT_EQ(saved.name(), u"Chimie"_s);
+}
+
+TEST_F(DocumentControllerTest, FlushWritesPendingEditsAtOnce)
+{
+    const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
+    OpenDocument *document = controller.open(path);
+    document->writeScenario(named(u"Fermé"_s));
+    document->flush();
+    EXPECT_EQ(Scenario::decode(readFile(path)).name(), u"Fermé"_s);
+}
+
+TEST_F(DocumentControllerTest, SaveAsGivesAnUntitledDocumentItsFile)
+{
+    OpenDocument *document = controller.openUntitled(ScenarioDocument(named(u"Neuf"_s), true, false));
+    EXPECT_TRUE(document->isUntitled());
+    const QString path = m_dir.filePath(u"Neuf.json"_s);
+    document->saveAs(path);
+    EXPECT_EQ(document->filePath(), path);
+    EXPECT_EQ(controller.documentForFile(path), document);
+    EXPECT_EQ(Scenario::decode(readFile(path)).name(), u"Neuf"_s);
+}
+
+TEST_F(DocumentControllerTest, AnUnreadableFileOpensNothing)
+{
+    EXPECT_THROW(controller.open(m_dir.filePath(u"missing.json"_s)), UserError);
+    const QString bad = m_dir.filePath(u"bad.json"_s);
+    writeFile(bad, "{ not json");
+    EXPECT_THROW(controller.open(bad), UserError);
+    EXPECT_TRUE(controller.documents().isEmpty());
+}
+
+} // namespace
