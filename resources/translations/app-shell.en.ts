@@ -15,5 +15,7 @@
     <message><source>Importer un scénario…</source><translation>Import Scenario…</translation></message>
     <message><source>Exporter…</source><translation>Export…</translation></message>
     <message><source>Rechercher sur le site…</source><translation>Search the Site…</translation></message>
+    <message><source>Moment %lld</source><translation>Moment %lld</translation></message>
+    <message><source>Ce scénario vous est partagé en consultation : il ne peut pas être remplacé. Importez-le plutôt dans un nouveau scénario.</source><translation>This scenario is shared with you for viewing: it cannot be replaced. Import it into a new scenario instead.</translation></message>
 </context>
 </TS>
