@@ -3,6 +3,7 @@
 #include "model/Scenario.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace lumetra {
 
@@ -12,6 +13,9 @@ namespace ScenarioFiles {
 // Refuses a file over the import limit before reading it ("Le document dépasse 20 Mo."),
 // then decodes it by its extension. Throws UserError.
 Scenario read(const QString &path);
+
+// The extensions the open panels offer, in their order.
+QStringList extensions();
 
 } // namespace ScenarioFiles
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace lumetra {
+
+// The small modal pieces the windows share.
+namespace Dialogs {
+
+// An alert with one "Fermer" button; the text is shown as given (plain text).
+void alert(QWidget *parent, const QString &title, const QString &text);
+// The open panel for one importable file; none when cancelled.
+std::optional<QString> chooseScenarioFile(QWidget *parent);
+// The save panel for a JSON scenario file; the path ends in ".json".
+std::optional<QString> chooseSaveFile(QWidget *parent, const QString &suggestedName);
+// Asks for the save folder (which then becomes the save folder).
+std::optional<QString> chooseSaveFolder(QWidget *parent);
+// The dark palette that "--dark" forces on the start and document windows.
+void applyForcedDark(QWidget *window);
+
+} // namespace Dialogs
+
+} // namespace lumetra
