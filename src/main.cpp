@@ -1,8 +1,8 @@
-#include "model/L10n.h"
+#include "app/LaunchOptions.h"
+#include "app/views/LumetraApp.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStyleFactory>
 
 using namespace Qt::StringLiterals;
 
@@ -11,10 +11,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Lumetra"_s);
     QCoreApplication::setApplicationName(u"Lumetra"_s);
-    QMainWindow window;
-    window.setWindowTitle(u"Lumetra"_s);
-    window.setCentralWidget(new QLabel(lumetra::L10n::tr(u"Lumetra"_s)));
-    window.resize(980, 628);
-    window.show();
+    QGuiApplication::setDesktopFileName(u"eu.lumetra.Lumetra"_s);
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+
+    const lumetra::LaunchOptions &options = lumetra::LaunchOptions::current();
+    lumetra::LumetraApp lumetraApp(options);
+    QStringList files;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].startsWith(u"-"_s))
+            files.append(arguments[i]);
+    }
+    lumetraApp.start(files);
     return app.exec();
 }

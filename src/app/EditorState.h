@@ -3,6 +3,7 @@
 #include "app/DocumentUndo.h"
 #include "app/EditorActions.h"
 #include "app/LaunchOptions.h"
+#include "app/OpenDocument.h"
 #include "app/StudioPane.h"
 #include "model/ScenarioDocument.h"
 
@@ -17,7 +18,6 @@
 namespace lumetra {
 
 class DocumentController;
-class OpenDocument;
 
 // What an editor window needs from the rest of the application.
 struct EditorContext
@@ -49,6 +49,7 @@ public:
     EditorState(OpenDocument *document, EditorContext context, QObject *parent = nullptr);
 
     OpenDocument *document() const { return m_document; }
+    DocumentController *controller() const { return m_context.controller; }
     QUndoStack *undoStack() { return &m_undoStack; }
 
     // The scenario binding: every view writes through here. A read-only window lets view

@@ -1,0 +1,81 @@
+#include "app/views/BoardHeader.h"
+
+#include "app/BoardFigures.h"
+#include "app/EditorState.h"
+#include "model/L10n.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 0, 28, 0);
+    layout->setSpacing(10);
+
+    QFont titleFont = font();
+    titleFont.setPointSize(30);
+    titleFont.setBold(true);
+    m_titleField = new QLineEdit(this);
+    m_titleField->setObjectName(u"scenarioTitle"_s);
+    m_titleField->setFrame(false);
+    m_titleField->setFont(titleFont);
+    m_titleField->setPlaceholderText(L10n::tr(u"Nouveau scénario"_s));
+    m_titleField->setStyleSheet(u"background: transparent;"_s);
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setFont(titleFont);
+    m_titleLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_titleField);
+    layout->addWidget(m_titleLabel);
+
+    auto *figures = new QHBoxLayout();
+    figures->setSpacing(18);
+    m_minutes = new QLabel(this);
+    m_moments = new QLabel(this);
+    m_activities = new QLabel(this);
+    for (QLabel *label : {m_minutes, m_moments, m_activities}) {
+        label->setEnabled(false);
+        figures->addWidget(label);
+    }
+    figures->addStretch(1);
+    layout->addLayout(figures);
+
+    connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
+        Scenario next = m_state.scenario();
+        JSONObject meta = next.meta();
+        meta.insert(u"name"_s, text);
+        next.fields.insert(u"meta"_s, meta);
+        m_state.setScenario(next);
+    });
+    connect(&m_state, &EditorState::scenarioChanged, this, &BoardHeader::refresh);
+    connect(&m_state, &EditorState::readOnlyChanged, this, &BoardHeader::refresh);
+    refresh();
+}
+
+void BoardHeader::refresh()
+{
+    const Scenario scenario = m_state.scenario();
+    const QString name = scenario.name();
+    const bool readOnly = m_state.readOnly();
+    m_titleField->setVisible(!readOnly);
+    m_titleLabel->setVisible(readOnly);
+    if (m_titleField->text() != name)
+        m_titleField->setText(name);
+    m_titleLabel->setText(name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name);
+
+    const BoardFigures figures = BoardFigures::from(scenario);
+    m_minutes->setText(L10n::fmt(u"%@ min"_s, formatMinutes(figures.totalMinutes)));
+    m_moments->setText(L10n::fmt(u"%lld moments"_s, figures.momentCount));
+    m_activities->setText(L10n::fmt(u"%lld activités"_s, figures.activityCount));
+}
+
+} // namespace lumetra

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace lumetra {
+
+class EditorState;
+
+// The first view of the board pane: the title, editable unless read-only, and the figures.
+class BoardHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit BoardHeader(EditorState &state, QWidget *parent = nullptr);
+
+    QLineEdit *titleField() const { return m_titleField; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *minutesLabel() const { return m_minutes; }
+    QLabel *momentsLabel() const { return m_moments; }
+    QLabel *activitiesLabel() const { return m_activities; }
+
+private:
+    void refresh();
+
+    EditorState &m_state;
+    QLineEdit *m_titleField = nullptr;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_minutes = nullptr;
+    QLabel *m_moments = nullptr;
+    QLabel *m_activities = nullptr;
+};
+
+} // namespace lumetra

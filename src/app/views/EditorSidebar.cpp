@@ -1,0 +1,213 @@
+#include "app/views/EditorSidebar.h"
+
+#include "app/BoardFigures.h"
+#include "app/EditorState.h"
+#include "model/L10n.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+constexpr int paneRole = Qt::UserRole + 1;
+constexpr int momentRole = Qt::UserRole + 2;
+
+struct PaneRow
+{
+    const char16_t *text;
+    StudioPane pane;
+};
+
+constexpr PaneRow paneRows[] = {
+    {u"Conception", StudioPane::Board},     {u"Paramètres", StudioPane::Settings},
+    {u"Analyse", StudioPane::Analysis},     {u"Chronologie", StudioPane::Chronology},
+    {u"Assistant IA", StudioPane::Assistant},
+};
+
+QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->setSpacing(9);
+    auto *badge = new QLabel(L10n::fmt(u"%lld"_s, row.index + 1), widget);
+    badge->setFixedSize(22, 22);
+    badge->setAlignment(Qt::AlignCenter);
+    // The learning-type colours come with the design tokens; a neutral badge until then.
+    badge->setStyleSheet(u"background: #8e8e93; color: white; border-radius: 6px; "
+                         u"font-weight: bold; font-size: 11px;"_s);
+    auto *title = new QLabel(widget);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);
+    auto *duration = new QLabel(L10n::fmt(u"%@ min"_s, formatMinutes(row.duration)), widget);
+    duration->setEnabled(false);
+    QFont small = duration->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    duration->setFont(small);
+    layout->addWidget(badge);
+    layout->addWidget(title, 1);
+    layout->addSpacing(4);
+    layout->addWidget(duration);
+    return widget;
+}
+
+} // namespace
+
+EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setMinimumWidth(minimumWidth);
+    setMaximumWidth(maximumWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The site search field; its search and results come with the account's site search.
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(u"siteSearch"_s);
+    m_search->setPlaceholderText(L10n::tr(u"Rechercher sur le site"_s));
+    m_search->setClearButtonEnabled(true);
+    auto *searchBox = new QWidget(this);
+    auto *searchLayout = new QVBoxLayout(searchBox);
+    searchLayout->setContentsMargins(10, 10, 10, 6);
+    searchLayout->addWidget(m_search);
+    layout->addWidget(searchBox);
+
+    m_content = new QStackedWidget(this);
+    m_list = new QListWidget(m_content);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setObjectName(u"studioSections"_s);
+    m_content->addWidget(m_list);
+    m_content->addWidget(new QWidget(m_content)); // search results
+    layout->addWidget(m_content, 1);
+
+    m_add = new QPushButton(L10n::tr(u"Ajouter un moment"_s), this);
+    m_add->setObjectName(u"addMoment"_s);
+    m_add->setMinimumHeight(34);
+    auto *addBox = new QWidget(this);
+    auto *addLayout = new QVBoxLayout(addBox);
+    addLayout->setContentsMargins(12, 12, 12, 12);
+    addLayout->addWidget(m_add);
+    layout->addWidget(addBox);
+
+    connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
+    connect(m_search, &QLineEdit::textChanged, this, &EditorSidebar::syncSearch);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QVariant moment = item->data(momentRole);
+        if (moment.isValid())
+            m_state.reveal(moment.toString());
+    });
+    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (m_syncing || !item)
+            return;
+        const QVariant pane = item->data(paneRole);
+        if (pane.isValid())
+            m_state.setPane(StudioPane(pane.toInt()));
+        else
+            syncSelection(); // a selection of nothing keeps the current pane
+    });
+    connect(m_list, &QListWidget::customContextMenuRequested, this,
+            &EditorSidebar::showMomentMenu);
+    connect(&m_state, &EditorState::scenarioChanged, this, &EditorSidebar::rebuild);
+    connect(&m_state, &EditorState::readOnlyChanged, this, &EditorSidebar::rebuild);
+    connect(&m_state, &EditorState::paneChanged, this, &EditorSidebar::syncSelection);
+    connect(&m_state, &EditorState::siteSearchFocusRequested, this,
+            [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
+    rebuild();
+}
+
+QListWidgetItem *EditorSidebar::addHeader(const QString &text)
+{
+    auto *item = new QListWidgetItem(text, m_list);
+    item->setFlags(Qt::ItemIsEnabled);
+    QFont font = m_list->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    item->setFont(font);
+    item->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+    return item;
+}
+
+void EditorSidebar::rebuild()
+{
+    m_syncing = true;
+    m_list->clear();
+    addHeader(L10n::tr(u"Scénario"_s));
+    for (const PaneRow &row : paneRows) {
+        auto *item = new QListWidgetItem(L10n::tr(QString::fromUtf16(row.text)), m_list);
+        item->setData(paneRole, int(row.pane));
+        if (row.pane == StudioPane::Assistant && m_state.readOnly())
+            item->setFlags(Qt::NoItemFlags);
+    }
+    addHeader(L10n::tr(u"Moments"_s));
+    const QList<Moment> moments = m_state.scenario().moments();
+    if (moments.isEmpty()) {
+        auto *empty = new QListWidgetItem(L10n::tr(u"Aucun moment"_s), m_list);
+        empty->setFlags(Qt::ItemIsEnabled);
+        empty->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+    }
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment &moment = moments[i];
+        auto *item = new QListWidgetItem(m_list);
+        item->setFlags(Qt::ItemIsEnabled);
+        const JSONValue *id = moment.fields.find(u"id"_s);
+        item->setData(momentRole, id && id->string() ? *id->string() : QString());
+        QWidget *row = momentRowWidget(SidebarMomentRow::from(moment, i), m_list);
+        item->setSizeHint(row->sizeHint());
+        m_list->setItemWidget(item, row);
+    }
+    m_add->setEnabled(!m_state.readOnly());
+    m_syncing = false;
+    syncSelection();
+}
+
+void EditorSidebar::syncSelection()
+{
+    m_syncing = true;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *item = m_list->item(i);
+        const QVariant pane = item->data(paneRole);
+        if (pane.isValid() && StudioPane(pane.toInt()) == m_state.pane()) {
+            m_list->setCurrentItem(item);
+            break;
+        }
+    }
+    m_syncing = false;
+}
+
+void EditorSidebar::syncSearch()
+{
+    const bool searching = !m_search->text().isEmpty();
+    m_content->setCurrentIndex(searching ? 1 : 0);
+    m_add->parentWidget()->setVisible(!searching);
+}
+
+void EditorSidebar::showMomentMenu(const QPoint &position)
+{
+    QListWidgetItem *item = m_list->itemAt(position);
+    if (!item || !item->data(momentRole).isValid())
+        return;
+    const QString id = item->data(momentRole).toString();
+    QMenu menu(this);
+    menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.reveal(id); });
+    menu.addSeparator();
+    QAction *remove = menu.addAction(L10n::tr(u"Supprimer le moment…"_s), this,
+                                     [this, id] { m_state.askDeleteMoment(id); });
+    remove->setEnabled(!m_state.readOnly());
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+} // namespace lumetra

@@ -1,0 +1,459 @@
+#include "app/views/EditorWindow.h"
+
+#include "app/BoardFigures.h"
+#include "app/DocumentController.h"
+#include "app/FocusedEditorActions.h"
+#include "app/OpenDocument.h"
+#include "app/views/BoardHeader.h"
+#include "app/views/Dialogs.h"
+#include "app/views/EditorSidebar.h"
+#include "app/views/Placeholder.h"
+#include "model/L10n.h"
+#include "model/ScenarioFolder.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+constexpr int inspectorMinimumWidth = 320;
+constexpr int inspectorIdealWidth = 370;
+constexpr int inspectorMaximumWidth = 520;
+constexpr int pageMaximumWidth = 1000;
+
+// Content padded 28 points, at most 1000 wide, centred; scrolled vertically.
+QWidget *page(QWidget *content)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *frame = new QWidget();
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(28, 28, 28, 28);
+    content->setMaximumWidth(pageMaximumWidth);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    scroll->setWidget(frame);
+    return scroll;
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
+                           QWidget *parent)
+    : QMainWindow(parent)
+    , m_document(document)
+    , m_state(document, std::move(context))
+    , m_hooks(std::move(hooks))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(minimumSize);
+    resize(defaultSize);
+    buildToolbar();
+    buildStudio();
+
+    connect(&m_state, &EditorState::paneChanged, this, [this] {
+        refreshPane();
+        refreshToolbar();
+    });
+    connect(&m_state, &EditorState::showAssistantChanged, this, [this](bool show) {
+        m_inspector->setVisible(show);
+        refreshToolbar();
+    });
+    connect(&m_state, &EditorState::readOnlyChanged, this, &EditorWindow::refreshToolbar);
+    connect(&m_state, &EditorState::boardLayoutChanged, this, &EditorWindow::refreshToolbar);
+    connect(&m_state, &EditorState::scenarioChanged, this, [this] {
+        refreshToolbar();
+        refreshTitle();
+    });
+    connect(&m_state, &EditorState::fileChanged, this, &EditorWindow::refreshTitle);
+    connect(&m_state, &EditorState::sheetChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorWindow::presentSheet); });
+    connect(&m_state, &EditorState::messageChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorWindow::presentMessage); });
+    connect(&m_state, &EditorState::pendingReplacementChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorWindow::presentReplacement); });
+    connect(&m_state, &EditorState::deleteMomentChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorWindow::presentDeletion); });
+    connect(document, &OpenDocument::editedChanged, this, &EditorWindow::refreshTitle);
+    connect(document, &OpenDocument::autosaveFailed, this,
+            [this](const QString &message) { m_state.setMessage(message); });
+    refreshPane();
+    refreshToolbar();
+    refreshTitle();
+}
+
+QAction *EditorWindow::toolbarAction(const QString &text) const
+{
+    return m_actions.value(text);
+}
+
+void EditorWindow::buildToolbar()
+{
+    QToolBar *bar = addToolBar(L10n::tr(u"Barre d’outils"_s));
+    bar->setObjectName(u"editorToolbar"_s);
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto add = [&](const QString &text, const QString &help) {
+        QAction *action = bar->addAction(L10n::tr(text));
+        action->setToolTip(L10n::tr(help));
+        m_actions.insert(text, action);
+        return action;
+    };
+
+    connect(add(u"Accueil"_s,
+                u"Revenir à l’accueil : créer, importer, ouvrir ou créer avec l’IA (Ctrl+Maj+0)"_s),
+            &QAction::triggered, this, [this] {
+                if (m_hooks.openWindow)
+                    m_hooks.openWindow(u"welcome"_s);
+            });
+    bar->addSeparator();
+
+    m_layouts = new QActionGroup(this);
+    struct Layout
+    {
+        const char16_t *text;
+        const char16_t *value;
+        const char16_t *help;
+    };
+    const Layout layouts[] = {
+        {u"Liste", u"list", u"Moments en liste (Ctrl+1)"},
+        {u"Colonnes", u"columns", u"Moments en colonnes (Ctrl+2)"},
+        {u"Grille", u"grid", u"Scénario en tableau (Ctrl+3)"},
+    };
+    for (const Layout &layout : layouts) {
+        QAction *action = add(QString::fromUtf16(layout.text), QString::fromUtf16(layout.help));
+        action->setCheckable(true);
+        action->setData(QString::fromUtf16(layout.value));
+        m_layouts->addAction(action);
+        m_boardOnly.append(action);
+        connect(action, &QAction::triggered, this,
+                [this, value = QString::fromUtf16(layout.value)] { m_state.chooseLayout(value); });
+    }
+    QAction *details = add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s);
+    details->setCheckable(true);
+    m_boardOnly.append(details);
+    connect(details, &QAction::triggered, this,
+            [this](bool on) { m_state.setDetailsVisible(on); });
+    m_boardOnly.append(bar->addSeparator());
+
+    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s), &QAction::triggered, this,
+            [this] { m_state.requestSheet(EditorState::Sheet::Models); });
+    connect(add(u"Importer"_s,
+                u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s),
+            &QAction::triggered, this, [this] { m_state.requestSheet(EditorState::Sheet::Import); });
+    bar->addSeparator();
+    QAction *seeScenario = add(u"Voir le scénario"_s, QString());
+    seeScenario->setToolTip(QString());
+    connect(seeScenario, &QAction::triggered, this, [this] { m_state.setPane(StudioPane::Board); });
+    QAction *assistant = add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s);
+    assistant->setCheckable(true);
+    connect(assistant, &QAction::triggered, this,
+            [this](bool on) { m_state.setShowAssistant(on); });
+    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s), &QAction::triggered, this,
+            [this] { m_state.requestSheet(EditorState::Sheet::Export); });
+    // Without an account model the account button opens the account window.
+    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s), &QAction::triggered,
+            this, [this] {
+                if (m_hooks.openWindow)
+                    m_hooks.openWindow(u"site-account"_s);
+            });
+}
+
+void EditorWindow::buildStudio()
+{
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new EditorSidebar(m_state, m_splitter);
+
+    auto *detailColumn = new QWidget(m_splitter);
+    auto *detailLayout = new QVBoxLayout(detailColumn);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_detail = new QStackedWidget(detailColumn);
+    detailLayout->addWidget(m_detail, 1);
+
+    // Board: header then the board, in one vertical scroll.
+    auto *boardScroll = new QScrollArea(m_detail);
+    boardScroll->setObjectName(u"boardScroll"_s);
+    boardScroll->setWidgetResizable(true);
+    boardScroll->setFrameShape(QFrame::NoFrame);
+    auto *boardContent = new QWidget();
+    auto *boardLayout = new QVBoxLayout(boardContent);
+    boardLayout->setContentsMargins(0, 22, 0, 36);
+    boardLayout->setSpacing(22);
+    m_header = new BoardHeader(m_state, boardContent);
+    boardLayout->addWidget(m_header);
+    boardLayout->addWidget(Placeholder::pane(u"board"_s, boardContent), 1);
+    boardScroll->setWidget(boardContent);
+
+    m_detail->addWidget(boardScroll);
+    m_detail->addWidget(Placeholder::pane(u"settings"_s));
+    m_detail->addWidget(page(Placeholder::pane(u"analysis"_s)));
+    m_detail->addWidget(page(Placeholder::pane(u"chronology"_s)));
+    m_detail->addWidget(Placeholder::pane(u"assistant"_s));
+
+    m_inspector = Placeholder::pane(u"assistantInspector"_s, m_splitter);
+    m_inspector->setMinimumWidth(inspectorMinimumWidth);
+    m_inspector->setMaximumWidth(inspectorMaximumWidth);
+    m_inspector->setVisible(m_state.showAssistant());
+
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    m_splitter->setSizes({EditorSidebar::idealWidth,
+                          defaultSize.width() - EditorSidebar::idealWidth - inspectorIdealWidth,
+                          inspectorIdealWidth});
+    setCentralWidget(m_splitter);
+}
+
+void EditorWindow::refreshPane()
+{
+    m_detail->setCurrentIndex(int(m_state.pane()));
+}
+
+void EditorWindow::refreshToolbar()
+{
+    const bool board = m_state.pane() == StudioPane::Board;
+    const bool readOnly = m_state.readOnly();
+    for (QAction *action : std::as_const(m_boardOnly))
+        action->setVisible(board);
+    for (QAction *action : m_layouts->actions())
+        action->setChecked(action->data().toString() == m_state.boardLayout());
+    QAction *details = m_actions.value(u"Détails"_s);
+    const bool visible = m_state.detailsVisible();
+    details->setChecked(visible);
+    details->setToolTip(visible
+                            ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
+                            : L10n::tr(u"Afficher les détails des moments et des activités"_s));
+    m_actions.value(u"Modèles"_s)->setEnabled(!readOnly);
+    m_actions.value(u"Importer"_s)->setEnabled(!readOnly);
+    const bool assistantPane = m_state.pane() == StudioPane::Assistant;
+    m_actions.value(u"Voir le scénario"_s)->setVisible(assistantPane);
+    QAction *assistant = m_actions.value(u"Assistant IA"_s);
+    assistant->setVisible(!assistantPane);
+    assistant->setEnabled(!readOnly);
+    assistant->setChecked(m_state.showAssistant());
+}
+
+void EditorWindow::refreshTitle()
+{
+    const Scenario scenario = m_state.scenario();
+    const QString file = m_state.currentFile();
+    const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    const QString subtitle =
+        L10n::fmt(u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()),
+                  scenario.activityCount());
+    setWindowTitle(name + u"[*] — "_s + subtitle);
+    setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
+}
+
+void EditorWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (!m_state.started()) {
+        // A document the user never asked for: the start window stands in for it.
+        setWindowOpacity(0);
+        QTimer::singleShot(0, this, [this] {
+            if (m_hooks.openWindow)
+                m_hooks.openWindow(u"welcome"_s);
+            if (m_document && m_state.controller())
+                m_state.controller()->close(m_document);
+            else
+                closeForController();
+        });
+        return;
+    }
+    m_state.appeared();
+    QTimer::singleShot(focusReleaseDelayMs, this, [this] {
+        if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
+            focused->clearFocus();
+    });
+    QTimer::singleShot(welcomeCloseDelayMs, this, [this] {
+        if (m_hooks.closeWindow)
+            m_hooks.closeWindow(u"welcome"_s);
+    });
+    if (m_state.sheet() != EditorState::Sheet::None)
+        QTimer::singleShot(0, this, &EditorWindow::presentSheet);
+}
+
+void EditorWindow::presentSheet()
+{
+    if (m_presenting || !isVisible())
+        return;
+    const EditorState::Sheet sheet = m_state.sheet();
+    if (sheet == EditorState::Sheet::None)
+        return;
+    m_presenting = true;
+    switch (sheet) {
+    case EditorState::Sheet::Import:
+        m_state.dismissSheet(sheet);
+        if (const std::optional<QString> path = Dialogs::chooseScenarioFile(this))
+            m_state.importFile(*path);
+        break;
+    case EditorState::Sheet::Models:
+        Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
+        m_state.dismissSheet(sheet);
+        break;
+    case EditorState::Sheet::Export:
+        Placeholder::sheet(this, L10n::tr(u"Exporter"_s));
+        m_state.dismissSheet(sheet);
+        break;
+    default:
+        // Sync, sharing and classification come with the account and the library.
+        m_state.dismissSheet(sheet);
+        break;
+    }
+    m_presenting = false;
+    if (m_state.sheet() != EditorState::Sheet::None)
+        QTimer::singleShot(0, this, &EditorWindow::presentSheet);
+}
+
+void EditorWindow::presentMessage()
+{
+    if (!m_state.message())
+        return;
+    const QString text = *m_state.message();
+    Dialogs::alert(this, u"Lumetra"_s, text);
+    m_state.setMessage(std::nullopt);
+}
+
+void EditorWindow::presentReplacement()
+{
+    if (!m_state.pendingReplacement())
+        return;
+    QMessageBox box(this);
+    box.setWindowTitle(u"Lumetra"_s);
+    box.setText(L10n::tr(u"Remplacer le scénario ouvert ?"_s));
+    box.setInformativeText(
+        L10n::tr(u"Vous pourrez revenir à la version précédente avec Édition → Annuler."_s));
+    QPushButton *replace = box.addButton(L10n::tr(u"Remplacer"_s), QMessageBox::AcceptRole);
+    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == replace)
+        m_state.confirmReplacement();
+    else
+        m_state.cancelReplacement();
+}
+
+void EditorWindow::presentDeletion()
+{
+    if (!m_state.deleteMoment())
+        return;
+    QMessageBox box(this);
+    box.setWindowTitle(u"Lumetra"_s);
+    box.setText(L10n::tr(u"Supprimer ce moment et ses activités ?"_s));
+    QPushButton *remove = box.addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
+    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == remove)
+        m_state.confirmDeleteMoment();
+    else
+        m_state.askDeleteMoment(std::nullopt);
+}
+
+bool EditorWindow::saveAs()
+{
+    if (!m_document)
+        return true;
+    const std::optional<QString> path = Dialogs::chooseSaveFile(
+        this, ScenarioFolder::fileName(m_state.scenario().name()));
+    if (!path)
+        return false;
+    try {
+        m_document->saveAs(*path);
+        return true;
+    } catch (const UserError &error) {
+        Dialogs::alert(this, u"Lumetra"_s, error.message());
+        return false;
+    }
+}
+
+bool EditorWindow::settleBeforeClose()
+{
+    if (!m_document)
+        return true;
+    if (m_document->savesInPlace()) {
+        try {
+            m_document->flush();
+            return true;
+        } catch (const UserError &error) {
+            // The file could not be written: the user decides where the edits go.
+            QMessageBox box(this);
+            box.setWindowTitle(u"Lumetra"_s);
+            box.setText(error.message());
+            QPushButton *save =
+                box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
+            QPushButton *discard =
+                box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
+            box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+            box.exec();
+            if (box.clickedButton() == save)
+                return saveAs();
+            return box.clickedButton() == discard;
+        }
+    }
+    if (!m_document->isEdited())
+        return true;
+    QMessageBox box(this);
+    box.setWindowTitle(u"Lumetra"_s);
+    if (m_document->isUntitled()) {
+        box.setText(L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s,
+                              m_state.scenario().name()));
+    } else {
+        box.setText(L10n::tr(
+            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));
+    }
+    QPushButton *save = box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
+    QPushButton *discard =
+        box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
+    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == save)
+        return saveAs();
+    return box.clickedButton() == discard;
+}
+
+void EditorWindow::closeForController()
+{
+    m_closingForController = true;
+    close();
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closingForController) {
+        if (!settleBeforeClose()) {
+            event->ignore();
+            return;
+        }
+        m_closingForController = true;
+        if (m_document && m_state.controller())
+            m_state.controller()->close(m_document);
+    }
+    FocusedEditorActions::shared().withdraw(this);
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace lumetra

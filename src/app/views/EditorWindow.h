@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/EditorState.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QSplitter;
+class QStackedWidget;
+
+namespace lumetra {
+
+class BoardHeader;
+class EditorSidebar;
+class OpenDocument;
+
+// A document window: the studio (sidebar, detail pane, assistant inspector and toolbar) over
+// the window's EditorState, with its sheets, dialogs and alert. Closing it saves a JSON
+// document, asks where to save an edited untitled one, and never drops an edit silently.
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumSize{940, 600};
+    static constexpr QSize defaultSize{1320, 840};
+    static constexpr int focusReleaseDelayMs = 250;
+    static constexpr int welcomeCloseDelayMs = 350;
+
+    struct Hooks
+    {
+        std::function<void(const QString &windowId)> openWindow;
+        std::function<void(const QString &windowId)> closeWindow;
+    };
+
+    EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
+                 QWidget *parent = nullptr);
+
+    EditorState &state() { return m_state; }
+    OpenDocument *document() const { return m_document; }
+    EditorSidebar *sidebar() const { return m_sidebar; }
+    BoardHeader *boardHeader() const { return m_header; }
+    QStackedWidget *detail() const { return m_detail; }
+    QWidget *inspector() const { return m_inspector; }
+    // Toolbar actions by their French text, for the menus' neighbours and the tests.
+    QAction *toolbarAction(const QString &text) const;
+
+    // Closes the window as the document controller asks: no saving, no question.
+    void closeForController();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildStudio();
+    void refreshPane();
+    void refreshToolbar();
+    void refreshTitle();
+    void presentSheet();
+    void presentMessage();
+    void presentReplacement();
+    void presentDeletion();
+    bool saveAs();
+    bool settleBeforeClose();
+
+    QPointer<OpenDocument> m_document;
+    EditorState m_state;
+    Hooks m_hooks;
+    EditorSidebar *m_sidebar = nullptr;
+    BoardHeader *m_header = nullptr;
+    QStackedWidget *m_detail = nullptr;
+    QWidget *m_inspector = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QActionGroup *m_layouts = nullptr;
+    QList<QAction *> m_boardOnly;
+    QHash<QString, QAction *> m_actions;
+    bool m_shown = false;
+    bool m_closingForController = false;
+    bool m_presenting = false;
+};
+
+} // namespace lumetra

@@ -1,0 +1,161 @@
+#include "app/views/LumetraApp.h"
+
+#include "app/FocusedEditorActions.h"
+#include "app/views/Dialogs.h"
+#include "app/views/EditorWindow.h"
+#include "app/views/Placeholder.h"
+#include "app/views/ScenarioFolderSection.h"
+#include "app/views/StartWindow.h"
+#include "model/L10n.h"
+#include "model/ScenarioFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_menus([this](const QString &id) { m_windows.open(id); })
+{
+    m_windows.add(u"welcome"_s, [this]() -> QWidget * {
+        auto *window = new StartWindow(controller(), [this](const QString &id) {
+            m_windows.open(id);
+        });
+        if (m_options.forcedDark)
+            Dialogs::applyForcedDark(window);
+        m_menus.addShortcutsTo(window);
+        return window;
+    });
+    m_windows.add(u"help"_s, [] {
+        return Placeholder::window(L10n::tr(u"Aide de Lumetra"_s), QSize(1040, 720));
+    });
+    m_windows.add(u"license"_s, [] {
+        return Placeholder::window(L10n::tr(u"Licence et crédits"_s), QSize(720, 680));
+    });
+    m_windows.add(u"site-account"_s, [] {
+        return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
+    });
+    m_windows.add(u"settings"_s, [this] { return makeSettings(); });
+
+    connect(&controller(), &DocumentController::opened, this, &LumetraApp::openEditor);
+    connect(&controller(), &DocumentController::raiseRequested, this,
+            [this](OpenDocument *document) {
+                if (EditorWindow *window = editorFor(document)) {
+                    window->show();
+                    window->raise();
+                    window->activateWindow();
+                }
+            });
+    connect(&controller(), &DocumentController::closing, this, [this](OpenDocument *document) {
+        if (EditorWindow *window = editorFor(document))
+            window->closeForController();
+        m_editors.remove(document);
+    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &LumetraApp::focusChanged);
+    // However the process ends, what was typed in a JSON document reaches its file.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        for (OpenDocument *document : controller().documents()) {
+            try {
+                if (document->savesInPlace())
+                    document->flush();
+            } catch (const UserError &) {
+            }
+        }
+    });
+}
+
+EditorWindow *LumetraApp::editorFor(OpenDocument *document) const
+{
+    return m_editors.value(document);
+}
+
+void LumetraApp::start(const QStringList &files)
+{
+    for (const QString &file : files) {
+        try {
+            controller().open(file);
+        } catch (const UserError &error) {
+            Dialogs::alert(nullptr, L10n::tr(u"Impossible d’ouvrir le scénario"_s),
+                           error.message());
+        }
+    }
+    if (controller().documents().isEmpty())
+        m_windows.open(u"welcome"_s);
+}
+
+void LumetraApp::openEditor(OpenDocument *document)
+{
+    EditorContext context;
+    context.controller = &controller();
+    context.launch = m_options;
+    context.merge = [](const Scenario &, const Scenario &local, const Scenario &) {
+        // Until the scenario merge is in, a step that collides keeps the document as it is.
+        return local;
+    };
+    EditorWindow::Hooks hooks;
+    hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
+    hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
+    auto *window = new EditorWindow(document, std::move(context), hooks);
+    if (m_options.forcedDark)
+        Dialogs::applyForcedDark(window);
+    m_editors.insert(document, window);
+
+    auto *saveAs = new QAction(L10n::tr(u"Enregistrer sous…"_s), window);
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, window, [window] {
+        const std::optional<QString> path = Dialogs::chooseSaveFile(
+            window, ScenarioFolder::fileName(window->state().scenario().name()));
+        if (!path || !window->document())
+            return;
+        try {
+            window->document()->saveAs(*path);
+        } catch (const UserError &error) {
+            window->state().setMessage(error.message());
+        }
+    });
+    auto *close = new QAction(L10n::tr(u"Fermer"_s), window);
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, window, &QWidget::close);
+    QUndoStack *stack = window->state().undoStack();
+    QAction *undo = stack->createUndoAction(window, L10n::tr(u"Annuler"_s));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = stack->createRedoAction(window, L10n::tr(u"Rétablir"_s));
+    redo->setShortcut(QKeySequence::Redo);
+    auto *settings = new QAction(L10n::tr(u"Réglages…"_s), window);
+    settings->setShortcut(QKeySequence::Preferences);
+    connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
+    m_menus.install(window->menuBar(), {saveAs, close, settings}, undo, redo);
+    window->show();
+}
+
+void LumetraApp::focusChanged()
+{
+    QWidget *active = QApplication::activeWindow();
+    auto *editor = qobject_cast<EditorWindow *>(active);
+    if (editor)
+        FocusedEditorActions::shared().setFocused(editor, editor->state().actions());
+    else
+        FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+}
+
+QWidget *LumetraApp::makeSettings()
+{
+    auto *window = new QWidget();
+    window->setWindowTitle(L10n::tr(u"Réglages"_s));
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(new ScenarioFolderSection(window));
+    // The assistant settings follow the save folder once they exist.
+    layout->addStretch(1);
+    window->resize(560, 360);
+    return window;
+}
+
+} // namespace lumetra

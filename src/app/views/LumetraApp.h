@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/DocumentController.h"
+#include "app/LaunchOptions.h"
+#include "app/views/ScenarioMenus.h"
+#include "app/views/WindowRegistry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+namespace lumetra {
+
+class EditorWindow;
+
+// The application: its single windows by identifier, one editor window per open document,
+// the shared menus, and the launch rules (only the start window at launch, files from the
+// command line in editor windows, nothing restored).
+class LumetraApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LumetraApp(LaunchOptions options, QObject *parent = nullptr);
+
+    // Opens the files given on the command line, or the start window when there are none
+    // (or none could be opened).
+    void start(const QStringList &files);
+
+    WindowRegistry &windows() { return m_windows; }
+    ScenarioMenus &menus() { return m_menus; }
+    DocumentController &controller() { return DocumentController::shared(); }
+    EditorWindow *editorFor(OpenDocument *document) const;
+    const LaunchOptions &options() const { return m_options; }
+
+private:
+    void openEditor(OpenDocument *document);
+    void focusChanged();
+    QWidget *makeSettings();
+
+    LaunchOptions m_options;
+    WindowRegistry m_windows;
+    ScenarioMenus m_menus;
+    QHash<OpenDocument *, QPointer<EditorWindow>> m_editors;
+};
+
+} // namespace lumetra

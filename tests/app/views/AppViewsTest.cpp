@@ -1,0 +1,234 @@
+#include "app/DocumentController.h"
+#include "app/FocusedEditorActions.h"
+#include "app/views/BoardHeader.h"
+#include "app/views/EditorSidebar.h"
+#include "app/views/EditorWindow.h"
+#include "app/views/ScenarioFolderSection.h"
+#include "app/views/ScenarioMenus.h"
+#include "app/views/StartWindow.h"
+#include "app/views/WindowRegistry.h"
+#include "model/L10n.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+Scenario named(const QString &name, int moments)
+{
+    Scenario scenario = Scenario::blank();
+    JSONObject meta = scenario.meta();
+    meta.insert(u"name"_s, name);
+    scenario.fields.insert(u"meta"_s, meta);
+    QList<Moment> list;
+    for (int i = 0; i < moments; ++i) {
+        Moment moment = Moment::blank(u"Moment %1"_s.arg(i + 1));
+        Activity activity = Activity::blank();
+        activity.fields.insert(u"duration"_s, 45);
+        moment.setActivities({activity});
+        list.append(moment);
+    }
+    scenario.setMoments(list);
+    return scenario;
+}
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+    EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s})
+    {
+        OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
+        EditorContext context;
+        context.controller = &controller;
+        context.launch = LaunchOptions::parse(arguments);
+        context.merge = [](const Scenario &, const Scenario &local, const Scenario &) {
+            return local;
+        };
+        auto *window = new EditorWindow(document, std::move(context), {});
+        m_windows.append(window);
+        return window;
+    }
+    ~EditorWindowTest() override
+    {
+        for (const QPointer<EditorWindow> &window : m_windows) {
+            if (window)
+                window->closeForController();
+        }
+        QApplication::processEvents();
+    }
+
+    DocumentController controller;
+    QList<QPointer<EditorWindow>> m_windows;
+};
+
+TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QAction *list = window->toolbarAction(u"Liste"_s);
+    QAction *details = window->toolbarAction(u"Détails"_s);
+    ASSERT_TRUE(list && details);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(window->toolbarAction(u"Colonnes"_s)->isChecked());
+    window->state().setPane(StudioPane::Analysis);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_EQ(window->detail()->currentIndex(), int(StudioPane::Analysis));
+
+    window->state().setPane(StudioPane::Assistant);
+    EXPECT_TRUE(window->toolbarAction(u"Voir le scénario"_s)->isVisible());
+    EXPECT_FALSE(window->toolbarAction(u"Assistant IA"_s)->isVisible());
+    window->toolbarAction(u"Voir le scénario"_s)->trigger();
+    EXPECT_EQ(window->state().pane(), StudioPane::Board);
+}
+
+TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->state().setReadOnly(true);
+    for (const QString &text : {u"Modèles"_s, u"Importer"_s, u"Assistant IA"_s})
+        EXPECT_FALSE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
+    for (const QString &text : {u"Accueil"_s, u"Liste"_s, u"Détails"_s, u"Exporter"_s})
+        EXPECT_TRUE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
+    EXPECT_FALSE(window->sidebar()->addButton()->isEnabled());
+    EXPECT_TRUE(window->boardHeader()->titleField()->isHidden());
+}
+
+TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QAction *details = window->toolbarAction(u"Détails"_s);
+    EXPECT_TRUE(details->isChecked());
+    details->trigger();
+    EXPECT_EQ(window->state().scenario().fields.value(u"intentionsCollapsed"_s), JSONValue(true));
+    EXPECT_FALSE(details->isChecked());
+}
+
+TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 0));
+    QListWidget *list = window->sidebar()->list();
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    EXPECT_TRUE(texts.contains(L10n::tr(u"Aucun moment"_s)));
+    EXPECT_TRUE(texts.contains(L10n::tr(u"Chronologie"_s)));
+
+    QTest::mouseClick(window->sidebar()->addButton(), Qt::LeftButton);
+    EXPECT_EQ(window->state().scenario().moments().size(), 1);
+    texts.clear();
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    EXPECT_FALSE(texts.contains(L10n::tr(u"Aucun moment"_s)));
+
+    window->sidebar()->searchField()->setText(u"a"_s);
+    EXPECT_TRUE(window->sidebar()->addButton()->isHidden() ||
+                !window->sidebar()->addButton()->parentWidget()->isVisibleTo(window->sidebar()));
+}
+
+TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    BoardHeader *header = window->boardHeader();
+    EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
+    EXPECT_EQ(header->momentsLabel()->text(), L10n::fmt(u"%lld moments"_s, 2));
+    EXPECT_EQ(header->activitiesLabel()->text(), L10n::fmt(u"%lld activités"_s, 2));
+    EXPECT_EQ(header->minutesLabel()->text(), L10n::fmt(u"%@ min"_s, u"90"_s));
+    header->titleField()->setFocus();
+    QTest::keyClicks(header->titleField(), u" B"_s);
+    EXPECT_EQ(window->state().scenario().name(), u"Plan B"_s);
+    QApplication::processEvents();
+    window->state().undoStack()->undo();
+    EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
+}
+
+TEST(WindowRegistryTest, OpeningTwiceShowsOneWindow)
+{
+    WindowRegistry registry;
+    int built = 0;
+    registry.add(u"help"_s, [&] {
+        ++built;
+        return new QWidget();
+    });
+    QWidget *first = registry.open(u"help"_s);
+    QWidget *second = registry.open(u"help"_s);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(built, 1);
+    registry.close(u"help"_s);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.window(u"help"_s), nullptr);
+    EXPECT_EQ(registry.open(u"unknown"_s), nullptr);
+}
+
+TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)
+{
+    QStringList opened;
+    ScenarioMenus menus([&](const QString &id) { opened.append(id); });
+    FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+    EXPECT_TRUE(menus.action(u"Nouveau…"_s)->isEnabled());
+    EXPECT_TRUE(menus.action(u"Mon compte et mes scénarios…"_s)->isEnabled());
+    EXPECT_FALSE(menus.action(u"Ajouter un moment"_s)->isEnabled());
+    EXPECT_FALSE(menus.action(u"Afficher en grille"_s)->isEnabled());
+
+    QObject editor;
+    QStringList layouts;
+    EditorActions actions;
+    actions.setLayout = [&](const QString &name) { layouts.append(name); };
+    FocusedEditorActions::shared().setFocused(&editor, actions);
+    EXPECT_TRUE(menus.action(u"Afficher en grille"_s)->isEnabled());
+    menus.action(u"Afficher en grille"_s)->trigger();
+    menus.action(u"Accueil"_s)->trigger();
+    EXPECT_EQ(layouts, QStringList{u"grid"_s});
+    EXPECT_EQ(opened, QStringList{u"welcome"_s});
+    FocusedEditorActions::shared().withdraw(&editor);
+    EXPECT_FALSE(menus.action(u"Exporter…"_s)->isEnabled());
+}
+
+TEST(StartWindowTest, FixedSizeAndRows)
+{
+    DocumentController controller;
+    StartWindow window(controller, {});
+    EXPECT_EQ(window.size(), QSize(980, 628));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    QStringList rows;
+    for (QPushButton *button : window.findChildren<QPushButton *>())
+        rows.append(button->text());
+    EXPECT_EQ(rows, (QStringList{L10n::tr(u"Créer un scénario"_s), L10n::tr(u"Importer un modèle"_s),
+                                 L10n::tr(u"Ouvrir un scénario partagé"_s),
+                                 L10n::tr(u"Créer avec l’IA"_s),
+                                 L10n::tr(u"Mon compte et mes scénarios"_s)}));
+}
+
+TEST(ScenarioFolderSectionTest, ShowsTheStoredFolder)
+{
+    QSettings().remove(u"scenarioFolderPath"_s);
+    ScenarioFolderSection section;
+    EXPECT_EQ(section.chooseButton()->text(), L10n::tr(u"Choisir…"_s));
+    EXPECT_TRUE(section.showButton()->isHidden());
+
+    // A stored folder that no longer exists still shows, without the file manager button.
+    QSettings().setValue(u"scenarioFolderPath"_s, QString(QDir::homePath() + u"/Gone"_s));
+    section.refresh();
+    EXPECT_EQ(section.chooseButton()->text(), L10n::tr(u"Modifier…"_s));
+    EXPECT_TRUE(section.showButton()->isHidden());
+    EXPECT_EQ(ScenarioFolderSection::displayPath(QDir::homePath() + u"/Gone"_s), u"~/Gone"_s);
+    QSettings().remove(u"scenarioFolderPath"_s);
+}
+
+} // namespace
