@@ -232,3 +232,26 @@ TEST(ScenarioFolderSectionTest, ShowsTheStoredFolder)
 }
 
 } // namespace
+
+namespace {
+
+// LUMETRA_SCREENSHOT_DIR=/tmp keeps pictures of the two main windows for a look by eye.
+TEST_F(EditorWindowTest, WindowsDrawOffscreen)
+{
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    StartWindow start(controller, {});
+    start.show();
+    EditorWindow *editor = open(named(u"Séquence sur la photosynthèse"_s, 3));
+    editor->show();
+    QApplication::processEvents();
+    const QPixmap startPicture = start.grab();
+    const QPixmap editorPicture = editor->grab();
+    EXPECT_EQ(startPicture.size(), QSize(980, 628) * startPicture.devicePixelRatio());
+    EXPECT_FALSE(editorPicture.isNull());
+    if (!folder.isEmpty()) {
+        startPicture.save(QString::fromLocal8Bit(folder) + u"/start-window.png"_s);
+        editorPicture.save(QString::fromLocal8Bit(folder) + u"/editor-window.png"_s);
+    }
+}
+
+} // namespace
