@@ -4,5 +4,6 @@
 <context>
     <name>L10n</name>
     <message><source>L’archive dépasse les limites du format ZIP.</source><translation>The archive exceeds the limits of the ZIP format.</translation></message>
+    <message><source>Scénario</source><translation>Scenario</translation></message>
 </context>
 </TS>

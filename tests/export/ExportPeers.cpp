@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "model/JSONValue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,6 +55,41 @@ QString writeTemporary(const QString &name, const QByteArray &bytes)
         return QString();
     file.write(bytes);
     return path;
+}
+
+std::optional<WorkbookRead> readWithOpenpyxl(const QByteArray &xlsx, QString *skip)
+{
+    const QString python = pythonWithOpenpyxl();
+    if (python.isEmpty()) {
+        *skip = u"python3 with openpyxl is not installed"_s;
+        return std::nullopt;
+    }
+    static int serial = 0;
+    const QString path = writeTemporary(u"read-%1.xlsx"_s.arg(++serial), xlsx);
+    const QString script = uR"(import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+rows = [["" if c.value is None else str(c.value) for c in row] for row in ws.iter_rows()]
+print(json.dumps({"sheets": wb.sheetnames, "rows": rows}))
+)"_s;
+    const auto run = runPeer(python, {u"-c"_s, script, path});
+    if (!run || run->exitCode != 0) {
+        *skip = QString();
+        if (run)
+            qWarning("openpyxl failed: %s", run->errors.constData());
+        return std::nullopt;
+    }
+    const JSONObject root = JSONValue::parse(run->output).toObject();
+    WorkbookRead read;
+    for (const JSONValue &name : root.value(u"sheets"_s).toArray())
+        read.sheets.append(name.toString());
+    for (const JSONValue &row : root.value(u"rows"_s).toArray()) {
+        QStringList cells;
+        for (const JSONValue &cell : row.toArray())
+            cells.append(cell.toString());
+        read.rows.append(cells);
+    }
+    return read;
 }
 
 } // namespace lumetra::test

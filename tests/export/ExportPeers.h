@@ -27,3 +27,16 @@ QString pythonWithOpenpyxl();
 QString writeTemporary(const QString &name, const QByteArray &bytes);
 
 } // namespace lumetra::test
+
+namespace lumetra::test {
+
+// What openpyxl reads from an .xlsx: the sheet names and the first sheet's cell values ("" for
+// an empty cell). nullopt with a reason in skip when python3 or openpyxl is absent.
+struct WorkbookRead
+{
+    QStringList sheets;
+    QList<QStringList> rows;
+};
+std::optional<WorkbookRead> readWithOpenpyxl(const QByteArray &xlsx, QString *skip);
+
+} // namespace lumetra::test
