@@ -1,19 +1,41 @@
 #pragma once
 
 #include "export/ScenarioFormat.h"
+#include "model/Scenario.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace lumetra {
 
-// The writers of the exported files. Every writer receives the scoped copy of the scenario.
+// The writers of the exported files, in the interface language current at export time. Every
+// writer receives the scoped copy: chosen moments only, reduced for the student version.
 namespace ScenarioExporter {
 
 // Rows of cell texts, header first.
 using Table = QList<QStringList>;
+
+// The complete file. Throws the JSON writer's error; HTML and Word are written elsewhere.
+QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
+                const QSet<QString> &moments);
+// The chosen moments in their order; the student version keeps only what students need.
+Scenario scoped(const Scenario &scenario, bool students, const QSet<QString> &moments);
+// The proposed file name: the name with "/" as "-" (or "scenario"), the student suffix, extension.
+QString fileName(const Scenario &scenario, bool students, ScenarioFormat format);
+
+QString markdown(const Scenario &scenario, bool students);
+// Minutes as the Markdown export writes them: no digit grouping, so "1500" reads back as 1500.
+QString durationText(double minutes);
+
+Table rows(const Scenario &scenario, bool students);
+QByteArray excel(const Scenario &scenario, bool students);
+const QStringList &frenchHeaders();
+const QStringList &englishHeaders();
+const QStringList &frenchStudentHeaders();
+const QStringList &englishStudentHeaders();
 
 // Every cell quoted, quotes doubled, CR LF between rows, led by a byte-order mark.
 QString csv(const Table &table);

@@ -70,7 +70,197 @@ QString worksheet(const Table &table)
     return out;
 }
 
+const QString listSeparator = u" | "_s;
+
+// A metadata value as a cell: strings as they are, numbers as number text, the rest empty.
+QString metaCell(const JSONObject &meta, const QString &key)
+{
+    const JSONValue *value = meta.find(key);
+    if (!value)
+        return QString();
+    if (const QString *text = value->string())
+        return *text;
+    if (const auto number = value->number())
+        return numberText(*number);
+    return QString();
+}
+
+double metaNumber(const JSONObject &meta, const QString &key, double missing, double other)
+{
+    const JSONValue *value = meta.find(key);
+    if (!value)
+        return missing;
+    return value->number().value_or(other);
+}
+
+QString learningTime(const JSONObject &meta)
+{
+    const double days = metaNumber(meta, u"learningDays"_s, 0, 0);
+    const double dayHours = metaNumber(meta, u"dayHours"_s, 7, 0);
+    const double hours = metaNumber(meta, u"learningHours"_s, 0, 0);
+    const double minutes = metaNumber(meta, u"learningMinutes"_s, 0, 0);
+    return numberText(days * dayHours * 60 + hours * 60 + minutes) + u" min"_s;
+}
+
+QString sliderTexts(const JSONObject &meta)
+{
+    QStringList texts;
+    for (const JSONValue &slider : meta.value(u"sliders"_s).toArray()) {
+        const JSONObject *object = slider.object();
+        const JSONValue *text = object ? object->find(u"text"_s) : nullptr;
+        texts.append(text && text->isString() ? *text->string() : QString());
+    }
+    return texts.join(listSeparator);
+}
+
+QString competencies(const Activity &activity)
+{
+    QStringList tools;
+    for (const JSONValue &tool : activity.fields.value(u"tools"_s).toArray())
+        tools.append(tool.isString() ? *tool.string() : QString());
+    return tools.join(listSeparator);
+}
+
+QStringList teacherRow(const QString &momentNumber, const Moment &moment,
+                       const QString &activityNumber, const Activity *activity,
+                       const QStringList &scenarioCells)
+{
+    QStringList row;
+    row.reserve(34);
+    row << momentNumber << moment[u"title"_s] << moment[u"objectives"_s]
+        << moment[u"intentions"_s] << moment[u"notes"_s];
+    if (activity) {
+        const Activity &a = *activity;
+        row << activityNumber << a[u"title"_s] << a[u"type"_s] << numberText(a.duration())
+            << a[u"groupMode"_s] << a[u"teachingMode"_s] << a[u"syncMode"_s]
+            << a[u"locationMode"_s] << a[u"evaluationMode"_s] << a.aiasSelection()
+            << a[u"description"_s] << a[u"instructions"_s] << a[u"notes"_s] << competencies(a);
+    } else {
+        for (int i = 6; i <= 19; ++i)
+            row << QString();
+    }
+    row << scenarioCells;
+    return row;
+}
+
 } // namespace
+
+const QStringList &frenchHeaders()
+{
+    static const QStringList headers = {
+        u"N° de séance"_s, u"Titre de la séance"_s, u"Objectifs de la séance"_s,
+        u"Choix pédagogiques de la séance"_s, u"Notes de la séance"_s, u"N° d'activité"_s,
+        u"Titre de l'activité"_s, u"Type d'apprentissage"_s, u"Durée (minutes)"_s,
+        u"Organisation du groupe"_s, u"Enseignement"_s, u"Rythme"_s, u"Modalité"_s,
+        u"Évaluation"_s, u"AIAS"_s, u"Description de l'activité"_s,
+        u"Consignes pour les élèves"_s, u"Notes de l'activité"_s, u"Compétences"_s,
+        u"Titre du scénario"_s, u"Mode du scénario"_s, u"Système scolaire"_s, u"Niveau"_s,
+        u"Taille du groupe"_s, u"Concepteur(s)"_s, u"Enseignant(s)"_s, u"Durée prévue"_s,
+        u"Durée conçue"_s, u"Heures par jour"_s, u"Description du scénario"_s,
+        u"Commande institutionnelle"_s, u"Matériel enseignant"_s, u"Personas"_s,
+        u"Objectifs / curseurs"_s,
+    };
+    return headers;
+}
+
+const QStringList &englishHeaders()
+{
+    static const QStringList headers = {
+        u"Session #"_s, u"Session title"_s, u"Session objectives"_s,
+        u"Session pedagogical choices"_s, u"Session notes"_s, u"Activity #"_s,
+        u"Activity title"_s, u"Learning type"_s, u"Duration (minutes)"_s, u"Group mode"_s,
+        u"Teaching"_s, u"Pacing"_s, u"Mode of delivery"_s, u"Assessment"_s, u"AIAS"_s,
+        u"Activity description"_s, u"Instructions for students"_s, u"Activity notes"_s,
+        u"Competencies"_s, u"Scenario title"_s, u"Scenario mode"_s, u"School system"_s,
+        u"Level"_s, u"Group size"_s, u"Designer(s)"_s, u"Teacher(s)"_s, u"Learning time"_s,
+        u"Designed time"_s, u"Hours per day"_s, u"Scenario description"_s,
+        u"Institutional brief"_s, u"Teacher materials"_s, u"Objectives"_s,
+        u"Learning outcomes"_s,
+    };
+    return headers;
+}
+
+const QStringList &frenchStudentHeaders()
+{
+    static const QStringList headers = {
+        u"Titre du scénario"_s, u"N° de séance"_s,         u"Titre de la séance"_s,
+        u"N° d’activité"_s,     u"Titre de l’activité"_s, u"Consignes pour les élèves"_s,
+    };
+    return headers;
+}
+
+const QStringList &englishStudentHeaders()
+{
+    static const QStringList headers = {
+        u"Scenario title"_s, u"Session #"_s,      u"Session title"_s,
+        u"Activity #"_s,     u"Activity title"_s, u"Instructions for students"_s,
+    };
+    return headers;
+}
+
+Table rows(const Scenario &scenario, bool students)
+{
+    const bool english = L10n::language() == u"en"_s;
+    Table table;
+    if (students)
+        table.append(english ? englishStudentHeaders() : frenchStudentHeaders());
+    else
+        table.append(english ? englishHeaders() : frenchHeaders());
+
+    const JSONObject meta = scenario.meta();
+    const QString name = scenario.name();
+    // The scenario's cells are the same on every row.
+    const QStringList scenarioCells = {
+        name,
+        metaCell(meta, u"modeDelivery"_s),
+        metaCell(meta, u"schoolSystem"_s),
+        metaCell(meta, u"schoolLevel"_s),
+        metaCell(meta, u"sizeClass"_s),
+        metaCell(meta, u"designers"_s),
+        metaCell(meta, u"trainers"_s),
+        learningTime(meta),
+        numberText(scenario.duration()) + u" min"_s,
+        metaCell(meta, u"dayHours"_s),
+        metaCell(meta, u"description"_s),
+        metaCell(meta, u"command"_s),
+        metaCell(meta, u"teacherMaterials"_s),
+        metaCell(meta, u"personas"_s),
+        sliderTexts(meta),
+    };
+
+    qint64 momentNumber = 0;
+    for (const Moment &moment : scenario.moments()) {
+        const QString m = QString::number(++momentNumber);
+        const QList<Activity> activities = moment.activities();
+        if (activities.isEmpty()) {
+            if (students)
+                table.append({name, m, moment[u"title"_s], QString(), QString(), QString()});
+            else
+                table.append(teacherRow(m, moment, QString(), nullptr, scenarioCells));
+            continue;
+        }
+        qint64 activityNumber = 0;
+        for (const Activity &activity : activities) {
+            const QString a = QString::number(++activityNumber);
+            if (students)
+                table.append({name, m, moment[u"title"_s], a, activity[u"title"_s],
+                              activity[u"instructions"_s]});
+            else
+                table.append(teacherRow(m, moment, a, &activity, scenarioCells));
+        }
+    }
+    // Readers fold a lone CR into a line break; writing LF keeps copies reading the same.
+    for (QStringList &row : table) {
+        for (QString &cell : row)
+            cell = withLineFeeds(cell);
+    }
+    return table;
+}
+
+QByteArray excel(const Scenario &scenario, bool students)
+{
+    return workbook(rows(scenario, students));
+}
 
 QString csv(const Table &table)
 {
