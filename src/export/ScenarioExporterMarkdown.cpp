@@ -13,11 +13,17 @@ namespace lumetra::ScenarioExporter {
 
 namespace {
 
+// Field texts go in with lone CRs as LF; a CR next to the layout's own LF would pair with it.
+QString field(const JSONRecord &record, const QString &key)
+{
+    return withLineFeeds(record[key]);
+}
+
 // A metadata text is written only when it is a non-empty string.
 QString metaText(const JSONObject &meta, const QString &key)
 {
     const JSONValue *value = meta.find(key);
-    return value && value->isString() ? *value->string() : QString();
+    return value && value->isString() ? withLineFeeds(*value->string()) : QString();
 }
 
 QString heading(const QString &marks, const QString &label, const QString &text)
@@ -42,7 +48,7 @@ QString markdown(const Scenario &scenario, bool students)
     const Pedagogy::Lists &lists = Pedagogy::current();
     const JSONObject meta = scenario.meta();
     QStringList blocks;
-    blocks.append(u"# "_s + scenario.name());
+    blocks.append(u"# "_s + withLineFeeds(scenario.name()));
 
     if (!students) {
         const struct
@@ -73,12 +79,12 @@ QString markdown(const Scenario &scenario, bool students)
     }
 
     for (const Moment &moment : scenario.moments()) {
-        blocks.append(u"## "_s + moment[u"title"_s] + u"\n\n"_s
+        blocks.append(u"## "_s + field(moment, u"title"_s) + u"\n\n"_s
                       + L10n::fmt(u"Durée\u00A0: %@ min"_s, durationText(moment.duration())));
         if (!students) {
-            if (const QString text = moment[u"objectives"_s]; !text.isEmpty())
+            if (const QString text = field(moment, u"objectives"_s); !text.isEmpty())
                 blocks.append(heading(u"###"_s, L10n::tr(u"Objectifs"_s), text));
-            if (const QString text = moment[u"intentions"_s]; !text.isEmpty())
+            if (const QString text = field(moment, u"intentions"_s); !text.isEmpty())
                 blocks.append(heading(u"###"_s, L10n::tr(u"Intentions pédagogiques"_s), text));
         }
         qint64 number = 0;
@@ -87,34 +93,33 @@ QString markdown(const Scenario &scenario, bool students)
             blocks.append(u"### "_s
                           + L10n::fmt(u"Activité %lld — %@ min"_s, number,
                                       durationText(activity.duration())));
-            if (const QString title = activity[u"title"_s]; !title.isEmpty())
+            if (const QString title = field(activity, u"title"_s); !title.isEmpty())
                 blocks.append(u"- "_s + L10n::tr(u"Titre"_s) + u": "_s + title);
             if (!students) {
                 const QStringList facts = {
-                    Pedagogy::label(activity[u"type"_s], lists.type),
-                    Pedagogy::label(activity[u"groupMode"_s], lists.groupMode),
-                    Pedagogy::label(activity[u"teachingMode"_s], lists.teachingMode),
-                    Pedagogy::label(activity[u"locationMode"_s], lists.locationMode),
-                    Pedagogy::label(activity[u"evaluationMode"_s], lists.evaluationMode),
+                    Pedagogy::label(field(activity, u"type"_s), lists.type),
+                    Pedagogy::label(field(activity, u"groupMode"_s), lists.groupMode),
+                    Pedagogy::label(field(activity, u"teachingMode"_s), lists.teachingMode),
+                    Pedagogy::label(field(activity, u"locationMode"_s), lists.locationMode),
+                    Pedagogy::label(field(activity, u"evaluationMode"_s), lists.evaluationMode),
                     L10n::fmt(u"AIAS\u00A0: %@"_s, activity.aiasSelection()),
                 };
                 blocks.append(facts.join(u" · "_s));
-                blocks.append(activity[u"description"_s]);
+                blocks.append(field(activity, u"description"_s));
             }
             blocks.append(u"**"_s + L10n::tr(u"Consignes pour les élèves"_s) + u"**\n\n"_s
-                          + activity[u"instructions"_s]);
+                          + field(activity, u"instructions"_s));
             if (!students) {
-                if (const QString notes = activity[u"notes"_s]; !notes.isEmpty())
+                if (const QString notes = field(activity, u"notes"_s); !notes.isEmpty())
                     blocks.append(u"**"_s + L10n::tr(u"Notes"_s) + u"**\n\n"_s + notes);
             }
         }
         if (!students) {
-            if (const QString notes = moment[u"notes"_s]; !notes.isEmpty())
+            if (const QString notes = field(moment, u"notes"_s); !notes.isEmpty())
                 blocks.append(heading(u"###"_s, L10n::tr(u"Notes de l’enseignant"_s), notes));
         }
     }
-    // The layout itself holds no CR, so mending the whole text mends only the field texts.
-    return withLineFeeds(blocks.join(u"\n\n"_s) + u'\n');
+    return blocks.join(u"\n\n"_s) + u'\n';
 }
 
 } // namespace lumetra::ScenarioExporter
