@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <ostream>
+
 namespace lumetra::test {
 
 // tests/fixtures/export/sample-scenario.json, taken as it stands (not decoded).
@@ -25,3 +27,9 @@ private:
 };
 
 } // namespace lumetra::test
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
