@@ -9,9 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -35,7 +34,7 @@ Scenario makeScenario(int activities)
     meta.insert(u"designers"_s, u"Équipe de sciences"_s);
     meta.insert(u"learningDays"_s, 30);
     meta.insert(u"sliders"_s, JSONArray{JSONObject{{u"text"_s, u"Analyser des données"_s}},
-                                         JSONObject{{u"text"_s, u"Argumenter"_s}}});
+                                        JSONObject{{u"text"_s, u"Argumenter"_s}}});
     scenario.fields.insert(u"meta"_s, meta);
     QList<Moment> moments;
     for (int m = 0; m * perMoment < activities; ++m) {

@@ -1,5 +1,4 @@
 #include "export/ScenarioExporter.h"
-
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 
@@ -14,10 +13,7 @@ namespace lumetra::ScenarioExporter {
 namespace {
 
 // Field texts go in with lone CRs as LF; a CR next to the layout's own LF would pair with it.
-QString field(const JSONRecord &record, const QString &key)
-{
-    return withLineFeeds(record[key]);
-}
+QString field(const JSONRecord &record, const QString &key) { return withLineFeeds(record[key]); }
 
 // A metadata text is written only when it is a non-empty string.
 QString metaText(const JSONObject &meta, const QString &key)
@@ -73,14 +69,14 @@ QString markdown(const Scenario &scenario, bool students)
                 const JSONObject *object = slider.object();
                 lines.append(u"- "_s + (object ? metaText(*object, u"text"_s) : QString()));
             }
-            blocks.append(heading(u"##"_s, L10n::tr(u"Acquis d’apprentissage"_s),
-                                  lines.join(u'\n')));
+            blocks.append(
+                heading(u"##"_s, L10n::tr(u"Acquis d’apprentissage"_s), lines.join(u'\n')));
         }
     }
 
     for (const Moment &moment : scenario.moments()) {
-        blocks.append(u"## "_s + field(moment, u"title"_s) + u"\n\n"_s
-                      + L10n::fmt(u"Durée\u00A0: %@ min"_s, durationText(moment.duration())));
+        blocks.append(u"## "_s + field(moment, u"title"_s) + u"\n\n"_s +
+                      L10n::fmt(u"Durée\u00A0: %@ min"_s, durationText(moment.duration())));
         if (!students) {
             if (const QString text = field(moment, u"objectives"_s); !text.isEmpty())
                 blocks.append(heading(u"###"_s, L10n::tr(u"Objectifs"_s), text));
@@ -90,9 +86,8 @@ QString markdown(const Scenario &scenario, bool students)
         qint64 number = 0;
         for (const Activity &activity : moment.activities()) {
             ++number;
-            blocks.append(u"### "_s
-                          + L10n::fmt(u"Activité %lld — %@ min"_s, number,
-                                      durationText(activity.duration())));
+            blocks.append(u"### "_s + L10n::fmt(u"Activité %lld — %@ min"_s, number,
+                                                durationText(activity.duration())));
             if (const QString title = field(activity, u"title"_s); !title.isEmpty())
                 blocks.append(u"- "_s + L10n::tr(u"Titre"_s) + u": "_s + title);
             if (!students) {
@@ -107,8 +102,8 @@ QString markdown(const Scenario &scenario, bool students)
                 blocks.append(facts.join(u" · "_s));
                 blocks.append(field(activity, u"description"_s));
             }
-            blocks.append(u"**"_s + L10n::tr(u"Consignes pour les élèves"_s) + u"**\n\n"_s
-                          + field(activity, u"instructions"_s));
+            blocks.append(u"**"_s + L10n::tr(u"Consignes pour les élèves"_s) + u"**\n\n"_s +
+                          field(activity, u"instructions"_s));
             if (!students) {
                 if (const QString notes = field(activity, u"notes"_s); !notes.isEmpty())
                     blocks.append(u"**"_s + L10n::tr(u"Notes"_s) + u"**\n\n"_s + notes);

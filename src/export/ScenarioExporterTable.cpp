@@ -1,5 +1,4 @@
 #include "export/ScenarioExporter.h"
-
 #include "export/StoredZip.h"
 #include "model/L10n.h"
 
@@ -59,8 +58,8 @@ QString worksheet(const Table &table)
         const QString rowNumber = QString::number(r + 1);
         out += u"<row r=\""_s + rowNumber + u"\">"_s;
         for (qsizetype c = 0; c < row.size(); ++c) {
-            out += u"<c r=\""_s + letters[c] + rowNumber
-                   + u"\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s;
+            out += u"<c r=\""_s + letters[c] + rowNumber +
+                   u"\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s;
             appendCellText(out, row[c]);
             out += u"</t></is></c>"_s;
         }
@@ -127,14 +126,14 @@ QStringList teacherRow(const QString &momentNumber, const Moment &moment,
 {
     QStringList row;
     row.reserve(34);
-    row << momentNumber << moment[u"title"_s] << moment[u"objectives"_s]
-        << moment[u"intentions"_s] << moment[u"notes"_s];
+    row << momentNumber << moment[u"title"_s] << moment[u"objectives"_s] << moment[u"intentions"_s]
+        << moment[u"notes"_s];
     if (activity) {
         const Activity &a = *activity;
         row << activityNumber << a[u"title"_s] << a[u"type"_s] << numberText(a.duration())
-            << a[u"groupMode"_s] << a[u"teachingMode"_s] << a[u"syncMode"_s]
-            << a[u"locationMode"_s] << a[u"evaluationMode"_s] << a.aiasSelection()
-            << a[u"description"_s] << a[u"instructions"_s] << a[u"notes"_s] << competencies(a);
+            << a[u"groupMode"_s] << a[u"teachingMode"_s] << a[u"syncMode"_s] << a[u"locationMode"_s]
+            << a[u"evaluationMode"_s] << a.aiasSelection() << a[u"description"_s]
+            << a[u"instructions"_s] << a[u"notes"_s] << competencies(a);
     } else {
         for (int i = 6; i <= 19; ++i)
             row << QString();
@@ -148,16 +147,39 @@ QStringList teacherRow(const QString &momentNumber, const Moment &moment,
 const QStringList &frenchHeaders()
 {
     static const QStringList headers = {
-        u"N° de séance"_s, u"Titre de la séance"_s, u"Objectifs de la séance"_s,
-        u"Choix pédagogiques de la séance"_s, u"Notes de la séance"_s, u"N° d'activité"_s,
-        u"Titre de l'activité"_s, u"Type d'apprentissage"_s, u"Durée (minutes)"_s,
-        u"Organisation du groupe"_s, u"Enseignement"_s, u"Rythme"_s, u"Modalité"_s,
-        u"Évaluation"_s, u"AIAS"_s, u"Description de l'activité"_s,
-        u"Consignes pour les élèves"_s, u"Notes de l'activité"_s, u"Compétences"_s,
-        u"Titre du scénario"_s, u"Mode du scénario"_s, u"Système scolaire"_s, u"Niveau"_s,
-        u"Taille du groupe"_s, u"Concepteur(s)"_s, u"Enseignant(s)"_s, u"Durée prévue"_s,
-        u"Durée conçue"_s, u"Heures par jour"_s, u"Description du scénario"_s,
-        u"Commande institutionnelle"_s, u"Matériel enseignant"_s, u"Personas"_s,
+        u"N° de séance"_s,
+        u"Titre de la séance"_s,
+        u"Objectifs de la séance"_s,
+        u"Choix pédagogiques de la séance"_s,
+        u"Notes de la séance"_s,
+        u"N° d'activité"_s,
+        u"Titre de l'activité"_s,
+        u"Type d'apprentissage"_s,
+        u"Durée (minutes)"_s,
+        u"Organisation du groupe"_s,
+        u"Enseignement"_s,
+        u"Rythme"_s,
+        u"Modalité"_s,
+        u"Évaluation"_s,
+        u"AIAS"_s,
+        u"Description de l'activité"_s,
+        u"Consignes pour les élèves"_s,
+        u"Notes de l'activité"_s,
+        u"Compétences"_s,
+        u"Titre du scénario"_s,
+        u"Mode du scénario"_s,
+        u"Système scolaire"_s,
+        u"Niveau"_s,
+        u"Taille du groupe"_s,
+        u"Concepteur(s)"_s,
+        u"Enseignant(s)"_s,
+        u"Durée prévue"_s,
+        u"Durée conçue"_s,
+        u"Heures par jour"_s,
+        u"Description du scénario"_s,
+        u"Commande institutionnelle"_s,
+        u"Matériel enseignant"_s,
+        u"Personas"_s,
         u"Objectifs / curseurs"_s,
     };
     return headers;
@@ -166,15 +188,39 @@ const QStringList &frenchHeaders()
 const QStringList &englishHeaders()
 {
     static const QStringList headers = {
-        u"Session #"_s, u"Session title"_s, u"Session objectives"_s,
-        u"Session pedagogical choices"_s, u"Session notes"_s, u"Activity #"_s,
-        u"Activity title"_s, u"Learning type"_s, u"Duration (minutes)"_s, u"Group mode"_s,
-        u"Teaching"_s, u"Pacing"_s, u"Mode of delivery"_s, u"Assessment"_s, u"AIAS"_s,
-        u"Activity description"_s, u"Instructions for students"_s, u"Activity notes"_s,
-        u"Competencies"_s, u"Scenario title"_s, u"Scenario mode"_s, u"School system"_s,
-        u"Level"_s, u"Group size"_s, u"Designer(s)"_s, u"Teacher(s)"_s, u"Learning time"_s,
-        u"Designed time"_s, u"Hours per day"_s, u"Scenario description"_s,
-        u"Institutional brief"_s, u"Teacher materials"_s, u"Objectives"_s,
+        u"Session #"_s,
+        u"Session title"_s,
+        u"Session objectives"_s,
+        u"Session pedagogical choices"_s,
+        u"Session notes"_s,
+        u"Activity #"_s,
+        u"Activity title"_s,
+        u"Learning type"_s,
+        u"Duration (minutes)"_s,
+        u"Group mode"_s,
+        u"Teaching"_s,
+        u"Pacing"_s,
+        u"Mode of delivery"_s,
+        u"Assessment"_s,
+        u"AIAS"_s,
+        u"Activity description"_s,
+        u"Instructions for students"_s,
+        u"Activity notes"_s,
+        u"Competencies"_s,
+        u"Scenario title"_s,
+        u"Scenario mode"_s,
+        u"School system"_s,
+        u"Level"_s,
+        u"Group size"_s,
+        u"Designer(s)"_s,
+        u"Teacher(s)"_s,
+        u"Learning time"_s,
+        u"Designed time"_s,
+        u"Hours per day"_s,
+        u"Scenario description"_s,
+        u"Institutional brief"_s,
+        u"Teacher materials"_s,
+        u"Objectives"_s,
         u"Learning outcomes"_s,
     };
     return headers;
@@ -183,7 +229,7 @@ const QStringList &englishHeaders()
 const QStringList &frenchStudentHeaders()
 {
     static const QStringList headers = {
-        u"Titre du scénario"_s, u"N° de séance"_s,         u"Titre de la séance"_s,
+        u"Titre du scénario"_s, u"N° de séance"_s,        u"Titre de la séance"_s,
         u"N° d’activité"_s,     u"Titre de l’activité"_s, u"Consignes pour les élèves"_s,
     };
     return headers;
@@ -285,28 +331,30 @@ QString csv(const Table &table)
 QByteArray workbook(const Table &table)
 {
     const QString contentTypes =
-        xmlDeclaration
-        + u"<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-          u"<Default Extension=\"rels\" "
-          u"ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-          u"<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-          u"<Override PartName=\"/xl/workbook.xml\" "
-          u"ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-          u"<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-          u"ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-          u"</Types>"_s;
+        xmlDeclaration +
+        u"<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        u"<Default Extension=\"rels\" "
+        u"ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        u"<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        u"<Override PartName=\"/xl/workbook.xml\" "
+        u"ContentType=\"application/"
+        u"vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        u"<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        u"ContentType=\"application/"
+        u"vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        u"</Types>"_s;
     const QString rootRelationships =
-        xmlDeclaration + u"<Relationships xmlns=\""_s + packageRelationshipsNamespace
-        + u"\"><Relationship Id=\"rId1\" Type=\""_s + relationshipsNamespace
-        + u"/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"_s;
-    const QString workbookPart =
-        xmlDeclaration + u"<workbook xmlns=\""_s + mainNamespace + u"\" xmlns:r=\""_s
-        + relationshipsNamespace + u"\"><sheets><sheet name=\""_s + xml(L10n::tr(u"Scénario"_s))
-        + u"\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"_s;
+        xmlDeclaration + u"<Relationships xmlns=\""_s + packageRelationshipsNamespace +
+        u"\"><Relationship Id=\"rId1\" Type=\""_s + relationshipsNamespace +
+        u"/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"_s;
+    const QString workbookPart = xmlDeclaration + u"<workbook xmlns=\""_s + mainNamespace +
+                                 u"\" xmlns:r=\""_s + relationshipsNamespace +
+                                 u"\"><sheets><sheet name=\""_s + xml(L10n::tr(u"Scénario"_s)) +
+                                 u"\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"_s;
     const QString workbookRelationships =
-        xmlDeclaration + u"<Relationships xmlns=\""_s + packageRelationshipsNamespace
-        + u"\"><Relationship Id=\"rId1\" Type=\""_s + relationshipsNamespace
-        + u"/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"_s;
+        xmlDeclaration + u"<Relationships xmlns=\""_s + packageRelationshipsNamespace +
+        u"\"><Relationship Id=\"rId1\" Type=\""_s + relationshipsNamespace +
+        u"/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"_s;
     return StoredZip::archive({
         {u"[Content_Types].xml"_s, contentTypes},
         {u"_rels/.rels"_s, rootRelationships},

@@ -3,9 +3,8 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
-#include <zlib.h>
-
 #include <vector>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,7 @@
 #include "ExportPeers.h"
 
-#include "support/TestEnvironment.h"
-
 #include "model/JSONValue.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

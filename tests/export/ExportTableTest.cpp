@@ -1,10 +1,8 @@
-#include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
-
-#include "model/L10n.h"
-
 #include "ExportPeers.h"
 #include "GoldenFile.h"
+#include "export/ScenarioExporter.h"
+#include "export/StoredZip.h"
+#include "model/L10n.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +15,8 @@ TEST(ExportTable, ColumnLetters)
     {
         int number;
         const char *letters;
-    } cases[] = {{1, "A"},   {2, "B"},   {26, "Z"},    {27, "AA"}, {34, "AH"},
-                 {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {0, ""},   {-3, ""}};
+    } cases[] = {{1, "A"},   {2, "B"},    {26, "Z"},    {27, "AA"}, {34, "AH"},
+                 {52, "AZ"}, {702, "ZZ"}, {703, "AAA"}, {0, ""},    {-3, ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(ScenarioExporter::column(c.number), QString::fromLatin1(c.letters));
@@ -55,8 +53,9 @@ TEST(ExportTable, NumberText)
     {
         double value;
         const char *text;
-    } cases[] = {{10, "10.0"}, {7.5, "7.5"}, {450, "450.0"}, {0, "0.0"}, {0.1, "0.1"},
-                 {0.1 + 0.2, "0.30000000000000004"}, {100000, "100000.0"}, {-3, "-3.0"}};
+    } cases[] = {{10, "10.0"},         {7.5, "7.5"}, {450, "450.0"},
+                 {0, "0.0"},           {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"},
+                 {100000, "100000.0"}, {-3, "-3.0"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ScenarioExporter::numberText(c.value), QString::fromLatin1(c.text));
@@ -105,7 +104,10 @@ TEST(ExportTable, WorkbookReadsBackInOpenpyxl)
         for (qsizetype c = 0; c < trickyTable[r].size(); ++c) {
             SCOPED_TRACE(trickyTable[r][c].toStdString());
             QString expected = trickyTable[r][c];
-            expected.remove(QChar(0x0C)).remove(QChar(0)).remove(QChar(0xFFFE)).remove(QChar(0xFFFF));
+            expected.remove(QChar(0x0C))
+                .remove(QChar(0))
+                .remove(QChar(0xFFFE))
+                .remove(QChar(0xFFFF));
             EXPECT_EQ(read->rows[r].value(c), expected);
         }
     }

@@ -1,9 +1,7 @@
-#include "export/ScenarioExporter.h"
-
-#include "model/L10n.h"
-
 #include "ExportSamples.h"
 #include "GoldenFile.h"
+#include "export/ScenarioExporter.h"
+#include "model/L10n.h"
 
 #include <QRegularExpression>
 
@@ -84,11 +82,12 @@ TEST_F(MarkdownExport, ActivityBlocksOfEachVersion)
     moment.setActivities(activities);
     noDuration.setMoment(moment, 0);
 
-    EXPECT_EQ(ScenarioExporter::markdown(noDuration, true),
-              u"# S\n\n## \n\nDurée\u00A0: 30 min\n\n"
-              u"### Activité 1 — 10 min\n\n- Titre: T\n\n**Consignes pour les élèves**\n\nFaire.\n\n"
-              u"### Activité 2 — 10 min\n\n**Consignes pour les élèves**\n\n\n\n"
-              u"### Activité 3 — 0 min\n\n**Consignes pour les élèves**\n\n\n"_s);
+    EXPECT_EQ(
+        ScenarioExporter::markdown(noDuration, true),
+        u"# S\n\n## \n\nDurée\u00A0: 30 min\n\n"
+        u"### Activité 1 — 10 min\n\n- Titre: T\n\n**Consignes pour les élèves**\n\nFaire.\n\n"
+        u"### Activité 2 — 10 min\n\n**Consignes pour les élèves**\n\n\n\n"
+        u"### Activité 3 — 0 min\n\n**Consignes pour les élèves**\n\n\n"_s);
     const QString teacher = ScenarioExporter::markdown(noDuration, false);
     // The facts line, then the empty description block, then the instructions.
     EXPECT_TRUE(teacher.contains(u"Produire · Groupe entier · À définir · En classe · Aucune · "
@@ -140,9 +139,9 @@ TEST(MarkdownExportFaults, DurationsHaveNoDigitGrouping)
         EXPECT_EQ(ScenarioExporter::durationText(1500), u"1500"_s);
         EXPECT_EQ(ScenarioExporter::durationText(100000), u"100000"_s);
         EXPECT_EQ(ScenarioExporter::durationText(7.5), c.fraction);
-        const Scenario s = oneMoment(u"S"_s, u"M"_s,
-                                     {activity({{u"duration"_s, 1500}}),
-                                      activity({{u"duration"_s, 99999}})});
+        const Scenario s =
+            oneMoment(u"S"_s, u"M"_s,
+                      {activity({{u"duration"_s, 1500}}), activity({{u"duration"_s, 99999}})});
         const QString text = ScenarioExporter::markdown(s, true);
         EXPECT_TRUE(text.contains(u"101499 min"_s)) << text.toStdString();
         auto it = heading.globalMatch(text);
@@ -159,9 +158,9 @@ TEST(MarkdownExportFaults, DurationsHaveNoDigitGrouping)
 TEST(MarkdownExportFaults, LoneCarriageReturnIsWrittenAsLineFeed)
 {
     L10n::Scope fr(u"fr"_s);
-    const Scenario s = oneMoment(u"Nom\rsuite"_s, u"M\r"_s,
-                                 {activity({{u"description"_s, u"a\rb"_s},
-                                            {u"instructions"_s, u"c\r\nd"_s}})});
+    const Scenario s =
+        oneMoment(u"Nom\rsuite"_s, u"M\r"_s,
+                  {activity({{u"description"_s, u"a\rb"_s}, {u"instructions"_s, u"c\r\nd"_s}})});
     const QString text = ScenarioExporter::markdown(s, false);
     EXPECT_TRUE(text.startsWith(u"# Nom\nsuite\n\n## M\n\n\n"_s)) << text.toStdString();
     // A trailing CR must not pair with the layout's line feed into CR LF.

@@ -1,11 +1,10 @@
 #include "export/ScenarioExporter.h"
 
+#include "ExportSamples.h"
+#include "GoldenFile.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
-
-#include "ExportSamples.h"
-#include "GoldenFile.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +46,8 @@ TEST(ScenarioFormat, RawValuesLabelsAndOrder)
         EXPECT_EQ(ScenarioFormats::fromRawValue(raw.last()), format);
     }
     EXPECT_EQ(raw, (QStringList{u"json"_s, u"md"_s, u"html"_s, u"docx"_s, u"xlsx"_s, u"csv"_s}));
-    EXPECT_EQ(labels, (QStringList{u"JSON"_s, u"Markdown"_s, u"HTML"_s, u"Word"_s, u"Excel"_s,
-                                   u"CSV"_s}));
+    EXPECT_EQ(labels,
+              (QStringList{u"JSON"_s, u"Markdown"_s, u"HTML"_s, u"Word"_s, u"Excel"_s, u"CSV"_s}));
     for (const QString &other : {u"JSON"_s, u"markdown"_s, u"xls"_s, u""_s, u" csv"_s})
         EXPECT_FALSE(ScenarioFormats::fromRawValue(other)) << other.toStdString();
 }
@@ -113,8 +112,8 @@ TEST(ScenarioExporterScoped, StudentCopyCarriesOnlyWhatStudentsNeed)
     EXPECT_EQ(first.fields.size(), 14);
 
     const QList<Activity> last = moments[2].activities();
-    EXPECT_EQ(last[0].fields.value(u"duration"_s), JSONValue(10));  // missing
-    EXPECT_EQ(last[1].fields.value(u"duration"_s), JSONValue(0));   // "45", a string
+    EXPECT_EQ(last[0].fields.value(u"duration"_s), JSONValue(10)); // missing
+    EXPECT_EQ(last[1].fields.value(u"duration"_s), JSONValue(0));  // "45", a string
     EXPECT_EQ(last[1].fields.value(u"type"_s), JSONValue(u"mystery"_s));
     EXPECT_EQ(last[2].fields.value(u"type"_s), JSONValue(u"practice"_s));
     EXPECT_EQ(last[0].fields.value(u"groupMode"_s), JSONValue(u"whole"_s));
@@ -165,8 +164,7 @@ TEST(ScenarioExporterData, EveryHeadlessFormatWritesTheScopedCopy)
     for (bool students : {false, true}) {
         SCOPED_TRACE(students);
         const Scenario s = ScenarioExporter::scoped(sample, students, all);
-        const QByteArray json =
-            ScenarioExporter::data(sample, ScenarioFormat::json, students, all);
+        const QByteArray json = ScenarioExporter::data(sample, ScenarioFormat::json, students, all);
         EXPECT_EQ(json, ScenarioDocument::data(s, std::nullopt, false));
         EXPECT_EQ(JSONValue::parse(json), JSONValue(s.fields));
         if (students) {
@@ -195,13 +193,11 @@ TEST(ScenarioExporterData, JsonWritingErrorIsPassedOn)
 {
     Scenario scenario = Scenario::blank();
     scenario.fields.insert(u"bad"_s, std::numeric_limits<double>::infinity());
-    EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::json, false, {}),
-                 JSONWriteError);
+    EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::json, false, {}), JSONWriteError);
 }
 
 TEST(ScenarioExporterData, RichFormatsAreRefusedUntilTheirWritersExist)
 {
     for (ScenarioFormat format : {ScenarioFormat::html, ScenarioFormat::word})
-        EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), format, false, {}),
-                     ScenarioError);
+        EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), format, false, {}), ScenarioError);
 }

@@ -1,10 +1,9 @@
 #include "export/StoredZip.h"
 
-#include "model/JSONValue.h"
-#include "model/ScenarioError.h"
-
 #include "ExportPeers.h"
 #include "GoldenFile.h"
+#include "model/JSONValue.h"
+#include "model/ScenarioError.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,8 @@ namespace {
 
 quint32 le32(const QByteArray &b, qsizetype at)
 {
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8
-           | quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+           quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
 }
 
 quint16 le16(const QByteArray &b, qsizetype at)
@@ -164,10 +163,11 @@ TEST(StoredZip, PythonReadsNamesAndTextsBack)
     const QString path = test::writeTemporary(u"names.zip"_s, StoredZip::archive(sampleEntries));
     const auto run = test::runPeer(
         u"python3"_s,
-        {u"-c"_s, u"import sys, zipfile, json\n"
-                  u"z = zipfile.ZipFile(sys.argv[1])\n"
-                  u"assert z.testzip() is None\n"
-                  u"print(json.dumps([[i.filename, z.read(i).decode('utf-8')] for i in z.infolist()]))"_s,
+        {u"-c"_s,
+         u"import sys, zipfile, json\n"
+         u"z = zipfile.ZipFile(sys.argv[1])\n"
+         u"assert z.testzip() is None\n"
+         u"print(json.dumps([[i.filename, z.read(i).decode('utf-8')] for i in z.infolist()]))"_s,
          path});
     if (!run)
         GTEST_SKIP() << "python3 is not installed";

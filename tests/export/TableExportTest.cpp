@@ -1,10 +1,8 @@
-#include "export/ScenarioExporter.h"
-
-#include "model/L10n.h"
-
 #include "ExportPeers.h"
 #include "ExportSamples.h"
 #include "GoldenFile.h"
+#include "export/ScenarioExporter.h"
+#include "model/L10n.h"
 
 #include <gtest/gtest.h>
 
@@ -69,17 +67,17 @@ TEST(TableExport, TeacherRowsOfTheSample)
     EXPECT_EQ(table[1].mid(0, 19),
               (QStringList{u"1"_s, u"Ouverture"_s, u"- Identifier\n- Décrire"_s,
                            u"Partir de l’expérience."_s, u"Salle 12."_s, u"1"_s,
-                           u"Lecture <guidée> & questions"_s, u"read"_s, u"45.0"_s,
-                           u"subgroups"_s, u"guided"_s, u"sync"_s, u"onsite"_s, u"formative"_s,
-                           u"3"_s, u"Lire le document\net noter $E = mc^2$."_s,
-                           u"Lisez « le texte » puis répondez."_s,
-                           u"Prévoir 5 min \"de marge\"."_s, u"comp-1 |  | comp-3"_s}));
-    EXPECT_EQ(table[1].mid(19),
-              (QStringList{u"Cours 3/4 : l’eau"_s, u"hybrid"_s, u"fr"_s, u"2de"_s, u"28.0"_s,
-                           QString(), u"M. Dupont"_s, u"195.0 min"_s, u"1572.5 min"_s,
-                           u"6.0"_s, u"Une séquence sur l’eau\nen deux temps."_s,
-                           u"Programme de 2de, thème 3."_s, QString(), u"Élèves de seconde."_s,
-                           u"Décrire le cycle de l’eau | "_s}));
+                           u"Lecture <guidée> & questions"_s, u"read"_s, u"45.0"_s, u"subgroups"_s,
+                           u"guided"_s, u"sync"_s, u"onsite"_s, u"formative"_s, u"3"_s,
+                           u"Lire le document\net noter $E = mc^2$."_s,
+                           u"Lisez « le texte » puis répondez."_s, u"Prévoir 5 min \"de marge\"."_s,
+                           u"comp-1 |  | comp-3"_s}));
+    EXPECT_EQ(
+        table[1].mid(19),
+        (QStringList{u"Cours 3/4 : l’eau"_s, u"hybrid"_s, u"fr"_s, u"2de"_s, u"28.0"_s, QString(),
+                     u"M. Dupont"_s, u"195.0 min"_s, u"1572.5 min"_s, u"6.0"_s,
+                     u"Une séquence sur l’eau\nen deux temps."_s, u"Programme de 2de, thème 3."_s,
+                     QString(), u"Élèves de seconde."_s, u"Décrire le cycle de l’eau | "_s}));
     EXPECT_EQ(cell(table, 2, 6), u"2"_s);
     EXPECT_EQ(cell(table, 2, 15), u"not_applicable"_s);
     // The moment without activities: activity columns empty, not the placeholder's defaults.
@@ -121,7 +119,10 @@ TEST(TableExport, LearningTimeAndMetadataCells)
     } cases[] = {
         {{{u"learningDays"_s, 2}, {u"dayHours"_s, JSONValue()}}, 27, u"0.0 min"_s},
         {{{u"learningDays"_s, 2}}, 27, u"840.0 min"_s},
-        {{{u"learningDays"_s, 2}, {u"dayHours"_s, 6}, {u"learningHours"_s, 3}, {u"learningMinutes"_s, 15}},
+        {{{u"learningDays"_s, 2},
+          {u"dayHours"_s, 6},
+          {u"learningHours"_s, 3},
+          {u"learningMinutes"_s, 15}},
          27,
          u"915.0 min"_s},
         {{{u"learningDays"_s, u"2"_s}, {u"learningMinutes"_s, 7.5}}, 27, u"7.5 min"_s},
