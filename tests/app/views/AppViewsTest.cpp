@@ -255,3 +255,17 @@ TEST_F(EditorWindowTest, WindowsDrawOffscreen)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
+{
+    L10n::Scope en(u"en"_s);
+    EXPECT_EQ(L10n::tr(u"Ajouter un moment"_s), u"Add Moment"_s);
+    EXPECT_EQ(L10n::tr(u"Remplacer le scénario ouvert ?"_s), u"Replace the open scenario?"_s);
+    EXPECT_EQ(L10n::fmt(u"%lld activités"_s, 3), u"3 activities"_s);
+    EXPECT_EQ(L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s, u"A.json"_s),
+              u"A file named “A.json” already exists."_s);
+}
+
+} // namespace
