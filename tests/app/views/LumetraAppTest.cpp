@@ -1,0 +1,91 @@
+#include "app/views/EditorWindow.h"
+#include "app/views/LumetraApp.h"
+#include "app/views/StartWindow.h"
+#include "model/ScenarioFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+class LumetraAppTest : public ::testing::Test
+{
+protected:
+    ~LumetraAppTest() override
+    {
+        for (OpenDocument *document : DocumentController::shared().documents())
+            DocumentController::shared().close(document);
+        app.windows().close(u"welcome"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString scenarioFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(JSONValue(Scenario::blank().fields).toJson());
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    LumetraApp app{LaunchOptions::parse({u"lumetra"_s})};
+};
+
+TEST_F(LumetraAppTest, FilesOnTheCommandLineOpenInEditorWindowsOnly)
+{
+    const QString path = scenarioFile(u"Plan.json"_s);
+    app.start({path});
+    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(DocumentController::shared().documents().first());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
+    EXPECT_GE(editor->menuBar()->actions().size(), 4);
+
+    // Opening the same file again brings the same window.
+    app.start({path});
+    EXPECT_EQ(DocumentController::shared().documents().size(), 1);
+}
+
+TEST_F(LumetraAppTest, WithoutFilesOnlyTheStartWindowOpens)
+{
+    app.start({});
+    QWidget *welcome = app.windows().window(u"welcome"_s);
+    ASSERT_TRUE(welcome);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(DocumentController::shared().documents().isEmpty());
+}
+
+TEST_F(LumetraAppTest, ANewScenarioReplacesTheStartWindowWithoutQuitting)
+{
+    const QString folder = m_dir.filePath(u"Scénarios"_s);
+    QDir().mkpath(folder);
+    ScenarioFolder::remember(folder);
+    app.start({});
+    auto *welcome = qobject_cast<StartWindow *>(app.windows().window(u"welcome"_s));
+    ASSERT_TRUE(welcome);
+    bool quit = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    welcome->actions().open(Scenario::blank(), false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
+    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
+    EXPECT_TRUE(app.editorFor(DocumentController::shared().documents().first())->isVisible());
+    EXPECT_FALSE(quit);
+    QSettings().remove(u"scenarioFolderPath"_s);
+}
+
+} // namespace
