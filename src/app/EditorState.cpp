@@ -406,6 +406,8 @@ void EditorState::appeared()
     if (!m_fileURL.isEmpty() && QFileInfo(m_fileURL).suffix().toLower() != u"json"_s)
         adoptIntoFolder();
     m_renameTimer.start();
+    if (m_context.attachAccount)
+        m_context.attachAccount(*this);
 }
 
 void EditorState::adoptIntoFolder()

@@ -18,6 +18,7 @@
 namespace lumetra {
 
 class DocumentController;
+class EditorState;
 
 // What an editor window needs from the rest of the application.
 struct EditorContext
@@ -31,6 +32,9 @@ struct EditorContext
     DocumentUndo::Merge merge;
     // Whether two scenarios differ only in view state (the read-only guard's test).
     std::function<bool(const Scenario &, const Scenario &)> sameContent;
+    // Where the account linking and the document's sync attach once the account exists:
+    // called when the window first shows its editor.
+    std::function<void(EditorState &)> attachAccount;
     // Delay of the rename after a title change.
     int renameDelayMs = 2000;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QSettings>
 #include <QTest>
@@ -86,6 +87,41 @@ TEST_F(LumetraAppTest, ANewScenarioReplacesTheStartWindowWithoutQuitting)
     EXPECT_TRUE(app.editorFor(DocumentController::shared().documents().first())->isVisible());
     EXPECT_FALSE(quit);
     QSettings().remove(u"scenarioFolderPath"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, ADocumentNobodyAskedForGivesWayToTheStartWindow)
+{
+    OpenDocument *blank =
+        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), false, false));
+    QPointer<OpenDocument> watch(blank);
+    QPointer<EditorWindow> editor = app.editorFor(blank);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowOpacity(), 0.0);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.windows().window(u"welcome"_s));
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(editor);
+}
+
+TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
+{
+    const QString path = scenarioFile(u"Plan.json"_s);
+    app.start({path});
+    OpenDocument *document = DocumentController::shared().documents().first();
+    EditorWindow *editor = app.editorFor(document);
+    Scenario edited = editor->state().scenario();
+    edited.fields.insert(u"extra"_s, u"gardé"_s);
+    editor->state().setScenario(edited);
+    EXPECT_TRUE(editor->close());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(JSONValue::parse(file.readAll()).toObject().value(u"extra"_s), JSONValue(u"gardé"_s));
+    EXPECT_TRUE(DocumentController::shared().documents().isEmpty());
 }
 
 } // namespace
