@@ -313,6 +313,21 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
     EXPECT_EQ(Scenario::decode(readFile(target)).name(), u"ABC"_s);
 }
 
+TEST_F(EditorStateTest, ASecondRenameStartsFromTheFirst)
+{
+    OpenDocument *document = fromFile(u"Sans titre.json"_s, named(u"Sans titre"_s));
+    EditorState state(document, context());
+    state.setScenario(named(u"Chimie"_s));
+    const QString first = QDir(saveFolder()).filePath(u"Chimie.json"_s);
+    ASSERT_TRUE(waitFor([&] { return document->filePath() == first; }));
+    state.setScenario(named(u"Chimie organique"_s));
+    const QString second = QDir(saveFolder()).filePath(u"Chimie organique.json"_s);
+    ASSERT_TRUE(waitFor([&] { return document->filePath() == second; }));
+    EXPECT_EQ(state.currentFile(), second);
+    EXPECT_EQ(state.fileURL(), QDir(saveFolder()).filePath(u"Sans titre.json"_s));
+    EXPECT_FALSE(QFile::exists(first));
+}
+
 TEST_F(EditorStateTest, AUserNamedFileKeepsItsName)
 {
     OpenDocument *document = fromFile(u"Mon plan.json"_s, named(u"Autre"_s));

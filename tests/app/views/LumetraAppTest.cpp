@@ -125,3 +125,27 @@ TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
+{
+    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
+    const QColor light = QApplication::palette().color(QPalette::Window);
+    QWidget *welcome = app.windows().open(u"welcome"_s);
+    QWidget *help = app.windows().open(u"help"_s);
+    OpenDocument *document = DocumentController::shared().openUntitled(
+        ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    ASSERT_TRUE(welcome && help && editor);
+    EXPECT_LT(welcome->palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_LT(editor->palette().color(QPalette::Window).lightness(), 80);
+    EXPECT_EQ(help->palette().color(QPalette::Window), light);
+    DocumentController::shared().close(document);
+    app.windows().close(u"welcome"_s);
+    app.windows().close(u"help"_s);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
