@@ -199,12 +199,17 @@ bool RichWebCoordinator::acceptNavigation(Navigation kind, const QUrl &url)
         return true;
     if (m_parent && m_parent->onNavigate && m_parent->onNavigate(url))
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"about")
+    if (url.scheme().compare(u"about", Qt::CaseInsensitive) == 0)
         return true;
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+    if (opensExternally(url))
         m_host.openExternally(url);
     return false;
+}
+
+bool RichWebCoordinator::opensExternally(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 void RichWebCoordinator::sizeMessage(const QVariant &body)
@@ -220,7 +225,7 @@ void RichWebCoordinator::sizeMessage(const QVariant &body)
         return;
     if (std::abs(*m_parent->contentHeight - height) > 0.5) {
         m_parent->contentHeight = height;
-        m_host.contentHeightChanged(height);
+        m_host.setContentHeight(height);
     }
 }
 

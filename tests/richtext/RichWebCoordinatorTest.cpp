@@ -16,7 +16,7 @@ public:
     void loadPage(const QString &html) override { pages.append(html); }
     void runScript(const QString &script) override { scripts.append(script); }
     void openExternally(const QUrl &url) override { opened.append(url); }
-    void contentHeightChanged(double height) override { heights.append(height); }
+    void setContentHeight(double height) override { heights.append(height); }
 
     QStringList pages;
     QStringList scripts;
