@@ -3,7 +3,10 @@
 #include "richtext/views/NativeMarkdownView.h"
 #include "richtext/views/RichWebView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,41 @@ TEST(MarkdownPreview, RebuildsOnlyWhenTextSizeOrPlaceholderChange)
     EXPECT_TRUE(preview.findChild<RichWebView *>()->isPassive());
     EXPECT_TRUE(preview.findChild<RichWebView *>()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_GE(preview.findChild<RichWebView *>()->height(), 20);
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+class Owner : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST(NativeMarkdownView, ClicksOutsideLinksReachTheOwner)
+{
+    Owner owner;
+    auto *layout = new QVBoxLayout(&owner);
+    layout->addWidget(new MarkdownPreview(u"du texte simple et [un lien](https://x.fr)"_s, 14, u"vide"_s));
+    owner.resize(400, 100);
+    owner.show();
+    QLabel *label = owner.findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    const QPointF plain(2, label->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, plain, label->mapToGlobal(plain), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    EXPECT_EQ(owner.presses, 1);
 }
 
 } // namespace

@@ -71,7 +71,8 @@ QString styledHtml(const RichText::Styled &styled, const QFont &font, double lin
         text.replace(u'\n', QChar(QChar::LineSeparator));
         cursor.insertText(text, format);
     }
-    return doc.toHtml();
+    // Text is escaped by Qt, so "<a " can only be an anchor of ours; links show in colour only.
+    return doc.toHtml().replace(u"<a href="_s, u"<a style=\"text-decoration:none\" href="_s);
 }
 
 void openLink(const QString &href)
@@ -106,7 +107,8 @@ NativeMarkdownView::NativeMarkdownView(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its own wrapped height, never stretched by the owner's spare space.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void NativeMarkdownView::setRendered(const QList<RenderedMarkdownBlock> &rendered, double fontSize)
@@ -156,7 +158,7 @@ QWidget *NativeMarkdownView::blockView(const RenderedMarkdownBlock &block)
         l->setAlignment(Qt::AlignLeading | Qt::AlignTop);
         l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         l->setOpenExternalLinks(false);
-        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(l, &QLabel::linkActivated, this, &openLink);
         return l;
     };
@@ -204,6 +206,7 @@ QWidget *NativeMarkdownView::blockView(const RenderedMarkdownBlock &block)
         quote->setWordWrap(true);
         quote->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
         quote->setContentsMargins(kQuoteInset, 0, 0, 0);
+        quote->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QPalette faint = quote->palette();
         faint.setColor(QPalette::WindowText, faded(text, kSecondaryAlpha));
         quote->setPalette(faint);
