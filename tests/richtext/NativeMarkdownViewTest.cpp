@@ -1,6 +1,7 @@
+#include "richtext/views/NativeMarkdownView.h"
+
 #include "richtext/NativeMarkdownCache.h"
 #include "richtext/views/MarkdownPreview.h"
-#include "richtext/views/NativeMarkdownView.h"
 #include "richtext/views/RichWebView.h"
 
 #include <QApplication>
@@ -20,10 +21,7 @@ double pixelsOf(const QLabel *label)
     return label->font().pointSizeF() * label->logicalDpiY() / 72.0;
 }
 
-QList<QLabel *> labels(const QWidget &view)
-{
-    return view.findChildren<QLabel *>();
-}
+QList<QLabel *> labels(const QWidget &view) { return view.findChildren<QLabel *>(); }
 
 NativeMarkdownView *shown(NativeMarkdownView &view, const QString &text, double size = 13)
 {
@@ -53,7 +51,8 @@ TEST(NativeMarkdownView, ParagraphLinesStayInOneText)
     const auto all = labels(view);
     ASSERT_EQ(all.size(), 1);
     EXPECT_TRUE(all[0]->text().contains(u"a"_s));
-    EXPECT_TRUE(all[0]->text().contains(QChar(QChar::LineSeparator)) || all[0]->text().contains(u"<br"_s));
+    EXPECT_TRUE(all[0]->text().contains(QChar(QChar::LineSeparator)) ||
+                all[0]->text().contains(u"<br"_s));
 }
 
 TEST(NativeMarkdownView, OrderedMarkersCountFromOne)
@@ -91,7 +90,8 @@ TEST(NativeMarkdownView, LinkKeepsItsEmphasisAndShowsOnlyItsText)
     const auto all = labels(view);
     ASSERT_EQ(all.size(), 1);
     const QString html = all[0]->text();
-    EXPECT_TRUE(html.contains(u"href=\"https://exemple.fr/a?b=1&amp;c=2\""_s)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"href=\"https://exemple.fr/a?b=1&amp;c=2\""_s))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(u"font-style:italic"_s));
     EXPECT_FALSE(html.contains(u"[*la fiche*]"_s));
     EXPECT_TRUE(html.contains(u"&lt;b&gt;brut&lt;/b&gt;"_s)) << "field text is never markup";
@@ -121,7 +121,8 @@ TEST(MarkdownPreview, ChoosesPlaceholderNativeOrMath)
         SCOPED_TRACE(text.toStdString());
         MarkdownPreview preview(text, 13, u"Aucune consigne"_s);
         EXPECT_EQ(preview.mode(), mode);
-        EXPECT_EQ(preview.findChild<RichWebView *>() != nullptr, mode == MarkdownPreview::Mode::Math);
+        EXPECT_EQ(preview.findChild<RichWebView *>() != nullptr,
+                  mode == MarkdownPreview::Mode::Math);
         if (mode == MarkdownPreview::Mode::Placeholder) {
             auto *label = preview.findChild<QLabel *>();
             ASSERT_NE(label, nullptr);
@@ -148,7 +149,8 @@ TEST(MarkdownPreview, RebuildsOnlyWhenTextSizeOrPlaceholderChange)
     EXPECT_EQ(preview.findChild<NativeMarkdownView *>(), nullptr);
     EXPECT_NE(preview.findChild<RichWebView *>(), nullptr);
     EXPECT_TRUE(preview.findChild<RichWebView *>()->isPassive());
-    EXPECT_TRUE(preview.findChild<RichWebView *>()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(
+        preview.findChild<RichWebView *>()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_GE(preview.findChild<RichWebView *>()->height(), 20);
 }
 
@@ -175,7 +177,8 @@ TEST(NativeMarkdownView, ClicksOutsideLinksReachTheOwner)
 {
     Owner owner;
     auto *layout = new QVBoxLayout(&owner);
-    layout->addWidget(new MarkdownPreview(u"du texte simple et [un lien](https://x.fr)"_s, 14, u"vide"_s));
+    layout->addWidget(
+        new MarkdownPreview(u"du texte simple et [un lien](https://x.fr)"_s, 14, u"vide"_s));
     owner.resize(400, 100);
     owner.show();
     QLabel *label = owner.findChild<QLabel *>();

@@ -1,11 +1,12 @@
-#include "richtext/views/MarkdownPreview.h"
 #include "richtext/views/RichWebView.h"
+
 #include "richtext/WebTestSupport.h"
+#include "richtext/views/MarkdownPreview.h"
 
 #include <QDesktopServices>
-#include <QWebEngineSettings>
 #include <QImage>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,9 @@ protected:
 
     void waitFor(int katexCount)
     {
-        const QString done = kFontsLoaded + u" && document.querySelectorAll('#content .katex').length === "_s
-                             + QString::number(katexCount);
+        const QString done = kFontsLoaded +
+                             u" && document.querySelectorAll('#content .katex').length === "_s +
+                             QString::number(katexCount);
         ASSERT_TRUE(waitUntil([&] { return evaluate(view->page(), done).toBool(); }))
             << "KaTeX did not render " << katexCount << " formulas with its fonts";
     }
@@ -61,10 +63,12 @@ TEST_F(MathPreviewFixture, KaTeXTypesetsInlineAndDisplayMathWithItsFonts)
     show(u"Aire : $\\frac{a}{b}$ et $x^2$\n\n$$\n\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}\n$$"_s, 3);
     EXPECT_EQ(preview->mode(), MarkdownPreview::Mode::Math);
 
-    const QVariantList boxes = evaluate(view->page(),
-        u"[...document.querySelectorAll('#content .katex')].map(e => { const r = "
-        "e.getBoundingClientRect(); return [r.width, r.height, !!e.closest('.katex-display')]; })"_s)
-                                   .toList();
+    const QVariantList boxes =
+        evaluate(
+            view->page(),
+            u"[...document.querySelectorAll('#content .katex')].map(e => { const r = "
+            "e.getBoundingClientRect(); return [r.width, r.height, !!e.closest('.katex-display')]; })"_s)
+            .toList();
     ASSERT_EQ(boxes.size(), 3);
     for (const QVariant &box : boxes) {
         const QVariantList b = box.toList();
@@ -157,7 +161,8 @@ TEST(RichWebViewLinks, InteractivePageOpensOnlyWebAndMailLinksOutside)
                    "<a id=\"s\" href=\"ssh://serveur\">s</a>"_s;
     RichWebView view(content);
     // Script clicks carry no user gesture; let them reach the policy like real clicks do.
-    view.page()->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    view.page()->settings()->setUnknownUrlSchemePolicy(
+        QWebEngineSettings::AllowAllUnknownUrlSchemes);
     view.resize(300, 200);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.coordinator().ready(); }));
@@ -166,7 +171,8 @@ TEST(RichWebViewLinks, InteractivePageOpensOnlyWebAndMailLinksOutside)
         evaluate(view.page(), u"document.getElementById('%1').click()"_s.arg(QLatin1String(id)));
     waitUntil([&] { return catcher.urls.size() >= 2; }, 5000);
     waitUntil([] { return false; }, 300);
-    EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(u"https://exemple.fr/x"_s), QUrl(u"mailto:a@b.fr"_s)}));
+    EXPECT_EQ(catcher.urls,
+              (QList<QUrl>{QUrl(u"https://exemple.fr/x"_s), QUrl(u"mailto:a@b.fr"_s)}));
     EXPECT_TRUE(evaluate(view.page(), u"!!document.getElementById('w')"_s).toBool())
         << "the page itself never left";
 

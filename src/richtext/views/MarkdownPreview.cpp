@@ -21,7 +21,8 @@ constexpr double kTertiaryAlpha = 0.3;
 
 } // namespace
 
-MarkdownPreview::MarkdownPreview(QWidget *parent) : QWidget(parent)
+MarkdownPreview::MarkdownPreview(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,15 +50,15 @@ void MarkdownPreview::setContent(const QString &text, double fontSize, const QSt
 void MarkdownPreview::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
-        && m_mode != Mode::Native && m_built)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) &&
+        m_mode != Mode::Native && m_built)
         rebuild(true);
 }
 
 void MarkdownPreview::rebuild(bool force)
 {
     m_built = true;
-    const Mode mode = m_text.trimmed().isEmpty()        ? Mode::Placeholder
+    const Mode mode = m_text.trimmed().isEmpty()       ? Mode::Placeholder
                       : RichText::containsMath(m_text) ? Mode::Math
                                                        : Mode::Native;
     if (!force && mode == m_mode && m_child) {

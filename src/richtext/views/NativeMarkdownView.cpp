@@ -103,7 +103,8 @@ protected:
 
 } // namespace
 
-NativeMarkdownView::NativeMarkdownView(QWidget *parent) : QWidget(parent)
+NativeMarkdownView::NativeMarkdownView(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -182,8 +183,7 @@ QWidget *NativeMarkdownView::blockView(const RenderedMarkdownBlock &block)
         grid->setVerticalSpacing(int(std::lround(0.25 * f)));
         grid->setColumnStretch(1, 1);
         for (qsizetype i = 0; i < block.items.size(); ++i) {
-            const QString mark = block.ordered ? L10n::fmt(u"%lld."_s, (long long)(i + 1))
-                                               : u"•"_s;
+            const QString mark = block.ordered ? L10n::fmt(u"%lld."_s, (long long)(i + 1)) : u"•"_s;
             auto *marker = new QLabel(mark);
             marker->setTextFormat(Qt::PlainText);
             marker->setFont(body);

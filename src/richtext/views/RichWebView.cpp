@@ -24,11 +24,12 @@ QString sizeShim()
         QFile file(u":/qtwebchannel/qwebchannel.js"_s);
         const QByteArray channel = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         QString source = QString::fromUtf8(channel);
-        source.append(u"\n(function(){ var bridge=null, pending=false, last=0;"
-                      " window.webkit={messageHandlers:{size:{postMessage:function(v){"
-                      " if(bridge) bridge.report(v); else { pending=true; last=v; } }}}};"
-                      " new QWebChannel(qt.webChannelTransport, function(ch){ bridge=ch.objects.size;"
-                      " if(pending) bridge.report(last); pending=false; }); })();"_s);
+        source.append(
+            u"\n(function(){ var bridge=null, pending=false, last=0;"
+            " window.webkit={messageHandlers:{size:{postMessage:function(v){"
+            " if(bridge) bridge.report(v); else { pending=true; last=v; } }}}};"
+            " new QWebChannel(qt.webChannelTransport, function(ch){ bridge=ch.objects.size;"
+            " if(pending) bridge.report(last); pending=false; }); })();"_s);
         return source;
     }();
     return shim;
@@ -103,29 +104,14 @@ RichWebView::~RichWebView()
     m_channel->deregisterObject(m_bridge);
 }
 
-void RichWebView::apply(RichWebContent content)
-{
-    m_coordinator.update(std::move(content));
-}
+void RichWebView::apply(RichWebContent content) { m_coordinator.update(std::move(content)); }
 
-void RichWebView::loadPage(const QString &html)
-{
-    setHtml(html);
-}
+void RichWebView::loadPage(const QString &html) { setHtml(html); }
 
-void RichWebView::runScript(const QString &script)
-{
-    page()->runJavaScript(script);
-}
+void RichWebView::runScript(const QString &script) { page()->runJavaScript(script); }
 
-void RichWebView::openExternally(const QUrl &url)
-{
-    QDesktopServices::openUrl(url);
-}
+void RichWebView::openExternally(const QUrl &url) { QDesktopServices::openUrl(url); }
 
-void RichWebView::setContentHeight(double height)
-{
-    emit contentHeightChanged(height);
-}
+void RichWebView::setContentHeight(double height) { emit contentHeightChanged(height); }
 
 } // namespace lumetra
