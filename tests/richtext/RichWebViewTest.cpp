@@ -158,7 +158,9 @@ TEST(RichWebViewLinks, InteractivePageOpensOnlyWebAndMailLinksOutside)
     content.body = u"<a id=\"w\" href=\"https://exemple.fr/x\">w</a>"
                    "<a id=\"m\" href=\"mailto:a@b.fr\">m</a>"
                    "<a id=\"f\" href=\"file:///etc/passwd\">f</a>"
-                   "<a id=\"s\" href=\"ssh://serveur\">s</a>"_s;
+                   "<a id=\"s\" href=\"ssh://serveur\">s</a>"
+                   "<a id=\"j\" href=\"#bas\">j</a><div style=\"height:3000px\"></div>"
+                   "<p id=\"bas\">bas</p>"_s;
     RichWebView view(content);
     // Script clicks carry no user gesture; let them reach the policy like real clicks do.
     view.page()->settings()->setUnknownUrlSchemePolicy(
@@ -176,8 +178,35 @@ TEST(RichWebViewLinks, InteractivePageOpensOnlyWebAndMailLinksOutside)
     EXPECT_TRUE(evaluate(view.page(), u"!!document.getElementById('w')"_s).toBool())
         << "the page itself never left";
 
+    evaluate(view.page(), u"document.getElementById('j').click()"_s);
+    EXPECT_TRUE(
+        waitUntil([&] { return evaluate(view.page(), u"window.scrollY > 1000"_s).toBool(); }, 5000))
+        << "an in-page link scrolls within the page";
+    EXPECT_EQ(catcher.urls.size(), 2);
+
     for (const QString &scheme : {u"https"_s, u"mailto"_s, u"file"_s, u"ssh"_s})
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST(RichWebViewLimits, BodyTooLargeForAStringLoadStillShows)
+{
+    RichWebContent content;
+    const QString words = u"Été déjà là. "_s.repeated(40'000);
+    content.body = u"<p id=\"long\">"_s + words + u"</p>"_s;
+    const QString page = RichWebCoordinator::page(content, content.body, true, u"fr"_s);
+    ASSERT_GT(RichWebCoordinator::inlineUrlLength(page), RichWebCoordinator::kMaxInlinePageUrl);
+
+    RichWebView view(content);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.coordinator().ready(); }));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return evaluate(view.page(), u"(document.getElementById('long')||{textContent:''})"
+                                         ".textContent.length"_s)
+                       .toInt() == words.size();
+        },
+        20000));
 }
 
 } // namespace
