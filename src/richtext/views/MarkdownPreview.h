@@ -17,6 +17,9 @@ class RichWebView;
 // setContent() does nothing when text, font size and placeholder are all unchanged, and a math
 // text that changes is swapped into the live page rather than reloaded. The preview never takes
 // mouse events away from its owner except on links of the native view. fontSize is in pixels.
+//
+//     auto *preview = new MarkdownPreview(this);
+//     preview->setContent(activity.instructions, 13, placeholderText); // on every refresh
 class MarkdownPreview : public QWidget
 {
     Q_OBJECT

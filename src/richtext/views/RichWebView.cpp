@@ -101,7 +101,8 @@ RichWebView::RichWebView(RichWebContent content, QWidget *parent)
 RichWebView::~RichWebView()
 {
     // The page may still post while it is torn down; it must no longer reach this view.
-    m_channel->deregisterObject(m_bridge);
+    if (m_bridge)
+        m_channel->deregisterObject(m_bridge);
 }
 
 void RichWebView::apply(RichWebContent content) { m_coordinator.update(std::move(content)); }

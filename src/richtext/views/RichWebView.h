@@ -3,6 +3,7 @@
 #include "richtext/RichWebContent.h"
 #include "richtext/RichWebCoordinator.h"
 
+#include <QPointer>
 #include <QWebEngineView>
 
 #include <memory>
@@ -43,7 +44,7 @@ private:
 
     RichWebCoordinator m_coordinator{*this};
     QWebChannel *m_channel = nullptr;
-    RichWebSizeBridge *m_bridge = nullptr;
+    QPointer<RichWebSizeBridge> m_bridge;
     bool m_passive = false;
 };
 
