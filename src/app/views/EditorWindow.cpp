@@ -8,6 +8,7 @@
 #include "app/views/Dialogs.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
+#include "export/views/ExportSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 
@@ -317,7 +318,10 @@ void EditorWindow::presentSheet()
         m_state.dismissSheet(sheet);
         break;
     case EditorState::Sheet::Export:
-        Placeholder::sheet(this, L10n::tr(u"Exporter"_s));
+        ExportSheet::open(this, m_state.scenario(),
+                          m_state.currentFile().isEmpty()
+                              ? QString()
+                              : QFileInfo(m_state.currentFile()).absolutePath());
         m_state.dismissSheet(sheet);
         break;
     default:
