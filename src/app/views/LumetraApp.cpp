@@ -136,10 +136,13 @@ void LumetraApp::openEditor(OpenDocument *document)
     window->show();
 }
 
-void LumetraApp::focusChanged()
+void LumetraApp::focusChanged(QWindow *focused)
 {
-    QWidget *active = QApplication::activeWindow();
-    auto *editor = qobject_cast<EditorWindow *>(active);
+    EditorWindow *editor = nullptr;
+    for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
+        if (focused && window && window->windowHandle() == focused)
+            editor = window;
+    }
     if (editor)
         FocusedEditorActions::shared().setFocused(editor, editor->state().actions());
     else

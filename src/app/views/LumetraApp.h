@@ -9,9 +9,12 @@
 #include <QObject>
 #include <QPointer>
 
+class QWindow;
+
 namespace lumetra {
 
 class EditorWindow;
+
 
 // The application: its single windows by identifier, one editor window per open document,
 // the shared menus, and the launch rules (only the start window at launch, files from the
@@ -35,7 +38,7 @@ public:
 
 private:
     void openEditor(OpenDocument *document);
-    void focusChanged();
+    void focusChanged(QWindow *focused);
     QWidget *makeSettings();
 
     LaunchOptions m_options;

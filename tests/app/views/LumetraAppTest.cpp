@@ -1,3 +1,4 @@
+#include "app/FocusedEditorActions.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/LumetraApp.h"
 #include "app/views/StartWindow.h"
@@ -146,6 +147,37 @@ TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
     app.windows().close(u"help"_s);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
+{
+    OpenDocument *first = DocumentController::shared().openUntitled(
+        ScenarioDocument(Scenario::blank(), true, false));
+    OpenDocument *second = DocumentController::shared().openUntitled(
+        ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *one = app.editorFor(first);
+    EditorWindow *two = app.editorFor(second);
+    one->activateWindow();
+    if (!QTest::qWaitForWindowActive(one))
+        GTEST_SKIP() << "this platform does not activate windows";
+    EXPECT_EQ(FocusedEditorActions::shared().owner(), one);
+    app.menus().action(u"Ajouter un moment"_s)->trigger();
+    EXPECT_EQ(first->currentScenario().moments().size(), 1);
+    EXPECT_EQ(second->currentScenario().moments().size(), 0);
+
+    two->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(two));
+    app.menus().action(u"Ajouter un moment"_s)->trigger();
+    EXPECT_EQ(second->currentScenario().moments().size(), 1);
+
+    QWidget *account = app.windows().open(u"site-account"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(account));
+    EXPECT_FALSE(app.menus().action(u"Ajouter un moment"_s)->isEnabled());
+    app.windows().close(u"site-account"_s);
 }
 
 } // namespace
