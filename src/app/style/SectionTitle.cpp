@@ -1,0 +1,15 @@
+#include "app/style/SectionTitle.h"
+
+#include "app/style/StudioStyle.h"
+
+namespace lumetra {
+
+SectionTitle::SectionTitle(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(StudioStyle::font(TextStyle::Title2, QFont::DemiBold));
+    setAccessibleName(text);
+}
+
+} // namespace lumetra
