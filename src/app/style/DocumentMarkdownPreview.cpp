@@ -17,6 +17,7 @@ DocumentMarkdownPreview::DocumentMarkdownPreview(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_document.setDocumentMargin(0);
+    m_document.setIndentWidth(18);
 }
 
 void DocumentMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize, const QString &placeholder)

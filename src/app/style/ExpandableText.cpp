@@ -84,9 +84,6 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     m_title = new QLabel(label, m_header);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(StudioStyle::font(TextStyle::Subheadline, QFont::Medium));
-    QPalette secondary = m_title->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
-    m_title->setPalette(secondary);
     header->addWidget(m_title);
     header->addStretch(1);
     m_expandButton = new IconButton(L10n::fmt(u"Agrandir et modifier : %@"_s, label), u"expand"_s, 10,
@@ -104,9 +101,6 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     m_empty = new QLabel(L10n::tr(u"Cliquer pour rédiger"_s), stackHolder);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setFont(StudioStyle::font(TextStyle::Callout));
-    QPalette tertiary = m_empty->palette();
-    tertiary.setColor(QPalette::WindowText, StudioStyle::tertiary(StudioStyle::appearanceOf(palette())));
-    m_empty->setPalette(tertiary);
     m_stack->addWidget(m_empty);
     contentLayout->addWidget(stackHolder);
     column->addWidget(m_content);
@@ -117,7 +111,26 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     m_content->installEventFilter(this);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    applyTextColors();
     refreshContent();
+}
+
+void ExpandableText::applyTextColors()
+{
+    const Appearance a = StudioStyle::appearanceOf(palette());
+    QPalette title = m_title->palette();
+    title.setColor(QPalette::WindowText, StudioStyle::secondary(a));
+    m_title->setPalette(title);
+    QPalette prompt = m_empty->palette();
+    prompt.setColor(QPalette::WindowText, StudioStyle::tertiary(a));
+    m_empty->setPalette(prompt);
+}
+
+void ExpandableText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTextColors();
 }
 
 void ExpandableText::setText(const QString &text)

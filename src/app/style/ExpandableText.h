@@ -59,10 +59,12 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshContent();
+    void applyTextColors();
     void ensureEnvironmentViews();
     void updateCollaboration(bool expanded);
 

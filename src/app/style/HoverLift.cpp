@@ -41,6 +41,11 @@ HoverLift::HoverLift(QWidget *card)
     });
 }
 
+LiftEffect *HoverLift::effect() const
+{
+    return m_effect.data();
+}
+
 HoverLift *HoverLift::apply(QWidget *card)
 {
     if (HoverLift *existing = of(card))

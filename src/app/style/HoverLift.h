@@ -20,7 +20,7 @@ public:
     static HoverLift *of(const QWidget *card);
 
     bool hovering() const { return m_hovering; }
-    LiftEffect *effect() const { return m_effect; }
+    LiftEffect *effect() const;
     // Spring of response 0.28 s and damping fraction 0.75, as an easing of `progress` in [0, 1].
     static qreal spring(qreal progress);
     static constexpr int springMilliseconds = 450;

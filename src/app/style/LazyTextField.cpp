@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace lumetra {
 
@@ -22,14 +21,22 @@ LazyTextField::LazyTextField(const QString &placeholder, const QFont &font, int 
     , m_restingLines(std::max(1, restingLines))
 {
     setFont(font);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(placeholder);
     setCursor(Qt::IBeamCursor);
     updateFocusPolicy();
+}
+
+bool LazyTextField::editing() const
+{
+    return !m_editor.isNull();
+}
+
+GrowingTextEdit *LazyTextField::editor() const
+{
+    return m_editor.data();
 }
 
 void LazyTextField::setText(const QString &text)
@@ -79,7 +86,7 @@ void LazyTextField::setEditing(bool editing)
             m_text = now;
             emit textEdited(now);
         });
-        layout()->addWidget(m_editor);
+        m_editor->setGeometry(rect());
         updateFocusPolicy();
         m_editor->show();
         QPointer<GrowingTextEdit> editor = m_editor;
@@ -94,7 +101,6 @@ void LazyTextField::setEditing(bool editing)
         GrowingTextEdit *editor = m_editor;
         m_editor = nullptr;
         editor->removeEventFilter(this);
-        layout()->removeWidget(editor);
         editor->clearFocus();
         editor->hide();
         editor->deleteLater();
@@ -104,6 +110,21 @@ void LazyTextField::setEditing(bool editing)
     updateGeometry();
     update();
     emit editingChanged(editing);
+}
+
+bool LazyTextField::event(QEvent *event)
+{
+    // The text field grew or shrank with its text: so does this field.
+    if (event->type() == QEvent::LayoutRequest && m_editor)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
+void LazyTextField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_editor)
+        m_editor->setGeometry(0, 0, width(), m_editor->sizeHint().height());
 }
 
 bool LazyTextField::eventFilter(QObject *watched, QEvent *event)
@@ -190,7 +211,7 @@ QStringList LazyTextField::restingLayout(int width) const
 QSize LazyTextField::sizeHint() const
 {
     if (m_editor)
-        return QWidget::sizeHint();
+        return {std::max(width(), 100), m_editor->sizeHint().height()};
     const QFontMetrics metrics(m_font);
     const QString shown = m_text.isEmpty() ? m_placeholder : m_text;
     const int w = std::min(metrics.horizontalAdvance(shown.section(u'\n', 0, 0)) + 2, 400);
@@ -200,19 +221,19 @@ QSize LazyTextField::sizeHint() const
 QSize LazyTextField::minimumSizeHint() const
 {
     if (m_editor)
-        return QWidget::minimumSizeHint();
+        return {0, m_editor->sizeHint().height()};
     return {0, QFontMetrics(m_font).lineSpacing()};
 }
 
 bool LazyTextField::hasHeightForWidth() const
 {
-    return !m_editor || QWidget::hasHeightForWidth();
+    return true;
 }
 
 int LazyTextField::heightForWidth(int width) const
 {
     if (m_editor)
-        return QWidget::heightForWidth(width);
+        return m_editor->sizeHint().height();
     const qsizetype lines = std::max<qsizetype>(1, restingLayout(width).size());
     return int(lines) * QFontMetrics(m_font).lineSpacing();
 }

@@ -22,11 +22,11 @@ public:
     QString text() const { return m_text; }
     // Does not report textEdited.
     void setText(const QString &text);
-    bool editing() const { return m_editor != nullptr; }
+    bool editing() const;
     void setEditing(bool editing);
     int restingLines() const { return m_restingLines; }
     // The text field while editing, else null.
-    GrowingTextEdit *editor() const { return m_editor; }
+    GrowingTextEdit *editor() const;
     // What the resting text shows in `width`: its lines, the last one elided when cut.
     QStringList restingLayout(int width) const;
     // Enters editing as a click would; false when disabled.
@@ -42,7 +42,9 @@ signals:
     void editingChanged(bool editing);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;

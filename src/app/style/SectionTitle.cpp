@@ -10,6 +10,7 @@ SectionTitle::SectionTitle(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setFont(StudioStyle::font(TextStyle::Title2, QFont::DemiBold));
     setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 } // namespace lumetra

@@ -28,34 +28,50 @@ QColor material(const QWidget &w)
     return c;
 }
 
-const QString bordered = uR"(
-QPushButton, QToolButton {
-    background-color: palette(button); color: palette(button-text);
-    border: 1px solid palette(mid); border-radius: 6px; padding: 3px 10px; min-height: 16px;
+QString rgba(const QColor &c)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
 }
-QPushButton:hover, QToolButton:hover { background-color: palette(midlight); }
-QPushButton:pressed, QToolButton:pressed { background-color: palette(mid); }
-QPushButton:disabled, QToolButton:disabled { color: palette(dark); background-color: palette(window); }
+
+// The sheet carries the colours of the widget's appearance: palette() in a sheet gives no
+// disabled colours of its own.
+QString buttonSheet(const QWidget &w, bool prominent)
+{
+    const Appearance a = StudioStyle::appearanceOf(w.palette());
+    const bool dark = a == Appearance::Dark;
+    QColor border = StudioStyle::primary(a);
+    border.setAlphaF(dark ? 0.14f : 0.2f);
+    const QColor hover = dark ? QColor(0x58, 0x58, 0x5A) : QColor(0xF4, 0xF4, 0xF4);
+    const QColor pressed = dark ? QColor(0x66, 0x66, 0x68) : QColor(0xE4, 0xE4, 0xE4);
+    const QColor disabledFill = dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xF6, 0xF6, 0xF6);
+    const QColor disabledText = StudioStyle::tertiary(a);
+    const QColor accent = w.palette().color(QPalette::Highlight);
+    const QString shape = u"border-radius: 6px; padding: 3px 10px; min-height: 16px;"_s;
+    QString sheet;
+    if (prominent) {
+        sheet = uR"(QPushButton, QToolButton { background-color: %1; color: white; border: 1px solid %1; %2 }
+QPushButton:hover, QToolButton:hover { background-color: %3; border-color: %3; }
+QPushButton:pressed, QToolButton:pressed { background-color: %4; border-color: %4; }
+)"_s.arg(rgba(accent), shape, rgba(accent.lighter(108)), rgba(accent.darker(115)));
+    } else {
+        sheet = uR"(QPushButton, QToolButton { background-color: palette(button); color: palette(button-text); border: 1px solid %1; %2 }
+QPushButton:hover, QToolButton:hover { background-color: %3; }
+QPushButton:pressed, QToolButton:pressed { background-color: %4; }
+)"_s.arg(rgba(border), shape, rgba(hover), rgba(pressed));
+    }
+    sheet += uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }
 QPushButton::menu-indicator, QToolButton::menu-indicator { subcontrol-position: right center; right: 6px; }
 QToolButton[popupMode="2"] { padding-right: 20px; }
-)"_s;
-
-const QString prominentSheet = uR"(
-QPushButton, QToolButton {
-    background-color: palette(highlight); color: palette(highlighted-text);
-    border: 1px solid palette(highlight); border-radius: 6px; padding: 3px 10px; min-height: 16px;
+)"_s.arg(rgba(disabledText), rgba(disabledFill), rgba(border));
+    return sheet;
 }
-QPushButton:pressed, QToolButton:pressed { background-color: palette(link-visited); }
-QPushButton:disabled, QToolButton:disabled { color: palette(dark); background-color: palette(midlight); border-color: palette(mid); }
-QPushButton::menu-indicator, QToolButton::menu-indicator { subcontrol-position: right center; right: 6px; }
-)"_s;
 
 } // namespace
 
 void studioButtons(QWidget *widget, bool prominent)
 {
     widget->setProperty("studioButtons", prominent ? u"prominent"_s : u"bordered"_s);
-    widget->setStyleSheet(prominent ? prominentSheet : bordered);
+    widget->setStyleSheet(buttonSheet(*widget, prominent));
 }
 
 void glassSurface(QWidget *widget, qreal radius, bool interactive)
