@@ -1,6 +1,6 @@
 #include "app/style/ExpandableText.h"
 
-#include "app/style/DocumentMarkdownPreview.h"
+#include "app/style/NativeMarkdownPreview.h"
 #include "app/style/ExpandableTextEnvironment.h"
 #include "app/style/IconButton.h"
 #include "app/style/StudioStyle.h"
@@ -216,7 +216,7 @@ void ExpandableText::refreshContent()
         ExpandableTextEnvironment *env = m_viewsMade ? m_viewsMadeFor.data() : nullptr;
         m_preview = env ? env->createPreview(m_stack->parentWidget()) : nullptr;
         if (!m_preview)
-            m_preview = new DocumentMarkdownPreview(m_stack->parentWidget());
+            m_preview = new NativeMarkdownPreview(m_stack->parentWidget());
         m_stack->addWidget(m_preview);
     }
     // Rendering may be costly (math): only when what is shown changes.

@@ -1,6 +1,6 @@
 #include "app/style/ExpandableTextEnvironment.h"
 
-#include "app/style/DocumentMarkdownPreview.h"
+#include "app/style/NativeMarkdownPreview.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +29,7 @@ ExpandableTextEnvironment *ExpandableTextEnvironment::find(const QWidget *widget
 
 MarkdownPreviewView *ExpandableTextEnvironment::createPreview(QWidget *parent)
 {
-    return new DocumentMarkdownPreview(parent);
+    return new NativeMarkdownPreview(parent);
 }
 
 QWidget *ExpandableTextEnvironment::createPresence(const QString &, QWidget *)

@@ -34,7 +34,7 @@ public:
     // The nearest environment installed on `widget` or one of its ancestors.
     static ExpandableTextEnvironment *find(const QWidget *widget);
 
-    // The default draws the Markdown from a QTextDocument.
+    // The default is NativeMarkdownPreview.
     virtual MarkdownPreviewView *createPreview(QWidget *parent);
     // Names the co-editors writing in `field`; null shows nothing.
     virtual QWidget *createPresence(const QString &field, QWidget *parent);

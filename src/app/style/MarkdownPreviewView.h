@@ -5,7 +5,7 @@
 namespace lumetra {
 
 // A native view of Markdown at rest. The rich-text views provide the full renderer through
-// ExpandableTextEnvironment; DocumentMarkdownPreview is the one used when none is given.
+// ExpandableTextEnvironment; NativeMarkdownPreview is the one used when none is given.
 class MarkdownPreviewView : public QWidget
 {
     Q_OBJECT

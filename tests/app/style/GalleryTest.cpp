@@ -142,8 +142,9 @@ std::unique_ptr<QWidget> makeGallery()
     auto *empty = new LazyTextField(u"Titre de l’activité"_s, StudioStyle::font(TextStyle::Headline), 1, 3, 3);
     activityColumn->addWidget(empty);
     auto *description = new ExpandableText(u"Description"_s);
-    description->setText(u"Les élèves **observent** des feuilles et notent :\n\n- la couleur\n- la forme\n\n"
-                         u"Puis ils comparent avec `le manuel`."_s);
+    description->setText(u"### Observation\n\nLes élèves **observent** des feuilles et *notent* :\n\n- la couleur\n"
+                         u"- la forme\n\n> Regarder avant de toucher.\n\n$$6CO_2 + 6H_2O \\to C_6H_{12}O_6$$\n\n"
+                         u"Puis ils comparent avec `le manuel` et [le site](https://example.org)."_s);
     activityColumn->addWidget(description);
     activityColumn->addWidget(new ExpandableText(u"Consignes"_s));
     cards->addWidget(activity, 1);

@@ -1,4 +1,4 @@
-#include "app/style/DocumentMarkdownPreview.h"
+#include "app/style/NativeMarkdownPreview.h"
 #include "app/style/ExpandableText.h"
 #include "app/style/ExpandableTextEnvironment.h"
 #include "app/style/GrowingTextEdit.h"
@@ -6,6 +6,10 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioField.h"
 #include "model/L10n.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
 #include "StyleTestSupport.h"
 
 #include <QApplication>
@@ -250,15 +254,28 @@ TEST(ExpandableText, PreviewRendersMarkdownNativelyAndOnlyWhenTheTextChanges)
 {
     ExpandableText text(u"Description"_s);
     text.show();
-    text.setText(u"# Titre\n\n- un\n- deux"_s);
-    auto *preview = qobject_cast<DocumentMarkdownPreview *>(text.preview());
+    const QString markdown = u"## Titre\n\nDu **gras** et `code`\n\n- un\n- deux\n\n> cité"_s;
+    text.setText(markdown);
+    auto *preview = qobject_cast<NativeMarkdownPreview *>(text.preview());
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->renders(), 1);
-    EXPECT_EQ(preview->document().blockCount(), 3);
-    EXPECT_EQ(preview->document().toPlainText(), u"Titre\nun\ndeux"_s);
-    text.setText(u"# Titre\n\n- un\n- deux"_s);
+    const QTextDocument &doc = preview->document();
+    EXPECT_EQ(doc.toPlainText(), u"Titre\nDu gras et code\nun\ndeux\ncité"_s);
+    ASSERT_EQ(doc.blockCount(), 5);
+    QTextCursor heading(doc.findBlockByNumber(0));
+    heading.setPosition(2);
+    EXPECT_GT(heading.charFormat().font().pixelSize(), 14);
+    EXPECT_EQ(heading.charFormat().fontWeight(), QFont::DemiBold);
+    QTextCursor bold(doc.findBlockByNumber(1));
+    bold.setPosition(doc.findBlockByNumber(1).position() + 4);
+    EXPECT_EQ(bold.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_NE(doc.findBlockByNumber(2).textList(), nullptr);
+    EXPECT_EQ(doc.findBlockByNumber(2).textList(), doc.findBlockByNumber(3).textList());
+    EXPECT_EQ(doc.findBlockByNumber(4).textList(), nullptr);
+
+    text.setText(markdown);
     text.setText(u"   "_s);
-    text.setText(u"# Titre\n\n- un\n- deux"_s);
+    text.setText(markdown);
     EXPECT_EQ(preview->renders(), 1);
     text.edit(u"autre"_s);
     EXPECT_EQ(preview->renders(), 2);

@@ -6,13 +6,13 @@
 
 namespace lumetra {
 
-// Markdown drawn from a QTextDocument (CommonMark with GitHub tables and task lists); no widget
-// of its own per paragraph and no web view.
-class DocumentMarkdownPreview : public MarkdownPreviewView
+// The field text's Markdown, parsed by the rich-text grammar and drawn from one QTextDocument:
+// no widget per paragraph and no web view. Math shows its source.
+class NativeMarkdownPreview : public MarkdownPreviewView
 {
     Q_OBJECT
 public:
-    explicit DocumentMarkdownPreview(QWidget *parent = nullptr);
+    explicit NativeMarkdownPreview(QWidget *parent = nullptr);
 
     void showMarkdown(const QString &markdown, qreal pixelSize, const QString &placeholder) override;
     const QTextDocument &document() const { return m_document; }
@@ -27,9 +27,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void applyColors();
+    void rebuild();
 
     mutable QTextDocument m_document;
+    QString m_markdown;
+    QString m_placeholder;
+    qreal m_pixelSize = 13;
     int m_renders = 0;
 };
 
