@@ -11,26 +11,19 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-QStringList ExportedFile::readableContentTypes()
-{
-    return {u"application/octet-stream"_s};
-}
+QStringList ExportedFile::readableContentTypes() { return {u"application/octet-stream"_s}; }
 
-QStringList ExportedFile::writableContentTypes()
-{
-    return {u"application/octet-stream"_s};
-}
+QStringList ExportedFile::writableContentTypes() { return {u"application/octet-stream"_s}; }
 
 void ExportedFile::write(const QString &path) const
 {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-                         && file.write(data) == data.size()
-                         && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
     if (!written) {
         file.cancelWriting();
-        throw ExportedFileError(L10n::fmt(u"Impossible d’écrire le fichier « %@ »."_s,
-                                          QFileInfo(path).fileName()));
+        throw ExportedFileError(
+            L10n::fmt(u"Impossible d’écrire le fichier « %@ »."_s, QFileInfo(path).fileName()));
     }
 }
 

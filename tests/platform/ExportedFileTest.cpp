@@ -1,5 +1,6 @@
-#include "model/L10n.h"
 #include "platform/ExportedFile.h"
+
+#include "model/L10n.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,8 @@ TEST(ExportedFile, WritesOneRegularFileWhateverItsName)
     {
         const char *name;
         QByteArray data;
-    } cases[] = {{"scenario.docx", "PK\x03\x04 data"}, {"empty.json", QByteArray()}, {"no-extension", "x"}};
+    } cases[] = {
+        {"scenario.docx", "PK\x03\x04 data"}, {"empty.json", QByteArray()}, {"no-extension", "x"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));

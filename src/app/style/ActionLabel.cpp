@@ -23,15 +23,9 @@ ActionLabel::ActionLabel(const QString &title, const QString &icon, QWidget *par
     setAccessibleName(title);
 }
 
-QString ActionLabel::title() const
-{
-    return m_title->text();
-}
+QString ActionLabel::title() const { return m_title->text(); }
 
-QString ActionLabel::icon() const
-{
-    return m_icon->name();
-}
+QString ActionLabel::icon() const { return m_icon->name(); }
 
 void ActionLabel::apply(QAbstractButton &button, const QString &title, const QString &icon)
 {

@@ -1,6 +1,7 @@
 #include "app/style/BrandMark.h"
 
 #include "app/style/Platform.h"
+#include "app/style/StudioAccessibility.h"
 
 #include <QPainter>
 
@@ -9,6 +10,7 @@ namespace lumetra {
 BrandMark::BrandMark(QWidget *parent)
     : QWidget(parent)
 {
+    StudioAccessibility::ensureInstalled();
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -20,7 +22,9 @@ void BrandMark::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), image);
+    p.drawImage(
+        QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+        image);
 }
 
 } // namespace lumetra

@@ -1,8 +1,9 @@
 #include "app/style/ExpandableText.h"
 
-#include "app/style/NativeMarkdownPreview.h"
 #include "app/style/ExpandableTextEnvironment.h"
 #include "app/style/IconButton.h"
+#include "app/style/NativeMarkdownPreview.h"
+#include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 
@@ -35,7 +36,8 @@ protected:
         QColor fill = StudioStyle::field(StudioStyle::appearanceOf(palette()));
         fill.setAlphaF(fill.alphaF() * 0.6f);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), ExpandableText::cornerRadius, ExpandableText::cornerRadius);
+        path.addRoundedRect(QRectF(rect()), ExpandableText::cornerRadius,
+                            ExpandableText::cornerRadius);
         p.fillPath(path, fill);
     }
 };
@@ -73,6 +75,7 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     , m_aiPurpose(aiPurpose)
     , m_focus(focus)
 {
+    StudioAccessibility::ensureInstalled();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -86,8 +89,9 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     m_title->setFont(StudioStyle::font(TextStyle::Subheadline, QFont::Medium));
     header->addWidget(m_title);
     header->addStretch(1);
-    m_expandButton = new IconButton(L10n::fmt(u"Agrandir et modifier : %@"_s, label), u"expand"_s, 10,
-                                    [this] { setExpanded(true); }, m_header);
+    m_expandButton = new IconButton(
+        L10n::fmt(u"Agrandir et modifier : %@"_s, label), u"expand"_s, 10,
+        [this] { setExpanded(true); }, m_header);
     header->addWidget(m_expandButton);
     column->addWidget(m_header);
 
@@ -150,15 +154,9 @@ void ExpandableText::edit(const QString &text)
     emit textEdited(text);
 }
 
-bool ExpandableText::isEmpty() const
-{
-    return m_text.trimmed().isEmpty();
-}
+bool ExpandableText::isEmpty() const { return m_text.trimmed().isEmpty(); }
 
-QString ExpandableText::accessibleValue() const
-{
-    return isEmpty() ? L10n::tr(u"Vide"_s) : m_text;
-}
+QString ExpandableText::accessibleValue() const { return isEmpty() ? L10n::tr(u"Vide"_s) : m_text; }
 
 void ExpandableText::setEnvironment(ExpandableTextEnvironment *environment)
 {

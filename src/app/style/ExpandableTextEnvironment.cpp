@@ -21,7 +21,8 @@ ExpandableTextEnvironment *ExpandableTextEnvironment::find(const QWidget *widget
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QVariant value = w->property(propertyName);
         if (value.isValid())
-            if (auto *env = qobject_cast<ExpandableTextEnvironment *>(value.value<QPointer<QObject>>().data()))
+            if (auto *env = qobject_cast<ExpandableTextEnvironment *>(
+                    value.value<QPointer<QObject>>().data()))
                 return env;
     }
     return nullptr;
@@ -32,18 +33,10 @@ MarkdownPreviewView *ExpandableTextEnvironment::createPreview(QWidget *parent)
     return new NativeMarkdownPreview(parent);
 }
 
-QWidget *ExpandableTextEnvironment::createPresence(const QString &, QWidget *)
-{
-    return nullptr;
-}
+QWidget *ExpandableTextEnvironment::createPresence(const QString &, QWidget *) { return nullptr; }
 
-void ExpandableTextEnvironment::openEditor(ExpandableText &)
-{
-}
+void ExpandableTextEnvironment::openEditor(ExpandableText &) {}
 
-FieldCollaboration *ExpandableTextEnvironment::collaboration() const
-{
-    return nullptr;
-}
+FieldCollaboration *ExpandableTextEnvironment::collaboration() const { return nullptr; }
 
 } // namespace lumetra

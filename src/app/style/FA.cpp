@@ -1,5 +1,6 @@
 #include "app/style/FA.h"
 
+#include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
 
 #include <QGuiApplication>
@@ -30,7 +31,10 @@ QSvgRenderer *rendererFor(const QString &resolved)
 class FAIconEngine : public QIconEngine
 {
 public:
-    explicit FAIconEngine(QString name) : m_name(std::move(name)) {}
+    explicit FAIconEngine(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -72,6 +76,7 @@ FA::FA(const QString &name, qreal size, QWidget *parent)
     , m_name(name)
     , m_size(size)
 {
+    StudioAccessibility::ensureInstalled();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -99,10 +104,7 @@ void FA::setColor(std::optional<QColor> color)
     update();
 }
 
-QSize FA::sizeHint() const
-{
-    return {side(m_size), side(m_size)};
-}
+QSize FA::sizeHint() const { return {side(m_size), side(m_size)}; }
 
 QString FA::resolvedName(const QString &name)
 {
@@ -114,10 +116,7 @@ QString FA::resourcePath(const QString &name)
     return u":/icons/"_s + resolvedName(name) + u".svg"_s;
 }
 
-int FA::side(qreal size)
-{
-    return std::max(1, int(std::ceil(size * 1.2)));
-}
+int FA::side(qreal size) { return std::max(1, int(std::ceil(size * 1.2))); }
 
 QImage FA::render(const QString &name, qreal size, const QColor &color, qreal devicePixelRatio)
 {
@@ -145,18 +144,18 @@ QImage FA::render(const QString &name, qreal size, const QColor &color, qreal de
     return image;
 }
 
-QIcon FA::icon(const QString &name)
-{
-    return QIcon(new FAIconEngine(name));
-}
+QIcon FA::icon(const QString &name) { return QIcon(new FAIconEngine(name)); }
 
 void FA::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QColor color = m_color.value_or(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QColor color = m_color.value_or(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const QImage image = render(m_name, m_size, color, devicePixelRatioF());
     const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
-    p.drawImage(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), logical), image);
+    p.drawImage(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),
+                       logical),
+                image);
 }
 
 } // namespace lumetra

@@ -30,7 +30,8 @@ public:
     static QString resourcePath(const QString &name);
     // Side of the square an icon of `size` points takes, matching a symbol set in that font size.
     static int side(qreal size);
-    static QImage render(const QString &name, qreal size, const QColor &color, qreal devicePixelRatio = 1);
+    static QImage render(const QString &name, qreal size, const QColor &color,
+                         qreal devicePixelRatio = 1);
     // An icon that draws in the palette's text colour of the state it is painted in.
     static QIcon icon(const QString &name);
 

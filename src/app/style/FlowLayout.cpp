@@ -105,25 +105,27 @@ QSizeF FlowLayout::measureItem(qsizetype index, std::optional<qreal> width) cons
 
 const FlowLayout::Cache &FlowLayout::run(std::optional<qreal> width) const
 {
-    m_cache = compute(width, m_items.size(),
-                      [this](qsizetype i, std::optional<qreal> w) { return measureItem(i, w); },
-                      m_spacing, m_cache);
+    m_cache = compute(
+        width, m_items.size(),
+        [this](qsizetype i, std::optional<qreal> w) { return measureItem(i, w); }, m_spacing,
+        m_cache);
     return m_cache;
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return int(std::ceil(run(qreal(width - m.left() - m.right())).size.height())) + m.top() + m.bottom();
+    return int(std::ceil(run(qreal(width - m.left() - m.right())).size.height())) + m.top() +
+           m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
 {
     // The ideal size is one row; height for width gives the wrapped height.
     const QMargins m = contentsMargins();
-    Cache oneRow = compute(std::nullopt, m_items.size(),
-                           [this](qsizetype i, std::optional<qreal> w) { return measureItem(i, w); },
-                           m_spacing, {});
+    Cache oneRow = compute(
+        std::nullopt, m_items.size(),
+        [this](qsizetype i, std::optional<qreal> w) { return measureItem(i, w); }, m_spacing, {});
     return QSize(int(std::ceil(oneRow.size.width())) + m.left() + m.right(),
                  int(std::ceil(oneRow.size.height())) + m.top() + m.bottom());
 }
@@ -145,7 +147,8 @@ void FlowLayout::setGeometry(const QRect &rect)
     for (qsizetype i = 0; i < cache.positions.size() && i < m_items.size(); ++i) {
         const QPointF p = cache.positions.at(i);
         const QSizeF s = cache.sizes.at(i);
-        m_items.at(i)->setGeometry(QRect(inner.x() + int(std::round(p.x())), inner.y() + int(std::round(p.y())),
+        m_items.at(i)->setGeometry(QRect(inner.x() + int(std::round(p.x())),
+                                         inner.y() + int(std::round(p.y())),
                                          int(std::round(s.width())), int(std::round(s.height()))));
     }
 }

@@ -33,10 +33,7 @@ void GrowingTextEdit::setLineLimits(int minimumLines, int maximumLines)
     refit();
 }
 
-int GrowingTextEdit::lineHeight() const
-{
-    return fontMetrics().lineSpacing();
-}
+int GrowingTextEdit::lineHeight() const { return fontMetrics().lineSpacing(); }
 
 int GrowingTextEdit::visibleLines() const
 {
@@ -58,7 +55,8 @@ void GrowingTextEdit::refit()
 {
     const int lh = lineHeight();
     const qreal content = document()->size().height();
-    const int lines = std::clamp(int(std::ceil(content / lh - 0.25)), m_minimumLines, m_maximumLines);
+    const int lines =
+        std::clamp(int(std::ceil(content / lh - 0.25)), m_minimumLines, m_maximumLines);
     const int height = lines * lh + 2 * frameWidth();
     if (height != m_height) {
         m_height = height;

@@ -20,7 +20,8 @@ qreal HoverLift::spring(qreal progress)
     const qreal omega = 2 * M_PI / response;
     const qreal root = std::sqrt(1 - damping * damping);
     const qreal omegaD = omega * root;
-    return 1 - std::exp(-damping * omega * t) * (std::cos(omegaD * t) + damping / root * std::sin(omegaD * t));
+    return 1 - std::exp(-damping * omega * t) *
+                   (std::cos(omegaD * t) + damping / root * std::sin(omegaD * t));
 }
 
 HoverLift::HoverLift(QWidget *card)
@@ -41,10 +42,7 @@ HoverLift::HoverLift(QWidget *card)
     });
 }
 
-LiftEffect *HoverLift::effect() const
-{
-    return m_effect.data();
-}
+LiftEffect *HoverLift::effect() const { return m_effect.data(); }
 
 HoverLift *HoverLift::apply(QWidget *card)
 {

@@ -90,12 +90,15 @@ void IconButton::paintEvent(QPaintEvent *)
         QColor ring = StudioStyle::accent(a);
         ring.setAlphaF(0.65f);
         p.setPen(QPen(ring, 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1,
+                          cornerRadius - 1);
     }
     const QColor color = isEnabled() ? StudioStyle::secondary(a) : StudioStyle::tertiary(a);
     const QImage image = FA::render(m_icon, m_size, color, devicePixelRatioF());
     const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
-    p.drawImage(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), logical), image);
+    p.drawImage(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),
+                       logical),
+                image);
 }
 
 } // namespace lumetra

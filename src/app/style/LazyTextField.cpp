@@ -1,6 +1,7 @@
 #include "app/style/LazyTextField.h"
 
 #include "app/style/GrowingTextEdit.h"
+#include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
 
 #include <QFocusEvent>
@@ -20,6 +21,7 @@ LazyTextField::LazyTextField(const QString &placeholder, const QFont &font, int 
     , m_maximumEditingLines(maximumEditingLines)
     , m_restingLines(std::max(1, restingLines))
 {
+    StudioAccessibility::ensureInstalled();
     setFont(font);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -29,15 +31,9 @@ LazyTextField::LazyTextField(const QString &placeholder, const QFont &font, int 
     updateFocusPolicy();
 }
 
-bool LazyTextField::editing() const
-{
-    return !m_editor.isNull();
-}
+bool LazyTextField::editing() const { return !m_editor.isNull(); }
 
-GrowingTextEdit *LazyTextField::editor() const
-{
-    return m_editor.data();
-}
+GrowingTextEdit *LazyTextField::editor() const { return m_editor.data(); }
 
 void LazyTextField::setText(const QString &text)
 {
@@ -225,10 +221,7 @@ QSize LazyTextField::minimumSizeHint() const
     return {0, QFontMetrics(m_font).lineSpacing()};
 }
 
-bool LazyTextField::hasHeightForWidth() const
-{
-    return true;
-}
+bool LazyTextField::hasHeightForWidth() const { return true; }
 
 int LazyTextField::heightForWidth(int width) const
 {
@@ -245,14 +238,16 @@ void LazyTextField::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setFont(m_font);
     const Appearance a = StudioStyle::appearanceOf(palette());
-    QColor color = m_text.isEmpty() ? StudioStyle::tertiary(a) : palette().color(QPalette::WindowText);
+    QColor color =
+        m_text.isEmpty() ? StudioStyle::tertiary(a) : palette().color(QPalette::WindowText);
     if (!isEnabled() && !m_text.isEmpty())
         color = palette().color(QPalette::Disabled, QPalette::WindowText);
     p.setPen(color);
     const QFontMetrics metrics(m_font);
     int y = 0;
     for (const QString &line : restingLayout(width())) {
-        p.drawText(QRect(0, y, width(), metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        p.drawText(QRect(0, y, width(), metrics.lineSpacing()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }

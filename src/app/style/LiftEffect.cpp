@@ -81,10 +81,7 @@ void LiftEffect::setLift(qreal lift)
     update();
 }
 
-qreal LiftEffect::scale() const
-{
-    return 1 + (liftedScale - 1) * m_lift;
-}
+qreal LiftEffect::scale() const { return 1 + (liftedScale - 1) * m_lift; }
 
 LiftEffect::Shadow LiftEffect::liftShadow() const
 {
@@ -94,7 +91,8 @@ LiftEffect::Shadow LiftEffect::liftShadow() const
 QRectF LiftEffect::boundingRectFor(const QRectF &rect) const
 {
     const qreal grow = std::max(rect.width(), rect.height()) * (liftedScale - 1);
-    const qreal reach = std::max(m_base.radius + std::abs(m_base.offset.y()), liftRadius + liftOffset);
+    const qreal reach =
+        std::max(m_base.radius + std::abs(m_base.offset.y()), liftRadius + liftOffset);
     return rect.adjusted(-reach - grow, -reach - grow, reach + grow, reach + grow);
 }
 
@@ -128,7 +126,8 @@ void LiftEffect::draw(QPainter *painter)
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    auto drawShadow = [&](const Shadow &shadow, QImage &cached, QSize &cachedSize, qreal &cachedRadius) {
+    auto drawShadow = [&](const Shadow &shadow, QImage &cached, QSize &cachedSize,
+                          qreal &cachedRadius) {
         if (shadow.opacity <= 0)
             return;
         // The outline of a card does not change while hovering: its blurred mask is reused.
@@ -146,7 +145,9 @@ void LiftEffect::draw(QPainter *painter)
             tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tp.fillRect(tinted.rect(), QColor(0, 0, 0, int(std::round(255 * shadow.opacity))));
         }
-        painter->drawImage(QPointF(offset.x() - pad + shadow.offset.x() * dpr, offset.y() - pad + shadow.offset.y() * dpr), tinted);
+        painter->drawImage(QPointF(offset.x() - pad + shadow.offset.x() * dpr,
+                                   offset.y() - pad + shadow.offset.y() * dpr),
+                           tinted);
     };
     drawShadow(m_base, m_mask, m_maskSize, m_maskRadius);
     qreal liftRadiusCache = liftRadius;

@@ -12,7 +12,8 @@ class MarkdownPreviewView : public QWidget
 public:
     using QWidget::QWidget;
     // `placeholder` is shown when the Markdown renders to nothing.
-    virtual void showMarkdown(const QString &markdown, qreal pixelSize, const QString &placeholder) = 0;
+    virtual void showMarkdown(const QString &markdown, qreal pixelSize,
+                              const QString &placeholder) = 0;
 };
 
 } // namespace lumetra

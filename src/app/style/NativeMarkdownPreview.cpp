@@ -19,7 +19,8 @@ namespace {
 
 constexpr qreal blockGap = 6;
 
-QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base, const QPalette &palette)
+QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base,
+                          const QPalette &palette)
 {
     QTextCharFormat f = base;
     if (run.intents.testFlag(RichText::Intent::Emphasized))
@@ -62,7 +63,8 @@ NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
     m_document.setUndoRedoEnabled(false);
 }
 
-void NativeMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize, const QString &placeholder)
+void NativeMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize,
+                                         const QString &placeholder)
 {
     m_markdown = markdown;
     m_pixelSize = pixelSize;
@@ -107,7 +109,8 @@ void NativeMarkdownPreview::rebuild()
         }
         case Kind::List: {
             QTextListFormat listFormat;
-            listFormat.setStyle(block.ordered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+            listFormat.setStyle(block.ordered ? QTextListFormat::ListDecimal
+                                              : QTextListFormat::ListDisc);
             listFormat.setIndent(1);
             QTextList *list = nullptr;
             for (const RichText::Styled &item : block.items) {

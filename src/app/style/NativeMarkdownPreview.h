@@ -14,7 +14,8 @@ class NativeMarkdownPreview : public MarkdownPreviewView
 public:
     explicit NativeMarkdownPreview(QWidget *parent = nullptr);
 
-    void showMarkdown(const QString &markdown, qreal pixelSize, const QString &placeholder) override;
+    void showMarkdown(const QString &markdown, qreal pixelSize,
+                      const QString &placeholder) override;
     const QTextDocument &document() const { return m_document; }
     int renders() const { return m_renders; }
 

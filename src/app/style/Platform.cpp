@@ -9,15 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra::Platform {
 
-QColor platformSurface()
-{
-    return QGuiApplication::palette().color(QPalette::Base);
-}
+QColor platformSurface() { return QGuiApplication::palette().color(QPalette::Base); }
 
-QColor platformCanvas()
-{
-    return QGuiApplication::palette().color(QPalette::Window);
-}
+QColor platformCanvas() { return QGuiApplication::palette().color(QPalette::Window); }
 
 QImage appIcon()
 {

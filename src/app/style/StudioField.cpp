@@ -57,10 +57,7 @@ QWidget *StudioField::editor() const
     return m_multiline ? static_cast<QWidget *>(m_area) : m_line;
 }
 
-QString StudioField::text() const
-{
-    return m_multiline ? m_area->toPlainText() : m_line->text();
-}
+QString StudioField::text() const { return m_multiline ? m_area->toPlainText() : m_line->text(); }
 
 void StudioField::setText(const QString &text)
 {
@@ -109,7 +106,8 @@ void StudioField::paintEvent(QPaintEvent *)
         QColor ring = StudioStyle::accent(a);
         ring.setAlphaF(float(m_ringOpacity));
         p.setPen(QPen(ring, 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1, cornerRadius - 1);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1,
+                          cornerRadius - 1);
     }
 }
 

@@ -20,22 +20,28 @@ QColor withAlpha(QColor c, qreal alpha)
     return c;
 }
 
-bool isDark(Appearance a)
-{
-    return a == Appearance::Dark;
-}
+bool isDark(Appearance a) { return a == Appearance::Dark; }
 
 } // namespace
 
 // Light and dark values of the system colours they stand in for (control and window backgrounds).
-QColor surface(Appearance a) { return isDark(a) ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF); }
-QColor canvas(Appearance a) { return isDark(a) ? QColor(0x32, 0x32, 0x32) : QColor(0xEC, 0xEC, 0xEC); }
+QColor surface(Appearance a)
+{
+    return isDark(a) ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xFF, 0xFF, 0xFF);
+}
+QColor canvas(Appearance a)
+{
+    return isDark(a) ? QColor(0x32, 0x32, 0x32) : QColor(0xEC, 0xEC, 0xEC);
+}
 QColor primary(Appearance a) { return isDark(a) ? QColor(Qt::white) : QColor(Qt::black); }
 QColor field(Appearance a) { return withAlpha(primary(a), 0.055); }
 QColor line(Appearance a) { return withAlpha(primary(a), 0.09); }
 QColor secondary(Appearance a) { return withAlpha(primary(a), isDark(a) ? 0.55 : 0.5); }
 QColor tertiary(Appearance a) { return withAlpha(primary(a), isDark(a) ? 0.25 : 0.26); }
-QColor accent(Appearance a) { return isDark(a) ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF); }
+QColor accent(Appearance a)
+{
+    return isDark(a) ? QColor(0x0A, 0x84, 0xFF) : QColor(0x00, 0x7A, 0xFF);
+}
 
 QFont font(qreal pixelSize, QFont::Weight weight)
 {
@@ -48,13 +54,20 @@ QFont font(qreal pixelSize, QFont::Weight weight)
 QFont font(TextStyle style, QFont::Weight weight)
 {
     switch (style) {
-    case TextStyle::Title2: return font(17, weight);
-    case TextStyle::Headline: return font(13, weight == QFont::Normal ? QFont::DemiBold : weight);
-    case TextStyle::Body: return font(13, weight);
-    case TextStyle::Callout: return font(12, weight);
-    case TextStyle::Subheadline: return font(11, weight);
-    case TextStyle::Footnote: return font(10, weight);
-    case TextStyle::Caption: return font(10, weight);
+    case TextStyle::Title2:
+        return font(17, weight);
+    case TextStyle::Headline:
+        return font(13, weight == QFont::Normal ? QFont::DemiBold : weight);
+    case TextStyle::Body:
+        return font(13, weight);
+    case TextStyle::Callout:
+        return font(12, weight);
+    case TextStyle::Subheadline:
+        return font(11, weight);
+    case TextStyle::Footnote:
+        return font(10, weight);
+    case TextStyle::Caption:
+        return font(10, weight);
     }
     return font(13, weight);
 }
@@ -77,8 +90,8 @@ QColor accent() { return accent(appearance()); }
 const QHash<QString, quint32> &typeHex()
 {
     static const QHash<QString, quint32> map{
-        {u"undefined"_s, 0xC4C9D1}, {u"read"_s, 0x4FD1C5},    {u"investigate"_s, 0xF28B88},
-        {u"practice"_s, 0xB98AF0},  {u"produce"_s, 0x8FD16A}, {u"discuss"_s, 0x6AA8F2},
+        {u"undefined"_s, 0xC4C9D1},   {u"read"_s, 0x4FD1C5},    {u"investigate"_s, 0xF28B88},
+        {u"practice"_s, 0xB98AF0},    {u"produce"_s, 0x8FD16A}, {u"discuss"_s, 0x6AA8F2},
         {u"collaborate"_s, 0xF0B242},
     };
     return map;
@@ -204,8 +217,10 @@ QPalette palette(Appearance a)
     p.setColor(QPalette::LinkVisited, dark ? QColor(0xBF, 0x5A, 0xF2) : QColor(0xAF, 0x52, 0xDE));
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabledText);
-    p.setColor(QPalette::Disabled, QPalette::Button, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xF3, 0xF3, 0xF3));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, dark ? QColor(0x50, 0x50, 0x50) : QColor(0xC8, 0xC8, 0xC8));
+    p.setColor(QPalette::Disabled, QPalette::Button,
+               dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xF3, 0xF3, 0xF3));
+    p.setColor(QPalette::Disabled, QPalette::Highlight,
+               dark ? QColor(0x50, 0x50, 0x50) : QColor(0xC8, 0xC8, 0xC8));
     return p;
 }
 

@@ -30,7 +30,8 @@ QColor material(const QWidget &w)
 
 QString rgba(const QColor &c)
 {
-    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0,
+                                                                                   'f', 3);
 }
 
 // The sheet carries the colours of the widget's appearance: palette() in a sheet gives no
@@ -49,17 +50,20 @@ QString buttonSheet(const QWidget &w, bool prominent)
     const QString shape = u"border-radius: 6px; padding: 3px 10px; min-height: 16px;"_s;
     QString sheet;
     if (prominent) {
-        sheet = uR"(QPushButton, QToolButton { background-color: %1; color: white; border: 1px solid %1; %2 }
+        sheet =
+            uR"(QPushButton, QToolButton { background-color: %1; color: white; border: 1px solid %1; %2 }
 QPushButton:hover, QToolButton:hover { background-color: %3; border-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; border-color: %4; }
 )"_s.arg(rgba(accent), shape, rgba(accent.lighter(108)), rgba(accent.darker(115)));
     } else {
-        sheet = uR"(QPushButton, QToolButton { background-color: palette(button); color: palette(button-text); border: 1px solid %1; %2 }
+        sheet =
+            uR"(QPushButton, QToolButton { background-color: palette(button); color: palette(button-text); border: 1px solid %1; %2 }
 QPushButton:hover, QToolButton:hover { background-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; }
 )"_s.arg(rgba(border), shape, rgba(hover), rgba(pressed));
     }
-    sheet += uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }
+    sheet +=
+        uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }
 QPushButton::menu-indicator, QToolButton::menu-indicator { subcontrol-position: right center; right: 6px; }
 QToolButton[popupMode="2"] { padding-right: 20px; }
 )"_s.arg(rgba(disabledText), rgba(disabledFill), rgba(border));
@@ -90,9 +94,10 @@ void glassCapsule(QWidget *widget, bool interactive)
 
 void studioCard(QWidget *widget, qreal radius, bool shadow)
 {
-    SurfaceDecorator::apply(widget, {SurfaceDecorator::Shape::RoundedRect, radius,
-                                     [](const QWidget &w) { return w.palette().color(QPalette::Base); },
-                                     [](const QWidget &w) { return primaryAt(w, 0.07); }, 1});
+    SurfaceDecorator::apply(widget,
+                            {SurfaceDecorator::Shape::RoundedRect, radius,
+                             [](const QWidget &w) { return w.palette().color(QPalette::Base); },
+                             [](const QWidget &w) { return primaryAt(w, 0.07); }, 1});
     const LiftEffect::Shadow cardShadow{shadow ? 0.07 : 0.0, 12, QPointF(0, 4)};
     if (auto *effect = qobject_cast<LiftEffect *>(widget->graphicsEffect()))
         effect->setBaseShadow(cardShadow);

@@ -49,7 +49,9 @@ void TypeBadge::paintEvent(QPaintEvent *)
     p.fillPath(path, gradient);
     const QImage icon = FA::render(m_type, iconPointSize(), Qt::white, devicePixelRatioF());
     const QSizeF logical = QSizeF(icon.size()) / icon.devicePixelRatio();
-    p.drawImage(QRectF(square.center() - QPointF(logical.width() / 2, logical.height() / 2), logical), icon);
+    p.drawImage(
+        QRectF(square.center() - QPointF(logical.width() / 2, logical.height() / 2), logical),
+        icon);
 }
 
 } // namespace lumetra

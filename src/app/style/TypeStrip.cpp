@@ -1,5 +1,6 @@
 #include "app/style/TypeStrip.h"
 
+#include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ TypeStrip::TypeStrip(const QList<TypeSegment> &segments, qreal height, QWidget *
     , m_segments(segments)
     , m_height(height)
 {
+    StudioAccessibility::ensureInstalled();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(height)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,12 +40,10 @@ void TypeStrip::setStripHeight(qreal height)
     update();
 }
 
-QSize TypeStrip::sizeHint() const
-{
-    return {120, int(std::ceil(m_height))};
-}
+QSize TypeStrip::sizeHint() const { return {120, int(std::ceil(m_height))}; }
 
-QList<TypeStrip::Piece> TypeStrip::pieces(const QList<TypeSegment> &segments, qreal width, qreal height)
+QList<TypeStrip::Piece> TypeStrip::pieces(const QList<TypeSegment> &segments, qreal width,
+                                          qreal height)
 {
     QList<Piece> result;
     if (width <= 0 || height <= 0)
@@ -65,7 +65,8 @@ QList<TypeStrip::Piece> TypeStrip::pieces(const QList<TypeSegment> &segments, qr
         const qreal w = std::max<qreal>(available * s.duration / divisor, minimumSegment);
         const qreal drawn = std::min(std::max<qreal>(width - x, 0), w);
         if (drawn > 0)
-            result.append({QRectF(x, 0, drawn, height), std::min(drawn / 2, height / 2), StudioStyle::color(s.type)});
+            result.append({QRectF(x, 0, drawn, height), std::min(drawn / 2, height / 2),
+                           StudioStyle::color(s.type)});
         x += w + gap;
     }
     return result;

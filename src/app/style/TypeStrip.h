@@ -24,7 +24,8 @@ public:
         bool operator==(const Piece &) const = default;
     };
 
-    explicit TypeStrip(const QList<TypeSegment> &segments = {}, qreal height = 6, QWidget *parent = nullptr);
+    explicit TypeStrip(const QList<TypeSegment> &segments = {}, qreal height = 6,
+                       QWidget *parent = nullptr);
 
     QList<TypeSegment> segments() const { return m_segments; }
     qreal stripHeight() const { return m_height; }

@@ -1,3 +1,4 @@
+#include "StyleTestSupport.h"
 #include "app/style/ActionLabel.h"
 #include "app/style/HoverLift.h"
 #include "app/style/IconButton.h"
@@ -9,7 +10,6 @@
 #include "app/style/TypeBadge.h"
 #include "app/style/TypeSegment.h"
 #include "app/style/TypeStrip.h"
-#include "StyleTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +39,8 @@ void sendLeave(QWidget *w)
 
 void click(QWidget *w, QPoint at = {10, 10})
 {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, {}, {});
     QApplication::sendEvent(w, &release);
@@ -136,11 +137,12 @@ TEST(TypeBadge, SizesItsIconAndCornersFromItsSide)
     EXPECT_DOUBLE_EQ(badge.cornerRadius(), 14);
     const QImage image = badge.grab().toImage();
     const QColor read = StudioStyle::color(u"read"_s);
-    const QColor top = image.pixelColor(25, 1), bottom = image.pixelColor(25, 48), corner = image.pixelColor(0, 0);
+    const QColor top = image.pixelColor(25, 1), bottom = image.pixelColor(25, 48),
+                 corner = image.pixelColor(0, 0);
     EXPECT_NEAR(top.red(), read.red(), 3); // the gradient starts at the full colour
     EXPECT_NEAR(top.green(), read.green(), 3);
-    EXPECT_NE(bottom.rgb(), top.rgb());    // and fades towards the bottom
-    EXPECT_NE(corner.rgb(), top.rgb());    // outside the rounded corner
+    EXPECT_NE(bottom.rgb(), top.rgb()); // and fades towards the bottom
+    EXPECT_NE(corner.rgb(), top.rgb()); // outside the rounded corner
 }
 
 TEST(SectionTitle, IsASemiboldTitle)
@@ -170,8 +172,10 @@ TEST(TypeSegment, ReadsTheRawActivitiesOfAScenario)
         "not a moment",
         {"activities": "none"},
         {"activities": [{"type": "discuss"}]}
-    ]})").toObject();
-    const QList<TypeSegment> expected{{u"read"_s, 20}, {u"undefined"_s, 0}, {QString(), 10}, {u"discuss"_s, 10}};
+    ]})")
+                                    .toObject();
+    const QList<TypeSegment> expected{
+        {u"read"_s, 20}, {u"undefined"_s, 0}, {QString(), 10}, {u"discuss"_s, 10}};
     EXPECT_EQ(TypeSegment::from(scenario), expected);
     EXPECT_TRUE(TypeSegment::from(JSONValue::parse(R"({"sessions": {}})").toObject()).isEmpty());
     EXPECT_TRUE(TypeSegment::from(JSONObject()).isEmpty());

@@ -1,11 +1,11 @@
 #include "app/style/FlowLayout.h"
+
 #include "StyleTestSupport.h"
 
 #include <QWidget>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace lumetra;
@@ -15,7 +15,10 @@ namespace {
 // Children of fixed ideal sizes; a narrower proposal wraps them to that width, twice as tall.
 struct FakeChildren
 {
-    explicit FakeChildren(QList<QSizeF> sizes) : ideal(std::move(sizes)) {}
+    explicit FakeChildren(QList<QSizeF> sizes)
+        : ideal(std::move(sizes))
+    {
+    }
     QList<QSizeF> ideal;
     mutable int measurements = 0;
 
@@ -29,7 +32,8 @@ struct FakeChildren
             return s;
         };
     }
-    FlowLayout::Cache run(std::optional<qreal> width, qreal spacing = 8, const FlowLayout::Cache &cache = {}) const
+    FlowLayout::Cache run(std::optional<qreal> width, qreal spacing = 8,
+                          const FlowLayout::Cache &cache = {}) const
     {
         return FlowLayout::compute(width, ideal.size(), measure(), spacing, cache);
     }
@@ -48,15 +52,33 @@ TEST(FlowLayout, FillsRowsLeftAligned)
         QSizeF size;
     } cases[] = {
         {"no children", {}, 100.0, {}, {0, 0}},
-        {"three of 40 in 100", {{40, 20}, {40, 20}, {40, 20}}, 100.0, {{0, 0}, {48, 0}, {0, 28}}, {88, 48}},
-        {"tops aligned, row as tall as its tallest", {{40, 10}, {40, 30}, {40, 5}}, 100.0,
-         {{0, 0}, {48, 0}, {0, 38}}, {88, 43}},
-        {"no width: one row", {{40, 20}, {40, 20}, {40, 20}}, std::nullopt, {{0, 0}, {48, 0}, {96, 0}}, {136, 20}},
-        {"infinite width: one row", {{40, 20}, {40, 20}}, std::numeric_limits<qreal>::infinity(),
-         {{0, 0}, {48, 0}}, {88, 20}},
+        {"three of 40 in 100",
+         {{40, 20}, {40, 20}, {40, 20}},
+         100.0,
+         {{0, 0}, {48, 0}, {0, 28}},
+         {88, 48}},
+        {"tops aligned, row as tall as its tallest",
+         {{40, 10}, {40, 30}, {40, 5}},
+         100.0,
+         {{0, 0}, {48, 0}, {0, 38}},
+         {88, 43}},
+        {"no width: one row",
+         {{40, 20}, {40, 20}, {40, 20}},
+         std::nullopt,
+         {{0, 0}, {48, 0}, {96, 0}},
+         {136, 20}},
+        {"infinite width: one row",
+         {{40, 20}, {40, 20}},
+         std::numeric_limits<qreal>::infinity(),
+         {{0, 0}, {48, 0}},
+         {88, 20}},
         {"NaN width: one row", {{40, 20}, {40, 20}}, std::nan(""), {{0, 0}, {48, 0}}, {88, 20}},
         // Offered 0, each child is measured again at 0 (the fakes then wrap to twice their height).
-        {"width 0: a row each", {{10, 10}, {10, 10}, {10, 10}}, 0.0, {{0, 0}, {0, 28}, {0, 56}}, {0, 76}},
+        {"width 0: a row each",
+         {{10, 10}, {10, 10}, {10, 10}},
+         0.0,
+         {{0, 0}, {0, 28}, {0, 56}},
+         {0, 76}},
         {"negative width: a row each", {{10, 10}, {10, 10}}, -5.0, {{0, 0}, {0, 28}}, {0, 48}},
         {"exact fit stays in the row", {{46, 10}, {46, 10}}, 100.0, {{0, 0}, {54, 0}}, {100, 10}},
     };
@@ -82,7 +104,8 @@ TEST(FlowLayout, WideChildIsMeasuredAgainAtTheOfferedWidth)
 
     FakeChildren first({{150, 10}, {20, 10}});
     const FlowLayout::Cache firstCache = first.run(100.0);
-    EXPECT_EQ(firstCache.positions.first(), QPointF(0, 0)); // the first child of a row never moves down
+    EXPECT_EQ(firstCache.positions.first(),
+              QPointF(0, 0)); // the first child of a row never moves down
     EXPECT_EQ(firstCache.positions.last(), QPointF(0, 28));
 }
 

@@ -1,3 +1,4 @@
+#include "StyleTestSupport.h"
 #include "app/style/ActionLabel.h"
 #include "app/style/ExpandableText.h"
 #include "app/style/FA.h"
@@ -11,7 +12,6 @@
 #include "app/style/StudioSurfaces.h"
 #include "app/style/TypeBadge.h"
 #include "app/style/TypeStrip.h"
-#include "StyleTestSupport.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace lumetra;
@@ -66,15 +65,20 @@ std::unique_ptr<QWidget> makeGallery()
     column->addWidget(icons);
 
     auto *types = new QHBoxLayout;
-    for (const QString &type : {u"undefined"_s, u"read"_s, u"investigate"_s, u"practice"_s, u"produce"_s,
-                                u"discuss"_s, u"collaborate"_s})
+    for (const QString &type : {u"undefined"_s, u"read"_s, u"investigate"_s, u"practice"_s,
+                                u"produce"_s, u"discuss"_s, u"collaborate"_s})
         types->addWidget(new TypeBadge(type, 34));
     types->addWidget(new TypeBadge(u"read"_s, 50));
     types->addStretch(1);
     column->addLayout(types);
 
-    column->addWidget(new TypeStrip({{u"read"_s, 20}, {u"investigate"_s, 10}, {u"practice"_s, 30},
-                                     {u"produce"_s, 15}, {u"discuss"_s, 10}, {u"collaborate"_s, 25}}, 8));
+    column->addWidget(new TypeStrip({{u"read"_s, 20},
+                                     {u"investigate"_s, 10},
+                                     {u"practice"_s, 30},
+                                     {u"produce"_s, 15},
+                                     {u"discuss"_s, 10},
+                                     {u"collaborate"_s, 25}},
+                                    8));
     column->addWidget(new TypeStrip({}, 8));
 
     auto *buttons = new QWidget;
@@ -125,7 +129,8 @@ std::unique_ptr<QWidget> makeGallery()
     formColumn->addWidget(title);
     formColumn->addWidget(new StudioField(u"Public visé"_s));
     auto *notes = new StudioField(u"Objectifs"_s, true);
-    notes->setText(u"Observer une feuille\nMesurer l’oxygène produit\nExpliquer le rôle de la lumière"_s);
+    notes->setText(
+        u"Observer une feuille\nMesurer l’oxygène produit\nExpliquer le rôle de la lumière"_s);
     formColumn->addWidget(notes);
     formColumn->addStretch(1);
     cards->addWidget(form, 1);
@@ -135,16 +140,19 @@ std::unique_ptr<QWidget> makeGallery()
     activityColumn->setContentsMargins(16, 16, 16, 16);
     auto *head = new QHBoxLayout;
     head->addWidget(new TypeBadge(u"investigate"_s, 28));
-    auto *lazy = new LazyTextField(u"Titre de l’activité"_s, StudioStyle::font(TextStyle::Headline), 1, 3, 3);
+    auto *lazy = new LazyTextField(u"Titre de l’activité"_s, StudioStyle::font(TextStyle::Headline),
+                                   1, 3, 3);
     lazy->setText(u"Enquêter sur les plantes du jardin de l’école avec une loupe et un carnet"_s);
     head->addWidget(lazy, 1);
     activityColumn->addLayout(head);
-    auto *empty = new LazyTextField(u"Titre de l’activité"_s, StudioStyle::font(TextStyle::Headline), 1, 3, 3);
+    auto *empty = new LazyTextField(u"Titre de l’activité"_s,
+                                    StudioStyle::font(TextStyle::Headline), 1, 3, 3);
     activityColumn->addWidget(empty);
     auto *description = new ExpandableText(u"Description"_s);
-    description->setText(u"### Observation\n\nLes élèves **observent** des feuilles et *notent* :\n\n- la couleur\n"
-                         u"- la forme\n\n> Regarder avant de toucher.\n\n$$6CO_2 + 6H_2O \\to C_6H_{12}O_6$$\n\n"
-                         u"Puis ils comparent avec `le manuel` et [le site](https://example.org)."_s);
+    description->setText(
+        u"### Observation\n\nLes élèves **observent** des feuilles et *notent* :\n\n- la couleur\n"
+        u"- la forme\n\n> Regarder avant de toucher.\n\n$$6CO_2 + 6H_2O \\to C_6H_{12}O_6$$\n\n"
+        u"Puis ils comparent avec `le manuel` et [le site](https://example.org)."_s);
     activityColumn->addWidget(description);
     activityColumn->addWidget(new ExpandableText(u"Consignes"_s));
     cards->addWidget(activity, 1);
@@ -202,7 +210,8 @@ TEST(Gallery, DrawsBothAppearances)
         StudioStyle::applyPalette(*qApp, dark);
         auto gallery = makeGallery();
         images[dark] = gallery->grab().toImage();
-        EXPECT_EQ(images[dark].pixelColor(2, 2).rgb(), StudioStyle::canvas(dark ? Appearance::Dark : Appearance::Light).rgb());
+        EXPECT_EQ(images[dark].pixelColor(2, 2).rgb(),
+                  StudioStyle::canvas(dark ? Appearance::Dark : Appearance::Light).rgb());
         const QString path = dark ? u"/tmp/gallery-dark.png"_s : u"/tmp/gallery-light.png"_s;
         if (qEnvironmentVariableIsSet("LUMETRA_GALLERY")) {
             EXPECT_TRUE(images[dark].save(path));

@@ -1,7 +1,8 @@
+#include "app/style/StudioStyle.h"
+
+#include "StyleTestSupport.h"
 #include "app/style/FA.h"
 #include "app/style/Platform.h"
-#include "app/style/StudioStyle.h"
-#include "StyleTestSupport.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,9 +41,10 @@ TEST(StudioStyle, TypeHexFallsBackToUndefinedForUnknownCodes)
         QString code;
         quint32 rgb;
     } cases[] = {
-        {u"read"_s, 0x4FD1C5}, {u"Read"_s, 0xC4C9D1}, {QString(), 0xC4C9D1}, {u" read"_s, 0xC4C9D1},
-        {u"investigate"_s, 0xF28B88}, {u"practice"_s, 0xB98AF0}, {u"produce"_s, 0x8FD16A},
-        {u"discuss"_s, 0x6AA8F2}, {u"collaborate"_s, 0xF0B242}, {u"undefined"_s, 0xC4C9D1},
+        {u"read"_s, 0x4FD1C5},      {u"Read"_s, 0xC4C9D1},        {QString(), 0xC4C9D1},
+        {u" read"_s, 0xC4C9D1},     {u"investigate"_s, 0xF28B88}, {u"practice"_s, 0xB98AF0},
+        {u"produce"_s, 0x8FD16A},   {u"discuss"_s, 0x6AA8F2},     {u"collaborate"_s, 0xF0B242},
+        {u"undefined"_s, 0xC4C9D1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());

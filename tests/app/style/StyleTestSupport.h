@@ -9,17 +9,13 @@
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace lumetra::test {
 
 // Runs the event loop until `done` holds or the time is up; returns whether it held.
-template <typename F>
-bool waitUntil(F done, int milliseconds = 2000)
+template <typename F> bool waitUntil(F done, int milliseconds = 2000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -1,8 +1,8 @@
+#include "StyleTestSupport.h"
 #include "app/style/LiftEffect.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/StudioSurfaces.h"
 #include "app/style/SurfaceDecorator.h"
-#include "StyleTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,8 +33,9 @@ QWidget *filled(QWidget *content, int w = 120, int h = 60)
 
 bool sameColour(QColor a, QColor b, int tolerance = 12)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 } // namespace
@@ -117,6 +118,7 @@ TEST(StudioSurfaces, ProminentButtonsTakeTheAccentAndBorderedOnesTheButtonColour
         const QColor expected = prominent ? button->palette().color(QPalette::Highlight)
                                           : button->palette().color(QPalette::Button);
         EXPECT_TRUE(sameColour(centre, expected)) << centre.name().toStdString();
-        EXPECT_EQ(group.property("studioButtons").toString(), prominent ? u"prominent"_s : u"bordered"_s);
+        EXPECT_EQ(group.property("studioButtons").toString(),
+                  prominent ? u"prominent"_s : u"bordered"_s);
     }
 }

@@ -1,17 +1,15 @@
-#include "app/style/NativeMarkdownPreview.h"
+#include "StyleTestSupport.h"
 #include "app/style/ExpandableText.h"
 #include "app/style/ExpandableTextEnvironment.h"
+#include "app/style/FA.h"
 #include "app/style/GrowingTextEdit.h"
 #include "app/style/IconButton.h"
 #include "app/style/LazyTextField.h"
+#include "app/style/NativeMarkdownPreview.h"
 #include "app/style/StudioField.h"
 #include "model/L10n.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextList>
-#include "StyleTestSupport.h"
-
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +17,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ namespace {
 
 void click(QWidget *w, QPoint at = {5, 5})
 {
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, {}, {});
     QApplication::sendEvent(w, &release);
@@ -53,10 +55,7 @@ struct Window
     QWidget widget;
     QVBoxLayout *layout = new QVBoxLayout(&widget);
     QLineEdit *elsewhere = new QLineEdit;
-    Window()
-    {
-        widget.resize(400, 300);
-    }
+    Window() { widget.resize(400, 300); }
     void show()
     {
         layout->addWidget(elsewhere);
@@ -350,4 +349,40 @@ TEST(ExpandableText, EditorWritesReachTheCaller)
     text.edit(u"ab"_s);
     EXPECT_EQ(edits, QStringList{u"ab"_s});
     EXPECT_EQ(text.text(), u"ab"_s);
+}
+
+TEST(Accessibility, RestingTextAndContentAreButtonsWithADefaultAction)
+{
+    L10n::Scope en(u"en"_s);
+    LazyTextField field(u"Titre"_s, QApplication::font(), 1, 3, 3);
+    field.setText(u"Lire"_s);
+    QAccessibleInterface *restingText = QAccessible::queryAccessibleInterface(&field);
+    ASSERT_NE(restingText, nullptr);
+    EXPECT_EQ(restingText->role(), QAccessible::Button);
+    EXPECT_EQ(restingText->text(QAccessible::Name), u"Titre"_s);
+    EXPECT_EQ(restingText->text(QAccessible::Value), u"Lire"_s);
+    auto *action = restingText->actionInterface();
+    ASSERT_NE(action, nullptr);
+    field.setEnabled(false);
+    EXPECT_TRUE(action->actionNames().isEmpty());
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(field.editing());
+    field.setEnabled(true);
+    action->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(field.editing());
+
+    ExpandableText text(u"Consignes"_s);
+    text.setText(u" \n "_s);
+    QAccessibleInterface *content = QAccessible::queryAccessibleInterface(text.content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->role(), QAccessible::Button);
+    EXPECT_EQ(content->childCount(), 0);
+    EXPECT_EQ(content->text(QAccessible::Name), u"Consignes"_s);
+    EXPECT_EQ(content->text(QAccessible::Value), u"Empty"_s);
+    EXPECT_EQ(content->text(QAccessible::Description), u"Opens the expanded editor"_s);
+    content->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(text.expanded());
+
+    FA icon(u"plus"_s, 12);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&icon)->state().invisible);
 }
