@@ -9,6 +9,7 @@
 namespace lumetra {
 
 // Draws an icon by icon name; a name missing from StudioStyle::symbols() draws a circle.
+// Main thread (rendering goes through the pixmap cache).
 // The icon takes the widget's foreground colour unless one is set.
 class FA : public QWidget
 {

@@ -235,4 +235,11 @@ void applyPalette(QApplication &app, bool dark)
     app.setPalette(palette(dark ? Appearance::Dark : Appearance::Light));
 }
 
+bool applyAppearance(QApplication &app)
+{
+    const bool dark = wantsDark(QCoreApplication::arguments(), QApplication::palette());
+    applyPalette(app, dark);
+    return dark;
+}
+
 } // namespace lumetra::StudioStyle

@@ -62,6 +62,9 @@ QPalette palette(Appearance appearance);
 bool wantsDark(const QStringList &arguments, const QPalette &systemPalette);
 // Main thread: Fusion style with the palette of the appearance.
 void applyPalette(QApplication &app, bool dark);
+// Main thread, at start-up before any palette of ours is set: the dark palette when the launch
+// arguments hold "--dark" or the system palette is dark, else the light one. Returns whether dark.
+bool applyAppearance(QApplication &app);
 
 } // namespace StudioStyle
 } // namespace lumetra

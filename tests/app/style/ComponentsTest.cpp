@@ -1,5 +1,6 @@
 #include "StyleTestSupport.h"
 #include "app/style/ActionLabel.h"
+#include "app/style/BrandMark.h"
 #include "app/style/HoverLift.h"
 #include "app/style/IconButton.h"
 #include "app/style/LiftEffect.h"
@@ -213,4 +214,19 @@ TEST(TypeStrip, DrawsProportionalSegmentsTwoPointsApart)
     EXPECT_EQ(colours[0].color, StudioStyle::color(u"undefined"_s));
     EXPECT_EQ(colours[1].color, StudioStyle::color(u"practice"_s));
     EXPECT_EQ(colours[1].radius, 5);
+}
+
+TEST(BrandMark, FitsTheApplicationIconKeepingItsAspect)
+{
+    const QIcon saved = QGuiApplication::windowIcon();
+    QPixmap tall(32, 48);
+    tall.fill(Qt::red);
+    QGuiApplication::setWindowIcon(QIcon(tall));
+    BrandMark mark;
+    mark.resize(90, 90);
+    const QImage image = mark.grab().toImage();
+    EXPECT_EQ(image.pixelColor(45, 45).rgb(), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(45, 2).rgb(), qRgb(255, 0, 0)); // as tall as the frame
+    EXPECT_NE(image.pixelColor(5, 45).rgb(), qRgb(255, 0, 0)); // narrower than it
+    QGuiApplication::setWindowIcon(saved);
 }

@@ -151,7 +151,7 @@ std::unique_ptr<QWidget> makeGallery()
     auto *description = new ExpandableText(u"Description"_s);
     description->setText(
         u"### Observation\n\nLes élèves **observent** des feuilles et *notent* :\n\n- la couleur\n"
-        u"- la forme\n\n> Regarder avant de toucher.\n\n$$6CO_2 + 6H_2O \\to C_6H_{12}O_6$$\n\n"
+        u"- la forme\n\n> Regarder avant de toucher.\n\n$$\n6CO_2 + 6H_2O \\to C_6H_{12}O_6\n$$\n\n"
         u"Puis ils comparent avec `le manuel` et [le site](https://example.org)."_s);
     activityColumn->addWidget(description);
     activityColumn->addWidget(new ExpandableText(u"Consignes"_s));

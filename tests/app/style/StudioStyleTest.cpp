@@ -137,6 +137,17 @@ TEST(StudioStyle, DarkIsChosenByArgumentOrByADarkSystemPalette)
     EXPECT_EQ(StudioStyle::appearanceOf(light), Appearance::Light);
 }
 
+TEST(StudioStyle, ApplyAppearanceFollowsADarkSystemPalette)
+{
+    PaletteGuard guard;
+    QApplication::setPalette(StudioStyle::palette(Appearance::Dark));
+    EXPECT_TRUE(StudioStyle::applyAppearance(*qApp));
+    EXPECT_EQ(StudioStyle::appearance(), Appearance::Dark);
+    QApplication::setPalette(QPalette(Qt::white));
+    EXPECT_FALSE(StudioStyle::applyAppearance(*qApp)); // the test has no "--dark" argument
+    EXPECT_EQ(StudioStyle::appearance(), Appearance::Light);
+}
+
 TEST(Platform, AppIconIsTheWindowIconWhenNoResourceHoldsOne)
 {
     const QIcon saved = QGuiApplication::windowIcon();
