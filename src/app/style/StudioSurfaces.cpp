@@ -74,8 +74,12 @@ QToolButton[popupMode="2"] { padding-right: 20px; }
 
 void studioButtons(QWidget *widget, bool prominent)
 {
+    // The widget's own sheet is kept; applying the look again replaces only the look.
+    if (!widget->property("studioButtons").isValid())
+        widget->setProperty("studioOwnSheet", widget->styleSheet());
     widget->setProperty("studioButtons", prominent ? u"prominent"_s : u"bordered"_s);
-    widget->setStyleSheet(buttonSheet(*widget, prominent));
+    widget->setStyleSheet(widget->property("studioOwnSheet").toString() + u'\n' +
+                          buttonSheet(*widget, prominent));
 }
 
 void glassSurface(QWidget *widget, qreal radius, bool interactive)

@@ -122,3 +122,14 @@ TEST(StudioSurfaces, ProminentButtonsTakeTheAccentAndBorderedOnesTheButtonColour
                   prominent ? u"prominent"_s : u"bordered"_s);
     }
 }
+
+TEST(StudioSurfaces, ButtonLookKeepsTheWidgetsOwnSheet)
+{
+    QWidget own;
+    own.setStyleSheet(u"QLabel { color: red; }"_s);
+    studioButtons(&own, false);
+    studioButtons(&own, true);
+    EXPECT_TRUE(own.styleSheet().startsWith(u"QLabel { color: red; }"_s));
+    EXPECT_EQ(own.styleSheet().count(u"QPushButton:disabled"_s), 1);
+    EXPECT_EQ(own.property("studioButtons").toString(), u"prominent"_s);
+}
