@@ -1,8 +1,8 @@
 #include "app/LaunchOptions.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/LumetraApp.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +12,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(u"Lumetra"_s);
     QCoreApplication::setApplicationName(u"Lumetra"_s);
     QGuiApplication::setDesktopFileName(u"eu.lumetra.Lumetra"_s);
-    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    // "--dark" darkens the start and document windows only; the rest follows the system.
+    lumetra::StudioStyle::applyPalette(
+        app, lumetra::StudioStyle::wantsDark({}, QApplication::palette()));
 
     const lumetra::LaunchOptions &options = lumetra::LaunchOptions::current();
     lumetra::LumetraApp lumetraApp(options);

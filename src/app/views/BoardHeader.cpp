@@ -2,6 +2,9 @@
 
 #include "app/BoardFigures.h"
 #include "app/EditorState.h"
+#include "app/style/FA.h"
+#include "app/style/StudioStyle.h"
+#include "app/style/TypeStrip.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
@@ -42,12 +45,26 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_minutes = new QLabel(this);
     m_moments = new QLabel(this);
     m_activities = new QLabel(this);
-    for (QLabel *label : {m_minutes, m_moments, m_activities}) {
-        label->setEnabled(false);
-        figures->addWidget(label);
+    const std::pair<QLabel *, const char16_t *> labels[] = {
+        {m_minutes, u"clock"}, {m_moments, u"moment"}, {m_activities, u"list"}};
+    for (const auto &[label, icon] : labels) {
+        auto *pair = new QHBoxLayout();
+        pair->setSpacing(5);
+        auto *symbol = new FA(QString::fromUtf16(icon), 13, this);
+        symbol->setColor(StudioStyle::secondary());
+        label->setFont(StudioStyle::font(TextStyle::Callout));
+        QPalette secondary = label->palette();
+        secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+        label->setPalette(secondary);
+        pair->addWidget(symbol);
+        pair->addWidget(label);
+        figures->addLayout(pair);
     }
     figures->addStretch(1);
     layout->addLayout(figures);
+    m_strip = new TypeStrip({}, stripHeight, this);
+    m_strip->setMaximumWidth(stripMaximumWidth);
+    layout->addWidget(m_strip);
 
     connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
         Scenario next = m_state.scenario();
@@ -73,6 +90,8 @@ void BoardHeader::refresh()
     m_titleLabel->setText(name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name);
 
     const BoardFigures figures = BoardFigures::from(scenario);
+    m_strip->setSegments(TypeSegment::from(scenario.fields));
+    m_strip->setVisible(!figures.segments.isEmpty());
     m_minutes->setText(L10n::fmt(u"%@ min"_s, formatMinutes(figures.totalMinutes)));
     m_moments->setText(L10n::fmt(u"%lld moments"_s, figures.momentCount));
     m_activities->setText(L10n::fmt(u"%lld activités"_s, figures.activityCount));

@@ -8,6 +8,7 @@ class QLineEdit;
 namespace lumetra {
 
 class EditorState;
+class TypeStrip;
 
 // The first view of the board pane: the title, editable unless read-only, and the figures.
 class BoardHeader : public QWidget
@@ -15,6 +16,9 @@ class BoardHeader : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr qreal stripHeight = 7;
+    static constexpr int stripMaximumWidth = 360;
+
     explicit BoardHeader(EditorState &state, QWidget *parent = nullptr);
 
     QLineEdit *titleField() const { return m_titleField; }
@@ -22,6 +26,7 @@ public:
     QLabel *minutesLabel() const { return m_minutes; }
     QLabel *momentsLabel() const { return m_moments; }
     QLabel *activitiesLabel() const { return m_activities; }
+    TypeStrip *strip() const { return m_strip; }
 
 private:
     void refresh();
@@ -32,6 +37,7 @@ private:
     QLabel *m_minutes = nullptr;
     QLabel *m_moments = nullptr;
     QLabel *m_activities = nullptr;
+    TypeStrip *m_strip = nullptr;
 };
 
 } // namespace lumetra

@@ -1,6 +1,7 @@
 #include "app/views/Dialogs.h"
 
 #include "app/ScenarioFiles.h"
+#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
 
@@ -60,27 +61,7 @@ std::optional<QString> Dialogs::chooseSaveFolder(QWidget *parent)
 
 void Dialogs::applyForcedDark(QWidget *window)
 {
-    QPalette dark;
-    const QColor base(0x1e, 0x1e, 0x1e);
-    const QColor window_(0x2a, 0x2a, 0x2c);
-    const QColor text(0xec, 0xec, 0xee);
-    dark.setColor(QPalette::Window, window_);
-    dark.setColor(QPalette::WindowText, text);
-    dark.setColor(QPalette::Base, base);
-    dark.setColor(QPalette::AlternateBase, window_);
-    dark.setColor(QPalette::ToolTipBase, window_);
-    dark.setColor(QPalette::ToolTipText, text);
-    dark.setColor(QPalette::Text, text);
-    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
-    dark.setColor(QPalette::ButtonText, text);
-    dark.setColor(QPalette::BrightText, Qt::white);
-    dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8e, 0x8e, 0x93));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8e, 0x8e, 0x93));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8e, 0x8e, 0x93));
-    window->setPalette(dark);
+    window->setPalette(StudioStyle::palette(Appearance::Dark));
 }
 
 } // namespace lumetra

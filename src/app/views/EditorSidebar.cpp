@@ -2,6 +2,8 @@
 
 #include "app/BoardFigures.h"
 #include "app/EditorState.h"
+#include "app/style/FA.h"
+#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
@@ -25,13 +27,16 @@ constexpr int momentRole = Qt::UserRole + 2;
 struct PaneRow
 {
     const char16_t *text;
+    const char16_t *icon;
     StudioPane pane;
 };
 
 constexpr PaneRow paneRows[] = {
-    {u"Conception", StudioPane::Board},     {u"Paramètres", StudioPane::Settings},
-    {u"Analyse", StudioPane::Analysis},     {u"Chronologie", StudioPane::Chronology},
-    {u"Assistant IA", StudioPane::Assistant},
+    {u"Conception", u"board", StudioPane::Board},
+    {u"Paramètres", u"settings", StudioPane::Settings},
+    {u"Analyse", u"analysis", StudioPane::Analysis},
+    {u"Chronologie", u"chronology", StudioPane::Chronology},
+    {u"Assistant IA", u"wand", StudioPane::Assistant},
 };
 
 QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
@@ -44,9 +49,9 @@ QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
     auto *badge = new QLabel(L10n::fmt(u"%lld"_s, row.index + 1), widget);
     badge->setFixedSize(22, 22);
     badge->setAlignment(Qt::AlignCenter);
-    // The learning-type colours come with the design tokens; a neutral badge until then.
-    badge->setStyleSheet(u"background: #8e8e93; color: white; border-radius: 6px; "
-                         u"font-weight: bold; font-size: 11px;"_s);
+    badge->setStyleSheet(u"background: %1; color: white; border-radius: 6px; "
+                         u"font-weight: bold; font-size: 11px;"_s
+                             .arg(StudioStyle::color(row.dominantType).name()));
     auto *title = new QLabel(widget);
     title->setTextFormat(Qt::PlainText);
     title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);
@@ -88,13 +93,14 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     m_content = new QStackedWidget(this);
     m_list = new QListWidget(m_content);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setIconSize(QSize(16, 16));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setObjectName(u"studioSections"_s);
     m_content->addWidget(m_list);
     m_content->addWidget(new QWidget(m_content)); // search results
     layout->addWidget(m_content, 1);
 
-    m_add = new QPushButton(L10n::tr(u"Ajouter un moment"_s), this);
+    m_add = new QPushButton(FA::icon(u"plus"_s), L10n::tr(u"Ajouter un moment"_s), this);
     m_add->setObjectName(u"addMoment"_s);
     m_add->setMinimumHeight(34);
     auto *addBox = new QWidget(this);
@@ -147,7 +153,8 @@ void EditorSidebar::rebuild()
     m_list->clear();
     addHeader(L10n::tr(u"Scénario"_s));
     for (const PaneRow &row : paneRows) {
-        auto *item = new QListWidgetItem(L10n::tr(QString::fromUtf16(row.text)), m_list);
+        auto *item = new QListWidgetItem(FA::icon(QString::fromUtf16(row.icon)),
+                                         L10n::tr(QString::fromUtf16(row.text)), m_list);
         item->setData(paneRole, int(row.pane));
         if (row.pane == StudioPane::Assistant && m_state.readOnly())
             item->setFlags(Qt::NoItemFlags);

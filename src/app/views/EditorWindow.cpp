@@ -4,6 +4,8 @@
 #include "app/DocumentController.h"
 #include "app/FocusedEditorActions.h"
 #include "app/OpenDocument.h"
+#include "app/style/FA.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorSidebar.h"
@@ -112,9 +114,10 @@ void EditorWindow::buildToolbar()
     QToolBar *bar = addToolBar(L10n::tr(u"Barre d’outils"_s));
     bar->setObjectName(u"editorToolbar"_s);
     bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto add = [&](const QString &text, const QString &help) {
-        QAction *action = bar->addAction(L10n::tr(text));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto add = [&](const QString &text, const QString &help, const QString &icon = {}) {
+        QAction *action = icon.isEmpty() ? bar->addAction(L10n::tr(text))
+                                         : bar->addAction(FA::icon(icon), L10n::tr(text));
         action->setToolTip(L10n::tr(help));
         m_actions.insert(text, action);
         return action;
@@ -134,14 +137,16 @@ void EditorWindow::buildToolbar()
         const char16_t *text;
         const char16_t *value;
         const char16_t *help;
+        const char16_t *icon;
     };
     const Layout layouts[] = {
-        {u"Liste", u"list", u"Moments en liste (Ctrl+1)"},
-        {u"Colonnes", u"columns", u"Moments en colonnes (Ctrl+2)"},
-        {u"Grille", u"grid", u"Scénario en tableau (Ctrl+3)"},
+        {u"Liste", u"list", u"Moments en liste (Ctrl+1)", u"list"},
+        {u"Colonnes", u"columns", u"Moments en colonnes (Ctrl+2)", u"columns"},
+        {u"Grille", u"grid", u"Scénario en tableau (Ctrl+3)", u"grid"},
     };
     for (const Layout &layout : layouts) {
-        QAction *action = add(QString::fromUtf16(layout.text), QString::fromUtf16(layout.help));
+        QAction *action = add(QString::fromUtf16(layout.text), QString::fromUtf16(layout.help),
+                              QString::fromUtf16(layout.icon));
         action->setCheckable(true);
         action->setData(QString::fromUtf16(layout.value));
         m_layouts->addAction(action);
@@ -149,30 +154,31 @@ void EditorWindow::buildToolbar()
         connect(action, &QAction::triggered, this,
                 [this, value = QString::fromUtf16(layout.value)] { m_state.chooseLayout(value); });
     }
-    QAction *details = add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s);
+    QAction *details = add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s, u"eye"_s);
     details->setCheckable(true);
     m_boardOnly.append(details);
     connect(details, &QAction::triggered, this,
             [this](bool on) { m_state.setDetailsVisible(on); });
     m_boardOnly.append(bar->addSeparator());
 
-    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s), &QAction::triggered, this,
+    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s, u"layers"_s), &QAction::triggered, this,
             [this] { m_state.requestSheet(EditorState::Sheet::Models); });
     connect(add(u"Importer"_s,
-                u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s),
+                u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s,
+                u"import"_s),
             &QAction::triggered, this, [this] { m_state.requestSheet(EditorState::Sheet::Import); });
     bar->addSeparator();
-    QAction *seeScenario = add(u"Voir le scénario"_s, QString());
+    QAction *seeScenario = add(u"Voir le scénario"_s, QString(), u"board"_s);
     seeScenario->setToolTip(QString());
     connect(seeScenario, &QAction::triggered, this, [this] { m_state.setPane(StudioPane::Board); });
-    QAction *assistant = add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s);
+    QAction *assistant = add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s, u"wand"_s);
     assistant->setCheckable(true);
     connect(assistant, &QAction::triggered, this,
             [this](bool on) { m_state.setShowAssistant(on); });
-    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s), &QAction::triggered, this,
+    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s), &QAction::triggered, this,
             [this] { m_state.requestSheet(EditorState::Sheet::Export); });
     // Without an account model the account button opens the account window.
-    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s), &QAction::triggered,
+    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s), &QAction::triggered,
             this, [this] {
                 if (m_hooks.openWindow)
                     m_hooks.openWindow(u"site-account"_s);
@@ -189,6 +195,10 @@ void EditorWindow::buildStudio()
     auto *detailLayout = new QVBoxLayout(detailColumn);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
+    detailColumn->setAutoFillBackground(true);
+    QPalette canvas = detailColumn->palette();
+    canvas.setColor(QPalette::Window, StudioStyle::canvas());
+    detailColumn->setPalette(canvas);
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 
