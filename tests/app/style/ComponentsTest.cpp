@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "app/style/Platform.h"
+
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -216,17 +218,16 @@ TEST(TypeStrip, DrawsProportionalSegmentsTwoPointsApart)
     EXPECT_EQ(colours[1].radius, 5);
 }
 
-TEST(BrandMark, FitsTheApplicationIconKeepingItsAspect)
+TEST(BrandMark, FitsTheApplicationIconInItsFrame)
 {
-    const QIcon saved = QGuiApplication::windowIcon();
-    QPixmap tall(32, 48);
-    tall.fill(Qt::red);
-    QGuiApplication::setWindowIcon(QIcon(tall));
+    const QImage icon = Platform::appIcon();
+    ASSERT_FALSE(icon.isNull());
     BrandMark mark;
     mark.resize(90, 90);
     const QImage image = mark.grab().toImage();
-    EXPECT_EQ(image.pixelColor(45, 45).rgb(), qRgb(255, 0, 0));
-    EXPECT_EQ(image.pixelColor(45, 2).rgb(), qRgb(255, 0, 0)); // as tall as the frame
-    EXPECT_NE(image.pixelColor(5, 45).rgb(), qRgb(255, 0, 0)); // narrower than it
-    QGuiApplication::setWindowIcon(saved);
+    const QColor expected = icon.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation).pixelColor(45, 45);
+    const QColor drawn = image.pixelColor(45, 45);
+    EXPECT_NEAR(drawn.red(), expected.red(), 24);
+    EXPECT_NEAR(drawn.green(), expected.green(), 24);
+    EXPECT_NEAR(drawn.blue(), expected.blue(), 24);
 }

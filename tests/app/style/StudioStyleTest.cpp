@@ -148,17 +148,15 @@ TEST(StudioStyle, ApplyAppearanceFollowsADarkSystemPalette)
     EXPECT_EQ(StudioStyle::appearance(), Appearance::Light);
 }
 
-TEST(Platform, AppIconIsTheWindowIconWhenNoResourceHoldsOne)
+TEST(Platform, AppIconComesFromTheResourcesBeforeTheWindowIcon)
 {
     const QIcon saved = QGuiApplication::windowIcon();
-    QGuiApplication::setWindowIcon(QIcon());
-    EXPECT_TRUE(Platform::appIcon().isNull());
     QPixmap pm(32, 48);
     pm.fill(Qt::red);
     QGuiApplication::setWindowIcon(QIcon(pm));
     const QImage icon = Platform::appIcon();
-    EXPECT_EQ(icon.size(), QSize(32, 48));
-    EXPECT_EQ(icon.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(icon.size(), QSize(256, 256));
+    EXPECT_NE(icon.pixelColor(128, 128), QColor(Qt::red));
     QGuiApplication::setWindowIcon(saved);
 }
 
