@@ -1,8 +1,11 @@
 #include "app/LaunchOptions.h"
+#include "app/style/Platform.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/LumetraApp.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +18,8 @@ int main(int argc, char **argv)
     // "--dark" darkens the start and document windows only; the rest follows the system.
     lumetra::StudioStyle::applyPalette(
         app, lumetra::StudioStyle::wantsDark({}, QApplication::palette()));
+
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(lumetra::Platform::appIcon())));
 
     const lumetra::LaunchOptions &options = lumetra::LaunchOptions::current();
     lumetra::LumetraApp lumetraApp(options);
