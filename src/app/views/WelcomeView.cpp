@@ -1,5 +1,6 @@
 #include "app/views/WelcomeView.h"
 
+#include "app/style/BrandMark.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,14 @@ WelcomeView::WelcomeView(Callback create, Callback models, Callback open, Callba
     taglineFont.setPointSizeF(taglineFont.pointSizeF() * 1.2);
     tagline->setFont(taglineFont);
     tagline->setEnabled(false);
-    column->addWidget(brand);
+    auto *brandRow = new QHBoxLayout();
+    brandRow->setSpacing(14);
+    auto *mark = new BrandMark(this);
+    mark->setFixedSize(52, 52);
+    brandRow->addWidget(mark);
+    brandRow->addWidget(brand);
+    brandRow->addStretch(1);
+    column->addLayout(brandRow);
     column->addWidget(tagline);
     column->addSpacing(22);
 
