@@ -1,6 +1,7 @@
 #include "app/views/WelcomeView.h"
 
 #include "app/style/BrandMark.h"
+#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,9 @@ WelcomeView::WelcomeView(Callback create, Callback models, Callback open, Callba
     QFont taglineFont = tagline->font();
     taglineFont.setPointSizeF(taglineFont.pointSizeF() * 1.2);
     tagline->setFont(taglineFont);
-    tagline->setEnabled(false);
+    QPalette secondary = tagline->palette();
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    tagline->setPalette(secondary);
     auto *brandRow = new QHBoxLayout();
     brandRow->setSpacing(14);
     auto *mark = new BrandMark(this);
