@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -96,6 +98,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentReplacement); });
     connect(&m_state, &EditorState::deleteMomentChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentDeletion); });
+    connect(&m_state, &EditorState::focusMomentChanged, this, &EditorWindow::scrollToFocusedMoment);
     connect(document, &OpenDocument::editedChanged, this, &EditorWindow::refreshTitle);
     connect(document, &OpenDocument::autosaveFailed, this,
             [this](const QString &message) { m_state.setMessage(message); });
@@ -204,6 +207,7 @@ void EditorWindow::buildStudio()
 
     // Board: header then the board, in one vertical scroll.
     auto *boardScroll = new QScrollArea(m_detail);
+    m_boardScroll = boardScroll;
     boardScroll->setObjectName(u"boardScroll"_s);
     boardScroll->setWidgetResizable(true);
     boardScroll->setFrameShape(QFrame::NoFrame);
@@ -234,6 +238,23 @@ void EditorWindow::buildStudio()
                           defaultSize.width() - EditorSidebar::idealWidth - inspectorIdealWidth,
                           inspectorIdealWidth});
     setCentralWidget(m_splitter);
+}
+
+void EditorWindow::scrollToFocusedMoment()
+{
+    if (!m_state.focusMoment() || !m_boardScroll->widget())
+        return;
+    // The board names each moment's view "<layout>-moment-<id>"; an unknown id scrolls nowhere.
+    const QString scrollID = m_state.boardLayout() + u"-moment-"_s + *m_state.focusMoment();
+    QWidget *target = m_boardScroll->widget()->findChild<QWidget *>(scrollID);
+    if (!target)
+        return;
+    const QPoint top = target->mapTo(m_boardScroll->widget(), QPoint(0, 0));
+    auto *animation = new QPropertyAnimation(m_boardScroll->verticalScrollBar(), "value", this);
+    animation->setDuration(scrollAnimationMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setEndValue(top.y());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void EditorWindow::refreshPane()

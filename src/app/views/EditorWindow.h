@@ -9,6 +9,7 @@
 
 class QAction;
 class QActionGroup;
+class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 
@@ -30,6 +31,7 @@ public:
     static constexpr QSize defaultSize{1320, 840};
     static constexpr int focusReleaseDelayMs = 250;
     static constexpr int welcomeCloseDelayMs = 350;
+    static constexpr int scrollAnimationMs = 450;
 
     struct Hooks
     {
@@ -60,6 +62,7 @@ private:
     void buildToolbar();
     void buildStudio();
     void refreshPane();
+    void scrollToFocusedMoment();
     void refreshToolbar();
     void refreshTitle();
     void presentSheet();
@@ -75,6 +78,7 @@ private:
     EditorSidebar *m_sidebar = nullptr;
     BoardHeader *m_header = nullptr;
     QStackedWidget *m_detail = nullptr;
+    QScrollArea *m_boardScroll = nullptr;
     QWidget *m_inspector = nullptr;
     QSplitter *m_splitter = nullptr;
     QActionGroup *m_layouts = nullptr;
