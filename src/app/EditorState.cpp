@@ -56,8 +56,7 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
     });
 }
 
-template <typename Body>
-void EditorState::guarded(Body &&body)
+template <typename Body> void EditorState::guarded(Body &&body)
 {
     try {
         body();
@@ -343,9 +342,7 @@ void EditorState::replaceWith(const Scenario &next)
 
 void EditorState::importFile(const QString &path)
 {
-    guarded([&] {
-        replaceOrConfirm(ScenarioFiles::read(path));
-    });
+    guarded([&] { replaceOrConfirm(ScenarioFiles::read(path)); });
 }
 
 void EditorState::toggleAssistant()

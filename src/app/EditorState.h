@@ -141,8 +141,7 @@ private:
     void replaceWith(const Scenario &scenario);
     void setStarted(bool started);
     void renameFileAfterTitle();
-    template <typename Body>
-    void guarded(Body &&body);
+    template <typename Body> void guarded(Body &&body);
 
     QPointer<OpenDocument> m_document;
     EditorContext m_context;

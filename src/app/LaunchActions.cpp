@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 LaunchActions::LaunchActions(DocumentController &controller,
-                             std::function<std::optional<QString>()> chooseFolder,
-                             QObject *parent)
+                             std::function<std::optional<QString>()> chooseFolder, QObject *parent)
     : QObject(parent)
     , m_controller(controller)
     , m_chooseFolder(std::move(chooseFolder))
@@ -32,15 +31,9 @@ void LaunchActions::create()
     later(scenario, false);
 }
 
-void LaunchActions::createWithAI()
-{
-    later(Scenario::blank(), true);
-}
+void LaunchActions::createWithAI() { later(Scenario::blank(), true); }
 
-void LaunchActions::useTemplate(const Scenario &scenario)
-{
-    later(scenario, false);
-}
+void LaunchActions::useTemplate(const Scenario &scenario) { later(scenario, false); }
 
 void LaunchActions::importFile(const QString &path)
 {

@@ -21,8 +21,7 @@ class LaunchActions : public QObject
 
 public:
     LaunchActions(DocumentController &controller,
-                  std::function<std::optional<QString>()> chooseFolder,
-                  QObject *parent = nullptr);
+                  std::function<std::optional<QString>()> chooseFolder, QObject *parent = nullptr);
 
     void create();
     void createWithAI();

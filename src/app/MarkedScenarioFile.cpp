@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-QString MarkedScenarioFile::write(const Scenario &scenario, bool startWithAI,
-                                  const QString &folder)
+QString MarkedScenarioFile::write(const Scenario &scenario, bool startWithAI, const QString &folder)
 {
     JSONObject fields = scenario.fields;
     if (startWithAI)

@@ -6,8 +6,7 @@ namespace lumetra {
 
 namespace {
 
-template <auto Member>
-std::function<void(const EditorActions &)> call()
+template <auto Member> std::function<void(const EditorActions &)> call()
 {
     return [](const EditorActions &actions) {
         if (actions.*Member)
@@ -33,29 +32,64 @@ QList<ScenarioCommand> ScenarioCommands::items()
     const auto alt = Qt::ALT;
     QList<ScenarioCommand> list;
     list.append({M::File, u"Nouveau…"_s, QKeySequence(ctrl | Qt::Key_N), false, u"welcome"_s, {}});
-    list.append({M::File, u"Accueil"_s, QKeySequence(ctrl | shift | Qt::Key_0), false,
-                 u"welcome"_s, {}});
-    list.append({M::File, u"Mon compte et mes scénarios…"_s, QKeySequence(), true,
-                 u"site-account"_s, {}});
-    list.append({M::View, u"Afficher en liste"_s, QKeySequence(ctrl | Qt::Key_1), true, {},
+    list.append(
+        {M::File, u"Accueil"_s, QKeySequence(ctrl | shift | Qt::Key_0), false, u"welcome"_s, {}});
+    list.append(
+        {M::File, u"Mon compte et mes scénarios…"_s, QKeySequence(), true, u"site-account"_s, {}});
+    list.append({M::View,
+                 u"Afficher en liste"_s,
+                 QKeySequence(ctrl | Qt::Key_1),
+                 true,
+                 {},
                  layout(u"list"_s)});
-    list.append({M::View, u"Afficher en colonnes"_s, QKeySequence(ctrl | Qt::Key_2), false, {},
+    list.append({M::View,
+                 u"Afficher en colonnes"_s,
+                 QKeySequence(ctrl | Qt::Key_2),
+                 false,
+                 {},
                  layout(u"columns"_s)});
-    list.append({M::View, u"Afficher en grille"_s, QKeySequence(ctrl | Qt::Key_3), false, {},
+    list.append({M::View,
+                 u"Afficher en grille"_s,
+                 QKeySequence(ctrl | Qt::Key_3),
+                 false,
+                 {},
                  layout(u"grid"_s)});
-    list.append({M::View, u"Assistant IA"_s, QKeySequence(ctrl | alt | Qt::Key_I), true, {},
+    list.append({M::View,
+                 u"Assistant IA"_s,
+                 QKeySequence(ctrl | alt | Qt::Key_I),
+                 true,
+                 {},
                  call<&EditorActions::toggleAssistant>()});
-    list.append({M::Scenario, u"Ajouter un moment"_s, QKeySequence(ctrl | shift | Qt::Key_N),
-                 false, {}, call<&EditorActions::addMoment>()});
-    list.append({M::Scenario, u"Importer un modèle…"_s, QKeySequence(ctrl | shift | Qt::Key_M),
-                 true, {}, call<&EditorActions::openModels>()});
-    list.append({M::Scenario, u"Importer un scénario…"_s,
-                 QKeySequence(ctrl | shift | Qt::Key_I), false, {},
+    list.append({M::Scenario,
+                 u"Ajouter un moment"_s,
+                 QKeySequence(ctrl | shift | Qt::Key_N),
+                 false,
+                 {},
+                 call<&EditorActions::addMoment>()});
+    list.append({M::Scenario,
+                 u"Importer un modèle…"_s,
+                 QKeySequence(ctrl | shift | Qt::Key_M),
+                 true,
+                 {},
+                 call<&EditorActions::openModels>()});
+    list.append({M::Scenario,
+                 u"Importer un scénario…"_s,
+                 QKeySequence(ctrl | shift | Qt::Key_I),
+                 false,
+                 {},
                  call<&EditorActions::importFile>()});
-    list.append({M::Scenario, u"Exporter…"_s, QKeySequence(ctrl | shift | Qt::Key_E), true, {},
+    list.append({M::Scenario,
+                 u"Exporter…"_s,
+                 QKeySequence(ctrl | shift | Qt::Key_E),
+                 true,
+                 {},
                  call<&EditorActions::exportScenario>()});
-    list.append({M::Scenario, u"Rechercher sur le site…"_s, QKeySequence(ctrl | alt | Qt::Key_F),
-                 true, {}, call<&EditorActions::searchSite>()});
+    list.append({M::Scenario,
+                 u"Rechercher sur le site…"_s,
+                 QKeySequence(ctrl | alt | Qt::Key_F),
+                 true,
+                 {},
+                 call<&EditorActions::searchSite>()});
     return list;
 }
 

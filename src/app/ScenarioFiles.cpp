@@ -26,7 +26,7 @@ Scenario ScenarioFiles::read(const QString &path)
 
 QStringList ScenarioFiles::extensions()
 {
-    return {u"json"_s, u"ldj"_s, u"md"_s,   u"markdown"_s, u"csv"_s,
+    return {u"json"_s, u"ldj"_s,  u"md"_s,  u"markdown"_s, u"csv"_s,
             u"xlsx"_s, u"html"_s, u"htm"_s, u"docx"_s};
 }
 

@@ -19,23 +19,17 @@ namespace lumetra {
 
 namespace {
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString displayName(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString displayName(const QString &path) { return QDir::toNativeSeparators(path); }
 
 [[noreturn]] void failWrite(const QString &path, int error)
 {
     if (error == EEXIST)
-        throw FileError(L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s,
-                                  QFileInfo(path).fileName()));
-    throw FileError(L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path),
-                              systemReason(error)));
+        throw FileError(
+            L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s, QFileInfo(path).fileName()));
+    throw FileError(
+        L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path), systemReason(error)));
 }
 
 } // namespace
@@ -71,8 +65,8 @@ void SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path),
-                                  file.errorString()));
+        throw FileError(
+            L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path), file.errorString()));
 }
 
 void SafeFiles::moveNoReplace(const QString &from, const QString &to)
@@ -80,8 +74,8 @@ void SafeFiles::moveNoReplace(const QString &from, const QString &to)
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
     int error = 0;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
         return;
     error = errno;
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
@@ -96,23 +90,20 @@ void SafeFiles::moveNoReplace(const QString &from, const QString &to)
         }
     }
     if (error == EEXIST)
-        throw FileError(L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s,
-                                  QFileInfo(to).fileName()));
+        throw FileError(
+            L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s, QFileInfo(to).fileName()));
     throw FileError(L10n::fmt(u"Impossible de déplacer « %@ » vers « %@ » : %@"_s,
                               displayName(from), displayName(to), systemReason(error)));
 }
 
-bool SafeFiles::moveToTrash(const QString &path)
-{
-    return QFile::moveToTrash(path);
-}
+bool SafeFiles::moveToTrash(const QString &path) { return QFile::moveToTrash(path); }
 
 QByteArray SafeFiles::read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(L10n::fmt(u"Impossible de lire « %@ » : %@"_s, displayName(path),
-                                  file.errorString()));
+        throw FileError(
+            L10n::fmt(u"Impossible de lire « %@ » : %@"_s, displayName(path), file.errorString()));
     return file.readAll();
 }
 

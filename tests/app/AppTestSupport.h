@@ -35,7 +35,8 @@ inline Scenario keyMerge(const Scenario &base, const Scenario &local, const Scen
 inline bool sameContent(Scenario a, Scenario b)
 {
     for (Scenario *s : {&a, &b}) {
-        for (const char16_t *key : {u"allNotesExpanded", u"intentionsCollapsed", u"topPanelCollapsed"})
+        for (const char16_t *key :
+             {u"allNotesExpanded", u"intentionsCollapsed", u"topPanelCollapsed"})
             s->fields.remove(QString::fromUtf16(key));
         JSONObject meta = s->meta();
         meta.remove(QStringLiteral("boardLayout"));

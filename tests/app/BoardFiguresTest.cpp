@@ -39,8 +39,7 @@ TEST(BoardFiguresTest, CountsFollowTheRawLists)
 
 TEST(BoardFiguresTest, MissingSessionsGiveZeros)
 {
-    for (const Scenario &scenario :
-         {Scenario(), withSessions(u"x"_s), withSessions(JSONArray())}) {
+    for (const Scenario &scenario : {Scenario(), withSessions(u"x"_s), withSessions(JSONArray())}) {
         const BoardFigures figures = BoardFigures::from(scenario);
         EXPECT_EQ(figures, BoardFigures{});
     }

@@ -81,7 +81,8 @@ TEST_F(DocumentControllerTest, FlushWritesPendingEditsAtOnce)
 
 TEST_F(DocumentControllerTest, SaveAsGivesAnUntitledDocumentItsFile)
 {
-    OpenDocument *document = controller.openUntitled(ScenarioDocument(named(u"Neuf"_s), true, false));
+    OpenDocument *document =
+        controller.openUntitled(ScenarioDocument(named(u"Neuf"_s), true, false));
     EXPECT_TRUE(document->isUntitled());
     const QString path = m_dir.filePath(u"Neuf.json"_s);
     document->saveAs(path);

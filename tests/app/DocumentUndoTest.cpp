@@ -33,15 +33,15 @@ Scenario with(const Scenario &s, const QString &key, JSONValue value)
     return copy;
 }
 
-void endTurn()
-{
-    QCoreApplication::processEvents();
-}
+void endTurn() { QCoreApplication::processEvents(); }
 
 class DocumentUndoTest : public ::testing::Test
 {
 protected:
-    DocumentUndoTest() { document.scenario = Scenario(JSONObject{{u"a"_s, u"old"_s}, {u"b"_s, 1}}); }
+    DocumentUndoTest()
+    {
+        document.scenario = Scenario(JSONObject{{u"a"_s, u"old"_s}, {u"b"_s, 1}});
+    }
     FakeDocument document;
     QUndoStack stack;
     DocumentUndo undo{document, keyMerge};

@@ -29,7 +29,9 @@ protected:
         c.launch = LaunchOptions::parse(arguments);
         c.renameDelayMs = 40;
         c.merge = keyMerge;
-        c.sameContent = [](const Scenario &a, const Scenario &b) { return test::sameContent(a, b); };
+        c.sameContent = [](const Scenario &a, const Scenario &b) {
+            return test::sameContent(a, b);
+        };
         c.chooseFolder = [this]() -> std::optional<QString> {
             ++m_folderQuestions;
             if (!m_folderChosen)

@@ -42,9 +42,8 @@ std::optional<QString> Dialogs::chooseScenarioFile(QWidget *parent)
 
 std::optional<QString> Dialogs::chooseSaveFile(QWidget *parent, const QString &suggestedName)
 {
-    const QString start =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
-        suggestedName + u".json"_s;
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                          u'/' + suggestedName + u".json"_s;
     QString path = QFileDialog::getSaveFileName(parent, L10n::tr(u"Enregistrer sous"_s), start,
                                                 u"JSON (*.json)"_s);
     if (path.isEmpty())

@@ -23,8 +23,8 @@
 #include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -107,10 +107,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     refreshTitle();
 }
 
-QAction *EditorWindow::toolbarAction(const QString &text) const
-{
-    return m_actions.value(text);
-}
+QAction *EditorWindow::toolbarAction(const QString &text) const { return m_actions.value(text); }
 
 void EditorWindow::buildToolbar()
 {
@@ -157,32 +154,35 @@ void EditorWindow::buildToolbar()
         connect(action, &QAction::triggered, this,
                 [this, value = QString::fromUtf16(layout.value)] { m_state.chooseLayout(value); });
     }
-    QAction *details = add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s, u"eye"_s);
+    QAction *details =
+        add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s, u"eye"_s);
     details->setCheckable(true);
     m_boardOnly.append(details);
-    connect(details, &QAction::triggered, this,
-            [this](bool on) { m_state.setDetailsVisible(on); });
+    connect(details, &QAction::triggered, this, [this](bool on) { m_state.setDetailsVisible(on); });
     m_boardOnly.append(bar->addSeparator());
 
-    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s, u"layers"_s), &QAction::triggered, this,
+    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s, u"layers"_s),
+            &QAction::triggered, this,
             [this] { m_state.requestSheet(EditorState::Sheet::Models); });
-    connect(add(u"Importer"_s,
-                u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s,
-                u"import"_s),
-            &QAction::triggered, this, [this] { m_state.requestSheet(EditorState::Sheet::Import); });
+    connect(
+        add(u"Importer"_s, u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s,
+            u"import"_s),
+        &QAction::triggered, this, [this] { m_state.requestSheet(EditorState::Sheet::Import); });
     bar->addSeparator();
     QAction *seeScenario = add(u"Voir le scénario"_s, QString(), u"board"_s);
     seeScenario->setToolTip(QString());
     connect(seeScenario, &QAction::triggered, this, [this] { m_state.setPane(StudioPane::Board); });
-    QAction *assistant = add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s, u"wand"_s);
+    QAction *assistant =
+        add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s, u"wand"_s);
     assistant->setCheckable(true);
     connect(assistant, &QAction::triggered, this,
             [this](bool on) { m_state.setShowAssistant(on); });
-    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s), &QAction::triggered, this,
+    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
+            &QAction::triggered, this,
             [this] { m_state.requestSheet(EditorState::Sheet::Export); });
     // Without an account model the account button opens the account window.
-    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s), &QAction::triggered,
-            this, [this] {
+    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
+            &QAction::triggered, this, [this] {
                 if (m_hooks.openWindow)
                     m_hooks.openWindow(u"site-account"_s);
             });
@@ -257,10 +257,7 @@ void EditorWindow::scrollToFocusedMoment()
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void EditorWindow::refreshPane()
-{
-    m_detail->setCurrentIndex(int(m_state.pane()));
-}
+void EditorWindow::refreshPane() { m_detail->setCurrentIndex(int(m_state.pane())); }
 
 void EditorWindow::refreshToolbar()
 {
@@ -273,9 +270,8 @@ void EditorWindow::refreshToolbar()
     QAction *details = m_actions.value(u"Détails"_s);
     const bool visible = m_state.detailsVisible();
     details->setChecked(visible);
-    details->setToolTip(visible
-                            ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
-                            : L10n::tr(u"Afficher les détails des moments et des activités"_s));
+    details->setToolTip(visible ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
+                                : L10n::tr(u"Afficher les détails des moments et des activités"_s));
     m_actions.value(u"Modèles"_s)->setEnabled(!readOnly);
     m_actions.value(u"Importer"_s)->setEnabled(!readOnly);
     const bool assistantPane = m_state.pane() == StudioPane::Assistant;
@@ -291,9 +287,8 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
-    const QString subtitle =
-        L10n::fmt(u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()),
-                  scenario.activityCount());
+    const QString subtitle = L10n::fmt(
+        u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()), scenario.activityCount());
     setWindowTitle(name + u"[*] — "_s + subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
 }
@@ -412,8 +407,8 @@ bool EditorWindow::saveAs()
 {
     if (!m_document)
         return true;
-    const std::optional<QString> path = Dialogs::chooseSaveFile(
-        this, ScenarioFolder::fileName(m_state.scenario().name()));
+    const std::optional<QString> path =
+        Dialogs::chooseSaveFile(this, ScenarioFolder::fileName(m_state.scenario().name()));
     if (!path)
         return false;
     try {
@@ -454,8 +449,8 @@ bool EditorWindow::settleBeforeClose()
     QMessageBox box(this);
     box.setWindowTitle(u"Lumetra"_s);
     if (m_document->isUntitled()) {
-        box.setText(L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s,
-                              m_state.scenario().name()));
+        box.setText(
+            L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s, m_state.scenario().name()));
     } else {
         box.setText(L10n::tr(
             u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));

@@ -26,9 +26,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
     m_windows.add(u"welcome"_s, [this]() -> QWidget * {
-        auto *window = new StartWindow(controller(), [this](const QString &id) {
-            m_windows.open(id);
-        });
+        auto *window =
+            new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
         if (m_options.forcedDark)
             Dialogs::applyForcedDark(window);
         m_menus.addShortcutsTo(window);

@@ -15,7 +15,6 @@ namespace lumetra {
 
 class EditorWindow;
 
-
 // The application: its single windows by identifier, one editor window per open document,
 // the shared menus, and the launch rules (only the start window at launch, files from the
 // command line in editor windows, nothing restored).

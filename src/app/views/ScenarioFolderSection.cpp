@@ -93,8 +93,8 @@ void ScenarioFolderSection::refresh()
 
 void ScenarioFolderSection::elide()
 {
-    m_path->setText(m_path->fontMetrics().elidedText(m_shown, Qt::ElideMiddle,
-                                                     qMax(120, m_path->width())));
+    m_path->setText(
+        m_path->fontMetrics().elidedText(m_shown, Qt::ElideMiddle, qMax(120, m_path->width())));
 }
 
 void ScenarioFolderSection::changeEvent(QEvent *event)

@@ -77,9 +77,6 @@ void ScenarioMenus::install(QMenuBar *bar, const QList<QAction *> &fileExtras, Q
         edit->addAction(redo);
 }
 
-void ScenarioMenus::addShortcutsTo(QWidget *window)
-{
-    window->addActions(m_actions);
-}
+void ScenarioMenus::addShortcutsTo(QWidget *window) { window->addActions(m_actions); }
 
 } // namespace lumetra

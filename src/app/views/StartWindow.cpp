@@ -22,14 +22,14 @@ StartWindow::StartWindow(DocumentController &controller,
     setFixedSize(fixedWidth, fixedHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new WelcomeView(
-        [this] { m_actions.create(); }, [this] { showModels(); }, [this] { showImport(); },
-        [this] { m_actions.createWithAI(); },
-        [this] {
-            if (m_openWindow)
-                m_openWindow(u"site-account"_s);
-        },
-        this));
+    layout->addWidget(new WelcomeView([this] { m_actions.create(); }, [this] { showModels(); },
+                                      [this] { showImport(); },
+                                      [this] { m_actions.createWithAI(); },
+                                      [this] {
+                                          if (m_openWindow)
+                                              m_openWindow(u"site-account"_s);
+                                      },
+                                      this));
     connect(&m_actions, &LaunchActions::errorChanged, this, [this] {
         if (m_actions.error())
             QTimer::singleShot(0, this, &StartWindow::showError);

@@ -12,10 +12,7 @@ void WindowRegistry::add(const QString &id, Factory factory)
     m_factories.insert(id, std::move(factory));
 }
 
-QWidget *WindowRegistry::window(const QString &id) const
-{
-    return m_windows.value(id);
-}
+QWidget *WindowRegistry::window(const QString &id) const { return m_windows.value(id); }
 
 QWidget *WindowRegistry::open(const QString &id)
 {

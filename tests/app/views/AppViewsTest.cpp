@@ -209,10 +209,10 @@ TEST(StartWindowTest, FixedSizeAndRows)
     QStringList rows;
     for (QPushButton *button : window.findChildren<QPushButton *>())
         rows.append(button->text());
-    EXPECT_EQ(rows, (QStringList{L10n::tr(u"Créer un scénario"_s), L10n::tr(u"Importer un modèle"_s),
-                                 L10n::tr(u"Ouvrir un scénario partagé"_s),
-                                 L10n::tr(u"Créer avec l’IA"_s),
-                                 L10n::tr(u"Mon compte et mes scénarios"_s)}));
+    EXPECT_EQ(rows, (QStringList{
+                        L10n::tr(u"Créer un scénario"_s), L10n::tr(u"Importer un modèle"_s),
+                        L10n::tr(u"Ouvrir un scénario partagé"_s), L10n::tr(u"Créer avec l’IA"_s),
+                        L10n::tr(u"Mon compte et mes scénarios"_s)}));
 }
 
 TEST(ScenarioFolderSectionTest, ShowsTheStoredFolder)

@@ -1,6 +1,7 @@
+#include "app/views/LumetraApp.h"
+
 #include "app/FocusedEditorActions.h"
 #include "app/views/EditorWindow.h"
-#include "app/views/LumetraApp.h"
 #include "app/views/StartWindow.h"
 #include "model/ScenarioFolder.h"
 
@@ -9,8 +10,8 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -96,8 +97,8 @@ namespace {
 
 TEST_F(LumetraAppTest, ADocumentNobodyAskedForGivesWayToTheStartWindow)
 {
-    OpenDocument *blank =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), false, false));
+    OpenDocument *blank = DocumentController::shared().openUntitled(
+        ScenarioDocument(Scenario::blank(), false, false));
     QPointer<OpenDocument> watch(blank);
     QPointer<EditorWindow> editor = app.editorFor(blank);
     ASSERT_TRUE(editor);
@@ -135,8 +136,8 @@ TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
     const QColor light = QApplication::palette().color(QPalette::Window);
     QWidget *welcome = app.windows().open(u"welcome"_s);
     QWidget *help = app.windows().open(u"help"_s);
-    OpenDocument *document = DocumentController::shared().openUntitled(
-        ScenarioDocument(Scenario::blank(), true, false));
+    OpenDocument *document =
+        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
     EditorWindow *editor = app.editorFor(document);
     ASSERT_TRUE(welcome && help && editor);
     EXPECT_LT(welcome->palette().color(QPalette::Window).lightness(), 80);
@@ -155,10 +156,10 @@ namespace {
 
 TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
 {
-    OpenDocument *first = DocumentController::shared().openUntitled(
-        ScenarioDocument(Scenario::blank(), true, false));
-    OpenDocument *second = DocumentController::shared().openUntitled(
-        ScenarioDocument(Scenario::blank(), true, false));
+    OpenDocument *first =
+        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    OpenDocument *second =
+        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
     EditorWindow *one = app.editorFor(first);
     EditorWindow *two = app.editorFor(second);
     one->activateWindow();
