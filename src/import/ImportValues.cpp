@@ -1,0 +1,332 @@
+#include "import/ImportValues.h"
+
+#include "import/ImportCatalogues.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::ImportValues {
+
+namespace {
+
+constexpr auto patternOptions =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
+// One compiled copy per thread: matching never shares scratch state between threads.
+#define LUMETRA_PATTERN(name, source)                                                             \
+    thread_local const QRegularExpression name(source, patternOptions)
+
+void appendCollapsed(QString &out, QStringView text, bool lower)
+{
+    bool pendingSpace = false;
+    for (QChar c : text) {
+        if (c == u'\u2019')
+            c = u'\'';
+        if (c.isSpace()) {
+            pendingSpace = !out.isEmpty();
+            continue;
+        }
+        if (pendingSpace) {
+            out.append(u' ');
+            pendingSpace = false;
+        }
+        if (lower && c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+        out.append(c);
+    }
+}
+
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Splits at every one of the separator characters, keeping empty pieces.
+std::vector<QStringView> splitAny(QStringView text, QStringView separators)
+{
+    std::vector<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (separators.contains(text[i])) {
+            pieces.push_back(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(text.mid(start));
+    return pieces;
+}
+
+QString dotted(QString text)
+{
+    text.replace(u',', u'.');
+    return text;
+}
+
+} // namespace
+
+QString token(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    if (isAscii(text)) {
+        appendCollapsed(out, text, true);
+        return out;
+    }
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            bare.append(c);
+    }
+    appendCollapsed(out, bare.toCaseFolded(), false);
+    return out;
+}
+
+QString cleaned(QStringView text)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed == u"-")
+        return {};
+    return trimmed.toString();
+}
+
+std::optional<double> number(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype mantissa = digits();
+    if (i < n && text[i] == u'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    QByteArray latin = text.toLatin1();
+    const char *begin = latin.constData();
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto result = std::from_chars(begin, latin.constData() + latin.size(), value);
+    if (result.ec != std::errc() || result.ptr != latin.constData() + latin.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString numberText(double value)
+{
+    const double magnitude = std::fabs(value);
+    QString text;
+    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16))
+        text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    else
+        text = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && std::isfinite(value))
+        text += u".0"_s;
+    return text;
+}
+
+QString text(const JSONValue &value)
+{
+    if (const QString *s = value.string())
+        return *s;
+    if (const auto n = value.number())
+        return numberText(*n);
+    if (const auto b = value.boolean())
+        return *b ? u"true"_s : u"false"_s;
+    return {};
+}
+
+std::optional<QStringList> captures(const QString &pattern, const QString &text)
+{
+    const QRegularExpression expression(pattern, patternOptions);
+    if (!expression.isValid())
+        return std::nullopt;
+    const QRegularExpressionMatch match = expression.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QStringList groups;
+    for (int i = 1; i <= expression.captureCount(); ++i)
+        groups << match.captured(i);
+    return groups;
+}
+
+double duration(const QString &text)
+{
+    const QString value = cleaned(text);
+    if (value.isEmpty())
+        return defaultDuration;
+    LUMETRA_PATTERN(pattern, u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(?:min(?:utes?)?)?\\s*$"_s);
+    const QRegularExpressionMatch match = pattern.match(value);
+    if (match.hasMatch()) {
+        const auto minutes = number(dotted(match.captured(1)));
+        if (minutes && *minutes > 0 && *minutes <= maximumDuration)
+            return *minutes;
+    }
+    throw ScenarioError::invalid(L10n::fmt(
+        u"Durée d’activité invalide : « %@ ». Indiquez un nombre positif de minutes."_s, text));
+}
+
+void learningTime(const QString &text, JSONObject &meta)
+{
+    const QString t = token(text);
+    LUMETRA_PATTERN(days, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:j(?:ours?)?|days?)\\b"_s);
+    LUMETRA_PATTERN(hours, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:h(?:eures?)?|hours?)\\b"_s);
+    LUMETRA_PATTERN(minutes, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:min(?:utes?)?)\\b"_s);
+    const std::pair<QString, const QRegularExpression *> rows[] = {
+        {u"learningDays"_s, &days}, {u"learningHours"_s, &hours}, {u"learningMinutes"_s, &minutes}};
+    for (const auto &[key, pattern] : rows) {
+        const QRegularExpressionMatch match = pattern->match(t);
+        const auto value = match.hasMatch() ? number(dotted(match.captured(1))) : std::nullopt;
+        meta.insert(key, value.value_or(0));
+    }
+    if (const auto whole = number(t))
+        meta.insert(u"learningMinutes"_s, *whole);
+}
+
+JSONObject outcome(const QString &text, const QString &verb)
+{
+    return JSONObject{
+        {u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+        {u"category"_s, u""_s},
+        {u"categoryLabel"_s, u""_s},
+        {u"verb"_s, verb},
+        {u"text"_s, text},
+    };
+}
+
+JSONArray outcomes(const QString &text)
+{
+    LUMETRA_PATTERN(bullet, u"^[-\u2022]\\s*"_s);
+    JSONArray records;
+    for (QStringView piece : splitAny(text, u"|;\n")) {
+        QString p = piece.toString();
+        const QRegularExpressionMatch match = bullet.match(p);
+        if (match.hasMatch())
+            p.remove(0, match.capturedLength());
+        const QString item = cleaned(p);
+        if (item.isEmpty())
+            continue;
+        const qsizetype colon = item.indexOf(u':');
+        if (colon >= 0)
+            records.append(outcome(cleaned(QStringView(item).mid(colon + 1)),
+                                   cleaned(QStringView(item).left(colon))));
+        else
+            records.append(outcome(item, QString()));
+    }
+    return records;
+}
+
+QString school(const QString &text, const std::optional<QString> &system)
+{
+    const auto catalogue = ImportCatalogues::schools();
+    if (!catalogue)
+        return text;
+    const std::vector<ImportSchoolOption> *options = &catalogue->systems;
+    static const std::vector<ImportSchoolOption> none;
+    if (system) {
+        const auto it = catalogue->levels.find(*system);
+        options = it == catalogue->levels.end() ? &none : &it->second;
+    }
+    const QString folded = token(text);
+    for (const ImportSchoolOption &option : *options) {
+        if (token(option.value) == folded)
+            return option.value;
+        for (const auto &label : option.labels) {
+            if (token(label.second) == folded)
+                return option.value;
+        }
+    }
+    return cleaned(text);
+}
+
+QString aiasSelection(const QString &text)
+{
+    const QString t = token(text);
+    LUMETRA_PATTERN(level, u"(?:^|\\b)([1-5])(?:\\b|$)"_s);
+    const QRegularExpressionMatch match = level.match(t);
+    if (match.hasMatch())
+        return match.captured(1);
+    for (const QString &word : {u"not_applicable"_s, u"non applicable"_s, u"not applicable"_s,
+                                u"non pertinent"_s, u"n/a"_s}) {
+        if (t.contains(word))
+            return u"not_applicable"_s;
+    }
+    return u"undecided"_s;
+}
+
+JSONArray tools(const QString &text)
+{
+    JSONArray result;
+    if (cleaned(text).isEmpty())
+        return result;
+    const auto aliases = ImportCatalogues::competencyAliases();
+    for (QStringView piece : splitAny(text, u";|")) {
+        const QString p = cleaned(piece);
+        if (p.isEmpty())
+            continue;
+        QString n = token(p);
+        QStringList ids;
+        while (!n.isEmpty()) {
+            const CompetencyAlias *found = nullptr;
+            for (const CompetencyAlias &alias : *aliases) {
+                if (n == alias.label ||
+                    (n.startsWith(alias.label) && n.size() > alias.label.size() &&
+                     n.at(alias.label.size()) == u',')) {
+                    found = &alias;
+                    break;
+                }
+            }
+            if (!found)
+                break;
+            ids << found->id;
+            QStringView rest = QStringView(n).mid(found->label.size());
+            while (!rest.isEmpty() && (rest.front() == u',' || rest.front() == u' '))
+                rest = rest.mid(1);
+            while (!rest.isEmpty() && (rest.back() == u',' || rest.back() == u' '))
+                rest.chop(1);
+            n = cleaned(rest);
+        }
+        if (n.isEmpty()) {
+            for (const QString &id : ids)
+                result.append(id);
+        } else {
+            result.append(p);
+        }
+    }
+    return result;
+}
+
+} // namespace lumetra::ImportValues
