@@ -1,12 +1,17 @@
 #include "import/ImportValues.h"
 
 #include "import/ImportCatalogues.h"
+#include "model/Activity.h"
 #include "model/L10n.h"
+#include "model/Pedagogy.h"
+#include "model/Scenario.h"
 #include "model/ScenarioError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -327,6 +332,152 @@ JSONArray tools(const QString &text)
         }
     }
     return result;
+}
+
+namespace {
+
+struct FoldedChoice
+{
+    QString id;
+    QString foldedId;
+    QString foldedFrench;
+    QString foldedEnglish;
+};
+
+// Choice lists of one key, folded once: matching runs on every imported cell.
+struct FoldedList
+{
+    QList<FoldedChoice> choices;
+};
+
+const QHash<QString, QStringList> &choiceAliases()
+{
+    static const QHash<QString, QStringList> table{
+        {u"read"_s, {u"acquisition"_s, u"read / watch / listen"_s, u"read, watch, listen"_s,
+                     u"lire, regarder, ecouter"_s}},
+        {u"investigate"_s, {u"investigation"_s, u"investigate"_s}},
+        {u"practice"_s, {u"practice"_s}},
+        {u"produce"_s, {u"production"_s, u"produce"_s}},
+        {u"discuss"_s, {u"discussion"_s, u"discuss"_s}},
+        {u"collaborate"_s, {u"collaboration"_s, u"collaborate"_s}},
+        {u"whole"_s, {u"whole class"_s, u"whole group"_s, u"classe entiere"_s}},
+        {u"subgroups"_s, {u"small groups"_s, u"sous-groupes"_s, u"sub-groups"_s}},
+        {u"individual"_s, {u"individual"_s}},
+        {u"directed"_s, {u"teacher directed"_s, u"teacher-directed"_s, u"directed"_s,
+                         u"dirige par l'enseignant"_s, u"enseignement dirige"_s}},
+        {u"guided"_s, {u"teacher guided"_s, u"teacher-guided"_s, u"guided"_s,
+                       u"guide par l'enseignant"_s, u"enseignement guide"_s}},
+        {u"supported"_s, {u"teacher supported"_s, u"teacher-supported"_s, u"supported"_s,
+                          u"accompagne par l'enseignant"_s, u"enseignement accompagne"_s}},
+        {u"independent"_s, {u"independent"_s, u"independent work"_s, u"autonome"_s,
+                            u"teacher absent"_s, u"absent"_s, u"enseignement en autonomie"_s}},
+        {u"undefined"_s, {u"a definir"_s, u"undefined"_s, u"to be defined"_s, u"present"_s,
+                          u"teacher present"_s}},
+        {u"sync"_s, {u"synchronous"_s}},
+        {u"async"_s, {u"asynchronous"_s}},
+        {u"onsite"_s, {u"presentiel"_s, u"face to face"_s, u"classroom"_s, u"in class"_s,
+                       u"classroom-based"_s}},
+        {u"location_based"_s, {u"location based"_s, u"place-based"_s, u"on site"_s,
+                               u"sur le terrain"_s}},
+        {u"online"_s, {u"distanciel"_s, u"distance"_s}},
+        {u"hybrid"_s, {u"blended"_s, u"blended learning"_s}},
+        {u"other"_s, {u"other"_s}},
+        {u"none"_s, {u"no assessment"_s, u"aucune evaluation"_s, u"none"_s}},
+        {u"diagnostic"_s, {u"diagnostic"_s}},
+        {u"formative"_s, {u"formative"_s}},
+        {u"summative"_s, {u"summative"_s}},
+        {u"certificative"_s, {u"certifying"_s, u"certificative"_s}},
+    };
+    return table;
+}
+
+enum ListIndex { TypeList, GroupList, TeachingList, SyncList, LocationList, EvaluationList };
+
+const QList<Choice> &listOf(const Pedagogy::Lists &lists, int index)
+{
+    switch (index) {
+    case TypeList:
+        return lists.type;
+    case GroupList:
+        return lists.groupMode;
+    case TeachingList:
+        return lists.teachingMode;
+    case SyncList:
+        return lists.syncMode;
+    case LocationList:
+        return lists.locationMode;
+    default:
+        return lists.evaluationMode;
+    }
+}
+
+const FoldedList &foldedList(const QString &key)
+{
+    static const std::array<FoldedList, 6> lists = [] {
+        std::array<FoldedList, 6> out;
+        for (int index = 0; index < 6; ++index) {
+            const QList<Choice> &french = listOf(Pedagogy::french(), index);
+            const QList<Choice> &english = listOf(Pedagogy::english(), index);
+            for (qsizetype i = 0; i < french.size(); ++i) {
+                QString englishLabel;
+                for (const Choice &e : english) {
+                    if (e.id == french[i].id)
+                        englishLabel = e.label;
+                }
+                out[index].choices.append({french[i].id, token(french[i].id),
+                                           token(french[i].label), token(englishLabel)});
+            }
+        }
+        return out;
+    }();
+    int index = EvaluationList;
+    if (key == u"type")
+        index = TypeList;
+    else if (key == u"groupMode")
+        index = GroupList;
+    else if (key == u"teachingMode")
+        index = TeachingList;
+    else if (key == u"syncMode")
+        index = SyncList;
+    else if (key == u"locationMode")
+        index = LocationList;
+    return lists[index];
+}
+
+} // namespace
+
+QString choice(const QString &text, const QString &key)
+{
+    const FoldedList &list = foldedList(key);
+    if (list.choices.isEmpty())
+        return {};
+    const QString folded = token(text);
+    for (const FoldedChoice &c : list.choices) {
+        if (c.foldedId == folded || c.foldedFrench == folded)
+            return c.id;
+    }
+    for (const FoldedChoice &c : list.choices) {
+        if (c.foldedId == folded || c.foldedEnglish == folded)
+            return c.id;
+    }
+    const auto &aliases = choiceAliases();
+    for (const FoldedChoice &c : list.choices) {
+        if (aliases.value(c.id).contains(folded))
+            return c.id;
+    }
+    return list.choices.front().id;
+}
+
+void aias(const QString &text, Activity &activity)
+{
+    activity.setAiasSelection(aiasSelection(text));
+}
+
+void learningTime(const QString &text, Scenario &scenario)
+{
+    JSONObject meta = scenario.meta();
+    learningTime(text, meta);
+    scenario.fields.insert(u"meta"_s, std::move(meta));
 }
 
 } // namespace lumetra::ImportValues
