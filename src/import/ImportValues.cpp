@@ -73,6 +73,25 @@ std::vector<QStringView> splitAny(QStringView text, QStringView separators)
     return pieces;
 }
 
+// Digits with an optional "." or "," fraction: the common cell that needs no pattern.
+bool isPlainDecimal(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    if (i == 0)
+        return false;
+    if (i < n && (text[i] == u'.' || text[i] == u',')) {
+        const qsizetype start = ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        if (i == start)
+            return false;
+    }
+    return i == n;
+}
+
 QString dotted(QString text)
 {
     text.replace(u',', u'.');
@@ -80,6 +99,19 @@ QString dotted(QString text)
 }
 
 } // namespace
+
+QString token(const QString &text)
+{
+    // Identifiers and already-folded labels (most table cells) are shared, not rebuilt.
+    bool folded = !text.isEmpty();
+    for (qsizetype i = 0; i < text.size() && folded; ++i) {
+        const char16_t c = text[i].unicode();
+        folded = c < 0x80 && !(c >= u'A' && c <= u'Z') &&
+                 (c == u' ' ? i > 0 && i + 1 < text.size() && text[i + 1] != u' '
+                            : !QChar(c).isSpace());
+    }
+    return folded ? text : token(QStringView(text));
+}
 
 QString token(QStringView text)
 {
@@ -193,6 +225,11 @@ double duration(const QString &text)
     const QString value = cleaned(text);
     if (value.isEmpty())
         return defaultDuration;
+    if (isPlainDecimal(value)) {
+        const auto minutes = number(dotted(value));
+        if (minutes && *minutes > 0 && *minutes <= maximumDuration)
+            return *minutes;
+    }
     LUMETRA_PATTERN(pattern, u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(?:min(?:utes?)?)?\\s*$"_s);
     const QRegularExpressionMatch match = pattern.match(value);
     if (match.hasMatch()) {
@@ -280,6 +317,8 @@ QString school(const QString &text, const std::optional<QString> &system)
 QString aiasSelection(const QString &text)
 {
     const QString t = token(text);
+    if (t.size() == 1 && t[0] >= u'1' && t[0] <= u'5')
+        return t;
     LUMETRA_PATTERN(level, u"(?:^|\\b)([1-5])(?:\\b|$)"_s);
     const QRegularExpressionMatch match = level.match(t);
     if (match.hasMatch())
@@ -342,12 +381,16 @@ struct FoldedChoice
     QString foldedId;
     QString foldedFrench;
     QString foldedEnglish;
+    QStringList aliases;
 };
 
 // Choice lists of one key, folded once: matching runs on every imported cell.
 struct FoldedList
 {
     QList<FoldedChoice> choices;
+    // Every folded name to the id it selects; the first match of the lookup order wins: French
+    // ids and labels, then English ones, then aliases, each stage in list order.
+    QHash<QString, QString> byName;
 };
 
 const QHash<QString, QStringList> &choiceAliases()
@@ -425,7 +468,25 @@ const FoldedList &foldedList(const QString &key)
                         englishLabel = e.label;
                 }
                 out[index].choices.append({french[i].id, token(french[i].id),
-                                           token(french[i].label), token(englishLabel)});
+                                           token(french[i].label), token(englishLabel),
+                                           choiceAliases().value(french[i].id)});
+            }
+            FoldedList &list = out[index];
+            const auto add = [&list](const QString &name, const QString &id) {
+                if (!name.isEmpty() && !list.byName.contains(name))
+                    list.byName.insert(name, id);
+            };
+            for (const FoldedChoice &c : list.choices) {
+                add(c.foldedId, c.id);
+                add(c.foldedFrench, c.id);
+            }
+            for (const FoldedChoice &c : list.choices) {
+                add(c.foldedId, c.id);
+                add(c.foldedEnglish, c.id);
+            }
+            for (const FoldedChoice &c : list.choices) {
+                for (const QString &alias : c.aliases)
+                    add(alias, c.id);
             }
         }
         return out;
@@ -451,21 +512,8 @@ QString choice(const QString &text, const QString &key)
     const FoldedList &list = foldedList(key);
     if (list.choices.isEmpty())
         return {};
-    const QString folded = token(text);
-    for (const FoldedChoice &c : list.choices) {
-        if (c.foldedId == folded || c.foldedFrench == folded)
-            return c.id;
-    }
-    for (const FoldedChoice &c : list.choices) {
-        if (c.foldedId == folded || c.foldedEnglish == folded)
-            return c.id;
-    }
-    const auto &aliases = choiceAliases();
-    for (const FoldedChoice &c : list.choices) {
-        if (aliases.value(c.id).contains(folded))
-            return c.id;
-    }
-    return list.choices.front().id;
+    const auto it = list.byName.constFind(token(text));
+    return it == list.byName.constEnd() ? list.choices.front().id : *it;
 }
 
 void aias(const QString &text, Activity &activity)

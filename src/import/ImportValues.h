@@ -23,6 +23,7 @@ inline constexpr double defaultDuration = 10;
 // Case and diacritics folded, U+2019 read as "'", white space runs collapsed to one space, ends
 // trimmed.
 QString token(QStringView text);
+QString token(const QString &text);
 
 // Trimmed of white space and line breaks; a lone "-" stands for no value.
 QString cleaned(QStringView text);

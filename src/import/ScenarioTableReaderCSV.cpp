@@ -52,6 +52,8 @@ Rows csv(QStringView text)
     bool closed = false;
     qsizetype i = 0;
 
+    // Records of one table tend to share a width: reserve the last one's.
+    qsizetype width = 0;
     auto endField = [&] {
         record.append(std::move(field));
         field = QString();
@@ -59,8 +61,17 @@ Rows csv(QStringView text)
     };
     auto endRecord = [&] {
         endField();
+        width = record.size();
         records.append(std::move(record));
         record = QStringList();
+        record.reserve(width);
+    };
+    // Most fields are one run of characters: allocate them at their size in one go.
+    auto appendRun = [&](qsizetype start, qsizetype end) {
+        if (field.isEmpty())
+            field = QString(data + start, end - start);
+        else
+            field.append(QStringView(data + start, end - start));
     };
     auto badQuote = [&] {
         return ScenarioError::invalid(
@@ -78,7 +89,8 @@ Rows csv(QStringView text)
                 const qsizetype start = i;
                 while (i < n && data[i] != u'"')
                     ++i;
-                field.append(QStringView(data + start, i - start));
+                if (i > start)
+                    appendRun(start, i);
                 if (i >= n)
                     throw ScenarioError::invalid(
                         L10n::tr(u"Le CSV contient un champ entre guillemets non terminé."_s));
@@ -112,7 +124,7 @@ Rows csv(QStringView text)
                     break;
                 ++i;
             }
-            field.append(QStringView(data + start, i - start));
+            appendRun(start, i);
         }
     }
     if (!field.isEmpty() || !record.isEmpty() || closed)
