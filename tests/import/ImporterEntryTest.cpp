@@ -47,6 +47,17 @@ TEST(ImporterEntry, SizeLimitComesFirst)
     }
 }
 
+TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
+{
+    // A small table of many activities grows past 20 MB once written as scenario JSON.
+    L10n::Scope fr(u"fr"_s);
+    QByteArray csv("session_index,session_title,activity_title\n");
+    for (int i = 0; i < 60000; ++i)
+        csv += "1,S,a\n";
+    ASSERT_LT(csv.size(), 1'000'000);
+    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); }, u"Le document dépasse 20 Mo."_s);
+}
+
 TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
 {
     L10n::Scope fr(u"fr"_s);

@@ -209,3 +209,11 @@ TEST(MarkdownReader, EnglishExportLabels)
     EXPECT_EQ(a[u"description"_s], u"Body"_s);
     EXPECT_EQ(a[u"instructions"_s], u"Do it"_s);
 }
+
+TEST(MarkdownReader, EnglishMessages)
+{
+    L10n::Scope en(u"en"_s);
+    expectRefusal([] { md(u"no title"_s); }, u"The file contains no recognised scenario title."_s);
+    expectRefusal([] { md(u"# T\n## Description"_s); },
+                  u"No recognised scenario structure. Import a Markdown file exported by Lumetra."_s);
+}

@@ -184,3 +184,13 @@ TEST(TableReader, StudentTableFromCSVFile)
     // The session title of later rows does not rename the moment.
     EXPECT_EQ(s.moments()[1].activities().size(), 1);
 }
+
+TEST(TableReader, EnglishMessagesAndDefaultTitles)
+{
+    L10n::Scope en(u"en"_s);
+    expectRefusal([] { table({}); }, u"The table is empty."_s);
+    expectRefusal([] { table({{u"session_index"_s, u"session_title"_s}, {u"1"_s, u"a"_s, u"b"_s}}); },
+                  u"Line 2 has more cells than the header."_s);
+    EXPECT_EQ(titles(table({{u"Session #"_s, u"Session title"_s}, {u"A"_s, u""_s}})),
+              QStringList({u"Session A"_s}));
+}
