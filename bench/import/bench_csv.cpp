@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace lumetra;
@@ -80,20 +81,30 @@ int generate(const char *path, double megabytes)
     return 0;
 }
 
+double cpuSeconds()
+{
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 int read(const char *path)
 {
+    const double cpuStart = cpuSeconds();
     QElapsedTimer timer;
     timer.start();
     const QByteArray bytes = ScenarioImporter::readFile(QString::fromLocal8Bit(path));
-    const QString text = ScenarioImporter::text(bytes);
+    QString text = ScenarioImporter::text(bytes);
     const qint64 decoded = timer.nsecsElapsed();
     const auto rows = ScenarioTableReader::csv(text);
+    text.clear(); // as the import does
     const qint64 parsed = timer.nsecsElapsed();
     const Scenario scenario = ScenarioTableReader::scenario(rows);
     const qint64 total = timer.nsecsElapsed();
-    std::printf("ours   read+text %.3f s, rows %.3f s, scenario %.3f s: total %.3f s (%lld rows, "
-                "%lld activities), peak %ld MB\n",
-                decoded / 1e9, (parsed - decoded) / 1e9, (total - parsed) / 1e9, total / 1e9,
+    const double cpu = cpuSeconds() - cpuStart;
+    std::printf("ours   read+text %.3f s, rows %.3f s, scenario %.3f s: total %.3f s, cpu %.3f s "
+                "(%lld rows, %lld activities), peak %ld MB\n",
+                decoded / 1e9, (parsed - decoded) / 1e9, (total - parsed) / 1e9, total / 1e9, cpu,
                 qlonglong(rows.size()), qlonglong(scenario.activityCount()), peakMegabytes());
     // The whole import also re-encodes the scenario for the model's decoder, whose 20 MB limit
     // a table this large exceeds once written as JSON.

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -64,7 +65,8 @@ std::vector<QStringView> splitAny(QStringView text, QStringView separators)
     std::vector<QStringView> pieces;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (separators.contains(text[i])) {
+        const QChar c = text[i];
+        if (std::find(separators.begin(), separators.end(), c) != separators.end()) {
             pieces.push_back(text.mid(start, i - start));
             start = i + 1;
         }
@@ -132,6 +134,14 @@ QString token(QStringView text)
     return out;
 }
 
+QString cleaned(const QString &text)
+{
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.size() == text.size())
+        return text == u"-" ? QString() : text;
+    return cleaned(trimmed);
+}
+
 QString cleaned(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
@@ -169,16 +179,21 @@ std::optional<double> number(QStringView text)
     if (i != n)
         return std::nullopt;
 
-    QByteArray latin = text.toLatin1();
-    const char *begin = latin.constData();
-    if (*begin == '+')
-        ++begin;
-    double value = 0;
-    const auto result = std::from_chars(begin, latin.constData() + latin.size(), value);
-    if (result.ec != std::errc() || result.ptr != latin.constData() + latin.size() ||
-        !std::isfinite(value)) {
-        return std::nullopt;
+    // Only ASCII is left: narrow it without a heap allocation for the usual short numbers.
+    char small[64];
+    QByteArray large;
+    char *chars = small;
+    if (n > qsizetype(sizeof small)) {
+        large.resize(n);
+        chars = large.data();
     }
+    for (qsizetype k = 0; k < n; ++k)
+        chars[k] = char(text[k].unicode());
+    const char *begin = chars[0] == '+' ? chars + 1 : chars;
+    double value = 0;
+    const auto result = std::from_chars(begin, chars + n, value);
+    if (result.ec != std::errc() || result.ptr != chars + n || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -334,7 +349,8 @@ QString aiasSelection(const QString &text)
 JSONArray tools(const QString &text)
 {
     JSONArray result;
-    if (cleaned(text).isEmpty())
+    const QStringView whole = QStringView(text).trimmed();
+    if (whole.isEmpty() || whole == u"-")
         return result;
     const auto aliases = ImportCatalogues::competencyAliases();
     for (QStringView piece : splitAny(text, u";|")) {
@@ -491,18 +507,16 @@ const FoldedList &foldedList(const QString &key)
         }
         return out;
     }();
-    int index = EvaluationList;
-    if (key == u"type")
-        index = TypeList;
-    else if (key == u"groupMode")
-        index = GroupList;
-    else if (key == u"teachingMode")
-        index = TeachingList;
-    else if (key == u"syncMode")
-        index = SyncList;
-    else if (key == u"locationMode")
-        index = LocationList;
-    return lists[index];
+    static const std::pair<QString, int> keys[] = {
+        {u"type"_s, TypeList},         {u"groupMode"_s, GroupList},
+        {u"teachingMode"_s, TeachingList}, {u"syncMode"_s, SyncList},
+        {u"locationMode"_s, LocationList},
+    };
+    for (const auto &[name, index] : keys) {
+        if (key == name)
+            return lists[index];
+    }
+    return lists[EvaluationList];
 }
 
 } // namespace

@@ -27,6 +27,7 @@ QString token(const QString &text);
 
 // Trimmed of white space and line breaks; a lone "-" stands for no value.
 QString cleaned(QStringView text);
+QString cleaned(const QString &text);
 
 // The whole text as a decimal literal (sign, digits, ".", exponent; nothing else, no "inf",
 // "nan" or hexadecimal); none when it does not read or is not finite.

@@ -29,6 +29,12 @@ QString extensionOf(const QString &filename)
     return dot < 0 ? QString() : last.mid(dot + 1).toLower();
 }
 
+// The decoded text is released once the records are read: it is as large as the file twice over.
+ScenarioTableReader::Rows csvRows(QByteArrayView data)
+{
+    return ScenarioTableReader::csv(text(data));
+}
+
 // The Excel, HTML and Word readers are not built yet; their formats answer as unsupported
 // until they replace this one function.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
@@ -59,7 +65,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     else if (extension == u"md" || extension == u"markdown")
         scenario = ScenarioTextReader::markdown(text(data));
     else if (extension == u"csv")
-        scenario = ScenarioTableReader::scenario(ScenarioTableReader::csv(text(data)));
+        scenario = ScenarioTableReader::scenario(csvRows(data));
     else if (extension == u"xlsx" || extension == u"html" || extension == u"htm" ||
              extension == u"docx")
         scenario = officeDocument(data, extension);

@@ -281,6 +281,7 @@ public:
     enum Slot { Id, Duration, Type, GroupMode, TeachingMode, SyncMode, LocationMode,
                 EvaluationMode, Title, Description, Instructions, Notes, AiasObject, Tools,
                 SlotCount };
+    using Values = std::array<JSONValue, SlotCount>;
 
     explicit ActivityLayout(const Activity &blank)
         : m_members(blank.fields.begin(), blank.fields.end())
@@ -295,19 +296,32 @@ public:
                                    [&](const auto &m) { return m.first == keys[slot]; });
             if (it == m_members.end())
                 it = m_members.insert(m_members.end(), {keys[slot], JSONValue()});
-            m_slot[slot] = it - m_members.begin();
+        }
+        m_slotOf.assign(m_members.size(), -1);
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            for (size_t i = 0; i < m_members.size(); ++i) {
+                if (m_members[i].first == keys[slot])
+                    m_slotOf[i] = slot;
+            }
         }
     }
 
-    std::vector<JSONObject::Member> members() const { return m_members; }
-    JSONValue &at(std::vector<JSONObject::Member> &members, Slot slot) const
+    // The blank's members with the filled slots in place of their defaults.
+    JSONObject object(Values &values) const
     {
-        return members[size_t(m_slot[slot])].second;
+        std::vector<JSONObject::Member> members;
+        members.reserve(m_members.size());
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            const int slot = m_slotOf[i];
+            members.emplace_back(m_members[i].first,
+                                 slot >= 0 ? std::move(values[size_t(slot)]) : m_members[i].second);
+        }
+        return JSONObject::fromMembers(std::move(members));
     }
 
 private:
     std::vector<JSONObject::Member> m_members;
-    std::ptrdiff_t m_slot[SlotCount] = {};
+    std::vector<int> m_slotOf;
 };
 
 // Every key of Activity::blank() with a fresh id, the row's values in place of the defaults.
@@ -315,9 +329,9 @@ Activity readActivity(const Table &table, const QStringList &row, const Activity
                       AiasObjects &aias)
 {
     using L = ActivityLayout;
-    std::vector<JSONObject::Member> m = layout.members();
-    layout.at(m, L::Id) = fastRecordId();
-    layout.at(m, L::Duration) = ImportValues::duration(table.read(row, DurationMinutes));
+    L::Values v;
+    v[L::Id] = fastRecordId();
+    v[L::Duration] = ImportValues::duration(table.read(row, DurationMinutes));
     const std::tuple<Col, L::Slot, QString> choices[] = {
         {LearningType, L::Type, u"type"_s},
         {GroupSize, L::GroupMode, u"groupMode"_s},
@@ -327,7 +341,7 @@ Activity readActivity(const Table &table, const QStringList &row, const Activity
         {Assessment, L::EvaluationMode, u"evaluationMode"_s},
     };
     for (const auto &[column, slot, key] : choices)
-        layout.at(m, slot) = ImportValues::choice(table.read(row, column), key);
+        v[slot] = ImportValues::choice(table.read(row, column), key);
     const std::pair<Col, L::Slot> texts[] = {
         {ActivityTitle, L::Title},
         {ActivityDescription, L::Description},
@@ -335,18 +349,20 @@ Activity readActivity(const Table &table, const QStringList &row, const Activity
         {ActivityNotes, L::Notes},
     };
     for (const auto &[column, slot] : texts)
-        layout.at(m, slot) = table.read(row, column);
-    layout.at(m, L::AiasObject) = aias(ImportValues::aiasSelection(table.read(row, Aias)));
-    layout.at(m, L::Tools) = ImportValues::tools(table.read(row, ActivityCompetencies));
-    return Activity(JSONObject::fromMembers(std::move(m)));
+        v[slot] = table.read(row, column);
+    v[L::AiasObject] = aias(ImportValues::aiasSelection(table.read(row, Aias)));
+    v[L::Tools] = ImportValues::tools(table.read(row, ActivityCompetencies));
+    return Activity(layout.object(v));
 }
 
-std::optional<double> activityNumber(const QString &cell)
+// The last non-empty piece between points, read as a number.
+std::optional<double> activityNumber(QStringView cell)
 {
-    const QStringList pieces = cell.split(u'.', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
+    while (cell.endsWith(u'.'))
+        cell.chop(1);
+    if (cell.isEmpty())
         return std::nullopt;
-    return ImportValues::number(pieces.back());
+    return ImportValues::number(cell.mid(cell.lastIndexOf(u'.') + 1));
 }
 
 } // namespace
