@@ -1,4 +1,6 @@
-// CSV import of a scenario table. Without arguments: Google Benchmark micro-benchmarks.
+// CSV import of a scenario table. Rows differ in their activity cells and repeat the scenario and
+// session cells, as the table export writes them.
+// Without arguments: Google Benchmark micro-benchmarks.
 //   bench_csv generate FILE [megabytes]   writes a table of activities in the export's layout
 //   bench_csv read FILE                   text decoding + CSV records + table to scenario
 #include "import/ScenarioImporter.h"
@@ -11,7 +13,6 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -31,8 +32,8 @@ QString quoted(const QString &cell)
 
 QByteArray makeTable(qsizetype targetBytes)
 {
-    const QStringList types{u"read"_s, u"investigate"_s, u"Pratiquer"_s, u"production"_s,
-                            u"Discussion"_s, u"collaborate"_s};
+    const QStringList types{u"read"_s,       u"investigate"_s, u"Pratiquer"_s,
+                            u"production"_s, u"Discussion"_s,  u"collaborate"_s};
     const QStringList groups{u"whole"_s, u"Sous-groupes"_s, u"individual"_s};
     QStringList header = ScenarioTableReader::keys();
     QByteArray out("\xEF\xBB\xBF");
@@ -43,17 +44,41 @@ QByteArray makeTable(qsizetype targetBytes)
     for (int n = 0;; ++n) {
         const int moment = n / 20 + 1;
         const QStringList row{
-            QString::number(moment), u"Moment %1"_s.arg(moment), u"Objectifs du moment"_s,
-            u"Intentions"_s, u""_s, u"%1.%2"_s.arg(moment).arg(n % 20 + 1),
-            u"Activité %1"_s.arg(n), types[n % types.size()], u"%1.0"_s.arg(5 + n % 40),
-            groups[n % groups.size()], u"guided"_s, u"sync"_s, u"En classe"_s, u"formative"_s,
+            QString::number(moment),
+            u"Moment %1"_s.arg(moment),
+            u"Objectifs du moment"_s,
+            u"Intentions"_s,
+            u""_s,
+            u"%1.%2"_s.arg(moment).arg(n % 20 + 1),
+            u"Activité %1"_s.arg(n),
+            types[n % types.size()],
+            u"%1.0"_s.arg(5 + n % 40),
+            groups[n % groups.size()],
+            u"guided"_s,
+            u"sync"_s,
+            u"En classe"_s,
+            u"formative"_s,
             QString::number(n % 5 + 1),
-            u"Lire le document, repérer les idées clés et les exemples ; noter les "
-            "questions « importantes » puis échanger en binôme.\nDeuxième ligne."_s,
-            u"Travaillez ensemble : 1/2 heure."_s, u""_s, u"tableau | ordinateur"_s,
-            u"Scénario de test"_s, u"onsite"_s, u"fr"_s, u"cm2"_s, u"24"_s, u"Ana"_s, u"Léo"_s,
-            u"900.0 min"_s, u"850.0 min"_s, u"7.0"_s, u"Une description"_s, u""_s, u""_s,
-            u""_s, u"Décrire | Comparer"_s};
+            u"Lire le document %1, repérer les idées clés et les exemples ; noter les "
+            "questions « importantes » puis échanger en binôme.\nDeuxième ligne."_s.arg(n),
+            u"Travaillez ensemble : %1/2 heure."_s.arg(n % 7),
+            u""_s,
+            u"tableau | ordinateur"_s,
+            u"Scénario de test"_s,
+            u"onsite"_s,
+            u"fr"_s,
+            u"cm2"_s,
+            u"24"_s,
+            u"Ana"_s,
+            u"Léo"_s,
+            u"900.0 min"_s,
+            u"850.0 min"_s,
+            u"7.0"_s,
+            u"Une description"_s,
+            u""_s,
+            u""_s,
+            u""_s,
+            u"Décrire | Comparer"_s};
         QStringList cells;
         for (const QString &c : row)
             cells << quoted(c);

@@ -40,8 +40,8 @@ void install(std::optional<ImportCompetencyCatalogue> competencies,
     std::lock_guard lock(stateMutex());
     State &s = state();
     s.competencies = std::move(competencies);
-    s.schools = schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools))
-                        : nullptr;
+    s.schools =
+        schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
     s.aliases.reset();
 }
 
@@ -107,9 +107,8 @@ std::vector<CompetencyAlias> buildAliases(const ImportCompetencyCatalogue &catal
         if (ids.size() == 1)
             table.push_back({name, ids.front()});
     }
-    std::stable_sort(table.begin(), table.end(), [](const auto &a, const auto &b) {
-        return a.label.size() > b.label.size();
-    });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const auto &a, const auto &b) { return a.label.size() > b.label.size(); });
     return table;
 }
 

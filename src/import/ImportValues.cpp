@@ -27,7 +27,7 @@ constexpr auto patternOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
 // One compiled copy per thread: matching never shares scratch state between threads.
-#define LUMETRA_PATTERN(name, source)                                                             \
+#define LUMETRA_PATTERN(name, source)                                                              \
     thread_local const QRegularExpression name(source, patternOptions)
 
 void appendCollapsed(QString &out, QStringView text, bool lower)
@@ -108,9 +108,9 @@ QString token(const QString &text)
     bool folded = !text.isEmpty();
     for (qsizetype i = 0; i < text.size() && folded; ++i) {
         const char16_t c = text[i].unicode();
-        folded = c < 0x80 && !(c >= u'A' && c <= u'Z') &&
-                 (c == u' ' ? i > 0 && i + 1 < text.size() && text[i + 1] != u' '
-                            : !QChar(c).isSpace());
+        folded =
+            c < 0x80 && !(c >= u'A' && c <= u'Z') &&
+            (c == u' ' ? i > 0 && i + 1 < text.size() && text[i + 1] != u' ' : !QChar(c).isSpace());
     }
     return folded ? text : token(QStringView(text));
 }
@@ -412,8 +412,9 @@ struct FoldedList
 const QHash<QString, QStringList> &choiceAliases()
 {
     static const QHash<QString, QStringList> table{
-        {u"read"_s, {u"acquisition"_s, u"read / watch / listen"_s, u"read, watch, listen"_s,
-                     u"lire, regarder, ecouter"_s}},
+        {u"read"_s,
+         {u"acquisition"_s, u"read / watch / listen"_s, u"read, watch, listen"_s,
+          u"lire, regarder, ecouter"_s}},
         {u"investigate"_s, {u"investigation"_s, u"investigate"_s}},
         {u"practice"_s, {u"practice"_s}},
         {u"produce"_s, {u"production"_s, u"produce"_s}},
@@ -422,22 +423,26 @@ const QHash<QString, QStringList> &choiceAliases()
         {u"whole"_s, {u"whole class"_s, u"whole group"_s, u"classe entiere"_s}},
         {u"subgroups"_s, {u"small groups"_s, u"sous-groupes"_s, u"sub-groups"_s}},
         {u"individual"_s, {u"individual"_s}},
-        {u"directed"_s, {u"teacher directed"_s, u"teacher-directed"_s, u"directed"_s,
-                         u"dirige par l'enseignant"_s, u"enseignement dirige"_s}},
-        {u"guided"_s, {u"teacher guided"_s, u"teacher-guided"_s, u"guided"_s,
-                       u"guide par l'enseignant"_s, u"enseignement guide"_s}},
-        {u"supported"_s, {u"teacher supported"_s, u"teacher-supported"_s, u"supported"_s,
-                          u"accompagne par l'enseignant"_s, u"enseignement accompagne"_s}},
-        {u"independent"_s, {u"independent"_s, u"independent work"_s, u"autonome"_s,
-                            u"teacher absent"_s, u"absent"_s, u"enseignement en autonomie"_s}},
-        {u"undefined"_s, {u"a definir"_s, u"undefined"_s, u"to be defined"_s, u"present"_s,
-                          u"teacher present"_s}},
+        {u"directed"_s,
+         {u"teacher directed"_s, u"teacher-directed"_s, u"directed"_s, u"dirige par l'enseignant"_s,
+          u"enseignement dirige"_s}},
+        {u"guided"_s,
+         {u"teacher guided"_s, u"teacher-guided"_s, u"guided"_s, u"guide par l'enseignant"_s,
+          u"enseignement guide"_s}},
+        {u"supported"_s,
+         {u"teacher supported"_s, u"teacher-supported"_s, u"supported"_s,
+          u"accompagne par l'enseignant"_s, u"enseignement accompagne"_s}},
+        {u"independent"_s,
+         {u"independent"_s, u"independent work"_s, u"autonome"_s, u"teacher absent"_s, u"absent"_s,
+          u"enseignement en autonomie"_s}},
+        {u"undefined"_s,
+         {u"a definir"_s, u"undefined"_s, u"to be defined"_s, u"present"_s, u"teacher present"_s}},
         {u"sync"_s, {u"synchronous"_s}},
         {u"async"_s, {u"asynchronous"_s}},
-        {u"onsite"_s, {u"presentiel"_s, u"face to face"_s, u"classroom"_s, u"in class"_s,
-                       u"classroom-based"_s}},
-        {u"location_based"_s, {u"location based"_s, u"place-based"_s, u"on site"_s,
-                               u"sur le terrain"_s}},
+        {u"onsite"_s,
+         {u"presentiel"_s, u"face to face"_s, u"classroom"_s, u"in class"_s, u"classroom-based"_s}},
+        {u"location_based"_s,
+         {u"location based"_s, u"place-based"_s, u"on site"_s, u"sur le terrain"_s}},
         {u"online"_s, {u"distanciel"_s, u"distance"_s}},
         {u"hybrid"_s, {u"blended"_s, u"blended learning"_s}},
         {u"other"_s, {u"other"_s}},
@@ -508,8 +513,10 @@ const FoldedList &foldedList(const QString &key)
         return out;
     }();
     static const std::pair<QString, int> keys[] = {
-        {u"type"_s, TypeList},         {u"groupMode"_s, GroupList},
-        {u"teachingMode"_s, TeachingList}, {u"syncMode"_s, SyncList},
+        {u"type"_s, TypeList},
+        {u"groupMode"_s, GroupList},
+        {u"teachingMode"_s, TeachingList},
+        {u"syncMode"_s, SyncList},
         {u"locationMode"_s, LocationList},
     };
     for (const auto &[name, index] : keys) {

@@ -48,7 +48,7 @@ Scenario officeDocument(QByteArrayView data, const QString &extension)
 
 QStringList contentTypes()
 {
-    return {u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s,
+    return {u"json"_s, u"ldj"_s,  u"md"_s,  u"markdown"_s, u"csv"_s,
             u"xlsx"_s, u"html"_s, u"htm"_s, u"docx"_s};
 }
 
@@ -79,9 +79,6 @@ Scenario decode(QByteArrayView data, const QString &filename)
     return Scenario::decode(JSONValue(scenario.fields).toJson(), false);
 }
 
-Scenario decodeFile(const QString &path)
-{
-    return decode(readFile(path), path);
-}
+Scenario decodeFile(const QString &path) { return decode(readFile(path), path); }
 
 } // namespace lumetra::ScenarioImporter

@@ -1,6 +1,5 @@
-#include "import/ScenarioImporter.h"
-
 #include "import/ImportValues.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"
@@ -16,10 +15,7 @@ QString textOf(const JSONObject &object, const QString &key)
     return ImportValues::text(object.value(key));
 }
 
-bool isTrue(const JSONObject &object, const QString &key)
-{
-    return textOf(object, key) == u"true";
-}
+bool isTrue(const JSONObject &object, const QString &key) { return textOf(object, key) == u"true"; }
 
 bool hasArray(const JSONObject &object, const QString &key)
 {
@@ -27,10 +23,7 @@ bool hasArray(const JSONObject &object, const QString &key)
     return value && value->isArray();
 }
 
-ScenarioError invalid(const QString &french)
-{
-    return ScenarioError::invalid(L10n::tr(french));
-}
+ScenarioError invalid(const QString &french) { return ScenarioError::invalid(L10n::tr(french)); }
 
 Scenario studentInstructions(const JSONObject &root)
 {
@@ -58,8 +51,7 @@ Scenario studentInstructions(const JSONObject &root)
             if (!source)
                 throw invalid(u"Activité invalide."_s);
             Activity activity = Activity::blank();
-            activity.fields.insert(u"instructions"_s,
-                                   source->value(u"instructions"_s).toString());
+            activity.fields.insert(u"instructions"_s, source->value(u"instructions"_s).toString());
             activities.append(std::move(activity));
         }
         moment.setActivities(activities);
@@ -101,8 +93,8 @@ Activity ldjActivity(const JSONObject &source, double sessionSize)
              isTrue(source, u"tutorAvailable"_s) ? u"undefined"_s : u"independent"_s);
     f.insert(u"syncMode"_s, isTrue(source, u"syncActivity"_s) ? u"sync"_s : u"async"_s);
     f.insert(u"locationMode"_s, isTrue(source, u"onlineActivity"_s) ? u"online"_s : u"onsite"_s);
-    f.insert(u"evaluationMode"_s, ImportValues::choice(textOf(source, u"assessmentType"_s),
-                                                       u"evaluationMode"_s));
+    f.insert(u"evaluationMode"_s,
+             ImportValues::choice(textOf(source, u"assessmentType"_s), u"evaluationMode"_s));
     f.insert(u"description"_s, textOf(source, u"description"_s));
     f.insert(u"instructions"_s, source.contains(u"instructions"_s)
                                     ? textOf(source, u"instructions"_s)
@@ -117,8 +109,8 @@ Scenario ldj(const JSONObject &root)
     Scenario scenario = Scenario::blank();
     JSONObject meta = scenario.meta();
     const std::pair<QString, QString> pairs[] = {
-        {u"name"_s, u"name"_s},       {u"description"_s, u"description"_s},
-        {u"topic"_s, u"command"_s},   {u"aims"_s, u"personas"_s},
+        {u"name"_s, u"name"_s},        {u"description"_s, u"description"_s},
+        {u"topic"_s, u"command"_s},    {u"aims"_s, u"personas"_s},
         {u"author"_s, u"designers"_s}, {u"groupSize"_s, u"sizeClass"_s},
     };
     for (const auto &[from, to] : pairs)
@@ -129,8 +121,8 @@ Scenario ldj(const JSONObject &root)
     JSONArray sliders;
     for (const JSONValue &item : root.value(u"outcomes"_s).toArray()) {
         const JSONObject outcome = item.toObject();
-        sliders.append(ImportValues::outcome(textOf(outcome, u"details"_s),
-                                             textOf(outcome, u"verb"_s)));
+        sliders.append(
+            ImportValues::outcome(textOf(outcome, u"details"_s), textOf(outcome, u"verb"_s)));
     }
     meta.insert(u"sliders"_s, std::move(sliders));
 

@@ -1,5 +1,4 @@
 #include "import/ScenarioImporter.h"
-
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -19,7 +18,8 @@ namespace {
 
 ScenarioError encodingError()
 {
-    return ScenarioError::invalid(L10n::tr(u"Le fichier texte doit être encodé en UTF-8 ou UTF-16."_s));
+    return ScenarioError::invalid(
+        L10n::tr(u"Le fichier texte doit être encodé en UTF-8 ou UTF-16."_s));
 }
 
 // Qt's UTF-16 decoder lets lone surrogates through; these files must be well formed.
@@ -50,8 +50,8 @@ QString strictUtf16(QByteArrayView bytes, bool bigEndian)
 
 QString strictUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
     QString out = decoder.decode(bytes);
     if (decoder.hasError())
         throw encodingError();

@@ -103,8 +103,7 @@ const std::vector<Column> &columns()
         {u"design_designed_time"_s, u"Durée conçue"_s, u"Designed time"_s},
         {u"design_day_hours"_s, u"Heures par jour"_s, u"Hours per day"_s},
         {u"design_description"_s, u"Description du scénario"_s, u"Scenario description"_s},
-        {u"design_institutional_brief"_s, u"Commande institutionnelle"_s,
-         u"Institutional brief"_s},
+        {u"design_institutional_brief"_s, u"Commande institutionnelle"_s, u"Institutional brief"_s},
         {u"design_teacher_materials"_s, u"Matériel enseignant"_s, u"Teacher materials"_s},
         {u"design_personas"_s, u"Personas"_s, u"Objectives"_s},
         {u"design_sliders"_s, u"Objectifs / curseurs"_s, u"Learning outcomes"_s},
@@ -137,7 +136,6 @@ const QHash<QString, int> &headerNames()
     }();
     return names;
 }
-
 
 // A random (version 4) UUID in the model's upper-case form. The system generator behind QUuid is
 // a hardware instruction that costs microseconds here, a third of a large table's reading time;
@@ -238,8 +236,7 @@ void readMeta(const Table &table, const QStringList &row, Scenario &scenario)
     }
     meta.insert(u"modeDelivery"_s,
                 ImportValues::choice(table.read(row, DesignMode), u"locationMode"_s));
-    const QString system =
-        ImportValues::school(table.read(row, DesignSchoolSystem), std::nullopt);
+    const QString system = ImportValues::school(table.read(row, DesignSchoolSystem), std::nullopt);
     meta.insert(u"schoolSystem"_s, system);
     meta.insert(u"schoolLevel"_s, ImportValues::school(table.read(row, DesignLevel), system));
     QString dayHours = table.read(row, DesignDayHours);
@@ -257,7 +254,10 @@ void readMeta(const Table &table, const QStringList &row, Scenario &scenario)
 class AiasObjects
 {
 public:
-    explicit AiasObjects(const Activity &blank) : m_blank(blank) {}
+    explicit AiasObjects(const Activity &blank)
+        : m_blank(blank)
+    {
+    }
     JSONValue operator()(const QString &selection)
     {
         auto it = m_made.constFind(selection);
@@ -278,19 +278,33 @@ private:
 class ActivityLayout
 {
 public:
-    enum Slot { Id, Duration, Type, GroupMode, TeachingMode, SyncMode, LocationMode,
-                EvaluationMode, Title, Description, Instructions, Notes, AiasObject, Tools,
-                SlotCount };
+    enum Slot {
+        Id,
+        Duration,
+        Type,
+        GroupMode,
+        TeachingMode,
+        SyncMode,
+        LocationMode,
+        EvaluationMode,
+        Title,
+        Description,
+        Instructions,
+        Notes,
+        AiasObject,
+        Tools,
+        SlotCount
+    };
     using Values = std::array<JSONValue, SlotCount>;
 
     explicit ActivityLayout(const Activity &blank)
         : m_members(blank.fields.begin(), blank.fields.end())
     {
-        const QString keys[SlotCount] = {
-            u"id"_s,           u"duration"_s,     u"type"_s,        u"groupMode"_s,
-            u"teachingMode"_s, u"syncMode"_s,     u"locationMode"_s, u"evaluationMode"_s,
-            u"title"_s,        u"description"_s,  u"instructions"_s, u"notes"_s,
-            u"aias"_s,         u"tools"_s};
+        const QString keys[SlotCount] = {u"id"_s,           u"duration"_s,       u"type"_s,
+                                         u"groupMode"_s,    u"teachingMode"_s,   u"syncMode"_s,
+                                         u"locationMode"_s, u"evaluationMode"_s, u"title"_s,
+                                         u"description"_s,  u"instructions"_s,   u"notes"_s,
+                                         u"aias"_s,         u"tools"_s};
         for (int slot = 0; slot < SlotCount; ++slot) {
             auto it = std::find_if(m_members.begin(), m_members.end(),
                                    [&](const auto &m) { return m.first == keys[slot]; });

@@ -1,5 +1,4 @@
 #include "import/ScenarioTableReader.h"
-
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -54,6 +53,9 @@ Rows csv(QStringView text)
 
     // Records of one table tend to share a width: reserve the last one's.
     qsizetype width = 0;
+    // Tables repeat their scenario and session cells on every row; a cell equal to the one
+    // above shares its text instead of holding a copy.
+    const QStringList *previous = nullptr;
     auto endField = [&] {
         record.append(std::move(field));
         field = QString();
@@ -63,19 +65,25 @@ Rows csv(QStringView text)
         endField();
         width = record.size();
         records.append(std::move(record));
+        previous = &records.back();
         record = QStringList();
         record.reserve(width);
     };
     // Most fields are one run of characters: allocate them at their size in one go.
     auto appendRun = [&](qsizetype start, qsizetype end) {
-        if (field.isEmpty())
-            field = QString(data + start, end - start);
-        else
+        if (field.isEmpty()) {
+            const QStringView run(data + start, end - start);
+            const qsizetype column = record.size();
+            if (previous && column < previous->size() && previous->at(column) == run)
+                field = previous->at(column);
+            else
+                field = run.toString();
+        } else
             field.append(QStringView(data + start, end - start));
     };
     auto badQuote = [&] {
-        return ScenarioError::invalid(
-            L10n::fmt(u"Guillemets invalides dans le CSV, ligne %lld."_s, qint64(records.size() + 1)));
+        return ScenarioError::invalid(L10n::fmt(u"Guillemets invalides dans le CSV, ligne %lld."_s,
+                                                qint64(records.size() + 1)));
     };
 
     while (i < n) {

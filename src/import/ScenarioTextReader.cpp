@@ -69,7 +69,8 @@ std::optional<QString> scenarioHeading(const QString &name)
 {
     if (name == u"description")
         return u"description"_s;
-    if (oneOf(name, {u"commande institutionnelle", u"institutional brief", u"institutional mandate"}))
+    if (oneOf(name,
+              {u"commande institutionnelle", u"institutional brief", u"institutional mandate"}))
         return u"command"_s;
     if (oneOf(name, {u"materiel enseignant", u"teacher materials"}))
         return u"teacherMaterials"_s;
@@ -102,7 +103,9 @@ double headingMinutes(const QString &text, const QRegularExpressionMatch &match)
 class Reader
 {
 public:
-    explicit Reader(QStringView text) : m_scenario(Scenario::blank()), m_meta(m_scenario.meta())
+    explicit Reader(QStringView text)
+        : m_scenario(Scenario::blank())
+        , m_meta(m_scenario.meta())
     {
         m_lines = text.split(u'\n');
     }
@@ -440,12 +443,28 @@ private:
 
     static bool isMetaLabel(const QString &label)
     {
-        return oneOf(label, {u"mode", u"mode du scenario", u"scenario mode", u"systeme scolaire",
-                             u"school system", u"niveau", u"level", u"taille du groupe",
-                             u"group size", u"concepteur(s)", u"designer(s)", u"enseignant(s)",
-                             u"teacher(s)", u"duree prevue", u"learning time", u"planned time",
-                             u"1 jour", u"1 day", u"heures par jour", u"hours per day",
-                             u"duree concue", u"designed time"});
+        return oneOf(label, {u"mode",
+                             u"mode du scenario",
+                             u"scenario mode",
+                             u"systeme scolaire",
+                             u"school system",
+                             u"niveau",
+                             u"level",
+                             u"taille du groupe",
+                             u"group size",
+                             u"concepteur(s)",
+                             u"designer(s)",
+                             u"enseignant(s)",
+                             u"teacher(s)",
+                             u"duree prevue",
+                             u"learning time",
+                             u"planned time",
+                             u"1 jour",
+                             u"1 day",
+                             u"heures par jour",
+                             u"hours per day",
+                             u"duree concue",
+                             u"designed time"});
     }
 
     // Table C.
@@ -473,7 +492,8 @@ private:
             if (const auto m = patterns().firstNumber.match(value); m.hasMatch()) {
                 QString digits = m.captured(1);
                 digits.replace(u',', u'.');
-                if (const auto hours = ImportValues::number(digits); hours && *hours > 0 && *hours <= 24)
+                if (const auto hours = ImportValues::number(digits);
+                    hours && *hours > 0 && *hours <= 24)
                     m_meta.insert(u"dayHours"_s, *hours);
             }
         }
@@ -534,9 +554,6 @@ private:
 
 } // namespace
 
-Scenario markdown(QStringView text)
-{
-    return Reader(text).read();
-}
+Scenario markdown(QStringView text) { return Reader(text).read(); }
 
 } // namespace lumetra::ScenarioTextReader

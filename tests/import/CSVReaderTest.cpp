@@ -1,5 +1,4 @@
 #include "import/ScenarioTableReader.h"
-
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 

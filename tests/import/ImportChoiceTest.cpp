@@ -1,5 +1,4 @@
 #include "import/ImportValues.h"
-
 #include "model/Activity.h"
 #include "model/L10n.h"
 
@@ -44,7 +43,8 @@ TEST(ImportChoice, MatchesIdsLabelsOfBothLanguagesAndAliases)
     for (const char16_t *language : {u"fr", u"en"}) {
         L10n::Scope scope(QString::fromUtf16(language));
         for (const auto &c : cases) {
-            SCOPED_TRACE(QString(c.key + u' ' + c.text + u' ' + QString::fromUtf16(language)).toStdString());
+            SCOPED_TRACE(
+                QString(c.key + u' ' + c.text + u' ' + QString::fromUtf16(language)).toStdString());
             EXPECT_EQ(ImportValues::choice(c.text, c.key), c.expected);
         }
     }

@@ -11,8 +11,7 @@
 namespace lumetra::test {
 
 // Runs the call and checks that it fails with exactly this user message.
-template <typename F>
-void expectRefusal(F &&call, const QString &message)
+template <typename F> void expectRefusal(F &&call, const QString &message)
 {
     try {
         call();
@@ -41,9 +40,6 @@ inline QStringList titles(const Scenario &scenario)
     return out;
 }
 
-inline QByteArray utf8(const QString &text)
-{
-    return text.toUtf8();
-}
+inline QByteArray utf8(const QString &text) { return text.toUtf8(); }
 
 } // namespace lumetra::test

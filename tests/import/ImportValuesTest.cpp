@@ -1,12 +1,11 @@
-#include "import/ImportCatalogues.h"
 #include "import/ImportValues.h"
 
+#include "import/ImportCatalogues.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -27,7 +26,11 @@ ImportCompetencyCatalogue sampleCompetencies()
     ImportCompetencyCatalogue c;
     c.frameworks = {{u"fw-a"_s, u"Numérique"_s, u"Digital"_s}, {u"fw-b"_s, u"Langues"_s, {}}};
     c.competencies = {
-        {u"a-1"_s, u"fw-a"_s, u"C1"_s, u"Chercher l’information"_s, u"Find information"_s,
+        {u"a-1"_s,
+         u"fw-a"_s,
+         u"C1"_s,
+         u"Chercher l’information"_s,
+         u"Find information"_s,
          {u"recherche"_s}},
         {u"a-2"_s, u"fw-a"_s, u"K2"_s, u"Collaborer"_s, {}, {}},
         {u"b-1"_s, u"fw-b"_s, u"C1"_s, u"Comprendre"_s, u"Understand"_s, {}},
@@ -73,13 +76,12 @@ TEST(ImportValues, TokenFoldsCaseAccentsApostrophesAndSpaces)
 TEST(ImportValues, NumbersAreDecimalLiteralsOnly)
 {
     const std::pair<QString, std::optional<double>> cases[] = {
-        {u"90"_s, 90.0},          {u"-2.5"_s, -2.5},     {u"+3"_s, 3.0},
-        {u"1e3"_s, 1000.0},       {u".5"_s, 0.5},        {u"5."_s, 5.0},
-        {u"90.0"_s, 90.0},        {u""_s, {}},           {u" 90"_s, {}},
-        {u"90 "_s, {}},           {u"7,5"_s, {}},        {u"inf"_s, {}},
-        {u"-infinity"_s, {}},     {u"nan"_s, {}},        {u"0x1A"_s, {}},
-        {u"0x1p3"_s, {}},         {u"1e999"_s, {}},      {u"e5"_s, {}},
-        {u"1e"_s, {}},            {u"."_s, {}},          {u"１２"_s, {}},
+        {u"90"_s, 90.0},      {u"-2.5"_s, -2.5}, {u"+3"_s, 3.0},    {u"1e3"_s, 1000.0},
+        {u".5"_s, 0.5},       {u"5."_s, 5.0},    {u"90.0"_s, 90.0}, {u""_s, {}},
+        {u" 90"_s, {}},       {u"90 "_s, {}},    {u"7,5"_s, {}},    {u"inf"_s, {}},
+        {u"-infinity"_s, {}}, {u"nan"_s, {}},    {u"0x1A"_s, {}},   {u"0x1p3"_s, {}},
+        {u"1e999"_s, {}},     {u"e5"_s, {}},     {u"1e"_s, {}},     {u"."_s, {}},
+        {u"１２"_s, {}},
     };
     for (const auto &[input, expected] : cases) {
         SCOPED_TRACE(input.toStdString());
@@ -90,7 +92,7 @@ TEST(ImportValues, NumbersAreDecimalLiteralsOnly)
 TEST(ImportValues, TextOfJSONValues)
 {
     const std::pair<JSONValue, QString> cases[] = {
-        {JSONValue(30), u"30.0"_s},        {JSONValue(2.5), u"2.5"_s},
+        {JSONValue(30), u"30.0"_s},         {JSONValue(2.5), u"2.5"_s},
         {JSONValue(100000), u"100000.0"_s}, {JSONValue(0), u"0.0"_s},
         {JSONValue(1e20), u"1e+20"_s},      {JSONValue(true), u"true"_s},
         {JSONValue(false), u"false"_s},     {JSONValue(), u""_s},
@@ -106,9 +108,15 @@ TEST(ImportValues, Durations)
 {
     L10n::Scope fr(u"fr"_s);
     const std::pair<QString, double> accepted[] = {
-        {u""_s, 10},         {u" - "_s, 10},           {u"45"_s, 45},
-        {u"45 min"_s, 45},   {u"45,5 minutes"_s, 45.5}, {u"45MIN"_s, 45},
-        {u"45 minute"_s, 45}, {u"100000"_s, 100000},    {u"45.0"_s, 45},
+        {u""_s, 10},
+        {u" - "_s, 10},
+        {u"45"_s, 45},
+        {u"45 min"_s, 45},
+        {u"45,5 minutes"_s, 45.5},
+        {u"45MIN"_s, 45},
+        {u"45 minute"_s, 45},
+        {u"100000"_s, 100000},
+        {u"45.0"_s, 45},
     };
     for (const auto &[input, minutes] : accepted) {
         SCOPED_TRACE(input.toStdString());
@@ -134,10 +142,16 @@ TEST(ImportValues, LearningTimeWritesAllThreeKeys)
         QString text;
         double days, hours, minutes;
     } cases[] = {
-        {u"2 jours et 3 h"_s, 2, 3, 0}, {u"1,5 h"_s, 0, 1.5, 0}, {u"90"_s, 0, 0, 90},
-        {u""_s, 0, 0, 0},               {u"3 h"_s, 0, 3, 0},     {u"450.0 min"_s, 0, 0, 450},
+        {u"2 jours et 3 h"_s, 2, 3, 0},
+        {u"1,5 h"_s, 0, 1.5, 0},
+        {u"90"_s, 0, 0, 90},
+        {u""_s, 0, 0, 0},
+        {u"3 h"_s, 0, 3, 0},
+        {u"450.0 min"_s, 0, 0, 450},
         {u"1 day 2 hours 5 minutes"_s, 1, 2, 5},
-        {u"2 Jours"_s, 2, 0, 0},        {u"inf"_s, 0, 0, 0},    {u"0x10"_s, 0, 0, 0},
+        {u"2 Jours"_s, 2, 0, 0},
+        {u"inf"_s, 0, 0, 0},
+        {u"0x10"_s, 0, 0, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -156,7 +170,8 @@ TEST(ImportValues, Outcomes)
         QString text;
         QList<std::pair<QString, QString>> expected; // verb, text
     } cases[] = {
-        {u"- Analyser : les sources ; Comparer"_s, {{u"Analyser"_s, u"les sources"_s}, {u""_s, u"Comparer"_s}}},
+        {u"- Analyser : les sources ; Comparer"_s,
+         {{u"Analyser"_s, u"les sources"_s}, {u""_s, u"Comparer"_s}}},
         {u"• Décrire"_s, {{u""_s, u"Décrire"_s}}},
         {u"a | b ; c"_s, {{u""_s, u"a"_s}, {u""_s, u"b"_s}, {u""_s, u"c"_s}}},
         {u"-"_s, {}},
@@ -183,11 +198,16 @@ TEST(ImportValues, Outcomes)
 TEST(ImportValues, AiasSelection)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"Niveau 4"_s, u"4"_s},           {u"12"_s, u"undecided"_s},
-        {u"N/A"_s, u"not_applicable"_s},   {u"non-applicable"_s, u"undecided"_s},
-        {u"Non pertinent"_s, u"not_applicable"_s}, {u"3 · AIAS"_s, u"3"_s},
-        {u"AIAS : 2"_s, u"2"_s},           {u"6"_s, u"undecided"_s},
-        {u""_s, u"undecided"_s},           {u"not_applicable"_s, u"not_applicable"_s},
+        {u"Niveau 4"_s, u"4"_s},
+        {u"12"_s, u"undecided"_s},
+        {u"N/A"_s, u"not_applicable"_s},
+        {u"non-applicable"_s, u"undecided"_s},
+        {u"Non pertinent"_s, u"not_applicable"_s},
+        {u"3 · AIAS"_s, u"3"_s},
+        {u"AIAS : 2"_s, u"2"_s},
+        {u"6"_s, u"undecided"_s},
+        {u""_s, u"undecided"_s},
+        {u"not_applicable"_s, u"not_applicable"_s},
     };
     for (const auto &[input, expected] : cases) {
         SCOPED_TRACE(input.toStdString());
@@ -256,14 +276,10 @@ TEST(ImportValues, SchoolMatchesValuesAndLabels)
             std::optional<QString> system;
             QString expected;
         } cases[] = {
-            {u"suisse – vaud"_s, {}, u"ch-vd"_s},
-            {u"FR"_s, {}, u"fr"_s},
-            {u" Belgique "_s, {}, u"Belgique"_s},
-            {u"-"_s, {}, u""_s},
-            {u"10th Grade"_s, u"fr"_s, u"seconde"_s},
-            {u"cm2"_s, u"fr"_s, u"cm2"_s},
-            {u" CM2 "_s, u"ch-vd"_s, u"CM2"_s},
-            {u"Seconde"_s, u"unknown"_s, u"Seconde"_s},
+            {u"suisse – vaud"_s, {}, u"ch-vd"_s},     {u"FR"_s, {}, u"fr"_s},
+            {u" Belgique "_s, {}, u"Belgique"_s},     {u"-"_s, {}, u""_s},
+            {u"10th Grade"_s, u"fr"_s, u"seconde"_s}, {u"cm2"_s, u"fr"_s, u"cm2"_s},
+            {u" CM2 "_s, u"ch-vd"_s, u"CM2"_s},       {u"Seconde"_s, u"unknown"_s, u"Seconde"_s},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.text.toStdString());

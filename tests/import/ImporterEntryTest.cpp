@@ -1,6 +1,5 @@
-#include "import/ScenarioImporter.h"
-
 #include "ImportTestSupport.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 
 #include <QFile>
@@ -55,7 +54,8 @@ TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
     for (int i = 0; i < 60000; ++i)
         csv += "1,S,a\n";
     ASSERT_LT(csv.size(), 1'000'000);
-    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); }, u"Le document dépasse 20 Mo."_s);
+    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); },
+                  u"Le document dépasse 20 Mo."_s);
 }
 
 TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
@@ -80,9 +80,11 @@ TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
 TEST(ImporterEntry, TextFormatsAreDecodedFirst)
 {
     L10n::Scope fr(u"fr"_s);
-    const QString csv = u"N° de séance;Titre de la séance;Titre de l’activité\r\n1;Étape;Lire\r2;Fin;\n"_s;
+    const QString csv =
+        u"N° de séance;Titre de la séance;Titre de l’activité\r\n1;Étape;Lire\r2;Fin;\n"_s;
     const Scenario fromUtf16 = ScenarioImporter::decode(utf16le(csv), u"t.csv"_s);
-    const Scenario fromUtf8 = ScenarioImporter::decode(QByteArray("\xEF\xBB\xBF" + csv.toUtf8()), u"t.csv"_s);
+    const Scenario fromUtf8 =
+        ScenarioImporter::decode(QByteArray("\xEF\xBB\xBF" + csv.toUtf8()), u"t.csv"_s);
     EXPECT_EQ(titles(fromUtf16), QStringList({u"Étape"_s, u"Fin"_s}));
     EXPECT_EQ(titles(fromUtf8), titles(fromUtf16));
     EXPECT_EQ(fromUtf16.moments()[0].activities().at(0)[u"title"_s], u"Lire"_s);
@@ -99,8 +101,8 @@ TEST(ImporterEntry, TextFormatsAreDecodedFirst)
 TEST(ImporterEntry, EveryImportLeavesTheLenientDecoderSatisfied)
 {
     // A student table carries no durations; the imported activities still get one.
-    const Scenario s = ScenarioImporter::decode("session_index,session_title,activity_title\n1,S,A\n",
-                                                u"x.csv"_s);
+    const Scenario s =
+        ScenarioImporter::decode("session_index,session_title,activity_title\n1,S,A\n", u"x.csv"_s);
     const Activity a = s.moments().at(0).activities().at(0);
     EXPECT_EQ(a.fields.value(u"duration"_s), JSONValue(10));
     EXPECT_EQ(a.id().size(), 36);

@@ -1,6 +1,5 @@
-#include "import/ScenarioImporter.h"
-
 #include "ImportTestSupport.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +25,7 @@ Activity onlyActivity(const Scenario &s, qsizetype moment = 0)
 TEST(JSONImport, NativeFilesAreTakenUnchangedAndRepaired)
 {
     L10n::Scope fr(u"fr"_s);
-    const Scenario s = importJSON(
-        uR"({"meta":{"name":"N","x":1},"sessions":[
+    const Scenario s = importJSON(uR"({"meta":{"name":"N","x":1},"sessions":[
               {"id":"M","activities":[{"id":"M","duration":30,"custom":true}]},
               {"id":"M","activities":[]}],
             "activities":[], "_lumetraMac":"sync-1","_lumetraUpload":true,"extra":[1]})"_s);
@@ -65,7 +63,8 @@ TEST(JSONImport, RefusesOtherShapes)
         {uR"({"exportType":"student_instructions","sessions":[{"activities":[1]}]})"_s,
          u"Activité invalide."_s},
         {uR"({"activities":[1]})"_s, u"Séance LDJ invalide."_s},
-        {uR"({"activities":[{"slas":{}}]})"_s, u"La séance LDJ doit contenir une liste d’activités."_s},
+        {uR"({"activities":[{"slas":{}}]})"_s,
+         u"La séance LDJ doit contenir une liste d’activités."_s},
         {uR"({"activities":[{"slas":[null]}]})"_s, u"Activité LDJ invalide."_s},
         {uR"({"activities":[{"slas":[{"duration":0}]}]})"_s,
          u"Durée d’activité invalide : « 0.0 ». Indiquez un nombre positif de minutes."_s},
@@ -193,7 +192,8 @@ TEST(JSONImport, LDJGroupRule)
 
 TEST(JSONImport, MarkerKeysSurviveOnlyInNativeFiles)
 {
-    const QString markers = uR"("_lumetraMac":"someone-else","_lumetraStart":true,"_lumetraUpload":true)"_s;
+    const QString markers =
+        uR"("_lumetraMac":"someone-else","_lumetraStart":true,"_lumetraUpload":true)"_s;
     const QString foreign[] = {
         u"{"_s + markers + uR"(,"activities":[]})"_s,
         u"{"_s + markers + uR"(,"exportType":"student_instructions","sessions":[]})"_s,

@@ -1,7 +1,6 @@
+#include "ImportTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTextReader.h"
-
-#include "ImportTestSupport.h"
 #include "model/L10n.h"
 
 #include <QFile>
@@ -14,15 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Scenario md(const QString &text)
-{
-    return ScenarioTextReader::markdown(text);
-}
+Scenario md(const QString &text) { return ScenarioTextReader::markdown(text); }
 
-Activity firstActivity(const Scenario &s)
-{
-    return s.moments().at(0).activities().at(0);
-}
+Activity firstActivity(const Scenario &s) { return s.moments().at(0).activities().at(0); }
 
 } // namespace
 
@@ -104,8 +97,8 @@ TEST(MarkdownReader, ActivityHeadingsWithDurationsInHoursAreConverted)
 {
     L10n::Scope fr(u"fr"_s);
     const std::pair<QString, double> accepted[] = {
-        {u"2 h"_s, 120},     {u"1,5 heures"_s, 90}, {u"1 hour"_s, 60},
-        {u"30 m"_s, 30},     {u"45 minutes"_s, 45}, {u"25 MIN"_s, 25},
+        {u"2 h"_s, 120}, {u"1,5 heures"_s, 90}, {u"1 hour"_s, 60},
+        {u"30 m"_s, 30}, {u"45 minutes"_s, 45}, {u"25 MIN"_s, 25},
     };
     for (const auto &[text, minutes] : accepted) {
         SCOPED_TRACE(text.toStdString());
@@ -141,8 +134,9 @@ TEST(MarkdownReader, HeadingForms)
     }
     {
         // A second level-one line is text; text right under a moment heading has no destination.
-        const Scenario s = md(u"# T\n## M\nperdu\n### Choix pédagogiques\n> Choix pédagogiques : Oral\n"
-                              u"> suite\n### Activité 1\n# Autre\n"_s);
+        const Scenario s =
+            md(u"# T\n## M\nperdu\n### Choix pédagogiques\n> Choix pédagogiques : Oral\n"
+               u"> suite\n### Activité 1\n# Autre\n"_s);
         const Moment m = s.moments()[0];
         EXPECT_EQ(m[u"intentions"_s], u"Oral\nsuite"_s);
         EXPECT_EQ(m[u"objectives"_s], u""_s);
@@ -193,10 +187,11 @@ TEST(MarkdownReader, StudentDocumentsAndFences)
 TEST(MarkdownReader, EnglishExportLabels)
 {
     L10n::Scope en(u"en"_s);
-    const Scenario s = md(u"# T\n## Learning outcomes\n- Explain: causes\n## Week 1\nDuration: 20 min\n"
-                          u"### Objectives\nGoals\n### Activity 1 — 20 min\n- Title: Talk\n"
-                          u"Discuss · Subgroups · Guided · Online · Formative · AIAS : 4\n\nBody\n"
-                          u"**Instructions for students**\nDo it\n### Teacher notes\nN\n"_s);
+    const Scenario s =
+        md(u"# T\n## Learning outcomes\n- Explain: causes\n## Week 1\nDuration: 20 min\n"
+           u"### Objectives\nGoals\n### Activity 1 — 20 min\n- Title: Talk\n"
+           u"Discuss · Subgroups · Guided · Online · Formative · AIAS : 4\n\nBody\n"
+           u"**Instructions for students**\nDo it\n### Teacher notes\nN\n"_s);
     EXPECT_EQ(metaValue(s, u"sliders"_s).toArray().at(0).toObject().value(u"verb"_s),
               JSONValue(u"Explain"_s));
     const Moment m = s.moments().at(0);
@@ -214,6 +209,7 @@ TEST(MarkdownReader, EnglishMessages)
 {
     L10n::Scope en(u"en"_s);
     expectRefusal([] { md(u"no title"_s); }, u"The file contains no recognised scenario title."_s);
-    expectRefusal([] { md(u"# T\n## Description"_s); },
-                  u"No recognised scenario structure. Import a Markdown file exported by Lumetra."_s);
+    expectRefusal(
+        [] { md(u"# T\n## Description"_s); },
+        u"No recognised scenario structure. Import a Markdown file exported by Lumetra."_s);
 }

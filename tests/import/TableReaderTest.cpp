@@ -1,7 +1,6 @@
+#include "ImportTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTableReader.h"
-
-#include "ImportTestSupport.h"
 #include "model/L10n.h"
 
 #include <QFile>
@@ -16,10 +15,7 @@ namespace {
 
 using Rows = ScenarioTableReader::Rows;
 
-Scenario table(const Rows &rows)
-{
-    return ScenarioTableReader::scenario(rows);
-}
+Scenario table(const Rows &rows) { return ScenarioTableReader::scenario(rows); }
 
 QStringList activityTitles(const Moment &moment)
 {
@@ -112,14 +108,15 @@ TEST(TableReader, GroupsRowsIntoMomentsAndSortsStably)
 
 TEST(TableReader, MetadataFromTheFirstRow)
 {
-    const QStringList header{u"session_index"_s,     u"session_title"_s,    u"design_title"_s,
-                             u"design_day_hours"_s,  u"design_learning_time"_s,
-                             u"design_sliders"_s,    u"design_mode"_s,      u"design_group_size"_s};
+    const QStringList header{u"session_index"_s,    u"session_title"_s,        u"design_title"_s,
+                             u"design_day_hours"_s, u"design_learning_time"_s, u"design_sliders"_s,
+                             u"design_mode"_s,      u"design_group_size"_s};
     const struct
     {
         QString dayHours;
         JSONValue expected;
-    } hours[] = {{u"7,5"_s, 7.5}, {u"0"_s, 7}, {u"25"_s, 7}, {u"7 h"_s, 7}, {u"inf"_s, 7}, {u"24"_s, 24}};
+    } hours[] = {{u"7,5"_s, 7.5}, {u"0"_s, 7},   {u"25"_s, 7},
+                 {u"7 h"_s, 7},   {u"inf"_s, 7}, {u"24"_s, 24}};
     for (const auto &h : hours) {
         SCOPED_TRACE(h.dayHours.toStdString());
         const Scenario s = table({header,
@@ -189,8 +186,11 @@ TEST(TableReader, EnglishMessagesAndDefaultTitles)
 {
     L10n::Scope en(u"en"_s);
     expectRefusal([] { table({}); }, u"The table is empty."_s);
-    expectRefusal([] { table({{u"session_index"_s, u"session_title"_s}, {u"1"_s, u"a"_s, u"b"_s}}); },
-                  u"Line 2 has more cells than the header."_s);
+    expectRefusal(
+        [] {
+            table({{u"session_index"_s, u"session_title"_s}, {u"1"_s, u"a"_s, u"b"_s}});
+        },
+        u"Line 2 has more cells than the header."_s);
     EXPECT_EQ(titles(table({{u"Session #"_s, u"Session title"_s}, {u"A"_s, u""_s}})),
               QStringList({u"Session A"_s}));
 }

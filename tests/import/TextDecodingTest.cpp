@@ -1,5 +1,4 @@
 #include "import/ScenarioImporter.h"
-
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -8,7 +7,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace lumetra;
@@ -61,7 +59,8 @@ TEST(TextDecoding, RefusesWhatIsNeitherUtf8NorUtf16)
         const char *name;
         QByteArray bytes;
     } cases[] = {
-        {"latin-1 accents", QByteArray("Dur\xE9" "e")},
+        {"latin-1 accents", QByteArray("Dur\xE9"
+                                       "e")},
         {"truncated sequence", QByteArray("abc\xC3")},
         {"overlong", QByteArray("\xC0\x80")},
         {"surrogate in utf-8", QByteArray("\xED\xA0\x80")},
