@@ -48,6 +48,8 @@ TEST(CSVReader, ReadsRecords)
         {u" a , b "_s, {{u" a "_s, u" b "_s}}},
         {u"a\rb\r\nc"_s, {{u"a"_s}, {u"b"_s}, {u"c"_s}}},
         {u"\"multi\nline\",x\ny,z"_s, {{u"multi\nline"_s, u"x"_s}, {u"y"_s, u"z"_s}}},
+        // A cell that starts like the one above and then goes on keeps its own text.
+        {u"a,b\n\"a\"\"\",b\na,b"_s, {{u"a"_s, u"b"_s}, {u"a\""_s, u"b"_s}, {u"a"_s, u"b"_s}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
