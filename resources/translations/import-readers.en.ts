@@ -5,8 +5,6 @@
     <name>L10n</name>
     <message><source>Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx).</source><translation>Unsupported format. Choose a JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML or Word (.docx) file.</translation></message>
     <message><source>Le fichier texte doit être encodé en UTF-8 ou UTF-16.</source><translation>The text file must be encoded in UTF-8 or UTF-16.</translation></message>
-    <message><source>Le fichier ne peut pas être lu.</source><translation>The file cannot be read.</translation></message>
-    <message><source>Ce chemin ne désigne pas un fichier ordinaire.</source><translation>This path does not name a regular file.</translation></message>
     <message><source>Ce fichier ne contient pas de scénario JSON ou LDJ reconnu.</source><translation>This file holds no recognised JSON or LDJ scenario.</translation></message>
     <message><source>Le fichier de consignes contient une séance invalide.</source><translation>The instructions file contains an invalid session.</translation></message>
     <message><source>Séance LDJ invalide.</source><translation>Invalid LDJ session.</translation></message>

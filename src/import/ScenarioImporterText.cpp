@@ -82,7 +82,7 @@ QString normaliseLineEnds(QString text)
 
 ScenarioError unreadable()
 {
-    return ScenarioError::invalid(L10n::tr(u"Le fichier ne peut pas être lu."_s));
+    return ScenarioError::invalid(L10n::tr(u"Impossible de lire ce document."_s));
 }
 
 } // namespace
@@ -116,7 +116,7 @@ QByteArray readFile(const QString &path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw ScenarioError::invalid(L10n::tr(u"Ce chemin ne désigne pas un fichier ordinaire."_s));
+        throw ScenarioError::invalid(L10n::tr(u"Impossible de lire ce document."_s));
     }
     constexpr qsizetype cap = maximumBytes + 1;
     QByteArray bytes;

@@ -121,5 +121,5 @@ TEST(ImporterEntry, DecodeFileReadsThroughTheSafeReader)
     }
     EXPECT_EQ(ScenarioImporter::decodeFile(path).name(), u"Plan"_s);
     expectRefusal([&] { ScenarioImporter::decodeFile(dir.path()); },
-                  u"Ce chemin ne désigne pas un fichier ordinaire."_s);
+                  u"Impossible de lire ce document."_s);
 }

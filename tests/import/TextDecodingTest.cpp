@@ -100,10 +100,10 @@ TEST(ReadFile, ReadsRegularFilesAndRefusesTheRest)
         QString path;
         QString message;
     } refused[] = {
-        {dir.path(), u"Ce chemin ne désigne pas un fichier ordinaire."_s},
-        {fifo, u"Ce chemin ne désigne pas un fichier ordinaire."_s},
-        {u"/dev/zero"_s, u"Ce chemin ne désigne pas un fichier ordinaire."_s},
-        {dir.filePath(u"missing.csv"_s), u"Le fichier ne peut pas être lu."_s},
+        {dir.path(), u"Impossible de lire ce document."_s},
+        {fifo, u"Impossible de lire ce document."_s},
+        {u"/dev/zero"_s, u"Impossible de lire ce document."_s},
+        {dir.filePath(u"missing.csv"_s), u"Impossible de lire ce document."_s},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.path.toStdString());
