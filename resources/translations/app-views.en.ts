@@ -75,6 +75,5 @@
     <message><source>Exporter le scénario (Ctrl+Maj+E)</source><translation>Export the scenario (Ctrl+Shift+E)</translation></message>
     <message><source>Mon compte</source><translation>My Account</translation></message>
     <message><source>Compte et synchronisation du scénario</source><translation>Account and scenario sync</translation></message>
-    <message><source>Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx).</source><translation>Unsupported format. Choose a JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML or Word (.docx) file.</translation></message>
 </context>
 </TS>

@@ -100,4 +100,23 @@ TEST_F(DocumentControllerTest, AnUnreadableFileOpensNothing)
     EXPECT_TRUE(controller.documents().isEmpty());
 }
 
+TEST_F(DocumentControllerTest, ANonJSONDocumentIsNeverSavedInPlace)
+{
+    const QString path = m_dir.filePath(u"Cours.md"_s);
+    writeFile(path, "# Cours\n\n## Moment\n\n- Lire\n");
+    OpenDocument *document = controller.open(path);
+    const QByteArray before = readFile(path);
+    document->writeScenario(named(u"Autre"_s));
+    L10n::Scope en(u"en"_s);
+    try {
+        document->save();
+        FAIL() << "saved in place";
+    } catch (const ScenarioError &error) {
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+    spin(OpenDocument::autosaveDelayMs + 100);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(document->isEdited());
+}
+
 } // namespace

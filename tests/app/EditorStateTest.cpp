@@ -403,4 +403,21 @@ TEST_F(EditorStateTest, AJSONFileIsNeverAdopted)
     EXPECT_EQ(m_folderQuestions, 0);
 }
 
+TEST_F(EditorStateTest, AFileOfAnotherFormatIsAdoptedAsJSON)
+{
+    const QString markdown = m_dir.filePath(u"Cours.md"_s);
+    writeFile(markdown, "# Cours\n\n## Introduction\n\n- Lire le texte\n");
+    const QByteArray original = readFile(markdown);
+    OpenDocument *document = controller.open(markdown);
+    QPointer<OpenDocument> source(document);
+    EditorState state(document, context());
+    state.appeared();
+    ASSERT_TRUE(waitFor([&] { return !source; }));
+    ASSERT_EQ(controller.documents().size(), 1);
+    const QString adopted = controller.documents().first()->filePath();
+    EXPECT_EQ(QFileInfo(adopted).dir().path(), saveFolder());
+    EXPECT_EQ(QFileInfo(adopted).suffix(), u"json"_s);
+    EXPECT_EQ(readFile(markdown), original);
+}
+
 } // namespace
