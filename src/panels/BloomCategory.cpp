@@ -9,10 +9,7 @@ namespace lumetra {
 
 namespace CD = CatalogDecoding;
 
-QString BloomCategory::localizedId() const
-{
-    return L10n::pick(id, idEn.value_or(QString()));
-}
+QString BloomCategory::localizedId() const { return L10n::pick(id, idEn.value_or(QString())); }
 
 QString BloomCategory::localizedLabel() const
 {
@@ -74,8 +71,8 @@ const BloomCategory *BloomCategory::matching(const QList<BloomCategory> &categor
                                              const QString &stored)
 {
     for (const BloomCategory &category : categories) {
-        if (canonicallyEqual(category.id, stored)
-            || (category.idEn && canonicallyEqual(*category.idEn, stored)))
+        if (canonicallyEqual(category.id, stored) ||
+            (category.idEn && canonicallyEqual(*category.idEn, stored)))
             return &category;
     }
     return nullptr;

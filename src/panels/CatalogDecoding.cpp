@@ -116,8 +116,7 @@ const JSONArray &requiredArray(const JSONObject &object, const QString &key, con
     return array(required(object, key, path), member(path, key));
 }
 
-const JSONObject &requiredObject(const JSONObject &object, const QString &key,
-                                 const QString &path)
+const JSONObject &requiredObject(const JSONObject &object, const QString &key, const QString &path)
 {
     return CatalogDecoding::object(required(object, key, path), member(path, key));
 }

@@ -26,8 +26,7 @@ QString requiredString(const JSONObject &object, const QString &key, const QStri
 std::optional<QString> optionalString(const JSONObject &object, const QString &key,
                                       const QString &path);
 const JSONArray &requiredArray(const JSONObject &object, const QString &key, const QString &path);
-const JSONObject &requiredObject(const JSONObject &object, const QString &key,
-                                 const QString &path);
+const JSONObject &requiredObject(const JSONObject &object, const QString &key, const QString &path);
 QStringList requiredStrings(const JSONObject &object, const QString &key, const QString &path);
 std::optional<QStringList> optionalStrings(const JSONObject &object, const QString &key,
                                            const QString &path);

@@ -12,8 +12,7 @@ namespace lumetra {
 
 // A built-in catalogue as loaded once: either its value or the error that prevented loading.
 // The error is kept as thrown so that every later reader gets the very same failure.
-template <typename T>
-class CatalogResult
+template <typename T> class CatalogResult
 {
 public:
     static CatalogResult success(T value)

@@ -71,8 +71,7 @@ bool isMark(char32_t c)
 }
 
 // Code points of a UTF-16 text; an unpaired surrogate stands for itself.
-template <typename F>
-void forEachCodePoint(QStringView text, F &&body)
+template <typename F> void forEachCodePoint(QStringView text, F &&body)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
@@ -168,7 +167,8 @@ CompetencyCatalog CompetencyCatalog::fromJSON(const JSONValue &root)
     CompetencyCatalog catalog;
     const JSONArray &frameworks = CD::requiredArray(o, u"frameworks"_s, QString());
     for (qsizetype i = 0; i < frameworks.size(); ++i)
-        catalog.frameworks.append(decodeFramework(frameworks.at(i), CD::element(u"frameworks"_s, i)));
+        catalog.frameworks.append(
+            decodeFramework(frameworks.at(i), CD::element(u"frameworks"_s, i)));
     const JSONArray &competencies = CD::requiredArray(o, u"competencies"_s, QString());
     for (qsizetype i = 0; i < competencies.size(); ++i)
         catalog.competencies.append(

@@ -79,9 +79,9 @@ public:
 
     // Competencies kept by every filter, in catalogue order. An empty framework or group id
     // means any; an empty set of selected ids keeps nothing.
-    QList<Competency> matching(const QString &frameworkID, const QString &groupID,
-                               const QString &search,
-                               const std::optional<QSet<QString>> &selectedIDs = std::nullopt) const;
+    QList<Competency>
+    matching(const QString &frameworkID, const QString &groupID, const QString &search,
+             const std::optional<QSet<QString>> &selectedIDs = std::nullopt) const;
     // The given competencies by framework and group, in catalogue order; those whose framework
     // or group is unknown belong to no section.
     QList<DomainSection> sections(const QList<Competency> &list) const;

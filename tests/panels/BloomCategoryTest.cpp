@@ -1,7 +1,8 @@
+#include "panels/BloomCategory.h"
+
+#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "panels/BloomCategory.h"
-#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(BloomCategory, LanguageRule)
         {"fr", 1, u"comprendre"_s, u"Comprendre"_s, {u"expliquer"_s, u"résumer"_s}},
         {"en", 2, u"appliquer"_s, u"Appliquer"_s, {}}, // empty English verbs: none at all
         {"fr", 2, u"appliquer"_s, u"Appliquer"_s, {u"utiliser"_s}},
-        {"en", 3, u"analyser"_s, u"Analyser"_s, {}},   // empty idEn falls back
+        {"en", 3, u"analyser"_s, u"Analyser"_s, {}}, // empty idEn falls back
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.index));
@@ -66,8 +67,10 @@ TEST(BloomCategory, StoredCategoryMatchesIdOrEnglishIdExactly)
         QString stored;
         const char *expected; // nullptr: no category
     } cases[] = {
-        {u"comprendre"_s, "comprendre"}, {u"understand"_s, "comprendre"},
-        {u"appliquer"_s, "appliquer"},   {u"Comprendre"_s, nullptr},
+        {u"comprendre"_s, "comprendre"},
+        {u"understand"_s, "comprendre"},
+        {u"appliquer"_s, "appliquer"},
+        {u"Comprendre"_s, nullptr},
         {u""_s, "analyser"}, // an empty idEn is still a value that equals ""
         {u"remember"_s, nullptr},
     };

@@ -1,14 +1,13 @@
+#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "panels/BloomCategory.h"
 #include "panels/CompetencyCatalog.h"
 #include "panels/SchoolCatalog.h"
-#include "QtPrinting.h"
-
-#include <gtest/gtest.h>
 
 #include <QHash>
 #include <QSet>
 
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -23,10 +22,16 @@ TEST(BundledCatalogues, CompetenciesLoadAndReferencesResolve)
     ASSERT_TRUE(result.hasValue()) << result.errorMessage().toStdString();
     const CompetencyCatalog &catalog = result.get();
 
-    const QHash<QString, int> expected = {{u"digcomp"_s, 21}, {u"crcn"_s, 16}, {u"socle"_s, 8},
-                                          {u"greencomp"_s, 12}, {u"digcompedu"_s, 22}};
-    const QHash<QString, int> groups = {{u"digcomp"_s, 5}, {u"crcn"_s, 5}, {u"socle"_s, 5},
-                                        {u"greencomp"_s, 4}, {u"digcompedu"_s, 6}};
+    const QHash<QString, int> expected = {{u"digcomp"_s, 21},
+                                          {u"crcn"_s, 16},
+                                          {u"socle"_s, 8},
+                                          {u"greencomp"_s, 12},
+                                          {u"digcompedu"_s, 22}};
+    const QHash<QString, int> groups = {{u"digcomp"_s, 5},
+                                        {u"crcn"_s, 5},
+                                        {u"socle"_s, 5},
+                                        {u"greencomp"_s, 4},
+                                        {u"digcompedu"_s, 6}};
     EXPECT_EQ(catalog.frameworks.size(), expected.size());
     EXPECT_EQ(catalog.frameworksByID.size(), catalog.frameworks.size()); // ids unique
     for (const auto &f : catalog.frameworks) {
@@ -51,7 +56,8 @@ TEST(BundledCatalogues, CompetenciesLoadAndReferencesResolve)
         SCOPED_TRACE(c.id.toStdString());
         ++counts[c.frameworkId];
         EXPECT_TRUE(catalog.frameworksByID.contains(c.frameworkId));
-        EXPECT_TRUE(catalog.groupsByKey.contains(CompetencyCatalog::groupKey(c.frameworkId, c.groupId)));
+        EXPECT_TRUE(
+            catalog.groupsByKey.contains(CompetencyCatalog::groupKey(c.frameworkId, c.groupId)));
         const QString code = c.frameworkId + u' ' + c.code;
         EXPECT_FALSE(codes.contains(code)) << "code repeated";
         codes.insert(code);
@@ -111,11 +117,10 @@ TEST(BundledCatalogues, SchoolSystemsHaveOrderedLabelledLevels)
             levelValues.insert(level.value);
         }
     }
-    EXPECT_EQ(values,
-              (QStringList{u"fr"_s, u"be-fwb"_s, u"be-vl"_s, u"be-dg"_s, u"ch-romande"_s,
-                           u"uk-england"_s, u"uk-wales"_s, u"uk-scotland"_s,
-                           u"uk-northern-ireland"_s, u"eu-schools"_s, u"ca-qc"_s, u"lu"_s,
-                           u"isced"_s}));
+    EXPECT_EQ(values, (QStringList{u"fr"_s, u"be-fwb"_s, u"be-vl"_s, u"be-dg"_s, u"ch-romande"_s,
+                                   u"uk-england"_s, u"uk-wales"_s, u"uk-scotland"_s,
+                                   u"uk-northern-ireland"_s, u"eu-schools"_s, u"ca-qc"_s, u"lu"_s,
+                                   u"isced"_s}));
     for (auto it = catalog.levels.cbegin(); it != catalog.levels.cend(); ++it)
         EXPECT_TRUE(values.contains(it.key())) << it.key().toStdString();
 
@@ -170,9 +175,15 @@ TEST(BundledCatalogues, SharedIsLoadedOnceAcrossThreads)
     for (size_t i = 0; i < seen.size(); ++i) {
         threads.emplace_back([&, i] {
             switch (i % 3) {
-            case 0: seen[i] = CompetencyCatalog::shared().value(); break;
-            case 1: seen[i] = SchoolCatalog::shared().value(); break;
-            default: seen[i] = BloomCategory::shared().value(); break;
+            case 0:
+                seen[i] = CompetencyCatalog::shared().value();
+                break;
+            case 1:
+                seen[i] = SchoolCatalog::shared().value();
+                break;
+            default:
+                seen[i] = BloomCategory::shared().value();
+                break;
             }
         });
     }

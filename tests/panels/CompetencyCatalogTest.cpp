@@ -1,10 +1,10 @@
+#include "panels/CompetencyCatalog.h"
+
+#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "panels/CompetencyCatalog.h"
-#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 #include <vector>
 
@@ -41,8 +41,12 @@ const CompetencyCatalog::Competency &byId(const QString &id)
 QByteArray competencyJSON(const QByteArray &extra, const QByteArray &without = {})
 {
     const QList<std::pair<QByteArray, QByteArray>> required = {
-        {"id", R"("c")"},          {"frameworkId", R"("f")"}, {"groupId", R"("g")"},
-        {"code", R"("1")"},        {"labelFr", R"("L")"},     {"descriptionFr", R"("D")"},
+        {"id", R"("c")"},
+        {"frameworkId", R"("f")"},
+        {"groupId", R"("g")"},
+        {"code", R"("1")"},
+        {"labelFr", R"("L")"},
+        {"descriptionFr", R"("D")"},
         {"sourceUrl", R"("https://example.org")"},
     };
     QByteArrayList members;
@@ -146,7 +150,8 @@ TEST(CompetencyCatalog, LoadKeepsTheErrorItMet)
     const auto missing = CompetencyCatalog::load(fixture(u"no-such-file.json"_s));
     ASSERT_FALSE(missing.hasValue());
     EXPECT_EQ(missing.value(), nullptr);
-    EXPECT_EQ(missing.errorMessage(), u"Le catalogue de compétences est absent de l’application."_s);
+    EXPECT_EQ(missing.errorMessage(),
+              u"Le catalogue de compétences est absent de l’application."_s);
     EXPECT_THROW(missing.get(), ScenarioError);
     EXPECT_THROW(missing.get(), ScenarioError); // the same error, every time
 
@@ -162,12 +167,9 @@ TEST(CompetencyCatalog, FoldingDropsCaseAccentsAndCurlyApostrophes)
         QString text;
         QString expected;
     } cases[] = {
-        {u"Éléments"_s, u"elements"_s},
-        {u"e\u0301le\u0300ve"_s, u"eleve"_s}, // decomposed input
-        {u"L’ÉCOLE"_s, u"l'ecole"_s},
-        {u"Ça Garçon"_s, u"ca garcon"_s},
-        {u"Œuvre"_s, u"œuvre"_s},
-        {u"1.2 AB"_s, u"1.2 ab"_s},
+        {u"Éléments"_s, u"elements"_s}, {u"e\u0301le\u0300ve"_s, u"eleve"_s}, // decomposed input
+        {u"L’ÉCOLE"_s, u"l'ecole"_s},   {u"Ça Garçon"_s, u"ca garcon"_s},
+        {u"Œuvre"_s, u"œuvre"_s},       {u"1.2 AB"_s, u"1.2 ab"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -186,7 +188,11 @@ TEST(CompetencyCatalog, Matching)
         std::optional<QSet<QString>> selected;
         QStringList expected;
     } cases[] = {
-        {"everything", {}, {}, {}, {},
+        {"everything",
+         {},
+         {},
+         {},
+         {},
          {u"a-1"_s, u"a-2"_s, u"b-1"_s, u"a-3"_s, u"x-1"_s, u"a-4"_s, u"o-1"_s, u"o-2"_s}},
         {"capitals and accents", {}, {}, u"DONNÉES"_s, {}, {u"a-1"_s, u"a-2"_s, u"a-3"_s}},
         {"plain form", {}, {}, u"donnees"_s, {}, {u"a-1"_s, u"a-2"_s, u"a-3"_s}},
@@ -198,7 +204,11 @@ TEST(CompetencyCatalog, Matching)
         {"two letters match whole words", {}, {}, u"IA"_s, {}, {u"a-1"_s}},
         {"two letters are no prefix", {}, {}, u"re"_s, {}, {}},
         {"three letters are a substring", {}, {}, u"rec"_s, {}, {u"a-1"_s, u"b-1"_s, u"o-2"_s}},
-        {"one letter", {}, {}, u"a"_s, {},
+        {"one letter",
+         {},
+         {},
+         u"a"_s,
+         {},
          {u"a-1"_s, u"a-2"_s, u"b-1"_s, u"a-3"_s, u"a-4"_s, u"o-1"_s}},
         {"letter and digit inside a dotted code", {}, {}, u"b1"_s, {}, {u"a-2"_s}},
         {"both words must match", {}, {}, u"alpha  source"_s, {}, {u"a-3"_s}},
@@ -207,10 +217,18 @@ TEST(CompetencyCatalog, Matching)
         {"framework is case-sensitive", u"Alpha"_s, {}, {}, {}, {}},
         {"group in every framework", {}, u"g1"_s, {}, {}, {u"a-1"_s, u"b-1"_s, u"a-3"_s, u"x-1"_s}},
         {"group of one framework", u"alpha"_s, u"g1"_s, {}, {}, {u"a-1"_s, u"a-3"_s}},
-        {"selection keeps catalogue order", {}, {}, {}, QSet<QString>{u"o-1"_s, u"a-3"_s},
+        {"selection keeps catalogue order",
+         {},
+         {},
+         {},
+         QSet<QString>{u"o-1"_s, u"a-3"_s},
          {u"a-3"_s, u"o-1"_s}},
         {"empty selection keeps nothing", {}, {}, {}, QSet<QString>{}, {}},
-        {"all filters", u"alpha"_s, u"g1"_s, u"source"_s, QSet<QString>{u"a-1"_s, u"a-3"_s},
+        {"all filters",
+         u"alpha"_s,
+         u"g1"_s,
+         u"source"_s,
+         QSet<QString>{u"a-1"_s, u"a-3"_s},
          {u"a-3"_s}},
     };
     for (const auto &c : cases) {
@@ -252,7 +270,8 @@ TEST(CompetencyCatalog, SectionsFollowFrameworkAndGroupOrder)
         members.append(ids(s.competencies));
     }
     EXPECT_EQ(keys, (QStringList{u"alpha:g1"_s, u"alpha:g2"_s, u"beta:g1"_s, u"orvalenne:lire"_s}));
-    EXPECT_EQ(members, (QList<QStringList>{{u"a-1"_s, u"a-3"_s}, {u"a-2"_s}, {u"b-1"_s}, {u"o-1"_s}}));
+    EXPECT_EQ(members,
+              (QList<QStringList>{{u"a-1"_s, u"a-3"_s}, {u"a-2"_s}, {u"b-1"_s}, {u"o-1"_s}}));
 
     // The given order is kept inside a section; unknown frameworks and groups are left out.
     const auto reordered =

@@ -1,7 +1,8 @@
+#include "panels/SchoolCatalog.h"
+
+#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "panels/SchoolCatalog.h"
-#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 
 SchoolCatalog small()
 {
-    return SchoolCatalog::load(QString::fromUtf8(LUMETRA_FIXTURES) + u"/panels/schools-small.json"_s)
+    return SchoolCatalog::load(QString::fromUtf8(LUMETRA_FIXTURES) +
+                               u"/panels/schools-small.json"_s)
         .get();
 }
 
@@ -41,8 +43,11 @@ TEST(SchoolCatalog, LabelRule)
         qsizetype system;
         QString label;
     } cases[] = {
-        {"en", 0, u"English system"_s}, {"fr", 0, u"Système français"_s},
-        {"en", 1, u"Seulement en français"_s}, {"en", 2, u"bare"_s}, {"fr", 2, u"bare"_s},
+        {"en", 0, u"English system"_s},
+        {"fr", 0, u"Système français"_s},
+        {"en", 1, u"Seulement en français"_s},
+        {"en", 2, u"bare"_s},
+        {"fr", 2, u"bare"_s},
         {"en", 3, u""_s}, // an empty entry is no reason to fall back
         {"fr", 3, u"Avec anglais vide"_s},
     };
