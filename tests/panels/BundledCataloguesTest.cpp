@@ -92,8 +92,7 @@ TEST(BundledCatalogues, CompetencySearchFindsBothLanguages)
     EXPECT_EQ(catalog.shortLabel(catalog.competenciesByID.value(u"digcompedu-4.2"_s)),
               u"DigCompEdu 4.2"_s);
     EXPECT_EQ(catalog.context(catalog.competenciesByID.value(u"socle-d1.3"_s)),
-              u"French common core of knowledge, skills and culture · Languages for thinking and "
-              u"communicating"_s);
+              u"Common core (France) · Languages for thinking and communicating"_s);
 }
 
 TEST(BundledCatalogues, SchoolSystemsHaveOrderedLabelledLevels)
