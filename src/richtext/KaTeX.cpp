@@ -49,10 +49,7 @@ QString readIn(const std::optional<QString> &folder, const QString &name)
     return text;
 }
 
-QString read(const QString &name)
-{
-    return readIn(directory(), name);
-}
+QString read(const QString &name) { return readIn(directory(), name); }
 
 // Each font-face rule keeps one source, the embedded WOFF2 data; a font whose file is missing
 // keeps its relative reference.
@@ -72,8 +69,8 @@ QString cssIn(const std::optional<QString> &folder)
         out += QStringView(sheet).sliced(last, m.capturedStart() - last);
         const auto bytes = bytesOf(fonts.filePath(m.captured(1) + u".woff2"_s));
         if (bytes) {
-            out += u"src:url(data:font/woff2;base64,"_s + QString::fromLatin1(bytes->toBase64())
-                   + u") format(\"woff2\")"_s;
+            out += u"src:url(data:font/woff2;base64,"_s + QString::fromLatin1(bytes->toBase64()) +
+                   u") format(\"woff2\")"_s;
         } else {
             out += m.captured();
         }
@@ -97,8 +94,8 @@ QString renderMathFunction()
 
 QString headWith(const QString &css, const QString &script)
 {
-    return u"<style>"_s + css + u"</style><script>"_s + script + u'\n' + renderMathFunction()
-           + u"</script>"_s;
+    return u"<style>"_s + css + u"</style><script>"_s + script + u'\n' + renderMathFunction() +
+           u"</script>"_s;
 }
 
 QString css()
@@ -113,9 +110,6 @@ QString script()
     return value;
 }
 
-QString head()
-{
-    return headWith(css(), script());
-}
+QString head() { return headWith(css(), script()); }
 
 } // namespace lumetra::KaTeX

@@ -51,10 +51,7 @@ Block Block::math(QString text, bool closed)
 
 namespace {
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 QStringView trimmedHorizontally(QStringView line)
 {

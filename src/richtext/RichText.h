@@ -18,11 +18,11 @@ struct Block
     enum class Kind { Paragraph, Heading, List, Quote, Math };
 
     Kind kind = Kind::Paragraph;
-    QStringList lines;  // paragraph: source lines as written
-    int level = 0;      // heading: 2, 3 or 4
-    QString text;       // heading, quote, math (inner lines joined with "\n")
+    QStringList lines; // paragraph: source lines as written
+    int level = 0;     // heading: 2, 3 or 4
+    QString text;      // heading, quote, math (inner lines joined with "\n")
     bool ordered = false;
-    QStringList items;  // list: the text after each marker
+    QStringList items;   // list: the text after each marker
     bool closed = false; // math: false when the text ended inside the block
 
     static Block paragraph(QStringList lines);

@@ -1,5 +1,4 @@
 #include "richtext/RichText.h"
-
 #include "richtext/RichTextPatterns.h"
 
 using namespace Qt::StringLiterals;
@@ -81,8 +80,8 @@ QString html(const QString &text)
         }
         case Block::Kind::Heading: {
             const QString level = QString::number(block.level);
-            pieces.append(u"<h"_s + level + u'>' + inlineHtml(block.text) + u"</h"_s + level
-                          + u'>');
+            pieces.append(u"<h"_s + level + u'>' + inlineHtml(block.text) + u"</h"_s + level +
+                          u'>');
             break;
         }
         case Block::Kind::List: {
@@ -98,11 +97,11 @@ QString html(const QString &text)
             break;
         case Block::Kind::Math:
             if (block.closed)
-                pieces.append(u"<div class=\"math-block\">$$\n"_s + escape(block.text)
-                              + u"\n$$</div>"_s);
+                pieces.append(u"<div class=\"math-block\">$$\n"_s + escape(block.text) +
+                              u"\n$$</div>"_s);
             else
-                pieces.append(u"<p>$$<br>"_s + escape(block.text).replace(u'\n', u"<br>"_s)
-                              + u"</p>"_s);
+                pieces.append(u"<p>$$<br>"_s + escape(block.text).replace(u'\n', u"<br>"_s) +
+                              u"</p>"_s);
             break;
         }
     }

@@ -17,8 +17,8 @@ namespace {
 QString numberText(double value)
 {
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    const bool integral = std::all_of(text.cbegin(), text.cend(),
-                                      [](QChar c) { return c.isDigit() || c == u'-'; });
+    const bool integral =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() || c == u'-'; });
     if (integral)
         text += u".0"_s;
     return text;
@@ -47,13 +47,16 @@ QString pageScript()
 
 bool isUnreserved(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-           || c == '.' || c == '_' || c == '~';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 } // namespace
 
-RichWebCoordinator::RichWebCoordinator(RichWebHost &host) : m_host(host) {}
+RichWebCoordinator::RichWebCoordinator(RichWebHost &host)
+    : m_host(host)
+{
+}
 
 QString RichWebCoordinator::jsString(const QString &text)
 {
@@ -63,14 +66,30 @@ QString RichWebCoordinator::jsString(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case u'"': out += u"\\\""_s; break;
-        case u'\\': out += u"\\\\"_s; break;
-        case u'/': out += u"\\/"_s; break;
-        case u'\b': out += u"\\b"_s; break;
-        case u'\f': out += u"\\f"_s; break;
-        case u'\n': out += u"\\n"_s; break;
-        case u'\r': out += u"\\r"_s; break;
-        case u'\t': out += u"\\t"_s; break;
+        case u'"':
+            out += u"\\\""_s;
+            break;
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        case u'/':
+            out += u"\\/"_s;
+            break;
+        case u'\b':
+            out += u"\\b"_s;
+            break;
+        case u'\f':
+            out += u"\\f"_s;
+            break;
+        case u'\n':
+            out += u"\\n"_s;
+            break;
+        case u'\r':
+            out += u"\\r"_s;
+            break;
+        case u'\t':
+            out += u"\\t"_s;
+            break;
         default:
             if (c.unicode() < 0x20) {
                 out += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
@@ -90,24 +109,23 @@ QString RichWebCoordinator::jsString(const QString &text)
 
 QString RichWebCoordinator::styleSignature(const RichWebContent &value)
 {
-    return numberText(value.fontSize) + u'|' + numberText(value.padding) + u'|' + value.extraStyle
-           + u'|' + value.extraScript + u'|' + value.style.signature();
+    return numberText(value.fontSize) + u'|' + numberText(value.padding) + u'|' + value.extraStyle +
+           u'|' + value.extraScript + u'|' + value.style.signature();
 }
 
 QString RichWebCoordinator::page(const RichWebContent &value, const QString &body, bool withMath,
                                  const QString &language)
 {
     QString html;
-    html += u"<!doctype html><html lang=\""_s + language
-            + u"\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-              "content=\"width=device-width, initial-scale=1\">"_s;
-    html += withMath ? KaTeX::head()
-                     : u"<script>"_s + KaTeX::renderMathFunction() + u"</script>"_s;
+    html += u"<!doctype html><html lang=\""_s + language +
+            u"\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+            "content=\"width=device-width, initial-scale=1\">"_s;
+    html += withMath ? KaTeX::head() : u"<script>"_s + KaTeX::renderMathFunction() + u"</script>"_s;
     html += u"\n<style>"_s + value.style.sheet() + value.extraStyle;
-    html += u"</style></head>\n<body style=\"--size:"_s
-            + QString::number(static_cast<long long>(std::trunc(value.fontSize))) + u"px;--pad:"_s
-            + QString::number(static_cast<long long>(std::trunc(value.padding)))
-            + u"px\"><main id=\"content\">"_s;
+    html += u"</style></head>\n<body style=\"--size:"_s +
+            QString::number(static_cast<long long>(std::trunc(value.fontSize))) + u"px;--pad:"_s +
+            QString::number(static_cast<long long>(std::trunc(value.padding))) +
+            u"px\"><main id=\"content\">"_s;
     html += body;
     html += pageScript() + value.extraScript + u"</script></body></html>"_s;
     return html;
@@ -199,20 +217,25 @@ bool RichWebCoordinator::acceptNavigation(Navigation kind, const QUrl &url)
         return true;
     if (m_parent && m_parent->onNavigate && m_parent->onNavigate(url))
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"about")
+    if (url.scheme().compare(u"about", Qt::CaseInsensitive) == 0)
         return true;
-    if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+    if (opensExternally(url))
         m_host.openExternally(url);
     return false;
+}
+
+bool RichWebCoordinator::opensExternally(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 void RichWebCoordinator::sizeMessage(const QVariant &body)
 {
     const auto type = body.metaType().id();
-    const bool number = type == QMetaType::Double || type == QMetaType::Int
-                        || type == QMetaType::LongLong || type == QMetaType::UInt
-                        || type == QMetaType::ULongLong || type == QMetaType::Float;
+    const bool number = type == QMetaType::Double || type == QMetaType::Int ||
+                        type == QMetaType::LongLong || type == QMetaType::UInt ||
+                        type == QMetaType::ULongLong || type == QMetaType::Float;
     if (!number || !m_parent || !m_parent->contentHeight)
         return;
     const double height = body.toDouble();
@@ -220,7 +243,7 @@ void RichWebCoordinator::sizeMessage(const QVariant &body)
         return;
     if (std::abs(*m_parent->contentHeight - height) > 0.5) {
         m_parent->contentHeight = height;
-        m_host.contentHeightChanged(height);
+        m_host.setContentHeight(height);
     }
 }
 

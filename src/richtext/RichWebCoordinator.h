@@ -45,6 +45,8 @@ public:
 
     // A JSON string literal, also valid JavaScript; "/" is escaped so "</script>" cannot end a
     // script element.
+    // The only links handed to the desktop: http, https and mailto, in any letter case.
+    static bool opensExternally(const QUrl &url);
     static QString jsString(const QString &text);
     static QString styleSignature(const RichWebContent &value);
     // The whole page for a value, with or without the math renderer, in the given language.

@@ -17,7 +17,7 @@ public:
     // Opens a link in the user's browser or mail client.
     virtual void openExternally(const QUrl &url) = 0;
     // The passive page's content height changed (CSS pixels).
-    virtual void contentHeightChanged(double height) = 0;
+    virtual void setContentHeight(double height) = 0;
 };
 
 } // namespace lumetra

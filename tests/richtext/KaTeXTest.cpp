@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ TEST(KaTeXResources, EmbedsEachWoff2SourceAndKeepsTheRest)
     const QString css = KaTeX::cssIn(kSample);
     const QString data = QString::fromLatin1(QByteArray("woff2 bytes").toBase64());
     EXPECT_EQ(css,
-              u"@font-face{font-family:A;src:url(data:font/woff2;base64,"_s + data
-                  + u") format(\"woff2\");font-weight:400}"
-                    "@font-face{font-family:B;src:url(fonts/Missing-Bold.woff2) format(\"woff2\")}"
-                    "@font-face{font-family:C;src:url(fonts/Other.woff) format(\"woff\")}"_s);
+              u"@font-face{font-family:A;src:url(data:font/woff2;base64,"_s + data +
+                  u") format(\"woff2\");font-weight:400}"
+                  "@font-face{font-family:B;src:url(fonts/Missing-Bold.woff2) format(\"woff2\")}"
+                  "@font-face{font-family:C;src:url(fonts/Other.woff) format(\"woff\")}"_s);
 }
 
 TEST(KaTeXResources, ReadsUtf8OnlyAndJoinsTheScripts)
@@ -38,7 +38,8 @@ TEST(KaTeXResources, WithoutTheFolderTheHeadIsOnlyTagsAndRenderMath)
     EXPECT_EQ(KaTeX::readIn(std::nullopt, u"katex.min.js"_s), QString());
     EXPECT_EQ(KaTeX::headWith(QString(), QString()),
               u"<style></style><script>\n"_s + KaTeX::renderMathFunction() + u"</script>"_s);
-    EXPECT_TRUE(KaTeX::renderMathFunction().contains(u"throwOnError:false,strict:\"ignore\",trust:false"_s));
+    EXPECT_TRUE(KaTeX::renderMathFunction().contains(
+        u"throwOnError:false,strict:\"ignore\",trust:false"_s));
 }
 
 TEST(KaTeXResources, ShippedRendererIsSelfContainedAndInlinable)
@@ -53,7 +54,9 @@ TEST(KaTeXResources, ShippedRendererIsSelfContainedAndInlinable)
     EXPECT_TRUE(head.startsWith(u"<style>"_s));
     EXPECT_TRUE(head.endsWith(u"</script>"_s));
     // Only the fragment's own closing tag may end the inline script.
-    EXPECT_EQ(head.count(QRegularExpression(u"</script"_s, QRegularExpression::CaseInsensitiveOption)), 1);
+    EXPECT_EQ(
+        head.count(QRegularExpression(u"</script"_s, QRegularExpression::CaseInsensitiveOption)),
+        1);
     for (const QString &marker : {u"<body"_s, u"<!--"_s})
         EXPECT_FALSE(head.contains(marker, Qt::CaseInsensitive)) << marker.toStdString();
 }
@@ -68,8 +71,9 @@ TEST(KaTeXResources, BuildCheckRefusesFilesThatWouldBreakTheInlineElements)
         file.write(content);
         file.close();
         QProcess cmake;
-        cmake.start(u"cmake"_s, {u"-DFILES="_s + path, u"-P"_s,
-                                 QStringLiteral(LUMETRA_SOURCE_DIR "/src/richtext/CheckKaTeX.cmake")});
+        cmake.start(u"cmake"_s,
+                    {u"-DFILES="_s + path, u"-P"_s,
+                     QStringLiteral(LUMETRA_SOURCE_DIR "/src/richtext/CheckKaTeX.cmake")});
         EXPECT_TRUE(cmake.waitForFinished(30000));
         return cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0;
     };

@@ -16,7 +16,7 @@ public:
     void loadPage(const QString &html) override { pages.append(html); }
     void runScript(const QString &script) override { scripts.append(script); }
     void openExternally(const QUrl &url) override { opened.append(url); }
-    void contentHeightChanged(double height) override { heights.append(height); }
+    void setContentHeight(double height) override { heights.append(height); }
 
     QStringList pages;
     QStringList scripts;
@@ -207,7 +207,8 @@ TEST(RichWebCoordinatorStatic, PageShellFollowsTheValue)
     value.padding = 8.9;
     value.extraStyle = u".x{}"_s;
     value.extraScript = u"var extra=1;"_s;
-    EXPECT_TRUE(RichWebCoordinator::styleSignature(value).startsWith(u"14.7|8.9|.x{}|var extra=1;|"_s));
+    EXPECT_TRUE(
+        RichWebCoordinator::styleSignature(value).startsWith(u"14.7|8.9|.x{}|var extra=1;|"_s));
     value.fontSize = 15;
     value.padding = 0;
     EXPECT_TRUE(RichWebCoordinator::styleSignature(value).startsWith(u"15.0|0.0|"_s));
@@ -216,7 +217,8 @@ TEST(RichWebCoordinatorStatic, PageShellFollowsTheValue)
 
     const QString page = RichWebCoordinator::page(value, value.body, false, u"en"_s);
     EXPECT_TRUE(page.startsWith(u"<!doctype html><html lang=\"en\"><head>"_s));
-    EXPECT_TRUE(page.contains(u"<body style=\"--size:14px;--pad:8px\"><main id=\"content\"><p>x</p></main>\n<script>\nfunction report()"_s));
+    EXPECT_TRUE(page.contains(
+        u"<body style=\"--size:14px;--pad:8px\"><main id=\"content\"><p>x</p></main>\n<script>\nfunction report()"_s));
     EXPECT_TRUE(page.contains(u".x{}</style>"_s));
     EXPECT_TRUE(page.endsWith(u"</script><script>var extra=1;</script></body></html>"_s));
     EXPECT_FALSE(page.contains(u"@font-face"_s));
@@ -263,9 +265,11 @@ TEST(RichWebStyleSheet, ComputesColoursForAnEngineWithoutColorMix)
     style.fontFamily = u"Noto \"Sans\"</style>"_s;
     const QString sheet = style.sheet();
     EXPECT_EQ(sheet.count(u'\n'), 15);
-    for (const QString &unsupported : {u"color-mix"_s, u"CanvasText"_s, u"-apple-"_s, u"ui-monospace"_s})
+    for (const QString &unsupported :
+         {u"color-mix"_s, u"CanvasText"_s, u"-apple-"_s, u"ui-monospace"_s})
         EXPECT_FALSE(sheet.contains(unsupported)) << unsupported.toStdString();
-    EXPECT_TRUE(sheet.contains(u"border-left:3px solid rgba(10,20,30,0.22);color:rgba(10,20,30,0.72)"_s));
+    EXPECT_TRUE(
+        sheet.contains(u"border-left:3px solid rgba(10,20,30,0.22);color:rgba(10,20,30,0.72)"_s));
     EXPECT_TRUE(sheet.contains(u"a{color:rgba(0,100,200,1);"_s));
     EXPECT_FALSE(sheet.contains(u"</style"_s));
     EXPECT_TRUE(sheet.contains(u"font-family:\"Noto \\22 Sans\\22 \\3c /style>\",sans-serif"_s));

@@ -36,6 +36,8 @@ int main(int argc, char **argv)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     lumetra::test::g_home = home.path();
 
+    // Web views need contexts shared before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #ifdef LUMETRA_TEST_WIDGETS
     QApplication app(argc, argv);
 #else

@@ -1,0 +1,28 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="fr">
+<context>
+    <name>L10n</name>
+    <message><source>Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx).</source><translation>Unsupported format. Choose a JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML or Word (.docx) file.</translation></message>
+    <message><source>Le fichier texte doit être encodé en UTF-8 ou UTF-16.</source><translation>The text file must be encoded in UTF-8 or UTF-16.</translation></message>
+    <message><source>Ce fichier ne contient pas de scénario JSON ou LDJ reconnu.</source><translation>This file holds no recognised JSON or LDJ scenario.</translation></message>
+    <message><source>Le fichier de consignes contient une séance invalide.</source><translation>The instructions file contains an invalid session.</translation></message>
+    <message><source>Séance LDJ invalide.</source><translation>Invalid LDJ session.</translation></message>
+    <message><source>La séance LDJ doit contenir une liste d’activités.</source><translation>The LDJ session must contain a list of activities.</translation></message>
+    <message><source>Activité LDJ invalide.</source><translation>Invalid LDJ activity.</translation></message>
+    <message><source>Séance %lld</source><translation>Session %lld</translation></message>
+    <message><source>Séance %@</source><translation>Session %@</translation></message>
+    <message><source>Durée d’activité invalide : « %@ ». Indiquez un nombre positif de minutes.</source><translation>Invalid activity duration: “%@”. Enter a positive number of minutes.</translation></message>
+    <message><source>Guillemets invalides dans le CSV, ligne %lld.</source><translation>Invalid quotes in the CSV, line %lld.</translation></message>
+    <message><source>Caractère inattendu après les guillemets du CSV.</source><translation>Unexpected character after the quotes of the CSV.</translation></message>
+    <message><source>Le CSV contient un champ entre guillemets non terminé.</source><translation>The CSV contains an unterminated quoted field.</translation></message>
+    <message><source>Le tableau est vide.</source><translation>The table is empty.</translation></message>
+    <message><source>La colonne « %@ » apparaît plusieurs fois.</source><translation>The column “%@” appears more than once.</translation></message>
+    <message><source>Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance ».</source><translation>The table must contain the columns “Session #” and “Session title”.</translation></message>
+    <message><source>Le tableau ne contient aucune séance.</source><translation>The table contains no session.</translation></message>
+    <message><source>La ligne %lld contient plus de cellules que l’en-tête.</source><translation>Line %lld has more cells than the header.</translation></message>
+    <message><source>Le numéro de séance manque à la ligne %lld.</source><translation>The session number is missing on line %lld.</translation></message>
+    <message><source>Le fichier ne contient pas de titre de scénario reconnu.</source><translation>The file contains no recognised scenario title.</translation></message>
+    <message><source>Aucune structure de scénario reconnue. Importez un fichier Markdown exporté par Lumetra.</source><translation>No recognised scenario structure. Import a Markdown file exported by Lumetra.</translation></message>
+</context>
+</TS>

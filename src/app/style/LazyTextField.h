@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+namespace lumetra {
+
+class GrowingTextEdit;
+
+// Inline editable text for places showing many texts at once: plain text at rest, and a real
+// text field only while `editing`. A click, keyboard focus or the accessibility action enters
+// editing (never while disabled); losing focus leaves it. Keystrokes are reported at once.
+class LazyTextField : public QWidget
+{
+    Q_OBJECT
+public:
+    LazyTextField(const QString &placeholder, const QFont &font, int minimumEditingLines,
+                  int maximumEditingLines, int restingLines, QWidget *parent = nullptr);
+
+    QString placeholder() const { return m_placeholder; }
+    QString text() const { return m_text; }
+    // Does not report textEdited.
+    void setText(const QString &text);
+    bool editing() const;
+    void setEditing(bool editing);
+    int restingLines() const { return m_restingLines; }
+    // The text field while editing, else null.
+    GrowingTextEdit *editor() const;
+    // What the resting text shows in `width`: its lines, the last one elided when cut.
+    QStringList restingLayout(int width) const;
+    // Enters editing as a click would; false when disabled.
+    bool activate();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+signals:
+    void textEdited(const QString &text);
+    void editingChanged(bool editing);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateFocusPolicy();
+
+    QString m_placeholder;
+    QString m_text;
+    QFont m_font;
+    int m_minimumEditingLines = 1;
+    int m_maximumEditingLines = 1;
+    int m_restingLines = 1;
+    QPointer<GrowingTextEdit> m_editor;
+    bool m_leaving = false;
+};
+
+} // namespace lumetra

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace lumetra {
+
+// The parts of the competency and school catalogues that import matching reads. The import
+// library sits below nothing that loads them, so whoever loads the catalogues installs them here.
+struct ImportFramework
+{
+    QString id;
+    QString labelFr;
+    std::optional<QString> labelEn;
+};
+
+struct ImportCompetency
+{
+    QString id;
+    QString frameworkId;
+    QString code;
+    QString labelFr;
+    std::optional<QString> labelEn;
+    QStringList aliases;
+};
+
+struct ImportCompetencyCatalogue
+{
+    std::vector<ImportFramework> frameworks;
+    std::vector<ImportCompetency> competencies;
+};
+
+struct ImportSchoolOption
+{
+    QString value;
+    // Language code and label, every language the catalogue gives.
+    std::vector<std::pair<QString, QString>> labels;
+};
+
+struct ImportSchoolCatalogue
+{
+    std::vector<ImportSchoolOption> systems;
+    std::map<QString, std::vector<ImportSchoolOption>> levels;
+};
+
+// One folded competency name that belongs to exactly one competency.
+struct CompetencyAlias
+{
+    QString label;
+    QString id;
+};
+
+namespace ImportCatalogues {
+
+// Installs the loaded catalogues (none: the catalogue failed to load). Until then both count as
+// not loaded. Installing again replaces them and rebuilds the alias table on next use.
+void install(std::optional<ImportCompetencyCatalogue> competencies,
+             std::optional<ImportSchoolCatalogue> schools);
+
+// The school catalogue, or null when none was loaded.
+std::shared_ptr<const ImportSchoolCatalogue> schools();
+
+// The competency alias table, longest labels first; empty without a catalogue.
+std::shared_ptr<const std::vector<CompetencyAlias>> competencyAliases();
+
+// Built from a catalogue; exposed for tests of the ambiguity and ordering rules.
+std::vector<CompetencyAlias> buildAliases(const ImportCompetencyCatalogue &catalogue);
+
+} // namespace ImportCatalogues
+} // namespace lumetra

@@ -1,0 +1,84 @@
+#include "import/ScenarioImporter.h"
+
+#include "import/ScenarioTableReader.h"
+#include "import/ScenarioTextReader.h"
+#include "model/L10n.h"
+#include "model/Scenario.h"
+#include "model/ScenarioError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::ScenarioImporter {
+
+namespace {
+
+// Only the application's own scenario file may carry a sync identity or the start and upload
+// markers; anything else could otherwise attach itself to someone's synced scenario.
+const QString markerKeys[] = {u"_lumetraMac"_s, u"_lumetraStart"_s, u"_lumetraUpload"_s};
+
+ScenarioError unsupportedFormat()
+{
+    return ScenarioError::invalid(L10n::tr(
+        u"Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx)."_s));
+}
+
+QString extensionOf(const QString &filename)
+{
+    const QString last = filename.section(u'/', -1);
+    const qsizetype dot = last.lastIndexOf(u'.');
+    return dot < 0 ? QString() : last.mid(dot + 1).toLower();
+}
+
+// The decoded text is released once the records are read: it is as large as the file twice over.
+ScenarioTableReader::Rows csvRows(QByteArrayView data)
+{
+    return ScenarioTableReader::csv(text(data));
+}
+
+// The Excel, HTML and Word readers are not built yet; their formats answer as unsupported
+// until they replace this one function.
+Scenario officeDocument(QByteArrayView data, const QString &extension)
+{
+    Q_UNUSED(data);
+    Q_UNUSED(extension);
+    throw unsupportedFormat();
+}
+
+} // namespace
+
+QStringList contentTypes()
+{
+    return {u"json"_s, u"ldj"_s,  u"md"_s,  u"markdown"_s, u"csv"_s,
+            u"xlsx"_s, u"html"_s, u"htm"_s, u"docx"_s};
+}
+
+Scenario decode(QByteArrayView data, const QString &filename)
+{
+    if (data.size() > maximumBytes)
+        throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
+
+    const QString extension = extensionOf(filename);
+    Scenario scenario;
+    bool native = false;
+    if (extension == u"json" || extension == u"ldj")
+        scenario = json(data, &native);
+    else if (extension == u"md" || extension == u"markdown")
+        scenario = ScenarioTextReader::markdown(text(data));
+    else if (extension == u"csv")
+        scenario = ScenarioTableReader::scenario(csvRows(data));
+    else if (extension == u"xlsx" || extension == u"html" || extension == u"htm" ||
+             extension == u"docx")
+        scenario = officeDocument(data, extension);
+    else
+        throw unsupportedFormat();
+
+    if (!native) {
+        for (const QString &key : markerKeys)
+            scenario.fields.remove(key);
+    }
+    return Scenario::decode(JSONValue(scenario.fields).toJson(), false);
+}
+
+Scenario decodeFile(const QString &path) { return decode(readFile(path), path); }
+
+} // namespace lumetra::ScenarioImporter

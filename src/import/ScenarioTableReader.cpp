@@ -1,0 +1,476 @@
+#include "import/ScenarioTableReader.h"
+
+#include "import/ImportValues.h"
+#include "model/L10n.h"
+#include "model/Scenario.h"
+#include "model/ScenarioError.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::ScenarioTableReader {
+
+namespace {
+
+struct Column
+{
+    QString id;
+    QString french;
+    QString english;
+};
+
+// Positions in columns(), so rows are read by index rather than by name.
+enum Col : int {
+    SessionIndex,
+    SessionTitle,
+    SessionObjectives,
+    SessionIntentions,
+    SessionNotes,
+    ActivityIndex,
+    ActivityTitle,
+    LearningType,
+    DurationMinutes,
+    GroupSize,
+    TeachingMode,
+    Pacing,
+    DeliveryMode,
+    Assessment,
+    Aias,
+    ActivityDescription,
+    ActivityInstructions,
+    ActivityNotes,
+    ActivityCompetencies,
+    DesignTitle,
+    DesignMode,
+    DesignSchoolSystem,
+    DesignLevel,
+    DesignGroupSize,
+    DesignDesigners,
+    DesignTrainers,
+    DesignLearningTime,
+    DesignDesignedTime,
+    DesignDayHours,
+    DesignDescription,
+    DesignInstitutionalBrief,
+    DesignTeacherMaterials,
+    DesignPersonas,
+    DesignSliders,
+    ColumnCount
+};
+
+// Shared with the table export: ids, then its French and English headers.
+const std::vector<Column> &columns()
+{
+    static const std::vector<Column> table{
+        {u"session_index"_s, u"N° de séance"_s, u"Session #"_s},
+        {u"session_title"_s, u"Titre de la séance"_s, u"Session title"_s},
+        {u"session_objectives"_s, u"Objectifs de la séance"_s, u"Session objectives"_s},
+        {u"session_intentions"_s, u"Choix pédagogiques de la séance"_s,
+         u"Session pedagogical choices"_s},
+        {u"session_notes"_s, u"Notes de la séance"_s, u"Session notes"_s},
+        {u"activity_index"_s, u"N° d'activité"_s, u"Activity #"_s},
+        {u"activity_title"_s, u"Titre de l'activité"_s, u"Activity title"_s},
+        {u"learning_type"_s, u"Type d'apprentissage"_s, u"Learning type"_s},
+        {u"duration_minutes"_s, u"Durée (minutes)"_s, u"Duration (minutes)"_s},
+        {u"group_size"_s, u"Organisation du groupe"_s, u"Group mode"_s},
+        {u"teaching_mode"_s, u"Enseignement"_s, u"Teaching"_s},
+        {u"pacing"_s, u"Rythme"_s, u"Pacing"_s},
+        {u"delivery_mode"_s, u"Modalité"_s, u"Mode of delivery"_s},
+        {u"assessment"_s, u"Évaluation"_s, u"Assessment"_s},
+        {u"aias"_s, u"AIAS"_s, u"AIAS"_s},
+        {u"activity_description"_s, u"Description de l'activité"_s, u"Activity description"_s},
+        {u"activity_instructions"_s, u"Consignes pour les élèves"_s,
+         u"Instructions for students"_s},
+        {u"activity_notes"_s, u"Notes de l'activité"_s, u"Activity notes"_s},
+        {u"activity_competencies"_s, u"Compétences"_s, u"Competencies"_s},
+        {u"design_title"_s, u"Titre du scénario"_s, u"Scenario title"_s},
+        {u"design_mode"_s, u"Mode du scénario"_s, u"Scenario mode"_s},
+        {u"design_school_system"_s, u"Système scolaire"_s, u"School system"_s},
+        {u"design_level"_s, u"Niveau"_s, u"Level"_s},
+        {u"design_group_size"_s, u"Taille du groupe"_s, u"Group size"_s},
+        {u"design_designers"_s, u"Concepteur(s)"_s, u"Designer(s)"_s},
+        {u"design_trainers"_s, u"Enseignant(s)"_s, u"Teacher(s)"_s},
+        {u"design_learning_time"_s, u"Durée prévue"_s, u"Learning time"_s},
+        {u"design_designed_time"_s, u"Durée conçue"_s, u"Designed time"_s},
+        {u"design_day_hours"_s, u"Heures par jour"_s, u"Hours per day"_s},
+        {u"design_description"_s, u"Description du scénario"_s, u"Scenario description"_s},
+        {u"design_institutional_brief"_s, u"Commande institutionnelle"_s, u"Institutional brief"_s},
+        {u"design_teacher_materials"_s, u"Matériel enseignant"_s, u"Teacher materials"_s},
+        {u"design_personas"_s, u"Personas"_s, u"Objectives"_s},
+        {u"design_sliders"_s, u"Objectifs / curseurs"_s, u"Learning outcomes"_s},
+    };
+    return table;
+}
+
+// Folded header name -> column id; later entries win, so English labels override French ones.
+const QHash<QString, int> &headerNames()
+{
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> map;
+        const std::vector<Column> &all = columns();
+        for (int i = 0; i < ColumnCount; ++i) {
+            map.insert(ImportValues::token(all[i].id), i);
+            map.insert(ImportValues::token(all[i].french), i);
+        }
+        for (int i = 0; i < ColumnCount; ++i)
+            map.insert(ImportValues::token(all[i].english), i);
+        const std::pair<QString, int> aliases[] = {
+            {u"trainer_presence"_s, TeachingMode},
+            {u"Présence de l’enseignant"_s, TeachingMode},
+            {u"Teacher presence"_s, TeachingMode},
+            {u"activity_tools"_s, ActivityCompetencies},
+            {u"Titre de l’activité"_s, ActivityTitle},
+        };
+        for (const auto &[alias, id] : aliases)
+            map.insert(ImportValues::token(alias), id);
+        return map;
+    }();
+    return names;
+}
+
+// A random (version 4) UUID in the model's upper-case form. The system generator behind QUuid is
+// a hardware instruction that costs microseconds here, a third of a large table's reading time;
+// ids only need to be unique, and the lenient decoder replaces any repeat anyway.
+QString fastRecordId()
+{
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    quint64 words[2];
+    QRandomGenerator::global()->fillRange(words);
+    uchar bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    bytes[6] = uchar((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = uchar((bytes[8] & 0x3F) | 0x80);
+    QString id(36, Qt::Uninitialized);
+    QChar *out = id.data();
+    for (int i = 0, j = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[j++] = u'-';
+        out[j++] = QChar(digits[bytes[i] >> 4]);
+        out[j++] = QChar(digits[bytes[i] & 0x0F]);
+    }
+    return id;
+}
+
+bool holdsValue(QStringView cell)
+{
+    const QStringView t = cell.trimmed();
+    return !t.isEmpty() && t != u"-";
+}
+
+struct PendingActivity
+{
+    double sort = 0;
+    Activity activity;
+};
+
+struct PendingMoment
+{
+    double sort = 0;
+    Moment moment;
+    std::vector<PendingActivity> activities;
+};
+
+class Table
+{
+public:
+    explicit Table(const QStringList &header)
+    {
+        m_index.fill(-1);
+        const auto &names = headerNames();
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            const auto it = names.constFind(ImportValues::token(header[i]));
+            if (it == names.constEnd())
+                continue;
+            if (m_index[*it] >= 0)
+                throw ScenarioError::invalid(
+                    L10n::fmt(u"La colonne « %@ » apparaît plusieurs fois."_s, header[i]));
+            m_index[*it] = i;
+        }
+    }
+
+    bool names(Col column) const { return m_index[column] >= 0; }
+
+    const QString &read(const QStringList &row, Col column) const
+    {
+        static const QString none;
+        const qsizetype i = m_index[column];
+        return i >= 0 && i < row.size() ? row[i] : none;
+    }
+
+    // The row's cell as a view, for checks that need no copy.
+    QStringView view(const QStringList &row, Col column) const
+    {
+        const qsizetype i = m_index[column];
+        return i >= 0 && i < row.size() ? QStringView(row[i]) : QStringView();
+    }
+
+private:
+    std::array<qsizetype, ColumnCount> m_index;
+};
+
+void readMeta(const Table &table, const QStringList &row, Scenario &scenario)
+{
+    JSONObject meta = scenario.meta();
+    const std::pair<Col, QString> texts[] = {
+        {DesignTitle, u"name"_s},
+        {DesignGroupSize, u"sizeClass"_s},
+        {DesignDesigners, u"designers"_s},
+        {DesignTrainers, u"trainers"_s},
+        {DesignDescription, u"description"_s},
+        {DesignInstitutionalBrief, u"command"_s},
+        {DesignTeacherMaterials, u"teacherMaterials"_s},
+        {DesignPersonas, u"personas"_s},
+    };
+    for (const auto &[column, key] : texts) {
+        if (table.names(column))
+            meta.insert(key, table.read(row, column));
+    }
+    meta.insert(u"modeDelivery"_s,
+                ImportValues::choice(table.read(row, DesignMode), u"locationMode"_s));
+    const QString system = ImportValues::school(table.read(row, DesignSchoolSystem), std::nullopt);
+    meta.insert(u"schoolSystem"_s, system);
+    meta.insert(u"schoolLevel"_s, ImportValues::school(table.read(row, DesignLevel), system));
+    QString dayHours = table.read(row, DesignDayHours);
+    dayHours.replace(u',', u'.');
+    if (const auto hours = ImportValues::number(dayHours); hours && *hours > 0 && *hours <= 24)
+        meta.insert(u"dayHours"_s, *hours);
+    ImportValues::learningTime(table.read(row, DesignLearningTime), meta);
+    meta.insert(u"sliders"_s, ImportValues::outcomes(table.read(row, DesignSliders)));
+    scenario.fields.insert(u"meta"_s, std::move(meta));
+}
+
+// `blank` is a fresh blank activity; copying it and giving the copy a new id is the same as
+// another Activity::blank(), without rebuilding every key for each row.
+// The "aias" object each selection gives a blank activity, made once per selection.
+class AiasObjects
+{
+public:
+    explicit AiasObjects(const Activity &blank)
+        : m_blank(blank)
+    {
+    }
+    JSONValue operator()(const QString &selection)
+    {
+        auto it = m_made.constFind(selection);
+        if (it == m_made.constEnd()) {
+            Activity activity = m_blank;
+            activity.setAiasSelection(selection);
+            it = m_made.insert(selection, activity.fields.value(u"aias"_s));
+        }
+        return *it;
+    }
+
+private:
+    Activity m_blank;
+    QHash<QString, JSONValue> m_made;
+};
+
+// The members of a blank activity, in key order, with the slots that rows fill.
+class ActivityLayout
+{
+public:
+    enum Slot {
+        Id,
+        Duration,
+        Type,
+        GroupMode,
+        TeachingMode,
+        SyncMode,
+        LocationMode,
+        EvaluationMode,
+        Title,
+        Description,
+        Instructions,
+        Notes,
+        AiasObject,
+        Tools,
+        SlotCount
+    };
+    using Values = std::array<JSONValue, SlotCount>;
+
+    explicit ActivityLayout(const Activity &blank)
+        : m_members(blank.fields.begin(), blank.fields.end())
+    {
+        const QString keys[SlotCount] = {u"id"_s,           u"duration"_s,       u"type"_s,
+                                         u"groupMode"_s,    u"teachingMode"_s,   u"syncMode"_s,
+                                         u"locationMode"_s, u"evaluationMode"_s, u"title"_s,
+                                         u"description"_s,  u"instructions"_s,   u"notes"_s,
+                                         u"aias"_s,         u"tools"_s};
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            auto it = std::find_if(m_members.begin(), m_members.end(),
+                                   [&](const auto &m) { return m.first == keys[slot]; });
+            if (it == m_members.end())
+                it = m_members.insert(m_members.end(), {keys[slot], JSONValue()});
+        }
+        m_slotOf.assign(m_members.size(), -1);
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            for (size_t i = 0; i < m_members.size(); ++i) {
+                if (m_members[i].first == keys[slot])
+                    m_slotOf[i] = slot;
+            }
+        }
+    }
+
+    // The blank's members with the filled slots in place of their defaults.
+    JSONObject object(Values &values) const
+    {
+        std::vector<JSONObject::Member> members;
+        members.reserve(m_members.size());
+        for (size_t i = 0; i < m_members.size(); ++i) {
+            const int slot = m_slotOf[i];
+            members.emplace_back(m_members[i].first,
+                                 slot >= 0 ? std::move(values[size_t(slot)]) : m_members[i].second);
+        }
+        return JSONObject::fromMembers(std::move(members));
+    }
+
+private:
+    std::vector<JSONObject::Member> m_members;
+    std::vector<int> m_slotOf;
+};
+
+// Every key of Activity::blank() with a fresh id, the row's values in place of the defaults.
+Activity readActivity(const Table &table, const QStringList &row, const ActivityLayout &layout,
+                      AiasObjects &aias)
+{
+    using L = ActivityLayout;
+    L::Values v;
+    v[L::Id] = fastRecordId();
+    v[L::Duration] = ImportValues::duration(table.read(row, DurationMinutes));
+    const std::tuple<Col, L::Slot, QString> choices[] = {
+        {LearningType, L::Type, u"type"_s},
+        {GroupSize, L::GroupMode, u"groupMode"_s},
+        {TeachingMode, L::TeachingMode, u"teachingMode"_s},
+        {Pacing, L::SyncMode, u"syncMode"_s},
+        {DeliveryMode, L::LocationMode, u"locationMode"_s},
+        {Assessment, L::EvaluationMode, u"evaluationMode"_s},
+    };
+    for (const auto &[column, slot, key] : choices)
+        v[slot] = ImportValues::choice(table.read(row, column), key);
+    const std::pair<Col, L::Slot> texts[] = {
+        {ActivityTitle, L::Title},
+        {ActivityDescription, L::Description},
+        {ActivityInstructions, L::Instructions},
+        {ActivityNotes, L::Notes},
+    };
+    for (const auto &[column, slot] : texts)
+        v[slot] = table.read(row, column);
+    v[L::AiasObject] = aias(ImportValues::aiasSelection(table.read(row, Aias)));
+    v[L::Tools] = ImportValues::tools(table.read(row, ActivityCompetencies));
+    return Activity(layout.object(v));
+}
+
+// The last non-empty piece between points, read as a number.
+std::optional<double> activityNumber(QStringView cell)
+{
+    while (cell.endsWith(u'.'))
+        cell.chop(1);
+    if (cell.isEmpty())
+        return std::nullopt;
+    return ImportValues::number(cell.mid(cell.lastIndexOf(u'.') + 1));
+}
+
+} // namespace
+
+const QStringList &keys()
+{
+    static const QStringList ids = [] {
+        QStringList out;
+        for (const Column &c : columns())
+            out << c.id;
+        return out;
+    }();
+    return ids;
+}
+
+Scenario scenario(const Rows &rows)
+{
+    if (rows.isEmpty())
+        throw ScenarioError::invalid(L10n::tr(u"Le tableau est vide."_s));
+    const QStringList &header = rows.front();
+    const Table table(header);
+    if (!table.names(SessionIndex) || !table.names(SessionTitle))
+        throw ScenarioError::invalid(L10n::tr(
+            u"Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance »."_s));
+
+    std::vector<const QStringList *> kept;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        if (std::any_of(rows[i].begin(), rows[i].end(), holdsValue))
+            kept.push_back(&rows[i]);
+    }
+    if (kept.empty())
+        throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
+
+    Scenario result = Scenario::blank();
+    readMeta(table, *kept.front(), result);
+
+    std::vector<PendingMoment> moments;
+    QHash<QString, size_t> momentOfKey;
+    const Activity blankActivity = Activity::blank();
+    AiasObjects aias(blankActivity);
+    const ActivityLayout layout(blankActivity);
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const QStringList &row = *kept[k];
+        const qint64 line = qint64(k) + 2;
+        if (row.size() > header.size())
+            throw ScenarioError::invalid(
+                L10n::fmt(u"La ligne %lld contient plus de cellules que l’en-tête."_s, line));
+        const QString key = ImportValues::cleaned(table.read(row, SessionIndex));
+        if (key.isEmpty())
+            throw ScenarioError::invalid(
+                L10n::fmt(u"Le numéro de séance manque à la ligne %lld."_s, line));
+
+        auto found = momentOfKey.constFind(key);
+        if (found == momentOfKey.constEnd()) {
+            QString title = ImportValues::cleaned(table.read(row, SessionTitle));
+            if (title.isEmpty())
+                title = L10n::fmt(u"Séance %@"_s, key);
+            PendingMoment pending;
+            pending.moment = Moment::blank(title);
+            pending.moment.fields.insert(u"objectives"_s, table.read(row, SessionObjectives));
+            pending.moment.fields.insert(u"intentions"_s, table.read(row, SessionIntentions));
+            pending.moment.fields.insert(u"notes"_s, table.read(row, SessionNotes));
+            pending.sort = ImportValues::number(key).value_or(double(moments.size() + 1));
+            moments.push_back(std::move(pending));
+            found = momentOfKey.insert(key, moments.size() - 1);
+        }
+        PendingMoment &moment = moments[*found];
+
+        bool hasActivity = false;
+        for (int column = ActivityIndex; column <= ActivityCompetencies && !hasActivity; ++column)
+            hasActivity = holdsValue(table.view(row, Col(column)));
+        if (!hasActivity)
+            continue;
+        PendingActivity pending{0, readActivity(table, row, layout, aias)};
+        pending.sort = activityNumber(table.read(row, ActivityIndex))
+                           .value_or(double(moment.activities.size() + 1));
+        moment.activities.push_back(std::move(pending));
+    }
+
+    const auto bySort = [](const auto &a, const auto &b) { return a.sort < b.sort; };
+    std::stable_sort(moments.begin(), moments.end(), bySort);
+    QList<Moment> sorted;
+    sorted.reserve(qsizetype(moments.size()));
+    for (PendingMoment &pending : moments) {
+        std::stable_sort(pending.activities.begin(), pending.activities.end(), bySort);
+        QList<Activity> activities;
+        activities.reserve(qsizetype(pending.activities.size()));
+        for (PendingActivity &a : pending.activities)
+            activities.append(std::move(a.activity));
+        pending.moment.setActivities(activities);
+        sorted.append(std::move(pending.moment));
+    }
+    result.setMoments(sorted);
+    return result;
+}
+
+} // namespace lumetra::ScenarioTableReader

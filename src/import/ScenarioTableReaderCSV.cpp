@@ -1,0 +1,143 @@
+#include "import/ScenarioTableReader.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::ScenarioTableReader {
+
+namespace {
+
+QChar sniffDelimiter(QStringView text)
+{
+    qsizetype commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (QChar c : text) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (c == u'\n' || c == u'\r')
+                break;
+            if (c == u',')
+                ++commas;
+            else if (c == u';')
+                ++semicolons;
+            else if (c == u'\t')
+                ++tabs;
+        }
+    }
+    QChar choice = u',';
+    qsizetype best = commas;
+    if (semicolons > best) {
+        choice = u';';
+        best = semicolons;
+    }
+    if (tabs > best)
+        choice = u'\t';
+    return choice;
+}
+
+} // namespace
+
+Rows csv(QStringView text)
+{
+    const QChar delimiter = sniffDelimiter(text);
+    const QChar *data = text.data();
+    const qsizetype n = text.size();
+
+    Rows records;
+    QStringList record;
+    QString field;
+    bool closed = false;
+    qsizetype i = 0;
+
+    // Records of one table tend to share a width: reserve the last one's.
+    qsizetype width = 0;
+    // Tables repeat their scenario and session cells on every row; a cell equal to the one
+    // above shares its text instead of holding a copy.
+    const QStringList *previous = nullptr;
+    auto endField = [&] {
+        record.append(std::move(field));
+        field = QString();
+        closed = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        width = record.size();
+        records.append(std::move(record));
+        previous = &records.back();
+        record = QStringList();
+        record.reserve(width);
+    };
+    // Most fields are one run of characters: allocate them at their size in one go.
+    auto appendRun = [&](qsizetype start, qsizetype end) {
+        if (field.isEmpty()) {
+            const QStringView run(data + start, end - start);
+            const qsizetype column = record.size();
+            if (previous && column < previous->size() && previous->at(column) == run)
+                field = previous->at(column);
+            else
+                field = run.toString();
+        } else
+            field.append(QStringView(data + start, end - start));
+    };
+    auto badQuote = [&] {
+        return ScenarioError::invalid(L10n::fmt(u"Guillemets invalides dans le CSV, ligne %lld."_s,
+                                                qint64(records.size() + 1)));
+    };
+
+    while (i < n) {
+        const QChar c = data[i];
+        if (c == u'"') {
+            if (!field.isEmpty() || closed)
+                throw badQuote();
+            // Inside quotes: copy runs up to the next quote, a doubled quote stands for one.
+            ++i;
+            for (;;) {
+                const qsizetype start = i;
+                while (i < n && data[i] != u'"')
+                    ++i;
+                if (i > start)
+                    appendRun(start, i);
+                if (i >= n)
+                    throw ScenarioError::invalid(
+                        L10n::tr(u"Le CSV contient un champ entre guillemets non terminé."_s));
+                if (i + 1 < n && data[i + 1] == u'"') {
+                    field.append(u'"');
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            closed = true;
+        } else if (c == delimiter) {
+            endField();
+            ++i;
+        } else if (c == u'\n' || c == u'\r') {
+            endRecord();
+            ++i;
+            if (c == u'\r' && i < n && data[i] == u'\n')
+                ++i;
+        } else if (closed) {
+            if (c != u' ')
+                throw ScenarioError::invalid(
+                    L10n::tr(u"Caractère inattendu après les guillemets du CSV."_s));
+            ++i;
+        } else {
+            const qsizetype start = i;
+            while (i < n) {
+                const QChar d = data[i];
+                if (d == delimiter || d == u'"' || d == u'\n' || d == u'\r')
+                    break;
+                ++i;
+            }
+            appendRun(start, i);
+        }
+    }
+    if (!field.isEmpty() || !record.isEmpty() || closed)
+        endRecord();
+    return records;
+}
+
+} // namespace lumetra::ScenarioTableReader

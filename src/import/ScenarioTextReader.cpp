@@ -1,0 +1,559 @@
+#include "import/ScenarioTextReader.h"
+
+#include "import/ImportValues.h"
+#include "model/L10n.h"
+#include "model/Scenario.h"
+#include "model/ScenarioError.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::ScenarioTextReader {
+
+namespace {
+
+constexpr auto patternOptions =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
+struct Patterns
+{
+    QRegularExpression level2{u"^##\\s+(.+)$"_s, patternOptions};
+    QRegularExpression level3{u"^###\\s+(.+)$"_s, patternOptions};
+    QRegularExpression momentNumber{u"^\\d+\\.\\s*"_s, patternOptions};
+    QRegularExpression step{u"^\\d+\\.\\d+\\s+(.+)$"_s, patternOptions};
+    QRegularExpression activity{
+        u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*[\u2014\u2013-]\\s*(.+))?$"_s,
+        patternOptions};
+    QRegularExpression headingDuration{
+        u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(min|minutes?|m|h|heures?|hours?)\\s*$"_s,
+        patternOptions};
+    QRegularExpression quotedField{
+        u"^>\\s*(Objectifs|Objectives|Choix p[eé]dagogiques|Pedagogical choices|Pedagogical intentions|Notes)\\s*:\\s*(.*)$"_s,
+        patternOptions};
+    QRegularExpression quotePrefix{u"^> ?"_s, patternOptions};
+    QRegularExpression boldField{
+        u"^\\*\\*(Consignes pour les [eé]l[eè]ves|Instructions for students|Instructions for learners|Student instructions|Notes)\\*\\*\\s*$"_s,
+        patternOptions};
+    QRegularExpression dayLine{u"^-\\s*(?:1 jour|1 day)\\s*=\\s*(.+)$"_s, patternOptions};
+    QRegularExpression listItem{u"^-\\s*([^:]+):\\s*(.*)$"_s, patternOptions};
+    QRegularExpression firstNumber{u"([0-9]+(?:[.,][0-9]+)?)"_s, patternOptions};
+};
+
+const Patterns &patterns()
+{
+    thread_local const Patterns p;
+    return p;
+}
+
+bool oneOf(const QString &name, std::initializer_list<const char16_t *> names)
+{
+    for (const char16_t *n : names) {
+        if (name == QStringView(n))
+            return true;
+    }
+    return false;
+}
+
+bool isSectionHeading(const QString &name)
+{
+    return oneOf(name, {u"parametres", u"settings", u"seances", u"sessions",
+                        u"consignes pour les eleves", u"instructions for students",
+                        u"instructions for learners", u"student instructions"});
+}
+
+// Table A: scenario headings and list labels before the first moment.
+std::optional<QString> scenarioHeading(const QString &name)
+{
+    if (name == u"description")
+        return u"description"_s;
+    if (oneOf(name,
+              {u"commande institutionnelle", u"institutional brief", u"institutional mandate"}))
+        return u"command"_s;
+    if (oneOf(name, {u"materiel enseignant", u"teacher materials"}))
+        return u"teacherMaterials"_s;
+    if (oneOf(name, {u"objectifs", u"objectives"}))
+        return u"personas"_s;
+    return std::nullopt;
+}
+
+bool isOutcomesHeading(const QString &name)
+{
+    return oneOf(name, {u"acquis d'apprentissage", u"learning outcomes"});
+}
+
+// Minutes of an activity heading such as "30 min" or "2 h". Hours are converted rather than
+// handed to the minutes-only reader, which would end the whole import on a heading it accepted.
+double headingMinutes(const QString &text, const QRegularExpressionMatch &match)
+{
+    QString digits = match.captured(1);
+    digits.replace(u',', u'.');
+    const bool hours = match.captured(2).startsWith(u'h', Qt::CaseInsensitive);
+    const auto value = ImportValues::number(digits);
+    if (value) {
+        const double minutes = hours ? *value * 60 : *value;
+        if (minutes > 0 && minutes <= ImportValues::maximumDuration)
+            return minutes;
+    }
+    return ImportValues::duration(text); // throws the duration message
+}
+
+class Reader
+{
+public:
+    explicit Reader(QStringView text)
+        : m_scenario(Scenario::blank())
+        , m_meta(m_scenario.meta())
+    {
+        m_lines = text.split(u'\n');
+    }
+
+    Scenario read()
+    {
+        const Patterns &p = patterns();
+        bool titled = false;
+        for (QStringView line : m_lines) {
+            if (line.startsWith(u"# ")) {
+                m_titleLine = line.toString();
+                titled = true;
+                break;
+            }
+        }
+        if (!titled)
+            throw ScenarioError::invalid(
+                L10n::tr(u"Le fichier ne contient pas de titre de scénario reconnu."_s));
+        m_meta.insert(u"name"_s, ImportValues::cleaned(QStringView(m_titleLine).mid(2)));
+
+        for (QStringView line : m_lines) {
+            const QString folded = ImportValues::token(line);
+            if (oneOf(folded, {u"## consignes pour les eleves", u"## instructions for students",
+                               u"## instructions for learners", u"## student instructions"})) {
+                m_defaultField = u"instructions"_s;
+                break;
+            }
+        }
+
+        for (QStringView view : m_lines) {
+            const QString line = view.toString();
+            if (fence(line))
+                continue;
+            if (line == m_titleLine)
+                continue;
+            if (const auto m = p.level2.match(line); m.hasMatch() && levelTwo(m.captured(1)))
+                continue;
+            if (const auto m = p.level3.match(line); m.hasMatch() && levelThree(m.captured(1)))
+                continue;
+            if (labelled(line))
+                continue;
+            textLine(line);
+        }
+
+        flush();
+        closeBoth();
+        if (!m_structure)
+            throw ScenarioError::invalid(L10n::tr(
+                u"Aucune structure de scénario reconnue. Importez un fichier Markdown exporté par Lumetra."_s));
+        m_scenario.fields.insert(u"meta"_s, m_meta);
+        m_scenario.setMoments(m_moments);
+        return m_scenario;
+    }
+
+private:
+    enum class Kind { None, Meta, MomentField, ActivityField, Outcomes };
+
+    void target(Kind kind, const QString &key = {})
+    {
+        m_kind = kind;
+        m_key = key;
+    }
+
+    void flush()
+    {
+        QString text = m_buffer.join(u'\n').trimmed();
+        if (text == u"-")
+            text.clear();
+        switch (m_kind) {
+        case Kind::Meta:
+            m_meta.insert(m_key, text);
+            break;
+        case Kind::MomentField:
+            if (m_moment)
+                m_moment->fields.insert(m_key, text);
+            break;
+        case Kind::ActivityField:
+            if (m_activity)
+                m_activity->fields.insert(m_key, text);
+            break;
+        case Kind::Outcomes:
+            m_meta.insert(u"sliders"_s, ImportValues::outcomes(text));
+            break;
+        case Kind::None:
+            break;
+        }
+        m_buffer.clear();
+        target(Kind::None);
+    }
+
+    void closeActivity()
+    {
+        if (m_activity && m_moment)
+            m_activities.append(std::move(*m_activity));
+        m_activity.reset();
+    }
+
+    void closeBoth()
+    {
+        closeActivity();
+        if (m_moment) {
+            m_moment->setActivities(m_activities);
+            m_moments.append(std::move(*m_moment));
+        }
+        m_moment.reset();
+        m_activities.clear();
+    }
+
+    bool fence(const QString &line)
+    {
+        const QString stripped = line.trimmed();
+        const bool isFence = stripped.startsWith(u"```") || stripped.startsWith(u"~~~");
+        if (isFence) {
+            const QString marker = stripped.left(3);
+            if (m_fence.isEmpty())
+                m_fence = marker;
+            else if (m_fence == marker)
+                m_fence.clear();
+            m_buffer << line;
+            return true;
+        }
+        if (!m_fence.isEmpty()) {
+            m_buffer << line;
+            return true;
+        }
+        return false;
+    }
+
+    void openMoment(const QString &group)
+    {
+        flush();
+        closeBoth();
+        QString title = group;
+        if (const auto m = patterns().momentNumber.match(title); m.hasMatch())
+            title.remove(0, m.capturedLength());
+        m_moment = Moment::blank(ImportValues::cleaned(title));
+        m_structure = true;
+    }
+
+    bool levelTwo(const QString &group)
+    {
+        const QString name = ImportValues::token(group);
+        if (isSectionHeading(name)) {
+            flush();
+            closeBoth();
+            m_structure = true;
+        } else if (m_moment) {
+            openMoment(group);
+        } else if (const auto key = scenarioHeading(name)) {
+            flush();
+            target(Kind::Meta, *key);
+        } else if (isOutcomesHeading(name)) {
+            flush();
+            target(Kind::Outcomes);
+        } else {
+            openMoment(group);
+        }
+        return true;
+    }
+
+    bool levelThree(const QString &group)
+    {
+        const Patterns &p = patterns();
+        const QString name = ImportValues::token(group);
+        if (!m_moment) {
+            if (const auto key = scenarioHeading(name)) {
+                flush();
+                target(Kind::Meta, *key);
+                return true;
+            }
+            if (isOutcomesHeading(name)) {
+                flush();
+                target(Kind::Outcomes);
+                return true;
+            }
+            return false;
+        }
+        const auto step = p.step.match(group);
+        const auto numbered = step.hasMatch() ? step : p.activity.match(group);
+        if (numbered.hasMatch()) {
+            flush();
+            closeActivity();
+            m_activity = Activity::blank();
+            if (step.hasMatch()) {
+                m_activity->fields.insert(u"type"_s,
+                                          ImportValues::choice(step.captured(1), u"type"_s));
+            } else if (const QString rest = numbered.captured(1); !rest.isEmpty()) {
+                if (const auto d = p.headingDuration.match(rest); d.hasMatch())
+                    m_activity->fields.insert(u"duration"_s, headingMinutes(rest, d));
+                else
+                    m_activity->fields.insert(u"title"_s, ImportValues::cleaned(rest));
+            }
+            target(Kind::ActivityField, m_defaultField);
+            return true;
+        }
+        QString field;
+        if (oneOf(name, {u"objectifs", u"objectives"}))
+            field = u"objectives"_s;
+        else if (oneOf(name, {u"notes de l'enseignant", u"teacher notes"}))
+            field = u"notes"_s;
+        else if (oneOf(name, {u"intentions pedagogiques", u"pedagogical intentions",
+                              u"pedagogical choices"}))
+            field = u"intentions"_s;
+        if (field.isEmpty())
+            return false;
+        flush();
+        closeActivity();
+        target(Kind::MomentField, field);
+        return true;
+    }
+
+    bool labelled(const QString &line)
+    {
+        const Patterns &p = patterns();
+        if (m_moment) {
+            if (const auto m = p.quotedField.match(line); m.hasMatch()) {
+                flush();
+                const QString label = ImportValues::token(m.captured(1));
+                target(Kind::MomentField, oneOf(label, {u"objectifs", u"objectives"})
+                                              ? u"objectives"_s
+                                          : label == u"notes" ? u"notes"_s
+                                                              : u"intentions"_s);
+                if (!m.captured(2).isEmpty())
+                    m_buffer << m.captured(2);
+                return true;
+            }
+        }
+        if (line.startsWith(u'>') && m_kind == Kind::MomentField) {
+            QString text = line;
+            text.remove(0, p.quotePrefix.match(line).capturedLength());
+            m_buffer << text;
+            return true;
+        }
+        if (m_activity) {
+            if (const auto m = p.boldField.match(line); m.hasMatch()) {
+                flush();
+                target(Kind::ActivityField, ImportValues::token(m.captured(1)) == u"notes"
+                                                ? u"notes"_s
+                                                : u"instructions"_s);
+                return true;
+            }
+        }
+        if (!m_activity && !m_moment) {
+            if (const auto m = p.dayLine.match(line); m.hasMatch()) {
+                flush();
+                metaField(u"1 jour"_s, m.captured(1));
+                return true;
+            }
+        }
+        const auto item = p.listItem.match(line);
+        if (!item.hasMatch())
+            return false;
+        const QString label = ImportValues::token(item.captured(1));
+        const QString value = ImportValues::cleaned(item.captured(2));
+        if (m_activity && activityLabel(label, value))
+            return true;
+        if (m_moment)
+            return false;
+        if (const auto key = scenarioHeading(label)) {
+            flush();
+            target(Kind::Meta, *key);
+            if (!value.isEmpty())
+                m_buffer << value;
+            return true;
+        }
+        if (isOutcomesHeading(label)) {
+            flush();
+            target(Kind::Outcomes);
+            if (!value.isEmpty())
+                m_buffer << value;
+            return true;
+        }
+        if (isMetaLabel(label)) {
+            flush();
+            metaField(label, value);
+            return true;
+        }
+        return false;
+    }
+
+    // Table B; true when the label is one of the activity's.
+    bool activityLabel(const QString &label, const QString &value)
+    {
+        JSONObject &f = m_activity->fields;
+        auto choose = [&](const QString &key) {
+            flush();
+            f.insert(key, ImportValues::choice(value, key));
+        };
+        auto textField = [&](const QString &key) {
+            flush();
+            target(Kind::ActivityField, key);
+            if (!value.isEmpty())
+                m_buffer << value;
+        };
+        if (oneOf(label, {u"titre", u"title"})) {
+            flush();
+            if (!value.isEmpty()) {
+                f.insert(u"title"_s, value);
+                target(Kind::ActivityField, m_defaultField);
+            } else {
+                target(Kind::ActivityField, u"title"_s);
+            }
+        } else if (oneOf(label, {u"duree", u"duration"})) {
+            flush();
+            f.insert(u"duration"_s, ImportValues::duration(value));
+        } else if (oneOf(label, {u"groupe", u"group"})) {
+            choose(u"groupMode"_s);
+        } else if (oneOf(label, {u"enseignement", u"teaching"})) {
+            choose(u"teachingMode"_s);
+        } else if (oneOf(label, {u"rythme", u"pacing"})) {
+            choose(u"syncMode"_s);
+        } else if (oneOf(label, {u"modalite", u"mode of delivery", u"delivery mode"})) {
+            choose(u"locationMode"_s);
+        } else if (oneOf(label, {u"evaluation", u"assessment"})) {
+            choose(u"evaluationMode"_s);
+        } else if (label == u"aias") {
+            flush();
+            ImportValues::aias(value, *m_activity);
+        } else if (oneOf(label, {u"competences", u"competencies"})) {
+            flush();
+            f.insert(u"tools"_s, ImportValues::tools(value));
+        } else if (label == u"description") {
+            textField(u"description"_s);
+        } else if (oneOf(label, {u"consignes", u"consignes pour les eleves", u"instructions",
+                                 u"instructions for students", u"instructions for learners",
+                                 u"student instructions"})) {
+            textField(u"instructions"_s);
+        } else if (label == u"notes") {
+            textField(u"notes"_s);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    static bool isMetaLabel(const QString &label)
+    {
+        return oneOf(label, {u"mode",
+                             u"mode du scenario",
+                             u"scenario mode",
+                             u"systeme scolaire",
+                             u"school system",
+                             u"niveau",
+                             u"level",
+                             u"taille du groupe",
+                             u"group size",
+                             u"concepteur(s)",
+                             u"designer(s)",
+                             u"enseignant(s)",
+                             u"teacher(s)",
+                             u"duree prevue",
+                             u"learning time",
+                             u"planned time",
+                             u"1 jour",
+                             u"1 day",
+                             u"heures par jour",
+                             u"hours per day",
+                             u"duree concue",
+                             u"designed time"});
+    }
+
+    // Table C.
+    void metaField(const QString &label, const QString &value)
+    {
+        if (oneOf(label, {u"mode", u"mode du scenario", u"scenario mode"})) {
+            m_meta.insert(u"modeDelivery"_s, ImportValues::choice(value, u"locationMode"_s));
+        } else if (oneOf(label, {u"systeme scolaire", u"school system"})) {
+            m_meta.insert(u"schoolSystem"_s, ImportValues::school(value, std::nullopt));
+        } else if (oneOf(label, {u"niveau", u"level"})) {
+            const JSONValue system = m_meta.value(u"schoolSystem"_s);
+            m_meta.insert(u"schoolLevel"_s,
+                          ImportValues::school(value, system.isString()
+                                                          ? std::optional(system.toString())
+                                                          : std::nullopt));
+        } else if (oneOf(label, {u"taille du groupe", u"group size"})) {
+            m_meta.insert(u"sizeClass"_s, value);
+        } else if (oneOf(label, {u"concepteur(s)", u"designer(s)"})) {
+            m_meta.insert(u"designers"_s, value);
+        } else if (oneOf(label, {u"enseignant(s)", u"teacher(s)"})) {
+            m_meta.insert(u"trainers"_s, value);
+        } else if (oneOf(label, {u"duree prevue", u"learning time", u"planned time"})) {
+            ImportValues::learningTime(value, m_meta);
+        } else if (oneOf(label, {u"1 jour", u"1 day", u"heures par jour", u"hours per day"})) {
+            if (const auto m = patterns().firstNumber.match(value); m.hasMatch()) {
+                QString digits = m.captured(1);
+                digits.replace(u',', u'.');
+                if (const auto hours = ImportValues::number(digits);
+                    hours && *hours > 0 && *hours <= 24)
+                    m_meta.insert(u"dayHours"_s, *hours);
+            }
+        }
+    }
+
+    void textLine(const QString &line)
+    {
+        if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
+            line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
+            const QStringList parts = line.split(u" \u00B7 "_s);
+            if (parts.size() > 4) {
+                flush();
+                const QString keys[] = {u"type"_s, u"groupMode"_s, u"teachingMode"_s,
+                                        u"locationMode"_s, u"evaluationMode"_s};
+                for (int i = 0; i < 5; ++i)
+                    m_activity->fields.insert(keys[i], ImportValues::choice(parts[i], keys[i]));
+                if (parts.size() >= 6)
+                    ImportValues::aias(parts[5], *m_activity);
+                target(Kind::ActivityField, u"description"_s);
+                return;
+            }
+        }
+        if (m_moment && !m_activity) {
+            const QString folded = ImportValues::token(line);
+            if (folded.startsWith(u"duree :") || folded.startsWith(u"duration:") ||
+                folded.startsWith(u"duration :"))
+                return;
+        }
+        m_buffer << line;
+    }
+
+    bool bufferIsBlank() const
+    {
+        for (const QString &l : m_buffer) {
+            for (QChar c : l) {
+                if (c != u' ' && c != u'-')
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    QList<QStringView> m_lines;
+    QString m_titleLine;
+    Scenario m_scenario;
+    JSONObject m_meta;
+    QList<Moment> m_moments;
+    std::optional<Moment> m_moment;
+    QList<Activity> m_activities;
+    std::optional<Activity> m_activity;
+    QStringList m_buffer;
+    Kind m_kind = Kind::None;
+    QString m_key;
+    QString m_fence;
+    QString m_defaultField = u"description"_s;
+    bool m_structure = false;
+};
+
+} // namespace
+
+Scenario markdown(QStringView text) { return Reader(text).read(); }
+
+} // namespace lumetra::ScenarioTextReader

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringView>
+
+namespace lumetra {
+
+class Scenario;
+
+// Markdown in the layout of the Markdown export (and of the Word and HTML readers) to scenarios.
+namespace ScenarioTextReader {
+
+// Line based: headings and labelled lines choose where the following text goes; text without a
+// destination is dropped. Throws ScenarioError.
+Scenario markdown(QStringView text);
+
+} // namespace ScenarioTextReader
+} // namespace lumetra

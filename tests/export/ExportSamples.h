@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/Scenario.h"
+
+#include <QLocale>
+
+#include <ostream>
+
+namespace lumetra::test {
+
+// tests/fixtures/export/sample-scenario.json, taken as it stands (not decoded).
+Scenario sampleScenario();
+// Every moment id of a scenario.
+QSet<QString> allMoments(const Scenario &scenario);
+
+// Fixes the default locale, which stands for the system's in number formatting.
+class DefaultLocale
+{
+public:
+    explicit DefaultLocale(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(m_previous); }
+    DefaultLocale(const DefaultLocale &) = delete;
+    DefaultLocale &operator=(const DefaultLocale &) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+} // namespace lumetra::test
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

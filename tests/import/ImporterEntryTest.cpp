@@ -1,0 +1,125 @@
+#include "ImportTestSupport.h"
+#include "import/ScenarioImporter.h"
+#include "model/L10n.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace lumetra::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString unsupported =
+    u"Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx)."_s;
+
+QByteArray padded(QByteArray json, qsizetype size)
+{
+    json.append(QByteArray(size - json.size(), ' '));
+    return json;
+}
+
+QByteArray utf16le(const QString &text)
+{
+    QByteArray out("\xFF\xFE");
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ImporterEntry, SizeLimitComesFirst)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QByteArray native("{\"meta\":{},\"sessions\":[]}");
+    EXPECT_NO_THROW(ScenarioImporter::decode(padded(native, 20'000'000), u"a.json"_s));
+    for (const QString &name : {u"a.json"_s, u"a.txt"_s, u"a"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(padded(native, 20'000'001), name); },
+                      u"Le document dépasse 20 Mo."_s);
+    }
+}
+
+TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
+{
+    // A small table of many activities grows past 20 MB once written as scenario JSON.
+    L10n::Scope fr(u"fr"_s);
+    QByteArray csv("session_index,session_title,activity_title\n");
+    for (int i = 0; i < 60000; ++i)
+        csv += "1,S,a\n";
+    ASSERT_LT(csv.size(), 1'000'000);
+    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); },
+                  u"Le document dépasse 20 Mo."_s);
+}
+
+TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QByteArray native("{\"meta\":{\"name\":\"N\"},\"sessions\":[]}");
+    for (const QString &name : {u"a.JSON"_s, u"dir.v2/b.Json"_s, u"c.ldj"_s, u".json"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(ScenarioImporter::decode(native, name).name(), u"N"_s);
+    }
+    // Excel, HTML and Word readers are not available yet and answer like any other format.
+    for (const QString &name : {u"a.txt"_s, u"a.xls"_s, u"noext"_s, u"json"_s, u"dir.json/file"_s,
+                                u"a.xlsx"_s, u"a.html"_s, u"a.htm"_s, u"a.docx"_s, u"a.json."_s}) {
+        SCOPED_TRACE(name.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(native, name); }, unsupported);
+    }
+    EXPECT_EQ(ScenarioImporter::contentTypes(),
+              QStringList({u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"xlsx"_s,
+                           u"html"_s, u"htm"_s, u"docx"_s}));
+}
+
+TEST(ImporterEntry, TextFormatsAreDecodedFirst)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString csv =
+        u"N° de séance;Titre de la séance;Titre de l’activité\r\n1;Étape;Lire\r2;Fin;\n"_s;
+    const Scenario fromUtf16 = ScenarioImporter::decode(utf16le(csv), u"t.csv"_s);
+    const Scenario fromUtf8 =
+        ScenarioImporter::decode(QByteArray("\xEF\xBB\xBF" + csv.toUtf8()), u"t.csv"_s);
+    EXPECT_EQ(titles(fromUtf16), QStringList({u"Étape"_s, u"Fin"_s}));
+    EXPECT_EQ(titles(fromUtf8), titles(fromUtf16));
+    EXPECT_EQ(fromUtf16.moments()[0].activities().at(0)[u"title"_s], u"Lire"_s);
+
+    const QString encoding = u"Le fichier texte doit être encodé en UTF-8 ou UTF-16."_s;
+    for (const QString &name : {u"a.csv"_s, u"a.md"_s, u"a.markdown"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode("# Sc\xE9nario\n## S", name); }, encoding);
+    }
+    EXPECT_EQ(titles(ScenarioImporter::decode("# T\r\n## S\r\n", u"a.markdown"_s)),
+              QStringList({u"S"_s}));
+}
+
+TEST(ImporterEntry, EveryImportLeavesTheLenientDecoderSatisfied)
+{
+    // A student table carries no durations; the imported activities still get one.
+    const Scenario s =
+        ScenarioImporter::decode("session_index,session_title,activity_title\n1,S,A\n", u"x.csv"_s);
+    const Activity a = s.moments().at(0).activities().at(0);
+    EXPECT_EQ(a.fields.value(u"duration"_s), JSONValue(10));
+    EXPECT_EQ(a.id().size(), 36);
+    EXPECT_NE(a.id(), s.moments().at(0).id());
+}
+
+TEST(ImporterEntry, DecodeFileReadsThroughTheSafeReader)
+{
+    L10n::Scope fr(u"fr"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"plan.MD"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# Plan\n## Un\n");
+    }
+    EXPECT_EQ(ScenarioImporter::decodeFile(path).name(), u"Plan"_s);
+    expectRefusal([&] { ScenarioImporter::decodeFile(dir.path()); },
+                  u"Impossible de lire ce document."_s);
+}
