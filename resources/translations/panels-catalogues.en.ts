@@ -9,5 +9,6 @@
     <message><source>Catalogue illisible : la clé « %@ » est absente.</source><translation>Unreadable catalogue: the key “%@” is missing.</translation></message>
     <message><source>Catalogue illisible : la valeur de « %@ » n’a pas le type attendu.</source><translation>Unreadable catalogue: the value of “%@” does not have the expected type.</translation></message>
     <message><source>Impossible de lire le catalogue « %@ » : %@</source><translation>Cannot read the catalogue “%@”: %@</translation></message>
+    <message><source>Non pertinent</source><translation>Not applicable</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Choice.h"
 #include "model/JSONValue.h"
 #include "panels/CatalogResult.h"
 
@@ -23,6 +24,8 @@ public:
         // The label of the interface language, even an empty one; else the French one; else the
         // value.
         QString label() const;
+        // The option for a choice menu: its value and label().
+        Choice choice() const { return {value, label()}; }
         bool operator==(const Option &) const = default;
     };
 

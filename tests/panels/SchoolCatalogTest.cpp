@@ -55,6 +55,8 @@ TEST(SchoolCatalog, LabelRule)
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.system));
         L10n::Scope scope(QString::fromLatin1(c.language));
         EXPECT_EQ(catalog.systems[c.system].label(), c.label);
+        EXPECT_EQ(catalog.systems[c.system].choice(),
+                  (Choice{catalog.systems[c.system].value, c.label}));
     }
 }
 
