@@ -1,6 +1,7 @@
 #include "panels/LearningStatistics.h"
 
 #include "model/L10n.h"
+#include "model/LearningTypeColors.h"
 
 #include <QHash>
 
@@ -10,16 +11,9 @@ namespace lumetra::LearningStatistics {
 
 namespace {
 
-// The learning-type colours of the design system; an unknown type takes
-// "undefined"'s.
 QColor typeColor(const QString &type)
 {
-    static const QHash<QString, QRgb> colors = {
-        {u"undefined"_s, 0xC4C9D1},   {u"read"_s, 0x4FD1C5},    {u"investigate"_s, 0xF28B88},
-        {u"practice"_s, 0xB98AF0},    {u"produce"_s, 0x8FD16A}, {u"discuss"_s, 0x6AA8F2},
-        {u"collaborate"_s, 0xF0B242},
-    };
-    return QColor(colors.value(type, colors.value(u"undefined"_s)));
+    return QColor(QRgb(LearningTypeColors::hex(type)));
 }
 
 QList<LearningSlice> build(const QHash<QString, double> &minutes, const QList<Choice> &choices,
