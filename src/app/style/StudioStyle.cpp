@@ -1,6 +1,7 @@
 #include "app/style/StudioStyle.h"
 
 #include "app/style/Platform.h"
+#include "model/LearningTypeColors.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -89,12 +90,7 @@ QColor accent() { return accent(appearance()); }
 
 const QHash<QString, quint32> &typeHex()
 {
-    static const QHash<QString, quint32> map{
-        {u"undefined"_s, 0xC4C9D1},   {u"read"_s, 0x4FD1C5},    {u"investigate"_s, 0xF28B88},
-        {u"practice"_s, 0xB98AF0},    {u"produce"_s, 0x8FD16A}, {u"discuss"_s, 0x6AA8F2},
-        {u"collaborate"_s, 0xF0B242},
-    };
-    return map;
+    return LearningTypeColors::typeHex();
 }
 
 const QHash<QString, QColor> &colors()
@@ -176,9 +172,7 @@ const QHash<QString, QString> &symbols()
 
 quint32 hex(const QString &type)
 {
-    const auto &map = typeHex();
-    const auto it = map.constFind(type);
-    return it != map.cend() ? it.value() : map.value(u"undefined"_s);
+    return LearningTypeColors::hex(type);
 }
 
 QColor color(const QString &type)
