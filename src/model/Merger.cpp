@@ -1,0 +1,382 @@
+#include "model/Merger.h"
+
+#include "model/ScenarioMerge.h"
+#include "model/TextMerge.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+bool equal(const JSONValue *a, const JSONValue *b)
+{
+    if (!a || !b)
+        return a == b;
+    return a == b || *a == *b;
+}
+
+std::optional<JSONValue> copy(const JSONValue *v)
+{
+    return v ? std::optional<JSONValue>(*v) : std::nullopt;
+}
+
+// The very same value (shared storage), not merely an equal one.
+bool identical(const JSONValue &a, const JSONValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case JSONValue::Type::Object:
+        return a.object()->isSharedWith(*b.object());
+    case JSONValue::Type::Array:
+        return a.array()->isSharedWith(*b.array());
+    case JSONValue::Type::String:
+        return a.string()->constData() == b.string()->constData()
+               && a.string()->size() == b.string()->size();
+    case JSONValue::Type::Number:
+        return *a.number() == *b.number() && std::signbit(*a.number()) == std::signbit(*b.number());
+    case JSONValue::Type::Bool:
+        return *a.boolean() == *b.boolean();
+    case JSONValue::Type::Null:
+        return true;
+    }
+    return false;
+}
+
+const JSONObject &emptyObject()
+{
+    static const JSONObject empty;
+    return empty;
+}
+
+const JSONArray &emptyArray()
+{
+    static const JSONArray empty;
+    return empty;
+}
+
+const Merger::Keys &noKeys()
+{
+    static const Merger::Keys empty;
+    return empty;
+}
+
+int compareKeys(const QString &a, const QString &b)
+{
+    return QStringView(a).compare(QStringView(b));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Path
+
+Merger::Path Merger::Path::child(QStringView segment) const
+{
+    Path p;
+    p.m_parent = this;
+    p.m_text = segment;
+    return p;
+}
+
+bool Merger::Path::equals(QStringView text) const
+{
+    if (!m_parent)
+        return text == m_text;
+    if (text.size() < m_text.size() + 1 || !text.endsWith(m_text))
+        return false;
+    const QStringView rest = text.chopped(m_text.size());
+    return rest.endsWith(u'/') && m_parent->equals(rest.chopped(1));
+}
+
+QString Merger::Path::toString() const
+{
+    if (!m_parent)
+        return m_text.toString();
+    return m_parent->toString() + u'/' + m_text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+QString Merger::idOf(const JSONValue &element)
+{
+    if (const JSONObject *o = element.object()) {
+        if (const JSONValue *id = o->find(u"id"_s); id && id->isString())
+            return *id->string();
+    }
+    return QString();
+}
+
+bool Merger::identified(const JSONArray &list)
+{
+    QSet<QString> seen;
+    seen.reserve(list.size());
+    for (const JSONValue &element : list) {
+        const JSONObject *o = element.object();
+        const JSONValue *id = o ? o->find(u"id"_s) : nullptr;
+        if (!id || !id->isString() || id->string()->isEmpty())
+            return false;
+        const QString key = canonicalKey(*id->string());
+        if (seen.contains(key))
+            return false;
+        seen.insert(key);
+    }
+    return true;
+}
+
+bool Merger::strings(const JSONArray &list)
+{
+    QSet<QString> seen;
+    for (const JSONValue &element : list) {
+        if (!element.isString())
+            return false;
+        const QString key = canonicalKey(*element.string());
+        if (seen.contains(key))
+            return false;
+        seen.insert(key);
+    }
+    return true;
+}
+
+QHash<QString, JSONValue> Merger::index(const JSONArray &list)
+{
+    QHash<QString, JSONValue> byId;
+    byId.reserve(list.size());
+    for (const JSONValue &element : list) {
+        const QString id = canonicalKey(idOf(element));
+        if (!byId.contains(id))
+            byId.insert(id, element);
+    }
+    return byId;
+}
+
+QStringList Merger::ids(const JSONArray &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const JSONValue &element : list)
+        out.append(idOf(element));
+    return out;
+}
+
+bool Merger::same(const JSONValue &a, const JSONValue &b, const Keys &ignoring)
+{
+    if (ignoring.isEmpty() || !a.isObject())
+        return a == b;
+    if (!b.isObject())
+        return false;
+    JSONObject x = *a.object();
+    JSONObject y = *b.object();
+    for (const QString &key : ignoring) {
+        x.remove(key);
+        y.remove(key);
+    }
+    return x == y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merges
+
+JSONObject Merger::object(const JSONObject &base, const JSONObject &local, const JSONObject &remote,
+                          const Path &path, const Keys *viewState, const Keys &excluding) const
+{
+    const Keys *keys = viewState;
+    if (!keys) {
+        if (path.isRoot())
+            keys = &ScenarioMerge::viewStateKeys();
+        else if (path.equals(u"/meta"))
+            keys = &ScenarioMerge::viewStateMetaKeys();
+        else
+            keys = &noKeys();
+    }
+    return members(base, local, remote, path, *keys, excluding);
+}
+
+JSONObject Merger::members(const JSONObject &base, const JSONObject &local, const JSONObject &remote,
+                           const Path &path, const Keys &viewState, const Keys &excluding) const
+{
+    if (excluding.isEmpty() && (local.isSharedWith(remote) || remote.isSharedWith(base)))
+        return local;
+
+    // The keys of the three sorted maps are walked in step. The result stays the local map
+    // itself until a key first resolves to something else.
+    auto b = base.begin(), l = local.begin(), r = remote.begin();
+    const auto bEnd = base.end(), lEnd = local.end(), rEnd = remote.end();
+    std::vector<JSONObject::Member> out;
+    bool diverged = false;
+    while (b != bEnd || l != lEnd || r != rEnd) {
+        const QString *key = nullptr;
+        for (auto *it : {&b, &l, &r}) {
+            const auto end = it == &b ? bEnd : it == &l ? lEnd : rEnd;
+            if (*it != end && (!key || compareKeys((*it)->first, *key) < 0))
+                key = &(*it)->first;
+        }
+        const auto at = [key](auto &it, auto end) -> const JSONValue * {
+            if (it == end || compareKeys(it->first, *key) != 0)
+                return nullptr;
+            return &(it++)->second;
+        };
+        const auto localBefore = l;
+        const QString name = *key; // the iterators move below
+        const JSONValue *bv = at(b, bEnd);
+        const JSONValue *lv = at(l, lEnd);
+        const JSONValue *rv = at(r, rEnd);
+
+        std::optional<JSONValue> result;
+        if (excluding.contains(name))
+            result = std::nullopt;
+        else if (m_keepLocalViewState && viewState.contains(name))
+            result = copy(lv);
+        else
+            result = value(bv, lv, rv, path.child(name));
+
+        if (!diverged) {
+            if (result ? (lv && identical(*result, *lv)) : !lv)
+                continue;
+            diverged = true;
+            out.reserve(size_t(std::max(local.size(), remote.size())) + 1);
+            out.insert(out.end(), local.begin(), localBefore);
+        }
+        if (result)
+            out.emplace_back(name, std::move(*result));
+    }
+    if (!diverged)
+        return local;
+    return JSONObject::fromMembers(std::move(out));
+}
+
+std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *local,
+                                       const JSONValue *remote, const Path &path) const
+{
+    if (equal(local, remote) || equal(remote, base))
+        return copy(local);
+    if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject()
+        && path.equals(u"/meta")) {
+        const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+        return JSONValue(members(b, *local->object(), *remote->object(), path,
+                                 ScenarioMerge::viewStateMetaKeys(), noKeys()));
+    }
+    if (!local)
+        return base ? std::nullopt : copy(remote);
+    if (base && *local == *base)
+        return copy(remote);
+    if (!remote)
+        return *local;
+
+    if (local->isObject() && remote->isObject()) {
+        const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+        return JSONValue(object(b, *local->object(), *remote->object(), path));
+    }
+    if (local->isArray() && remote->isArray()) {
+        const JSONArray &l = *local->array();
+        const JSONArray &r = *remote->array();
+        const JSONArray *b = base ? base->array() : nullptr;
+        if (identified(l) && identified(r))
+            return JSONValue(identifiedArray(b && identified(*b) ? *b : emptyArray(), l, r, path));
+        if (strings(l) && strings(r))
+            return JSONValue(stringSet(b ? *b : emptyArray(), l, r));
+        return *local;
+    }
+    if (local->isString() && remote->isString() && base && base->isString()) {
+        if (auto text = TextMerge::merge(*base->string(), *local->string(), *remote->string()))
+            return JSONValue(std::move(*text));
+    }
+    return *local;
+}
+
+std::optional<JSONValue> Merger::item(const JSONValue *base, const JSONValue *local,
+                                      const JSONValue *remote, const Path &path,
+                                      const Keys &viewState) const
+{
+    if (!local) {
+        if (!remote || !base)
+            return copy(remote);
+        if (same(*remote, *base, viewState))
+            return std::nullopt;
+        return *remote;
+    }
+    if (!remote) {
+        if (!base)
+            return *local;
+        if (same(*local, *base, viewState))
+            return std::nullopt;
+        return *local;
+    }
+    if (!local->isObject() || !remote->isObject())
+        return value(base, local, remote, path);
+    const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+    return JSONValue(members(b, *local->object(), *remote->object(), path, viewState, noKeys()));
+}
+
+JSONArray Merger::identifiedArray(const JSONArray &base, const JSONArray &local,
+                                  const JSONArray &remote, const Path &path) const
+{
+    const QHash<QString, JSONValue> b = index(base);
+    const QHash<QString, JSONValue> l = index(local);
+    const QHash<QString, JSONValue> r = index(remote);
+    const auto find = [](const QHash<QString, JSONValue> &map, const QString &id) {
+        const auto it = map.constFind(id);
+        return it == map.constEnd() ? nullptr : &it.value();
+    };
+
+    QHash<QString, JSONValue> kept;
+    QSet<QString> keep;
+    for (const auto *map : {&b, &l, &r}) {
+        for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
+            const QString &id = it.key();
+            if (keep.contains(id) || kept.contains(id))
+                continue;
+            if (auto merged = item(find(b, id), find(l, id), find(r, id), path.child(id), noKeys())) {
+                kept.insert(id, std::move(*merged));
+                keep.insert(id);
+            } else {
+                kept.insert(id, JSONValue()); // visited, dropped
+            }
+        }
+    }
+    JSONArray out;
+    const QStringList order = ScenarioMerge::order(ids(base), ids(local), ids(remote), keep);
+    out.reserve(order.size());
+    for (const QString &id : order)
+        out.append(kept.value(id));
+    return out;
+}
+
+JSONArray Merger::stringSet(const JSONArray &base, const JSONArray &local, const JSONArray &remote)
+{
+    const auto keysOf = [](const JSONArray &list) {
+        QSet<QString> set;
+        set.reserve(list.size());
+        for (const JSONValue &v : list)
+            set.insert(canonicalKey(v.toString()));
+        return set;
+    };
+    const QSet<QString> l = keysOf(local);
+    const QSet<QString> r = keysOf(remote);
+    QSet<QString> removed;
+    for (const JSONValue &v : base) {
+        const QString key = canonicalKey(v.toString());
+        if (!l.contains(key) || !r.contains(key))
+            removed.insert(key);
+    }
+    JSONArray out;
+    out.reserve(local.size() + remote.size());
+    QSet<QString> taken;
+    for (const auto *list : {&local, &remote}) {
+        for (const JSONValue &v : *list) {
+            const QString key = canonicalKey(v.toString());
+            if (removed.contains(key) || taken.contains(key))
+                continue;
+            taken.insert(key);
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+} // namespace lumetra
