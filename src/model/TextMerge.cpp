@@ -12,12 +12,6 @@ namespace lumetra {
 
 namespace {
 
-bool endsLine(char16_t c)
-{
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028
-           || c == 0x2029;
-}
-
 // The Unicode White_Space property.
 bool isWhiteSpace(char32_t c)
 {
@@ -41,6 +35,55 @@ bool simpleGraphemes(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
 }
 
+// Characters that are in canonical form, never combine with a neighbour and never decompose:
+// a text made of them is its own canonical form, and the form of a text splits before them.
+bool plain(char16_t c)
+{
+    return c < 0x300 || (c >= 0x2002 && c <= 0x206F);
+}
+
+bool allPlain(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return plain(c.unicode()); });
+}
+
+// The token itself when its text is plain; a raw-data string borrows the caller's text, which
+// outlives the merge.
+QString canonicalToken(QStringView token, bool plainText)
+{
+    const QString raw = QString::fromRawData(token.data(), token.size());
+    if (plainText || allPlain(token))
+        return raw;
+    return canonicalKey(raw);
+}
+
+// Canonical equality that normalises only the part where the texts differ.
+bool sameText(QStringView a, bool plainA, QStringView b, bool plainB)
+{
+    if (a == b)
+        return true;
+    if (plainA && plainB)
+        return false;
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    while (head < shorter && a[head] == b[head])
+        ++head;
+    const auto boundary = [](QStringView t, qsizetype at) { return at >= t.size() || plain(t[at].unicode()); };
+    while (head > 0 && !(boundary(a, head) && boundary(b, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && !(plain(a[a.size() - tail].unicode())))
+        --tail;
+    const QStringView x = a.mid(head, a.size() - head - tail);
+    const QStringView y = b.mid(head, b.size() - head - tail);
+    // Both already canonical and not the same code units.
+    if (allPlain(x) && allPlain(y))
+        return false;
+    return canonicallyEqual(x, y);
+}
+
 // One token sequence: the views and, for comparing, an id per canonical token text.
 struct Sequence
 {
@@ -51,14 +94,15 @@ struct Sequence
 class Interner
 {
 public:
-    Sequence intern(const QList<QStringView> &tokens)
+    explicit Interner(qsizetype expected) { m_ids.reserve(expected); }
+
+    Sequence intern(const QList<QStringView> &tokens, bool plainText = false)
     {
         Sequence s;
         s.views.assign(tokens.begin(), tokens.end());
         s.ids.reserve(tokens.size());
         for (QStringView t : tokens) {
-            // A raw-data key borrows the caller's text, which outlives the merge.
-            const QString key = canonicalKey(QString::fromRawData(t.data(), t.size()));
+            const QString key = canonicalToken(t, plainText);
             auto it = m_ids.constFind(key);
             if (it == m_ids.constEnd())
                 it = m_ids.insert(key, int(m_ids.size()));
@@ -305,10 +349,11 @@ QList<QStringView> lines(QStringView text)
     // Line ends are controls, which always stand alone as characters except CR LF; so the
     // scan by code units cuts exactly at character boundaries.
     QList<QStringView> tokens;
+    tokens.reserve(text.size() / 32 + 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (!endsLine(c))
+        if (c > 0x0D ? c != 0x85 && c != 0x2028 && c != 0x2029 : c < 0x0A)
             continue;
         if (c == 0x0D && i + 1 < text.size() && text[i + 1].unicode() == 0x0A)
             ++i;
@@ -353,7 +398,7 @@ std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
                                          const QList<QStringView> &local,
                                          const QList<QStringView> &remote)
 {
-    Interner interner;
+    Interner interner(base.size() + local.size() / 4 + remote.size() / 4);
     const Sequence b = interner.intern(base);
     const Sequence l = interner.intern(local);
     const Sequence r = interner.intern(remote);
@@ -369,15 +414,17 @@ std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
 
 std::optional<QString> merge(const QString &base, const QString &local, const QString &remote)
 {
-    if (canonicallyEqual(local, remote) || canonicallyEqual(remote, base))
+    const bool plainBase = allPlain(base), plainLocal = allPlain(local), plainRemote = allPlain(remote);
+    if (sameText(local, plainLocal, remote, plainRemote) || sameText(remote, plainRemote, base, plainBase))
         return local;
-    if (canonicallyEqual(local, base))
+    if (sameText(local, plainLocal, base, plainBase))
         return remote;
     for (auto cut : {&lines, &words}) {
-        Interner interner;
-        const Sequence b = interner.intern(cut(base));
-        const Sequence l = interner.intern(cut(local));
-        const Sequence r = interner.intern(cut(remote));
+        const QList<QStringView> baseTokens = cut(base);
+        Interner interner(baseTokens.size() + baseTokens.size() / 4);
+        const Sequence b = interner.intern(baseTokens, plainBase);
+        const Sequence l = interner.intern(cut(local), plainLocal);
+        const Sequence r = interner.intern(cut(remote), plainRemote);
         if (const auto merged = mergeSequences(b, l, r))
             return join(*merged);
     }
