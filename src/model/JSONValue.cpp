@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,9 +30,19 @@ bool isTriviallyCanonical(QStringView text)
     return true;
 }
 
-int compareKeys(const QString &a, const QString &b)
+// Code-unit order; keys are short, so an inline loop beats the general comparison.
+inline int compareKeys(QStringView a, QStringView b)
 {
-    return QStringView(a).compare(QStringView(b));
+    const char16_t *pa = a.utf16();
+    const char16_t *pb = b.utf16();
+    if (pa == pb && a.size() == b.size())
+        return 0;
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] != pb[i])
+            return pa[i] < pb[i] ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 } // namespace
@@ -78,12 +89,6 @@ const std::shared_ptr<std::vector<JSONValue>> &emptyValues()
     return empty;
 }
 
-std::vector<Member>::const_iterator lowerBound(const std::vector<Member> &members, const QString &key)
-{
-    return std::lower_bound(members.begin(), members.end(), key,
-                            [](const Member &m, const QString &k) { return compareKeys(m.first, k) < 0; });
-}
-
 } // namespace
 
 JSONObject::JSONObject()
@@ -98,11 +103,20 @@ JSONObject::JSONObject(std::initializer_list<Member> members)
 
 JSONObject JSONObject::fromMembers(std::vector<Member> members)
 {
+    return fromMembers(std::move(members), false);
+}
+
+JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonical)
+{
     JSONObject object;
     if (members.empty())
         return object;
-    for (auto &m : members)
-        m.first = canonicalKey(m.first);
+    if (!keysCanonical) {
+        for (auto &m : members) {
+            if (!isTriviallyCanonical(m.first))
+                m.first = m.first.normalized(QString::NormalizationForm_C);
+        }
+    }
     const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
     if (!std::is_sorted(members.begin(), members.end(), less))
         std::stable_sort(members.begin(), members.end(), less);
@@ -135,11 +149,18 @@ qsizetype JSONObject::size() const
 
 const JSONValue *JSONObject::find(const QString &key) const
 {
-    const QString k = canonicalKey(key);
-    auto it = lowerBound(*m_d, k);
-    if (it != m_d->end() && compareKeys(it->first, k) == 0)
-        return &it->second;
-    return nullptr;
+    const auto search = [this](QStringView k) -> const JSONValue * {
+        const auto &members = *m_d;
+        auto it = std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
+            return compareKeys(m.first, x) < 0;
+        });
+        if (it != members.end() && compareKeys(it->first, k) == 0)
+            return &it->second;
+        return nullptr;
+    };
+    if (isTriviallyCanonical(key))
+        return search(key);
+    return search(key.normalized(QString::NormalizationForm_C));
 }
 
 bool JSONObject::contains(const QString &key) const
@@ -486,17 +507,22 @@ private:
         if (depth > kMaxJSONDepth)
             fail(u"imbrication trop profonde."_s);
         ++m_p; // {
-        std::vector<JSONObject::Member> members;
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
             return JSONValue(JSONObject());
         }
+        // One scratch list per depth, reused, so each object allocates its members once.
+        std::vector<JSONObject::Member> &members = m_memberScratch[size_t(depth)];
+        members.clear();
+        bool keysCanonical = true;
         for (;;) {
             skipSpace();
             if (m_p >= m_end || *m_p != '"')
                 fail(u"clé attendue."_s);
-            QString key = parseString(true);
+            bool plain = false;
+            QString key = parseString(true, &plain);
+            keysCanonical = keysCanonical && plain;
             skipSpace();
             if (m_p >= m_end || *m_p != ':')
                 fail(u"« : » attendu."_s);
@@ -515,7 +541,10 @@ private:
             }
             fail(u"« , » ou « } » attendu."_s);
         }
-        return JSONValue(JSONObject::fromMembers(std::move(members)));
+        std::vector<JSONObject::Member> exact(std::make_move_iterator(members.begin()),
+                                              std::make_move_iterator(members.end()));
+        members.clear();
+        return JSONValue(JSONObject::fromMembers(std::move(exact), keysCanonical));
     }
 
     JSONValue parseArray(int depth)
@@ -523,12 +552,13 @@ private:
         if (depth > kMaxJSONDepth)
             fail(u"imbrication trop profonde."_s);
         ++m_p; // [
-        std::vector<JSONValue> values;
         skipSpace();
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
             return JSONValue(JSONArray());
         }
+        std::vector<JSONValue> &values = m_valueScratch[size_t(depth)];
+        values.clear();
         for (;;) {
             skipSpace();
             values.push_back(parseValue(depth));
@@ -543,7 +573,10 @@ private:
             }
             fail(u"« , » ou « ] » attendu."_s);
         }
-        return JSONValue(JSONArray(std::move(values)));
+        std::vector<JSONValue> exact(std::make_move_iterator(values.begin()),
+                                     std::make_move_iterator(values.end()));
+        values.clear();
+        return JSONValue(JSONArray(std::move(exact)));
     }
 
     double parseNumber()
@@ -638,41 +671,78 @@ private:
         return v;
     }
 
-    QString parseString(bool internShort)
+    static bool hasByteBelow(uint64_t x, uint64_t n)
+    {
+        return ((x - 0x0101010101010101ULL * n) & ~x & 0x8080808080808080ULL) != 0;
+    }
+
+    static bool hasByte(uint64_t x, uint64_t byte)
+    {
+        return hasByteBelow(x ^ (0x0101010101010101ULL * byte), 1);
+    }
+
+    // *plain tells whether the text was ASCII without escapes (so already canonical).
+    QString parseString(bool internShort, bool *plain = nullptr)
     {
         ++m_p; // opening quote
         const unsigned char *start = m_p;
-        bool plainAscii = true;
         const unsigned char *q = m_p;
-        while (q < m_end) {
+        bool nonAscii = false;
+        bool escaped = false;
+        for (;;) {
+            // Eight bytes at a time while none is a quote, a backslash or a control character.
+            while (m_end - q >= 8) {
+                uint64_t x;
+                std::memcpy(&x, q, 8);
+                if (hasByteBelow(x, 0x20) || hasByte(x, '"') || hasByte(x, '\\'))
+                    break;
+                nonAscii = nonAscii || (x & 0x8080808080808080ULL) != 0;
+                q += 8;
+            }
+            if (q >= m_end) {
+                m_p = q;
+                fail(u"texte non terminé."_s);
+            }
             const unsigned char c = *q;
             if (c == '"')
                 break;
-            if (c == '\\' || c >= 0x80) {
-                plainAscii = false;
+            if (c == '\\') {
+                escaped = true;
                 break;
             }
             if (c < 0x20) {
                 m_p = q;
                 fail(u"caractère de contrôle dans un texte."_s);
             }
+            nonAscii = nonAscii || c >= 0x80;
             ++q;
         }
-        if (plainAscii) {
-            if (q >= m_end) {
-                m_p = q;
-                fail(u"texte non terminé."_s);
-            }
+        if (plain)
+            *plain = !nonAscii && !escaped;
+        if (!escaped) {
             const size_t n = size_t(q - start);
-            m_p = q + 1;
-            if (internShort && n <= 24)
-                return intern(start, n);
-            return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
+            if (!nonAscii) {
+                m_p = q + 1;
+                if (internShort && n <= 24)
+                    return intern(start, n);
+                return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
+            }
+            QString text = QString::fromUtf8(reinterpret_cast<const char *>(start), qsizetype(n));
+            // Qt replaces bad sequences; a replacement character sends the text to the strict path.
+            if (!text.contains(QChar(QChar::ReplacementCharacter))) {
+                m_p = q + 1;
+                return text;
+            }
         }
+        q = start;
 
-        // General path: validate UTF-8 and resolve escapes. Each byte yields at most one unit.
+        // General path: validate UTF-8 and resolve escapes. Each byte yields at most one unit,
+        // so the bytes up to the closing quote bound the text's length.
+        const unsigned char *close = q;
+        while (close < m_end && *close != '"')
+            close += (*close == '\\') ? 2 : 1;
         QString out;
-        out.resize(q - start);
+        out.resize(qMin(close, m_end) - start + 2);
         char16_t *w = reinterpret_cast<char16_t *>(out.data());
         for (const unsigned char *p = start; p < q; ++p)
             *w++ = *p;
@@ -684,11 +754,6 @@ private:
             if (c == '"') {
                 ++m_p;
                 break;
-            }
-            const qsizetype used = w - reinterpret_cast<char16_t *>(out.data());
-            if (out.size() - used < 2) {
-                out.resize(out.size() + (m_end - m_p) / 4 + 16);
-                w = reinterpret_cast<char16_t *>(out.data()) + used;
             }
             if (c < 0x80) {
                 if (c < 0x20)
@@ -774,7 +839,10 @@ private:
                 *w++ = char16_t(cp);
             }
         }
-        out.resize(w - reinterpret_cast<char16_t *>(out.data()));
+        const qsizetype length = w - reinterpret_cast<char16_t *>(out.data());
+        out.resize(length);
+        if (out.capacity() - length > length / 4 + 8)
+            out.squeeze();
         return out;
     }
 
@@ -782,6 +850,9 @@ private:
     const unsigned char *m_begin;
     const unsigned char *m_end;
     std::array<QString, 4096> m_interned;
+    std::vector<std::vector<JSONObject::Member>> m_memberScratch =
+        std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
+    std::vector<std::vector<JSONValue>> m_valueScratch = std::vector<std::vector<JSONValue>>(kMaxJSONDepth + 2);
 };
 
 // ---------------------------------------------------------------------------------------------

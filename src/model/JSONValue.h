@@ -52,6 +52,8 @@ public:
     JSONObject(std::initializer_list<Member> members);
     // Members may be in any order; a repeated key keeps its last value.
     static JSONObject fromMembers(std::vector<Member> members);
+    // The same, for callers that already hold canonical keys (the parser's plain ASCII keys).
+    static JSONObject fromMembers(std::vector<Member> members, bool keysCanonical);
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
