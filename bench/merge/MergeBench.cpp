@@ -2,6 +2,8 @@
 //   build/release/bench/merge/bench_merge
 //   bench/merge/textmerge-vs-git.sh build/release   (the text merge beside git merge-file -p)
 
+#include "model/Scenario.h"
+#include "model/ScenarioMerge.h"
 #include "model/TextMerge.h"
 
 #include <QDir>
@@ -108,6 +110,143 @@ void textMerge(benchmark::State &state)
     }
 }
 BENCHMARK(textMerge)->Name("TextMerge/10000-lines")->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------
+// Scenario merge
+
+constexpr int momentCount = 300;
+constexpr int activitiesPerMoment = 20;
+
+Scenario makeBase()
+{
+    Random random(7);
+    JSONArray sessions;
+    for (int m = 0; m < momentCount; ++m) {
+        Moment moment = Moment::blank(u"Moment %1"_s.arg(m));
+        moment.fields.insert(u"id"_s, u"M%1"_s.arg(m));
+        moment.fields.insert(u"objectives"_s, QString(sentence(random, m) + sentence(random, m)));
+        JSONArray activities;
+        for (int a = 0; a < activitiesPerMoment; ++a) {
+            Activity activity = Activity::blank();
+            const int n = m * activitiesPerMoment + a;
+            activity.fields.insert(u"id"_s, u"A%1"_s.arg(n));
+            activity.fields.insert(u"title"_s, u"Activité %1"_s.arg(n));
+            activity.fields.insert(u"description"_s, QString(sentence(random, 1) + sentence(random, 2) + sentence(random, 3)));
+            activity.fields.insert(u"instructions"_s, QString(sentence(random, 1) + sentence(random, 2)));
+            activity.fields.insert(u"duration"_s, 5 + random.below(60));
+            activity.fields.insert(u"tools"_s, JSONArray{u"c1"_s, u"c2"_s});
+            activities.append(JSONValue(activity.fields));
+        }
+        moment.fields.insert(u"activities"_s, JSONValue(activities));
+        sessions.append(JSONValue(moment.fields));
+    }
+    Scenario scenario = Scenario::blank();
+    scenario.fields.insert(u"sessions"_s, JSONValue(sessions));
+    return scenario;
+}
+
+// One side's edits: about 10 % of the activity fields changed, 1 % of the activities moved
+// to another moment and 1 % deleted, one moment deleted, a few records added.
+Scenario edit(const Scenario &base, std::uint64_t seed, const QString &tag)
+{
+    Random random(seed);
+    static const QStringList keys{u"title"_s, u"description"_s, u"instructions"_s, u"notes"_s,
+                                  u"duration"_s, u"type"_s, u"groupMode"_s, u"tools"_s,
+                                  u"aias"_s, u"evaluationMode"_s};
+    Scenario side = base;
+    JSONArray sessions = side.fields.value(u"sessions"_s).toArray();
+    std::vector<JSONValue> moved;
+    for (qsizetype m = 0; m < sessions.size(); ++m) {
+        JSONObject &moment = *sessions.mutableAt(m).mutableObject();
+        JSONArray &activities = *moment[u"activities"_s].mutableArray();
+        for (qsizetype a = activities.size() - 1; a >= 0; --a) {
+            const int roll = random.below(100);
+            if (roll == 0) {
+                activities.removeAt(a);
+                continue;
+            }
+            if (roll == 1) {
+                moved.push_back(activities.at(a));
+                activities.removeAt(a);
+                continue;
+            }
+            JSONObject &activity = *activities.mutableAt(a).mutableObject();
+            for (int k = 0; k < 14; ++k) {
+                if (random.below(10) != 0 || k >= keys.size())
+                    continue;
+                const QString &key = keys.at(k);
+                if (key == u"duration"_s) {
+                    activity.insert(key, 1 + random.below(90));
+                } else if (key == u"tools"_s) {
+                    JSONArray tools = activity.value(key).toArray();
+                    tools.append(QString(tag + QString::number(random.below(5))));
+                    activity.insert(key, JSONValue(tools));
+                } else if (key == u"aias"_s) {
+                    Activity a2(activity);
+                    a2.setAiasSelection(QString::number(1 + random.below(5)));
+                    activity = a2.fields;
+                } else {
+                    const QString text = activity.value(key).toString();
+                    const qsizetype cut = text.indexOf(u'\n');
+                    activity.insert(key, cut < 0 ? QString(text + u' ' + tag)
+                                                 : QString(text.left(cut) + u' ' + tag + text.mid(cut)));
+                }
+            }
+        }
+        if (random.below(20) == 0) {
+            Activity added = Activity::blank();
+            added.fields.insert(u"title"_s, tag);
+            activities.append(JSONValue(added.fields));
+        }
+    }
+    for (const JSONValue &activity : moved) {
+        JSONObject &moment = *sessions.mutableAt(random.below(int(sessions.size()))).mutableObject();
+        moment[u"activities"_s].mutableArray()->append(activity);
+    }
+    sessions.removeAt(random.below(int(sessions.size())));
+    Moment added = Moment::blank(tag);
+    sessions.append(JSONValue(added.fields));
+    side.fields.insert(u"sessions"_s, JSONValue(sessions));
+    return side;
+}
+
+struct ScenarioCase
+{
+    Scenario base, local, remote;
+};
+
+Scenario reparsed(const Scenario &scenario)
+{
+    return Scenario(JSONValue::parse(JSONValue(scenario.fields).toJson()).toObject());
+}
+
+const ScenarioCase &scenarioCase(bool parsed)
+{
+    static const ScenarioCase shared = [] {
+        const Scenario base = makeBase();
+        return ScenarioCase{base, edit(base, 11, u"local"_s), edit(base, 23, u"distant"_s)};
+    }();
+    static const ScenarioCase separate{reparsed(shared.base), reparsed(shared.local),
+                                       reparsed(shared.remote)};
+    return parsed ? separate : shared;
+}
+
+// Sides made by editing copies of base share its untouched records (undo, proposals); sides
+// read from JSON share nothing (sync with the web service).
+void scenarioMerge(benchmark::State &state)
+{
+    const ScenarioCase &c = scenarioCase(state.range(0) != 0);
+    for (auto _ : state) {
+        Scenario merged = ScenarioMerge::merge(c.base, c.local, c.remote, true);
+        benchmark::DoNotOptimize(merged);
+    }
+}
+BENCHMARK(scenarioMerge)
+    ->Name("ScenarioMerge/300x20")
+    ->ArgName("parsed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 bool writeFile(const QString &path, const QString &text)
 {

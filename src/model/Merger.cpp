@@ -16,7 +16,26 @@ bool equal(const JSONValue *a, const JSONValue *b)
 {
     if (!a || !b)
         return a == b;
-    return a == b || *a == *b;
+    if (a == b)
+        return true;
+    if (a->isString() && b->isString())
+        return TextMerge::sameText(*a->string(), *b->string());
+    return *a == *b;
+}
+
+// A member by a short literal key, without canonicalising or searching: records have few keys.
+const JSONValue *member(const JSONObject &object, QStringView key)
+{
+    for (const auto &m : object) {
+        if (m.first.size() == key.size() && QStringView(m.first) == key)
+            return &m.second;
+    }
+    return nullptr;
+}
+
+bool sameKey(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
 std::optional<JSONValue> copy(const JSONValue *v)
@@ -106,7 +125,7 @@ QString Merger::Path::toString() const
 QString Merger::idOf(const JSONValue &element)
 {
     if (const JSONObject *o = element.object()) {
-        if (const JSONValue *id = o->find(u"id"_s); id && id->isString())
+        if (const JSONValue *id = member(*o, u"id"); id && id->isString())
             return *id->string();
     }
     return QString();
@@ -210,22 +229,33 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local, cons
     std::vector<JSONObject::Member> out;
     bool diverged = false;
     while (b != bEnd || l != lEnd || r != rEnd) {
-        const QString *key = nullptr;
-        for (auto *it : {&b, &l, &r}) {
-            const auto end = it == &b ? bEnd : it == &l ? lEnd : rEnd;
-            if (*it != end && (!key || compareKeys((*it)->first, *key) < 0))
-                key = &(*it)->first;
-        }
-        const auto at = [key](auto &it, auto end) -> const JSONValue * {
-            if (it == end || compareKeys(it->first, *key) != 0)
-                return nullptr;
-            return &(it++)->second;
-        };
         const auto localBefore = l;
-        const QString name = *key; // the iterators move below
-        const JSONValue *bv = at(b, bEnd);
-        const JSONValue *lv = at(l, lEnd);
-        const JSONValue *rv = at(r, rEnd);
+        const JSONValue *bv, *lv, *rv;
+        QString name;
+        // Mostly the three maps hold the same keys.
+        if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first)
+            && sameKey(l->first, b->first)) {
+            name = l->first;
+            bv = &(b++)->second;
+            lv = &(l++)->second;
+            rv = &(r++)->second;
+        } else {
+            const QString *key = nullptr;
+            for (auto *it : {&b, &l, &r}) {
+                const auto end = it == &b ? bEnd : it == &l ? lEnd : rEnd;
+                if (*it != end && (!key || compareKeys((*it)->first, *key) < 0))
+                    key = &(*it)->first;
+            }
+            const auto at = [key](auto &it, auto end) -> const JSONValue * {
+                if (it == end || compareKeys(it->first, *key) != 0)
+                    return nullptr;
+                return &(it++)->second;
+            };
+            name = *key; // the iterators move below
+            bv = at(b, bEnd);
+            lv = at(l, lEnd);
+            rv = at(r, rEnd);
+        }
 
         std::optional<JSONValue> result;
         if (excluding.contains(name))
@@ -247,7 +277,8 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local, cons
     }
     if (!diverged)
         return local;
-    return JSONObject::fromMembers(std::move(out));
+    // Keys taken from the inputs are canonical already, and the walk wrote them in order.
+    return JSONObject::fromMembers(std::move(out), true);
 }
 
 std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *local,
@@ -263,7 +294,7 @@ std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *l
     }
     if (!local)
         return base ? std::nullopt : copy(remote);
-    if (base && *local == *base)
+    if (equal(base, local))
         return copy(remote);
     if (!remote)
         return *local;
@@ -375,6 +406,238 @@ JSONArray Merger::stringSet(const JSONArray &base, const JSONArray &local, const
             taken.insert(key);
             out.append(v);
         }
+    }
+    return out;
+}
+
+} // namespace lumetra
+
+// ---------------------------------------------------------------------------------------------
+// Moments and activities
+
+namespace lumetra {
+
+namespace {
+
+struct Placement
+{
+    JSONValue activity; // always an object
+    QString moment;     // canonical id of the moment holding it
+};
+
+enum Version { Base, Local, Remote };
+
+// One id with what each version holds under it; the first of a repeated id wins.
+template <typename T>
+struct Slot
+{
+    QString id;
+    std::optional<T> in[3];
+};
+
+template <typename T>
+class SlotTable
+{
+public:
+    explicit SlotTable(qsizetype expected)
+    {
+        m_index.reserve(expected);
+        m_slots.reserve(size_t(expected));
+    }
+    Slot<T> &at(const QString &id)
+    {
+        int &n = m_index[id];
+        if (n == 0) {
+            m_slots.push_back(Slot<T>{id, {}});
+            n = int(m_slots.size());
+        }
+        return m_slots[size_t(n - 1)];
+    }
+    const Slot<T> *find(const QString &id) const
+    {
+        const int n = m_index.value(id);
+        return n ? &m_slots[size_t(n - 1)] : nullptr;
+    }
+    std::vector<Slot<T>> &entries() { return m_slots; }
+
+private:
+    QHash<QString, int> m_index;
+    std::vector<Slot<T>> m_slots;
+};
+
+struct Sessions
+{
+    SlotTable<JSONValue> moments; // without "activities"
+    SlotTable<Placement> placements;
+    QStringList momentIDs[3];
+    // The activity ids of the first moment with each id, per version.
+    SlotTable<QStringList> activityOrder;
+
+    Sessions(qsizetype moments, qsizetype activities)
+        : moments(moments)
+        , placements(activities)
+        , activityOrder(moments)
+    {
+    }
+
+    void read(const Scenario &scenario, Version v)
+    {
+        const JSONValue *sessions = member(scenario.fields, u"sessions");
+        const JSONArray *list = sessions ? sessions->array() : nullptr;
+        if (!list)
+            return;
+        momentIDs[v].reserve(list->size());
+        for (const JSONValue &element : *list) {
+            JSONObject moment = element.toObject();
+            const QString id = canonicalKey(Merger::idOf(element));
+            momentIDs[v].append(id);
+            const JSONValue *activities = member(moment, u"activities");
+            const JSONArray items = activities ? activities->toArray() : JSONArray();
+            if (activities)
+                moment.remove(u"activities"_s);
+            Slot<JSONValue> &slot = this->moments.at(id);
+            const bool first = !slot.in[v];
+            if (first)
+                slot.in[v] = JSONValue(std::move(moment));
+            QStringList order;
+            order.reserve(items.size());
+            for (const JSONValue &item : items) {
+                const QString activityID = canonicalKey(Merger::idOf(item));
+                order.append(activityID);
+                Slot<Placement> &p = placements.at(activityID);
+                if (!p.in[v])
+                    p.in[v] = Placement{JSONValue(item.toObject()), id};
+            }
+            if (first)
+                activityOrder.at(id).in[v] = std::move(order);
+        }
+    }
+};
+
+template <typename T>
+const T *get(const std::optional<T> &value)
+{
+    return value ? &*value : nullptr;
+}
+
+qsizetype sessionCount(const Scenario &scenario)
+{
+    const JSONValue *sessions = member(scenario.fields, u"sessions");
+    return sessions && sessions->isArray() ? sessions->array()->size() : 0;
+}
+
+} // namespace
+
+JSONArray Merger::sessions(const Scenario &base, const Scenario &local, const Scenario &remote) const
+{
+    const qsizetype momentCount = sessionCount(local) + 8;
+    Sessions all(momentCount, momentCount * 24);
+    all.read(base, Base);
+    all.read(local, Local);
+    all.read(remote, Remote);
+    const Path root;
+    const Path momentsPath = root.child(u"sessions");
+    const Path activitiesPath = root.child(u"activities");
+
+    // Moments, field by field; merged[i] belongs to the slot i of the moments table.
+    std::vector<Slot<JSONValue>> &momentSlots = all.moments.entries();
+    std::vector<std::optional<JSONValue>> merged(momentSlots.size());
+    for (size_t i = 0; i < momentSlots.size(); ++i) {
+        const Slot<JSONValue> &m = momentSlots[i];
+        merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
+                         momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
+    }
+    const auto momentIndex = [&all, &momentSlots](const QString &id) {
+        const Slot<JSONValue> *slot = all.moments.find(id);
+        return slot ? size_t(slot - momentSlots.data()) : size_t(-1);
+    };
+
+    // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
+    std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
+    std::vector<std::optional<Placement>> kept(placementSlots.size());
+    for (size_t i = 0; i < placementSlots.size(); ++i) {
+        const Slot<Placement> &a = placementSlots[i];
+        const Placement *bp = get(a.in[Base]);
+        const Placement *lp = get(a.in[Local]);
+        const Placement *rp = get(a.in[Remote]);
+        if (lp && rp) {
+            auto activity = item(bp ? &bp->activity : nullptr, &lp->activity, &rp->activity,
+                                 activitiesPath.child(a.id), noKeys());
+            const QString *moment;
+            if (lp->moment == rp->moment || !bp)
+                moment = &lp->moment;
+            else if (lp->moment == bp->moment)
+                moment = &rp->moment; // only remote moved it
+            else
+                moment = &lp->moment; // a local move wins
+            if (activity)
+                kept[i] = Placement{std::move(*activity), *moment};
+            continue;
+        }
+        const Placement *one = lp ? lp : rp;
+        if (!one)
+            continue;
+        if (bp && one->moment == bp->moment && equal(&one->activity, &bp->activity))
+            continue; // deleted on the other side, untouched on this one
+        kept[i] = *one;
+    }
+
+    // A moment deleted on one side comes back when it still holds a surviving activity.
+    std::vector<std::vector<size_t>> byMoment(momentSlots.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const size_t m = momentIndex(kept[i]->moment);
+        if (m == size_t(-1))
+            continue;
+        if (!merged[m]) {
+            const Slot<JSONValue> &slot = momentSlots[m];
+            for (Version v : {Local, Remote, Base}) {
+                if (slot.in[v]) {
+                    merged[m] = *slot.in[v];
+                    break;
+                }
+            }
+        }
+        byMoment[m].push_back(i);
+    }
+
+    QSet<QString> momentIDs;
+    momentIDs.reserve(qsizetype(momentSlots.size()));
+    for (size_t m = 0; m < momentSlots.size(); ++m) {
+        if (merged[m])
+            momentIDs.insert(momentSlots[m].id);
+    }
+    const QStringList order = ScenarioMerge::orderCanonical(
+        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], momentIDs);
+
+    static const QStringList none;
+    JSONArray out;
+    out.reserve(order.size());
+    QSet<QString> ids;
+    const auto placementIndex = [&all, &placementSlots](const QString &id) {
+        return size_t(all.placements.find(id) - placementSlots.data());
+    };
+    for (const QString &id : order) {
+        const size_t m = momentIndex(id);
+        JSONObject moment = merged[m]->toObject();
+        JSONArray activities;
+        if (!byMoment[m].empty()) {
+            ids.clear();
+            for (size_t i : byMoment[m])
+                ids.insert(placementSlots[i].id);
+            const Slot<QStringList> *orders = all.activityOrder.find(id);
+            const auto orderOf = [orders](Version v) -> const QStringList & {
+                return orders && orders->in[v] ? *orders->in[v] : none;
+            };
+            const QStringList inOrder = ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local),
+                                                                      orderOf(Remote), ids);
+            activities.reserve(inOrder.size());
+            for (const QString &activity : inOrder)
+                activities.append(kept[placementIndex(activity)]->activity);
+        }
+        moment.insert(u"activities"_s, JSONValue(std::move(activities)));
+        out.append(JSONValue(std::move(moment)));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/JSONValue.h"
+#include "model/Scenario.h"
 
 #include <QHash>
 #include <QSet>
@@ -54,6 +55,10 @@ public:
                                   const Keys &viewState) const;
     JSONArray identifiedArray(const JSONArray &base, const JSONArray &local,
                               const JSONArray &remote, const Path &path) const;
+    // The merged moments, each with its "activities" list: moments and activities matched by
+    // id across the whole scenario, so an activity moved between moments is neither lost nor
+    // doubled.
+    JSONArray sessions(const Scenario &base, const Scenario &local, const Scenario &remote) const;
     // Keeps local's order; remote additions follow; a deletion on either side applies.
     static JSONArray stringSet(const JSONArray &base, const JSONArray &local,
                                const JSONArray &remote);

@@ -58,7 +58,7 @@ QString canonicalToken(QStringView token, bool plainText)
 }
 
 // Canonical equality that normalises only the part where the texts differ.
-bool sameText(QStringView a, bool plainA, QStringView b, bool plainB)
+bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
 {
     if (a == b)
         return true;
@@ -394,6 +394,11 @@ QList<QStringView> words(QStringView text)
     return tokens;
 }
 
+bool sameText(QStringView a, QStringView b)
+{
+    return sameTexts(a, false, b, false);
+}
+
 std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
                                          const QList<QStringView> &local,
                                          const QList<QStringView> &remote)
@@ -415,9 +420,9 @@ std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
 std::optional<QString> merge(const QString &base, const QString &local, const QString &remote)
 {
     const bool plainBase = allPlain(base), plainLocal = allPlain(local), plainRemote = allPlain(remote);
-    if (sameText(local, plainLocal, remote, plainRemote) || sameText(remote, plainRemote, base, plainBase))
+    if (sameTexts(local, plainLocal, remote, plainRemote) || sameTexts(remote, plainRemote, base, plainBase))
         return local;
-    if (sameText(local, plainLocal, base, plainBase))
+    if (sameTexts(local, plainLocal, base, plainBase))
         return remote;
     for (auto cut : {&lines, &words}) {
         const QList<QStringView> baseTokens = cut(base);

@@ -16,6 +16,10 @@ namespace TextMerge {
 // the merge of that cut fails: its trace would grow with the square of the distance.
 inline constexpr qsizetype maxEditDistance = 4096;
 
+// Canonical equality that normalises only the stretch where the texts differ, and nothing
+// when that stretch is already canonical on both sides.
+bool sameText(QStringView a, QStringView b);
+
 // No text when the changes collide.
 std::optional<QString> merge(const QString &base, const QString &local, const QString &remote);
 

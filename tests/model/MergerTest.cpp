@@ -203,6 +203,7 @@ TEST(ScenarioMergeOrder, OrderTable)
          {A, Y, C}},
         {"ids found nowhere come last, sorted", {A}, {A}, {A}, {A, Z, X}, {A, X, Z}},
         {"repeated ids taken once", {A, B}, {A, B, A}, {A, B}, {A, B}, {A, B}},
+        {"repeated ids in untouched lists", {A, A}, {A, A}, {A, A}, {A, B}, {A, B}},
         {"base order restores what both sides lost", {A, B, C}, {A, C}, {A, C}, {A, B, C},
          {A, B, C}},
     };
