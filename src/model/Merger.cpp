@@ -3,6 +3,8 @@
 #include "model/ScenarioMerge.h"
 #include "model/TextMerge.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <vector>
 
@@ -222,14 +224,12 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local, cons
     if (excluding.isEmpty() && (local.isSharedWith(remote) || remote.isSharedWith(base)))
         return local;
 
-    // The keys of the three sorted maps are walked in step. The result stays the local map
-    // itself until a key first resolves to something else.
+    // The keys of the three sorted maps are walked in step. The result is the local map with
+    // the keys that resolved otherwise patched in; usually there are none, or a few.
     auto b = base.begin(), l = local.begin(), r = remote.begin();
     const auto bEnd = base.end(), lEnd = local.end(), rEnd = remote.end();
-    std::vector<JSONObject::Member> out;
-    bool diverged = false;
+    QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
     while (b != bEnd || l != lEnd || r != rEnd) {
-        const auto localBefore = l;
         const JSONValue *bv, *lv, *rv;
         QString name;
         // Mostly the three maps hold the same keys.
@@ -265,20 +265,19 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local, cons
         else
             result = value(bv, lv, rv, path.child(name));
 
-        if (!diverged) {
-            if (result ? (lv && identical(*result, *lv)) : !lv)
-                continue;
-            diverged = true;
-            out.reserve(size_t(std::max(local.size(), remote.size())) + 1);
-            out.insert(out.end(), local.begin(), localBefore);
-        }
-        if (result)
-            out.emplace_back(name, std::move(*result));
+        if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
+            patches.emplace_back(std::move(name), std::move(result));
     }
-    if (!diverged)
+    if (patches.empty())
         return local;
-    // Keys taken from the inputs are canonical already, and the walk wrote them in order.
-    return JSONObject::fromMembers(std::move(out), true);
+    JSONObject out = local;
+    for (auto &[key, result] : patches) {
+        if (result)
+            out.insert(key, std::move(*result));
+        else
+            out.remove(key);
+    }
+    return out;
 }
 
 std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *local,
@@ -419,11 +418,18 @@ namespace lumetra {
 
 namespace {
 
+// Points into the merged scenarios, which outlive the merge, so reading them copies nothing.
 struct Placement
 {
-    JSONValue activity; // always an object
-    QString moment;     // canonical id of the moment holding it
+    const JSONValue *activity = nullptr; // always an object
+    int moment = -1;                      // slot of the moment holding it
 };
+
+const JSONValue &emptyObjectValue()
+{
+    static const JSONValue empty{JSONObject()};
+    return empty;
+}
 
 enum Version { Base, Local, Remote };
 
@@ -435,33 +441,73 @@ struct Slot
     std::optional<T> in[3];
 };
 
+// Ids to slots. Open addressing that keeps each id's hash, so a probe compares texts only on
+// a matching hash (QHash compares the keys of every slot it probes).
 template <typename T>
 class SlotTable
 {
 public:
     explicit SlotTable(qsizetype expected)
     {
-        m_index.reserve(expected);
+        size_t capacity = 16;
+        while (capacity < size_t(expected) * 2)
+            capacity *= 2;
+        m_table.assign(capacity, Entry{});
         m_slots.reserve(size_t(expected));
     }
-    Slot<T> &at(const QString &id)
+    Slot<T> &at(const QString &id) { return m_slots[size_t(indexOf(id))]; }
+    int indexOf(const QString &id)
     {
-        int &n = m_index[id];
-        if (n == 0) {
+        const size_t hash = qHash(id);
+        size_t i = probe(id, hash);
+        if (m_table[i].slot < 0) {
             m_slots.push_back(Slot<T>{id, {}});
-            n = int(m_slots.size());
+            m_table[i] = Entry{hash, int(m_slots.size() - 1)};
+            if (m_slots.size() * 2 > m_table.size())
+                grow();
+            return int(m_slots.size() - 1);
         }
-        return m_slots[size_t(n - 1)];
+        return m_table[i].slot;
     }
     const Slot<T> *find(const QString &id) const
     {
-        const int n = m_index.value(id);
-        return n ? &m_slots[size_t(n - 1)] : nullptr;
+        const Entry &e = m_table[probe(id, qHash(id))];
+        return e.slot < 0 ? nullptr : &m_slots[size_t(e.slot)];
     }
     std::vector<Slot<T>> &entries() { return m_slots; }
 
 private:
-    QHash<QString, int> m_index;
+    struct Entry
+    {
+        size_t hash = 0;
+        int slot = -1;
+    };
+
+    size_t probe(const QString &id, size_t hash) const
+    {
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Entry &e = m_table[i];
+            if (e.slot < 0 || (e.hash == hash && m_slots[size_t(e.slot)].id == id))
+                return i;
+        }
+    }
+    void grow()
+    {
+        std::vector<Entry> old(m_table.size() * 2, Entry{});
+        old.swap(m_table);
+        const size_t mask = m_table.size() - 1;
+        for (const Entry &e : old) {
+            if (e.slot < 0)
+                continue;
+            size_t i = e.hash & mask;
+            while (m_table[i].slot >= 0)
+                i = (i + 1) & mask;
+            m_table[i] = e;
+        }
+    }
+
+    std::vector<Entry> m_table;
     std::vector<Slot<T>> m_slots;
 };
 
@@ -491,11 +537,14 @@ struct Sessions
             JSONObject moment = element.toObject();
             const QString id = canonicalKey(Merger::idOf(element));
             momentIDs[v].append(id);
-            const JSONValue *activities = member(moment, u"activities");
-            const JSONArray items = activities ? activities->toArray() : JSONArray();
+            const JSONObject *source = element.object();
+            const JSONValue *activities = source ? member(*source, u"activities") : nullptr;
+            static const JSONArray noItems;
+            const JSONArray &items = activities && activities->isArray() ? *activities->array() : noItems;
             if (activities)
                 moment.remove(u"activities"_s);
-            Slot<JSONValue> &slot = this->moments.at(id);
+            const int momentSlot = this->moments.indexOf(id);
+            Slot<JSONValue> &slot = this->moments.entries()[size_t(momentSlot)];
             const bool first = !slot.in[v];
             if (first)
                 slot.in[v] = JSONValue(std::move(moment));
@@ -506,7 +555,7 @@ struct Sessions
                 order.append(activityID);
                 Slot<Placement> &p = placements.at(activityID);
                 if (!p.in[v])
-                    p.in[v] = Placement{JSONValue(item.toObject()), id};
+                    p.in[v] = Placement{item.isObject() ? &item : &emptyObjectValue(), momentSlot};
             }
             if (first)
                 activityOrder.at(id).in[v] = std::move(order);
@@ -554,32 +603,37 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local, const Sc
 
     // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
     std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
-    std::vector<std::optional<Placement>> kept(placementSlots.size());
+    struct Kept
+    {
+        JSONValue activity;
+        int moment = -1;
+    };
+    std::vector<std::optional<Kept>> kept(placementSlots.size());
     for (size_t i = 0; i < placementSlots.size(); ++i) {
         const Slot<Placement> &a = placementSlots[i];
         const Placement *bp = get(a.in[Base]);
         const Placement *lp = get(a.in[Local]);
         const Placement *rp = get(a.in[Remote]);
         if (lp && rp) {
-            auto activity = item(bp ? &bp->activity : nullptr, &lp->activity, &rp->activity,
+            auto activity = item(bp ? bp->activity : nullptr, lp->activity, rp->activity,
                                  activitiesPath.child(a.id), noKeys());
-            const QString *moment;
+            int moment;
             if (lp->moment == rp->moment || !bp)
-                moment = &lp->moment;
+                moment = lp->moment;
             else if (lp->moment == bp->moment)
-                moment = &rp->moment; // only remote moved it
+                moment = rp->moment; // only remote moved it
             else
-                moment = &lp->moment; // a local move wins
+                moment = lp->moment; // a local move wins
             if (activity)
-                kept[i] = Placement{std::move(*activity), *moment};
+                kept[i] = Kept{std::move(*activity), moment};
             continue;
         }
         const Placement *one = lp ? lp : rp;
         if (!one)
             continue;
-        if (bp && one->moment == bp->moment && equal(&one->activity, &bp->activity))
+        if (bp && one->moment == bp->moment && equal(one->activity, bp->activity))
             continue; // deleted on the other side, untouched on this one
-        kept[i] = *one;
+        kept[i] = Kept{*one->activity, one->moment};
     }
 
     // A moment deleted on one side comes back when it still holds a surviving activity.
@@ -587,9 +641,7 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local, const Sc
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!kept[i])
             continue;
-        const size_t m = momentIndex(kept[i]->moment);
-        if (m == size_t(-1))
-            continue;
+        const size_t m = size_t(kept[i]->moment);
         if (!merged[m]) {
             const Slot<JSONValue> &slot = momentSlots[m];
             for (Version v : {Local, Remote, Base}) {

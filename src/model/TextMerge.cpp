@@ -129,6 +129,7 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
     std::vector<qsizetype> v(size_t(2 * maxD + 3), 0);
     // Furthest points of every finished step d, for diagonals -d, -d+2, ..., d.
     std::vector<qsizetype> trace;
+    trace.reserve(size_t(std::min<qsizetype>(maxD, 32) + 1) * size_t(std::min<qsizetype>(maxD, 32) + 2) / 2);
     const auto traced = [&trace](qsizetype d, qsizetype k) {
         return trace[size_t(d * (d + 1) / 2 + (k + d) / 2)];
     };
@@ -273,6 +274,7 @@ std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Seq
                                          const Sequence &remote)
 {
     std::vector<Hunk> all;
+    all.reserve(16);
     if (!hunks(base, local, true, all) || !hunks(base, remote, false, all))
         return std::nullopt;
     std::sort(all.begin(), all.end(), [](const Hunk &a, const Hunk &b) {

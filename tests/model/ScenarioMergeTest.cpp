@@ -272,3 +272,144 @@ TEST(ScenarioMerge, ChangedFocusTable)
         EXPECT_EQ(ScenarioMerge::changedFocus(scenario(c.from), scenario(c.to)), c.focus);
     }
 }
+
+namespace {
+
+class Lcg
+{
+public:
+    explicit Lcg(quint64 seed) : m_state(seed * 2654435761ULL + 1) {}
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % quint64(n));
+    }
+
+private:
+    quint64 m_state;
+};
+
+Scenario randomBase(Lcg &random)
+{
+    JSONArray sessions;
+    for (int m = 0; m < 6; ++m) {
+        JSONArray activities;
+        for (int a = 0; a < 1 + random.below(5); ++a) {
+            activities.append(JSONValue(JSONObject{{u"id"_s, u"a%1-%2"_s.arg(m).arg(a)},
+                                                   {u"title"_s, u"t"_s},
+                                                   {u"duration"_s, 10}}));
+        }
+        sessions.append(JSONValue(JSONObject{{u"id"_s, u"m%1"_s.arg(m)}, {u"title"_s, u"M"_s},
+                                             {u"activities"_s, JSONValue(activities)}}));
+    }
+    return Scenario(JSONObject{{u"sessions"_s, JSONValue(sessions)}});
+}
+
+// Field edits, moves, deletions, additions and a reordering, at random.
+Scenario randomEdit(const Scenario &base, Lcg &random, const QString &tag)
+{
+    QList<Moment> moments = base.moments();
+    QList<Activity> loose;
+    for (Moment &moment : moments) {
+        QList<Activity> activities = moment.activities();
+        for (qsizetype i = activities.size() - 1; i >= 0; --i) {
+            switch (random.below(8)) {
+            case 0:
+                activities.removeAt(i);
+                break;
+            case 1:
+                loose.append(activities.takeAt(i));
+                break;
+            case 2:
+                activities[i].fields.insert(u"title"_s, tag);
+                break;
+            case 3:
+                activities[i].fields.insert(u"duration"_s, random.below(50));
+                break;
+            default:
+                break;
+            }
+        }
+        if (random.below(4) == 0) {
+            Activity added;
+            added.fields.insert(u"id"_s, QString(tag + QString::number(random.below(1000))));
+            activities.insert(random.below(int(activities.size()) + 1), added);
+        }
+        if (random.below(5) == 0)
+            moment.fields.insert(u"title"_s, tag);
+        moment.setActivities(activities);
+    }
+    if (random.below(3) == 0 && !moments.isEmpty())
+        moments.removeAt(random.below(int(moments.size())));
+    if (random.below(3) == 0 && moments.size() > 1)
+        moments.move(0, moments.size() - 1);
+    for (const Activity &a : loose) {
+        if (moments.isEmpty())
+            break;
+        Moment &target = moments[random.below(int(moments.size()))];
+        QList<Activity> activities = target.activities();
+        activities.append(a);
+        target.setActivities(activities);
+    }
+    Scenario side = base;
+    side.setMoments(moments);
+    return side;
+}
+
+QSet<QString> activityIDs(const Scenario &s)
+{
+    QSet<QString> ids;
+    for (const Moment &m : s.moments()) {
+        for (const Activity &a : m.activities())
+            ids.insert(a.id());
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(ScenarioMerge, RandomEditsKeepEveryRecordOnce)
+{
+    for (quint64 seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        Lcg random(seed);
+        const Scenario base = randomBase(random);
+        const Scenario local = randomEdit(base, random, u"L"_s);
+        const Scenario remote = randomEdit(base, random, u"R"_s);
+        const Scenario merged = ScenarioMerge::merge(base, local, remote, seed % 2 == 0);
+
+        QSet<QString> moments, activities;
+        QHash<QString, QString> momentOf;
+        for (const Moment &m : merged.moments()) {
+            EXPECT_FALSE(moments.contains(m.id()));
+            moments.insert(m.id());
+            ASSERT_TRUE(m.fields.value(u"activities"_s).isArray());
+            for (const Activity &a : m.activities()) {
+                EXPECT_FALSE(activities.contains(a.id())) << a.id().toStdString();
+                activities.insert(a.id());
+                momentOf.insert(a.id(), m.id());
+            }
+        }
+        // Nothing invented, and what neither side touched stays where it was.
+        EXPECT_TRUE(activities.subtract(activityIDs(base) | activityIDs(local) | activityIDs(remote)).isEmpty());
+        for (const Moment &m : base.moments()) {
+            for (const Activity &a : m.activities()) {
+                const auto where = [&](const Scenario &s) {
+                    for (const Moment &sm : s.moments()) {
+                        for (const Activity &sa : sm.activities()) {
+                            if (sa.id() == a.id())
+                                return std::optional<std::pair<QString, Activity>>({sm.id(), sa});
+                        }
+                    }
+                    return std::optional<std::pair<QString, Activity>>();
+                };
+                const auto l = where(local), r = where(remote);
+                if (l && r && l->first == m.id() && r->first == m.id() && l->second == a && r->second == a) {
+                    EXPECT_EQ(momentOf.value(a.id()), m.id()) << a.id().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(ScenarioMerge::merge(base, local, local, true), local);
+        EXPECT_EQ(ScenarioMerge::merge(base, base, remote, false), remote);
+    }
+}
