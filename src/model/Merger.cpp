@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,15 @@ namespace lumetra {
 
 namespace {
 
+// The same code units, checked inline: most keys and values are equal, and most of those are
+// not shared when the versions were read separately.
+bool sameUnits(const QString &a, const QString &b)
+{
+    return a.size() == b.size()
+           && (a.constData() == b.constData()
+               || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 bool equal(const JSONValue *a, const JSONValue *b)
 {
     if (!a || !b)
@@ -21,7 +31,7 @@ bool equal(const JSONValue *a, const JSONValue *b)
     if (a == b)
         return true;
     if (a->isString() && b->isString())
-        return TextMerge::sameText(*a->string(), *b->string());
+        return sameUnits(*a->string(), *b->string()) || TextMerge::sameText(*a->string(), *b->string());
     return *a == *b;
 }
 
@@ -37,7 +47,7 @@ const JSONValue *member(const JSONObject &object, QStringView key)
 
 bool sameKey(const QString &a, const QString &b)
 {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    return sameUnits(a, b);
 }
 
 std::optional<JSONValue> copy(const JSONValue *v)
@@ -355,17 +365,16 @@ JSONArray Merger::identifiedArray(const JSONArray &base, const JSONArray &local,
     };
 
     QHash<QString, JSONValue> kept;
-    QSet<QString> keep;
+    QSet<QString> keep, visited;
     for (const auto *map : {&b, &l, &r}) {
         for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
             const QString &id = it.key();
-            if (keep.contains(id) || kept.contains(id))
+            if (visited.contains(id))
                 continue;
+            visited.insert(id);
             if (auto merged = item(find(b, id), find(l, id), find(r, id), path.child(id), noKeys())) {
                 kept.insert(id, std::move(*merged));
                 keep.insert(id);
-            } else {
-                kept.insert(id, JSONValue()); // visited, dropped
             }
         }
     }
@@ -494,8 +503,8 @@ private:
     }
     void grow()
     {
-        std::vector<Entry> old(m_table.size() * 2, Entry{});
-        old.swap(m_table);
+        const std::vector<Entry> old = std::move(m_table);
+        m_table.assign(old.size() * 2, Entry{});
         const size_t mask = m_table.size() - 1;
         for (const Entry &e : old) {
             if (e.slot < 0)
