@@ -1,6 +1,6 @@
-// Timings of the scenario merge and of the text merge. Run:
-//   build/release/bench/merge/bench_merge
-//   bench/merge/textmerge-vs-git.sh build/release   (the text merge beside git merge-file -p)
+// Timings of the scenario merge and of the text merge beside git merge-file -p. Run:
+//   build/release/bench/merge/bench_merge --benchmark_enable_random_interleaving=true
+//   bench/merge/textmerge-vs-git.sh build/release   (also checks that both merge alike)
 
 #include "model/Scenario.h"
 #include "model/ScenarioMerge.h"
@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -110,6 +112,38 @@ void textMerge(benchmark::State &state)
     }
 }
 BENCHMARK(textMerge)->Name("TextMerge/10000-lines")->Unit(benchmark::kMillisecond);
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+}
+
+// The peer: git merge-file -p on the same three texts, process start included, as a user of
+// git would pay it.
+void gitMergeFile(benchmark::State &state)
+{
+    const TextCase &c = textCase();
+    QTemporaryDir dir;
+    const QString base = dir.filePath(u"base.txt"_s), local = dir.filePath(u"local.txt"_s),
+                  remote = dir.filePath(u"remote.txt"_s);
+    if (!dir.isValid() || !writeFile(base, c.base) || !writeFile(local, c.local)
+        || !writeFile(remote, c.remote)) {
+        state.SkipWithError("could not write the text files");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess git;
+        git.start(u"git"_s, {u"merge-file"_s, u"-p"_s, local, base, remote});
+        if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit) {
+            state.SkipWithError("git merge-file did not run");
+            return;
+        }
+        const QByteArray merged = git.readAllStandardOutput();
+        benchmark::DoNotOptimize(merged.data());
+    }
+}
+BENCHMARK(gitMergeFile)->Name("GitMergeFile/10000-lines")->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // Scenario merge
@@ -247,12 +281,6 @@ BENCHMARK(scenarioMerge)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
-
-bool writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
-}
 
 // Writes base, local, remote and this merge's result for the side-by-side script.
 int writeTextFiles(const QString &folder)

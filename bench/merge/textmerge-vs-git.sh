@@ -3,7 +3,6 @@
 # same three files, and checks that both produce the same text.
 set -euo pipefail
 build=${1:-build/release}
-runs=${RUNS:-50}
 bench="$build/bench/merge/bench_merge"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -17,11 +16,6 @@ else
     exit 1
 fi
 
-start=$(date +%s%N)
-for _ in $(seq "$runs"); do
-    git merge-file -p "$tmp/local.txt" "$tmp/base.txt" "$tmp/remote.txt" > /dev/null
-done
-end=$(date +%s%N)
-awk -v ns=$((end - start)) -v n="$runs" 'BEGIN { printf "git merge-file -p: %.2f ms per merge (process included, %d runs)\n", ns / n / 1e6, n }'
-
-"$bench" --benchmark_filter='TextMerge' --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# Interleaved runs, so that both see the same load on a shared machine.
+"$bench" --benchmark_filter='TextMerge|GitMergeFile' --benchmark_repetitions=10 \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true

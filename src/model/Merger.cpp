@@ -497,7 +497,7 @@ private:
         const size_t mask = m_table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Entry &e = m_table[i];
-            if (e.slot < 0 || (e.hash == hash && m_slots[size_t(e.slot)].id == id))
+            if (e.slot < 0 || (e.hash == hash && sameUnits(m_slots[size_t(e.slot)].id, id)))
                 return i;
         }
     }
