@@ -9,12 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,7 +27,10 @@ namespace {
 class Random
 {
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
     std::uint32_t next()
     {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -43,10 +45,11 @@ private:
 const QStringList &vocabulary()
 {
     static const QStringList words{
-        u"les"_s, u"élèves"_s, u"lisent"_s, u"un"_s, u"texte"_s, u"puis"_s, u"débattent"_s,
-        u"en"_s, u"groupe"_s, u"l’enseignant"_s, u"présente"_s, u"la"_s, u"consigne"_s,
-        u"chaque"_s, u"équipe"_s, u"rédige"_s, u"une"_s, u"synthèse"_s, u"à"_s, u"partir"_s,
-        u"des"_s, u"documents"_s, u"activité"_s, u"évaluation"_s, u"formative"_s, u"minutes"_s};
+        u"les"_s,       u"élèves"_s, u"lisent"_s, u"un"_s,           u"texte"_s,    u"puis"_s,
+        u"débattent"_s, u"en"_s,     u"groupe"_s, u"l’enseignant"_s, u"présente"_s, u"la"_s,
+        u"consigne"_s,  u"chaque"_s, u"équipe"_s, u"rédige"_s,       u"une"_s,      u"synthèse"_s,
+        u"à"_s,         u"partir"_s, u"des"_s,    u"documents"_s,    u"activité"_s, u"évaluation"_s,
+        u"formative"_s, u"minutes"_s};
     return words;
 }
 
@@ -76,7 +79,8 @@ TextCase makeText()
     c.base = lines.join(QString());
     const auto edit = [&](int offset, const QString &tag) {
         QStringList side = lines;
-        for (int i = int(side.size()) - 1 - ((int(side.size()) - 1 - offset) % 50); i >= 0; i -= 50) {
+        for (int i = int(side.size()) - 1 - ((int(side.size()) - 1 - offset) % 50); i >= 0;
+             i -= 50) {
             switch (i / 50 % 5) {
             case 0:
                 side.insert(i, tag + u" ajout\n"_s);
@@ -127,8 +131,8 @@ void gitMergeFile(benchmark::State &state)
     QTemporaryDir dir;
     const QString base = dir.filePath(u"base.txt"_s), local = dir.filePath(u"local.txt"_s),
                   remote = dir.filePath(u"remote.txt"_s);
-    if (!dir.isValid() || !writeFile(base, c.base) || !writeFile(local, c.local)
-        || !writeFile(remote, c.remote)) {
+    if (!dir.isValid() || !writeFile(base, c.base) || !writeFile(local, c.local) ||
+        !writeFile(remote, c.remote)) {
         state.SkipWithError("could not write the text files");
         return;
     }
@@ -165,8 +169,11 @@ Scenario makeBase()
             const int n = m * activitiesPerMoment + a;
             activity.fields.insert(u"id"_s, u"A%1"_s.arg(n));
             activity.fields.insert(u"title"_s, u"Activité %1"_s.arg(n));
-            activity.fields.insert(u"description"_s, QString(sentence(random, 1) + sentence(random, 2) + sentence(random, 3)));
-            activity.fields.insert(u"instructions"_s, QString(sentence(random, 1) + sentence(random, 2)));
+            activity.fields.insert(
+                u"description"_s,
+                QString(sentence(random, 1) + sentence(random, 2) + sentence(random, 3)));
+            activity.fields.insert(u"instructions"_s,
+                                   QString(sentence(random, 1) + sentence(random, 2)));
             activity.fields.insert(u"duration"_s, 5 + random.below(60));
             activity.fields.insert(u"tools"_s, JSONArray{u"c1"_s, u"c2"_s});
             activities.append(JSONValue(activity.fields));
@@ -184,9 +191,9 @@ Scenario makeBase()
 Scenario edit(const Scenario &base, std::uint64_t seed, const QString &tag)
 {
     Random random(seed);
-    static const QStringList keys{u"title"_s, u"description"_s, u"instructions"_s, u"notes"_s,
-                                  u"duration"_s, u"type"_s, u"groupMode"_s, u"tools"_s,
-                                  u"aias"_s, u"evaluationMode"_s};
+    static const QStringList keys{u"title"_s,    u"description"_s,   u"instructions"_s, u"notes"_s,
+                                  u"duration"_s, u"type"_s,          u"groupMode"_s,    u"tools"_s,
+                                  u"aias"_s,     u"evaluationMode"_s};
     Scenario side = base;
     JSONArray sessions = side.fields.value(u"sessions"_s).toArray();
     std::vector<JSONValue> moved;
@@ -222,8 +229,9 @@ Scenario edit(const Scenario &base, std::uint64_t seed, const QString &tag)
                 } else {
                     const QString text = activity.value(key).toString();
                     const qsizetype cut = text.indexOf(u'\n');
-                    activity.insert(key, cut < 0 ? QString(text + u' ' + tag)
-                                                 : QString(text.left(cut) + u' ' + tag + text.mid(cut)));
+                    activity.insert(key,
+                                    cut < 0 ? QString(text + u' ' + tag)
+                                            : QString(text.left(cut) + u' ' + tag + text.mid(cut)));
                 }
             }
         }
@@ -234,7 +242,8 @@ Scenario edit(const Scenario &base, std::uint64_t seed, const QString &tag)
         }
     }
     for (const JSONValue &activity : moved) {
-        JSONObject &moment = *sessions.mutableAt(random.below(int(sessions.size()))).mutableObject();
+        JSONObject &moment =
+            *sessions.mutableAt(random.below(int(sessions.size()))).mutableObject();
         moment[u"activities"_s].mutableArray()->append(activity);
     }
     sessions.removeAt(random.below(int(sessions.size())));
@@ -288,10 +297,10 @@ int writeTextFiles(const QString &folder)
     const TextCase &c = textCase();
     const auto merged = TextMerge::merge(c.base, c.local, c.remote);
     QDir().mkpath(folder);
-    const bool ok = merged && writeFile(folder + u"/base.txt"_s, c.base)
-                    && writeFile(folder + u"/local.txt"_s, c.local)
-                    && writeFile(folder + u"/remote.txt"_s, c.remote)
-                    && writeFile(folder + u"/merged.txt"_s, *merged);
+    const bool ok = merged && writeFile(folder + u"/base.txt"_s, c.base) &&
+                    writeFile(folder + u"/local.txt"_s, c.local) &&
+                    writeFile(folder + u"/remote.txt"_s, c.remote) &&
+                    writeFile(folder + u"/merged.txt"_s, *merged);
     if (!ok)
         std::fprintf(stderr, "could not write the text files\n");
     return ok ? 0 : 1;

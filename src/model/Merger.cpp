@@ -19,9 +19,9 @@ namespace {
 // not shared when the versions were read separately.
 bool sameUnits(const QString &a, const QString &b)
 {
-    return a.size() == b.size()
-           && (a.constData() == b.constData()
-               || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 bool equal(const JSONValue *a, const JSONValue *b)
@@ -31,7 +31,8 @@ bool equal(const JSONValue *a, const JSONValue *b)
     if (a == b)
         return true;
     if (a->isString() && b->isString())
-        return sameUnits(*a->string(), *b->string()) || TextMerge::sameText(*a->string(), *b->string());
+        return sameUnits(*a->string(), *b->string()) ||
+               TextMerge::sameText(*a->string(), *b->string());
     return *a == *b;
 }
 
@@ -45,10 +46,7 @@ const JSONValue *member(const JSONObject &object, QStringView key)
     return nullptr;
 }
 
-bool sameKey(const QString &a, const QString &b)
-{
-    return sameUnits(a, b);
-}
+bool sameKey(const QString &a, const QString &b) { return sameUnits(a, b); }
 
 std::optional<JSONValue> copy(const JSONValue *v)
 {
@@ -66,8 +64,8 @@ bool identical(const JSONValue &a, const JSONValue &b)
     case JSONValue::Type::Array:
         return a.array()->isSharedWith(*b.array());
     case JSONValue::Type::String:
-        return a.string()->constData() == b.string()->constData()
-               && a.string()->size() == b.string()->size();
+        return a.string()->constData() == b.string()->constData() &&
+               a.string()->size() == b.string()->size();
     case JSONValue::Type::Number:
         return *a.number() == *b.number() && std::signbit(*a.number()) == std::signbit(*b.number());
     case JSONValue::Type::Bool:
@@ -228,8 +226,9 @@ JSONObject Merger::object(const JSONObject &base, const JSONObject &local, const
     return members(base, local, remote, path, *keys, excluding);
 }
 
-JSONObject Merger::members(const JSONObject &base, const JSONObject &local, const JSONObject &remote,
-                           const Path &path, const Keys &viewState, const Keys &excluding) const
+JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
+                           const JSONObject &remote, const Path &path, const Keys &viewState,
+                           const Keys &excluding) const
 {
     if (excluding.isEmpty() && (local.isSharedWith(remote) || remote.isSharedWith(base)))
         return local;
@@ -243,8 +242,8 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local, cons
         const JSONValue *bv, *lv, *rv;
         QString name;
         // Mostly the three maps hold the same keys.
-        if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first)
-            && sameKey(l->first, b->first)) {
+        if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first) &&
+            sameKey(l->first, b->first)) {
             name = l->first;
             bv = &(b++)->second;
             lv = &(l++)->second;
@@ -295,8 +294,8 @@ std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *l
 {
     if (equal(local, remote) || equal(remote, base))
         return copy(local);
-    if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject()
-        && path.equals(u"/meta")) {
+    if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject() &&
+        path.equals(u"/meta")) {
         const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
         return JSONValue(members(b, *local->object(), *remote->object(), path,
                                  ScenarioMerge::viewStateMetaKeys(), noKeys()));
@@ -372,7 +371,8 @@ JSONArray Merger::identifiedArray(const JSONArray &base, const JSONArray &local,
             if (visited.contains(id))
                 continue;
             visited.insert(id);
-            if (auto merged = item(find(b, id), find(l, id), find(r, id), path.child(id), noKeys())) {
+            if (auto merged =
+                    item(find(b, id), find(l, id), find(r, id), path.child(id), noKeys())) {
                 kept.insert(id, std::move(*merged));
                 keep.insert(id);
             }
@@ -431,7 +431,7 @@ namespace {
 struct Placement
 {
     const JSONValue *activity = nullptr; // always an object
-    int moment = -1;                      // slot of the moment holding it
+    int moment = -1;                     // slot of the moment holding it
 };
 
 const JSONValue &emptyObjectValue()
@@ -443,8 +443,7 @@ const JSONValue &emptyObjectValue()
 enum Version { Base, Local, Remote };
 
 // One id with what each version holds under it; the first of a repeated id wins.
-template <typename T>
-struct Slot
+template <typename T> struct Slot
 {
     QString id;
     std::optional<T> in[3];
@@ -452,8 +451,7 @@ struct Slot
 
 // Ids to slots. Open addressing that keeps each id's hash, so a probe compares texts only on
 // a matching hash (QHash compares the keys of every slot it probes).
-template <typename T>
-class SlotTable
+template <typename T> class SlotTable
 {
 public:
     explicit SlotTable(qsizetype expected)
@@ -549,7 +547,8 @@ struct Sessions
             const JSONObject *source = element.object();
             const JSONValue *activities = source ? member(*source, u"activities") : nullptr;
             static const JSONArray noItems;
-            const JSONArray &items = activities && activities->isArray() ? *activities->array() : noItems;
+            const JSONArray &items =
+                activities && activities->isArray() ? *activities->array() : noItems;
             if (activities)
                 moment.remove(u"activities"_s);
             const int momentSlot = this->moments.indexOf(id);
@@ -572,8 +571,7 @@ struct Sessions
     }
 };
 
-template <typename T>
-const T *get(const std::optional<T> &value)
+template <typename T> const T *get(const std::optional<T> &value)
 {
     return value ? &*value : nullptr;
 }
@@ -586,7 +584,8 @@ qsizetype sessionCount(const Scenario &scenario)
 
 } // namespace
 
-JSONArray Merger::sessions(const Scenario &base, const Scenario &local, const Scenario &remote) const
+JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
+                           const Scenario &remote) const
 {
     const qsizetype momentCount = sessionCount(local) + 8;
     Sessions all(momentCount, momentCount * 24);
@@ -691,8 +690,8 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local, const Sc
             const auto orderOf = [orders](Version v) -> const QStringList & {
                 return orders && orders->in[v] ? *orders->in[v] : none;
             };
-            const QStringList inOrder = ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local),
-                                                                      orderOf(Remote), ids);
+            const QStringList inOrder =
+                ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local), orderOf(Remote), ids);
             activities.reserve(inOrder.size());
             for (const QString &activity : inOrder)
                 activities.append(kept[placementIndex(activity)]->activity);

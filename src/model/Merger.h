@@ -28,7 +28,10 @@ public:
     {
     public:
         Path() = default;
-        explicit Path(QStringView whole) : m_text(whole) {}
+        explicit Path(QStringView whole)
+            : m_text(whole)
+        {
+        }
         Path child(QStringView segment) const;
         bool equals(QStringView text) const;
         bool isRoot() const { return !m_parent && m_text.isEmpty(); }
@@ -39,7 +42,10 @@ public:
         QStringView m_text;
     };
 
-    explicit Merger(bool keepLocalViewState = false) : m_keepLocalViewState(keepLocalViewState) {}
+    explicit Merger(bool keepLocalViewState = false)
+        : m_keepLocalViewState(keepLocalViewState)
+    {
+    }
     bool keepLocalViewState() const { return m_keepLocalViewState; }
 
     // Without a view-state set the path decides: the root set at the root, the meta set at

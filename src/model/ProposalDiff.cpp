@@ -87,10 +87,7 @@ bool changedKey(const JSONObject &a, const JSONObject &b, const QSet<QString> &i
     return false;
 }
 
-QString otherSettings()
-{
-    return L10n::tr(u"autres réglages"_s);
-}
+QString otherSettings() { return L10n::tr(u"autres réglages"_s); }
 
 QStringList changedLabels(const JSONObject &a, const JSONObject &b, const QList<Label> &labels,
                           const QSet<QString> &ignoring)
@@ -147,8 +144,9 @@ std::vector<qsizetype> match(const QStringList &current, const QStringList &prop
         }
     }
     for (qsizetype p = 0; p < proposed.size(); ++p) {
-        if (pairs[size_t(p)] >= 0 || firstInCurrent.contains(canonicalKey(proposed[p]))
-            || current.size() <= p || taken[size_t(p)] || inProposed.contains(canonicalKey(current[p]))) {
+        if (pairs[size_t(p)] >= 0 || firstInCurrent.contains(canonicalKey(proposed[p])) ||
+            current.size() <= p || taken[size_t(p)] ||
+            inProposed.contains(canonicalKey(current[p]))) {
             continue;
         }
         pairs[size_t(p)] = p;
@@ -253,7 +251,8 @@ ProposalDiff::ProposalDiff(const Scenario &currentScenario, const Scenario &prop
         return;
 
     QStringList labels = changedLabels(cur.meta(), pro.meta(), metaLabels(), {});
-    if (changedKey(cur.fields, pro.fields, {u"meta"_s, u"sessions"_s}) && !labels.contains(otherSettings()))
+    if (changedKey(cur.fields, pro.fields, {u"meta"_s, u"sessions"_s}) &&
+        !labels.contains(otherSettings()))
         labels.append(otherSettings());
     if (!labels.isEmpty())
         add(Kind::modified, L10n::fmt(u"Scénario · %@"_s, labels.join(u", "_s)));
@@ -292,7 +291,8 @@ void ProposalDiff::compare(const Moment &cur, const Moment &pro, qsizetype index
     if (!labels.isEmpty()) {
         current.kinds.insert(cur.id(), Kind::modified);
         proposed.kinds.insert(pro.id(), Kind::modified);
-        add(Kind::modified, L10n::fmt(u"Moment modifié · %@ — %@"_s, momentName, labels.join(u", "_s)));
+        add(Kind::modified,
+            L10n::fmt(u"Moment modifié · %@ — %@"_s, momentName, labels.join(u", "_s)));
     }
 
     const QList<Activity> curActivities = cur.activities();
@@ -309,11 +309,12 @@ void ProposalDiff::compare(const Moment &cur, const Moment &pro, qsizetype index
         if (c < 0) {
             proposed.kinds.insert(activity.id(), Kind::added);
             proposed.touchedMoments.insert(pro.id());
-            add(Kind::added, L10n::fmt(u"Activité ajoutée · %@ (%@)"_s, nameOf(activity, i), momentName));
+            add(Kind::added,
+                L10n::fmt(u"Activité ajoutée · %@ (%@)"_s, nameOf(activity, i), momentName));
             continue;
         }
-        const QStringList changed = changedLabels(curActivities[c].fields, activity.fields,
-                                                  activityLabels(), {u"id"_s});
+        const QStringList changed =
+            changedLabels(curActivities[c].fields, activity.fields, activityLabels(), {u"id"_s});
         if (changed.isEmpty())
             continue;
         current.kinds.insert(curActivities[c].id(), Kind::modified);
@@ -329,8 +330,8 @@ void ProposalDiff::compare(const Moment &cur, const Moment &pro, qsizetype index
             continue;
         current.kinds.insert(curActivities[j].id(), Kind::removed);
         current.touchedMoments.insert(cur.id());
-        add(Kind::removed, L10n::fmt(u"Activité supprimée · %@ (%@)"_s, nameOf(curActivities[j], j),
-                                     momentName));
+        add(Kind::removed,
+            L10n::fmt(u"Activité supprimée · %@ (%@)"_s, nameOf(curActivities[j], j), momentName));
     }
 }
 

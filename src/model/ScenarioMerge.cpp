@@ -32,7 +32,8 @@ QStringList canonical(const QStringList &list)
 }
 
 // The first key, in ascending order, whose values differ or that only one map holds.
-std::optional<QString> changedKey(const JSONObject &a, const JSONObject &b, const QSet<QString> &ignoring)
+std::optional<QString> changedKey(const JSONObject &a, const JSONObject &b,
+                                  const QSet<QString> &ignoring)
 {
     auto x = a.begin(), y = b.begin();
     while (x != a.end() || y != b.end()) {

@@ -27,8 +27,8 @@ Scenario withoutViewState(const Scenario &scenario);
 std::optional<QString> changedFocus(const Scenario &from, const Scenario &to);
 
 // Keys holding panel state rather than content.
-const QSet<QString> &viewStateKeys();      // root
-const QSet<QString> &viewStateMetaKeys();  // "meta"
+const QSet<QString> &viewStateKeys();       // root
+const QSet<QString> &viewStateMetaKeys();   // "meta"
 const QSet<QString> &viewStateMomentKeys(); // each moment
 
 // The ids of keep, each once, in merged order: the side that reordered leads, the other

@@ -15,9 +15,9 @@ namespace {
 // The Unicode White_Space property.
 bool isWhiteSpace(char32_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-           || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
-           || c == 0x205F || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 char32_t firstScalar(QStringView text, qsizetype at)
@@ -37,10 +37,7 @@ bool simpleGraphemes(QStringView text)
 
 // Characters that are in canonical form, never combine with a neighbour and never decompose:
 // a text made of them is its own canonical form, and the form of a text splits before them.
-bool plain(char16_t c)
-{
-    return c < 0x300 || (c >= 0x2002 && c <= 0x206F);
-}
+bool plain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
 
 bool allPlain(QStringView text)
 {
@@ -68,7 +65,9 @@ bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
     const qsizetype shorter = std::min(a.size(), b.size());
     while (head < shorter && a[head] == b[head])
         ++head;
-    const auto boundary = [](QStringView t, qsizetype at) { return at >= t.size() || plain(t[at].unicode()); };
+    const auto boundary = [](QStringView t, qsizetype at) {
+        return at >= t.size() || plain(t[at].unicode());
+    };
     while (head > 0 && !(boundary(a, head) && boundary(b, head)))
         --head;
     qsizetype tail = 0;
@@ -129,7 +128,8 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
     std::vector<qsizetype> v(size_t(2 * maxD + 3), 0);
     // Furthest points of every finished step d, for diagonals -d, -d+2, ..., d.
     std::vector<qsizetype> trace;
-    trace.reserve(size_t(std::min<qsizetype>(maxD, 32) + 1) * size_t(std::min<qsizetype>(maxD, 32) + 2) / 2);
+    trace.reserve(size_t(std::min<qsizetype>(maxD, 32) + 1) *
+                  size_t(std::min<qsizetype>(maxD, 32) + 2) / 2);
     const auto traced = [&trace](qsizetype d, qsizetype k) {
         return trace[size_t(d * (d + 1) / 2 + (k + d) / 2)];
     };
@@ -154,7 +154,8 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
             qsizetype cx = n, cy = m;
             for (qsizetype e = d; e > 0; --e) {
                 const qsizetype ck = cx - cy;
-                const bool down = ck == -e || (ck != e && traced(e - 1, ck - 1) < traced(e - 1, ck + 1));
+                const bool down =
+                    ck == -e || (ck != e && traced(e - 1, ck - 1) < traced(e - 1, ck + 1));
                 const qsizetype pk = down ? ck + 1 : ck - 1;
                 const qsizetype px = traced(e - 1, pk);
                 const qsizetype py = px - pk;
@@ -248,8 +249,9 @@ void appendSide(const Sequence &side, const Hunk &h, std::vector<Token> &out)
 }
 
 // The group's range as one side changed it, with only that side's members applied.
-std::vector<Token> render(const Sequence &base, const Sequence &side, const std::vector<Hunk> &group,
-                          bool local, qsizetype start, qsizetype end)
+std::vector<Token> render(const Sequence &base, const Sequence &side,
+                          const std::vector<Hunk> &group, bool local, qsizetype start,
+                          qsizetype end)
 {
     std::vector<Token> out;
     qsizetype at = start;
@@ -271,7 +273,7 @@ bool sameTokens(const std::vector<Token> &a, const std::vector<Token> &b)
 }
 
 std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Sequence &local,
-                                         const Sequence &remote)
+                                                 const Sequence &remote)
 {
     std::vector<Hunk> all;
     all.reserve(16);
@@ -291,9 +293,9 @@ std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Seq
     std::vector<Hunk> group;
     for (size_t next = 0; next < all.size();) {
         group.assign(1, all[next++]);
-        while (next < all.size()
-               && std::any_of(group.begin(), group.end(),
-                              [&](const Hunk &h) { return conflict(h, all[next]); })) {
+        while (next < all.size() && std::any_of(group.begin(), group.end(), [&](const Hunk &h) {
+                   return conflict(h, all[next]);
+               })) {
             group.push_back(all[next++]);
         }
         const qsizetype start = group.front().start;
@@ -309,7 +311,8 @@ std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Seq
         appendBase(base, cursor, start, out);
 
         if (!hasLocal || !hasRemote) {
-            const std::vector<Token> one = render(base, hasLocal ? local : remote, group, hasLocal, start, end);
+            const std::vector<Token> one =
+                render(base, hasLocal ? local : remote, group, hasLocal, start, end);
             out.insert(out.end(), one.begin(), one.end());
         } else if (insertionsOnly) {
             const std::vector<Token> mine = render(base, local, group, true, start, end);
@@ -396,10 +399,7 @@ QList<QStringView> words(QStringView text)
     return tokens;
 }
 
-bool sameText(QStringView a, QStringView b)
-{
-    return sameTexts(a, false, b, false);
-}
+bool sameText(QStringView a, QStringView b) { return sameTexts(a, false, b, false); }
 
 std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
                                          const QList<QStringView> &local,
@@ -421,8 +421,10 @@ std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
 
 std::optional<QString> merge(const QString &base, const QString &local, const QString &remote)
 {
-    const bool plainBase = allPlain(base), plainLocal = allPlain(local), plainRemote = allPlain(remote);
-    if (sameTexts(local, plainLocal, remote, plainRemote) || sameTexts(remote, plainRemote, base, plainBase))
+    const bool plainBase = allPlain(base), plainLocal = allPlain(local),
+               plainRemote = allPlain(remote);
+    if (sameTexts(local, plainLocal, remote, plainRemote) ||
+        sameTexts(remote, plainRemote, base, plainBase))
         return local;
     if (sameTexts(local, plainLocal, base, plainBase))
         return remote;

@@ -1,8 +1,8 @@
 #include "model/Merger.h"
+
 #include "model/ScenarioMerge.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace lumetra;
@@ -18,10 +18,7 @@ std::optional<JSONValue> json(const char *text)
     return JSONValue::parse(QByteArrayView(text));
 }
 
-const JSONValue *ptr(const std::optional<JSONValue> &v)
-{
-    return v ? &*v : nullptr;
-}
+const JSONValue *ptr(const std::optional<JSONValue> &v) { return v ? &*v : nullptr; }
 
 QString show(const std::optional<JSONValue> &v)
 {
@@ -34,10 +31,7 @@ struct ValueCase
     const char *base, *local, *remote, *merged;
 };
 
-JSONObject object(const char *text)
-{
-    return JSONValue::parse(QByteArrayView(text)).toObject();
-}
+JSONObject object(const char *text) { return JSONValue::parse(QByteArrayView(text)).toObject(); }
 
 } // namespace
 
@@ -57,16 +51,17 @@ TEST(Merger, ValueMergeTable)
         {"null against a number", "null", "1", "2", "1"},
         {"string set", R"(["a","b"])", R"(["a","b","c"])", R"(["b","d"])", R"(["b","c","d"])"},
         {"empty list is both identified and a string list", R"(["a","b"])", "[]", R"(["a"])", "[]"},
-        {"identified list element by element",
-         R"([{"id":"x","t":1},{"id":"y","t":1}])", R"([{"id":"x","t":2},{"id":"y","t":1}])",
-         R"([{"id":"x","t":1}])", R"([{"id":"x","t":2}])"},
+        {"identified list element by element", R"([{"id":"x","t":1},{"id":"y","t":1}])",
+         R"([{"id":"x","t":2},{"id":"y","t":1}])", R"([{"id":"x","t":1}])",
+         R"([{"id":"x","t":2}])"},
         {"identified list with additions on both sides", R"([{"id":"a"}])",
          R"([{"id":"a"},{"id":"l"}])", R"([{"id":"a"},{"id":"r"}])",
          R"([{"id":"a"},{"id":"r"},{"id":"l"}])"},
         {"element without id: local wins", R"([{"id":"x"},{"v":1}])", R"([{"id":"x"},{"v":2}])",
          R"([{"id":"x","t":1},{"v":1}])", R"([{"id":"x"},{"v":2}])"},
-        {"repeated id: local wins", R"([{"id":"x"},{"id":"x"}])", R"([{"id":"x","a":1},{"id":"x"}])",
-         R"([{"id":"x"},{"id":"x","b":1}])", R"([{"id":"x","a":1},{"id":"x"}])"},
+        {"repeated id: local wins", R"([{"id":"x"},{"id":"x"}])",
+         R"([{"id":"x","a":1},{"id":"x"}])", R"([{"id":"x"},{"id":"x","b":1}])",
+         R"([{"id":"x","a":1},{"id":"x"}])"},
         {"mixed lists: local wins", "[1]", "[1,2]", "[0,1]", "[1,2]"},
         {"objects key by key", R"({"a":1,"b":1,"c":1})", R"({"a":2,"b":1,"c":1})",
          R"({"a":1,"b":2})", R"({"a":2,"b":2})"},
@@ -88,19 +83,25 @@ TEST(Merger, ValueMergeTable)
 
 TEST(Merger, ViewStateStaysLocalOnlyWhenAsked)
 {
-    const JSONObject base = object(R"({"meta":{"name":"A","boardLayout":"list"},"topPanelCollapsed":true,"allNotesExpanded":false})");
-    const JSONObject local = object(R"({"meta":{"name":"A","boardLayout":"list"},"allNotesExpanded":false})");
-    const JSONObject remote = object(R"({"meta":{"name":"A","boardLayout":"grid"},"topPanelCollapsed":true,"allNotesExpanded":true})");
+    const JSONObject base = object(
+        R"({"meta":{"name":"A","boardLayout":"list"},"topPanelCollapsed":true,"allNotesExpanded":false})");
+    const JSONObject local =
+        object(R"({"meta":{"name":"A","boardLayout":"list"},"allNotesExpanded":false})");
+    const JSONObject remote = object(
+        R"({"meta":{"name":"A","boardLayout":"grid"},"topPanelCollapsed":true,"allNotesExpanded":true})");
 
     const JSONObject kept = Merger(true).object(base, local, remote, Merger::Path());
     EXPECT_EQ(kept, local);
 
     const JSONObject merged = Merger(false).object(base, local, remote, Merger::Path());
-    EXPECT_EQ(merged, object(R"({"meta":{"name":"A","boardLayout":"grid"},"allNotesExpanded":true})"));
+    EXPECT_EQ(merged,
+              object(R"({"meta":{"name":"A","boardLayout":"grid"},"allNotesExpanded":true})"));
 
     // The meta object is merged key by key even when its content changed on one side only.
-    const JSONObject remoteNamed = object(R"({"meta":{"name":"B","boardLayout":"grid"},"allNotesExpanded":false})");
-    const JSONObject localGrid = object(R"({"meta":{"name":"A","boardLayout":"columns"},"allNotesExpanded":false})");
+    const JSONObject remoteNamed =
+        object(R"({"meta":{"name":"B","boardLayout":"grid"},"allNotesExpanded":false})");
+    const JSONObject localGrid =
+        object(R"({"meta":{"name":"A","boardLayout":"columns"},"allNotesExpanded":false})");
     EXPECT_EQ(Merger(true).object(local, localGrid, remoteNamed, Merger::Path()),
               object(R"({"meta":{"name":"B","boardLayout":"columns"},"allNotesExpanded":false})"));
 }
@@ -129,8 +130,10 @@ TEST(Merger, ItemsAddedDeletedOrChangedBySide)
     EXPECT_FALSE(merger.item(ptr(base), ptr(unfolded), nullptr, path, notes).has_value());
     EXPECT_EQ(show(merger.item(nullptr, ptr(retitled), nullptr, path, notes)), show(retitled));
     // Both present: no whole-element shortcut, the local view state stays.
-    EXPECT_EQ(show(merger.item(ptr(base), ptr(base), ptr(json(R"({"id":"m","title":"U","notesExpanded":true})")), path, notes)),
-              show(retitled));
+    EXPECT_EQ(
+        show(merger.item(ptr(base), ptr(base),
+                         ptr(json(R"({"id":"m","title":"U","notesExpanded":true})")), path, notes)),
+        show(retitled));
 }
 
 TEST(Merger, UnchangedSubtreesKeepTheirStorage)
@@ -149,7 +152,9 @@ TEST(Merger, UnchangedSubtreesKeepTheirStorage)
 
 TEST(Merger, ListPredicatesAndIndex)
 {
-    const auto list = [](const char *text) { return JSONValue::parse(QByteArrayView(text)).toArray(); };
+    const auto list = [](const char *text) {
+        return JSONValue::parse(QByteArrayView(text)).toArray();
+    };
     EXPECT_TRUE(Merger::identified(list("[]")));
     EXPECT_TRUE(Merger::identified(list(R"([{"id":"a"},{"id":"b"}])")));
     EXPECT_FALSE(Merger::identified(list(R"([{"id":""}])")));
@@ -194,17 +199,33 @@ TEST(ScenarioMergeOrder, OrderTable)
 {
     const QString A = u"A"_s, B = u"B"_s, C = u"C"_s, X = u"X"_s, Y = u"Y"_s, Z = u"Z"_s;
     const OrderCase cases[] = {
-        {"insertions at one spot: the secondary side's first", {A, B}, {A, B, X}, {A, B, Y},
-         {A, B, X, Y}, {A, B, Y, X}},
-        {"remote reordered, local inserted", {A, B, C}, {A, B, C, X}, {C, A, B},
-         {A, B, C, X}, {C, X, A, B}},
+        {"insertions at one spot: the secondary side's first",
+         {A, B},
+         {A, B, X},
+         {A, B, Y},
+         {A, B, X, Y},
+         {A, B, Y, X}},
+        {"remote reordered, local inserted",
+         {A, B, C},
+         {A, B, C, X},
+         {C, A, B},
+         {A, B, C, X},
+         {C, X, A, B}},
         {"both reordered: local leads", {A, B, C}, {C, B, A}, {B, A, C}, {A, B, C}, {C, B, A}},
-        {"deleted ids neither appear nor anchor", {A, B, C}, {A, C}, {A, B, Y, C}, {A, C, Y},
+        {"deleted ids neither appear nor anchor",
+         {A, B, C},
+         {A, C},
+         {A, B, Y, C},
+         {A, C, Y},
          {A, Y, C}},
         {"ids found nowhere come last, sorted", {A}, {A}, {A}, {A, Z, X}, {A, X, Z}},
         {"repeated ids taken once", {A, B}, {A, B, A}, {A, B}, {A, B}, {A, B}},
         {"repeated ids in untouched lists", {A, A}, {A, A}, {A, A}, {A, B}, {A, B}},
-        {"base order restores what both sides lost", {A, B, C}, {A, C}, {A, C}, {A, B, C},
+        {"base order restores what both sides lost",
+         {A, B, C},
+         {A, C},
+         {A, C},
+         {A, B, C},
          {A, B, C}},
     };
     for (const OrderCase &c : cases) {

@@ -1,7 +1,6 @@
 #include "model/TextMerge.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace lumetra;
@@ -33,24 +32,24 @@ TEST(TextMerge, MergesByLinesThenWords)
         {"neighbouring lines", u"a\nb\nc\n"_s, u"A\nb\nc\n"_s, u"a\nB\nc\n"_s, u"A\nB\nc\n"_s},
         {"same line, different words", u"le chat dort\nfin\n"_s, u"le chien dort\nfin\n"_s,
          u"le chat mange\nfin\n"_s, u"le chien mange\nfin\n"_s},
-        {"same word, different change", u"le chat dort"_s, u"le chien dort"_s,
-         u"le tigre dort"_s, std::nullopt},
+        {"same word, different change", u"le chat dort"_s, u"le chien dort"_s, u"le tigre dort"_s,
+         std::nullopt},
         {"same word, same change", u"le chat dort\nx\n"_s, u"le chien dort\nX\n"_s,
          u"le chien dort\nx\n"_s, u"le chien dort\nX\n"_s},
-        {"two insertions at one place, local first", u"a\nc\n"_s, u"a\nL\nc\n"_s,
-         u"a\nR\nc\n"_s, u"a\nL\nR\nc\n"_s},
+        {"two insertions at one place, local first", u"a\nc\n"_s, u"a\nL\nc\n"_s, u"a\nR\nc\n"_s,
+         u"a\nL\nR\nc\n"_s},
         {"the same insertion once", u"a\nc\n"_s, u"a\nb\nc\nz\n"_s, u"a\nb\nc\n"_s,
          u"a\nb\nc\nz\n"_s},
-        {"insertion before a rewritten line", u"a\nb\nc\n"_s, u"a\nnew\nb\nc\n"_s,
-         u"a\nB\nc\n"_s, u"a\nnew\nB\nc\n"_s},
-        {"insertion after a rewritten line", u"a\nb\nc\n"_s, u"a\nb\nnew\nc\n"_s,
-         u"a\nB\nc\n"_s, u"a\nB\nnew\nc\n"_s},
+        {"insertion before a rewritten line", u"a\nb\nc\n"_s, u"a\nnew\nb\nc\n"_s, u"a\nB\nc\n"_s,
+         u"a\nnew\nB\nc\n"_s},
+        {"insertion after a rewritten line", u"a\nb\nc\n"_s, u"a\nb\nnew\nc\n"_s, u"a\nB\nc\n"_s,
+         u"a\nB\nnew\nc\n"_s},
         {"both delete the same line", u"a\nb\nc\n"_s, u"a\nc\n"_s, u"a\nc\nd\n"_s, u"a\nc\nd\n"_s},
-        {"deletion against a change of that line", u"a\nb\nc\n"_s, u"a\nc\n"_s,
-         u"a\nB\nc\n"_s, std::nullopt},
+        {"deletion against a change of that line", u"a\nb\nc\n"_s, u"a\nc\n"_s, u"a\nB\nc\n"_s,
+         std::nullopt},
         {"empty base, texts added on both sides", u""_s, u"A"_s, u"B"_s, u"AB"_s},
-        {"CRLF endings kept", u"a\r\nb\r\nc\r\n"_s, u"A\r\nb\r\nc\r\n"_s,
-         u"a\r\nb\r\nC\r\n"_s, u"A\r\nb\r\nC\r\n"_s},
+        {"CRLF endings kept", u"a\r\nb\r\nc\r\n"_s, u"A\r\nb\r\nc\r\n"_s, u"a\r\nb\r\nC\r\n"_s,
+         u"A\r\nb\r\nC\r\n"_s},
         {"last line without a line break", u"a\nb"_s, u"A\nb"_s, u"a\nB"_s, u"A\nB"_s},
         // Greedy script: local's insertion lands after the first "x", so it does not collide
         // with remote's insertion at the start.
@@ -75,8 +74,8 @@ TEST(TextMerge, MergesByLinesThenWords)
 TEST(TextMerge, CutsLinesAfterEveryLineEnd)
 {
     EXPECT_EQ(texts(TextMerge::lines(u"a\r\nb\rc\u2028d\u0085e\u000bf\ng"_s)),
-              (QStringList{u"a\r\n"_s, u"b\r"_s, u"c\u2028"_s, u"d\u0085"_s, u"e\u000b"_s,
-                           u"f\n"_s, u"g"_s}));
+              (QStringList{u"a\r\n"_s, u"b\r"_s, u"c\u2028"_s, u"d\u0085"_s, u"e\u000b"_s, u"f\n"_s,
+                           u"g"_s}));
     EXPECT_TRUE(TextMerge::lines(u""_s).isEmpty());
     EXPECT_EQ(texts(TextMerge::lines(u"\n\n"_s)), (QStringList{u"\n"_s, u"\n"_s}));
 }
