@@ -111,3 +111,27 @@ TEST(TextMerge, EditsBeyondTheDistanceLimitGiveNoText)
     const QString remote = base + u"end\n"_s;
     EXPECT_FALSE(TextMerge::merge(base, local, remote).has_value());
 }
+
+TEST(TextMerge, SameTextNormalisesOnlyWhereTheTextsDiffer)
+{
+    const struct
+    {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {u"l\u2019\u00e9t\u00e9 e\u0301 fin"_s, u"l\u2019\u00e9t\u00e9 \u00e9 fin"_s, true},
+        {u"a e\u0301"_s, u"a \u00e9"_s, true},
+        {u"xe\u0301"_s, u"xe\u0300"_s, false},
+        // Combining marks in either canonical order, after a common letter.
+        {u"ae\u0301\u0323"_s, u"ae\u0323\u0301"_s, true},
+        // A common ending that starts with a combining mark.
+        {u"e\u0327\u0301!"_s, u"\u0229\u0301!"_s, true},
+        {u"l\u2019un"_s, u"l\u2019une"_s, false},
+        {u""_s, u""_s, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.toStdString());
+        EXPECT_EQ(TextMerge::sameText(c.a, c.b), c.same);
+        EXPECT_EQ(TextMerge::sameText(c.b, c.a), c.same);
+    }
+}
