@@ -5,6 +5,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -36,13 +37,22 @@ bool equal(const JSONValue *a, const JSONValue *b)
     return *a == *b;
 }
 
-// A member by a short literal key, without canonicalising or searching: records have few keys.
+// A member by a literal key, without canonicalising the key: a binary search over the sorted
+// members with an inline compare, touching few of a cold record's cache lines.
 const JSONValue *member(const JSONObject &object, QStringView key)
 {
-    for (const auto &m : object) {
-        if (m.first.size() == key.size() && QStringView(m.first) == key)
-            return &m.second;
-    }
+    const auto less = [](const JSONObject::Member &m, QStringView k) {
+        const QStringView name(m.first);
+        const qsizetype n = std::min(name.size(), k.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (name[i] != k[i])
+                return name[i].unicode() < k[i].unicode();
+        }
+        return name.size() < k.size();
+    };
+    const auto it = std::lower_bound(object.begin(), object.end(), key, less);
+    if (it != object.end() && QStringView(it->first) == key)
+        return &it->second;
     return nullptr;
 }
 
