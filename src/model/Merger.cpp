@@ -1,0 +1,715 @@
+#include "model/Merger.h"
+
+#include "model/ScenarioMerge.h"
+#include "model/TextMerge.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+// The same code units, checked inline: most keys and values are equal, and most of those are
+// not shared when the versions were read separately.
+bool sameUnits(const QString &a, const QString &b)
+{
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+bool equal(const JSONValue *a, const JSONValue *b)
+{
+    if (!a || !b)
+        return a == b;
+    if (a == b)
+        return true;
+    if (a->isString() && b->isString())
+        return sameUnits(*a->string(), *b->string()) ||
+               TextMerge::sameText(*a->string(), *b->string());
+    return *a == *b;
+}
+
+// A member by a literal key, without canonicalising the key: a binary search over the sorted
+// members with an inline compare, touching few of a cold record's cache lines.
+const JSONValue *member(const JSONObject &object, QStringView key)
+{
+    const auto less = [](const JSONObject::Member &m, QStringView k) {
+        const QStringView name(m.first);
+        const qsizetype n = std::min(name.size(), k.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (name[i] != k[i])
+                return name[i].unicode() < k[i].unicode();
+        }
+        return name.size() < k.size();
+    };
+    const auto it = std::lower_bound(object.begin(), object.end(), key, less);
+    if (it != object.end() && QStringView(it->first) == key)
+        return &it->second;
+    return nullptr;
+}
+
+bool sameKey(const QString &a, const QString &b) { return sameUnits(a, b); }
+
+std::optional<JSONValue> copy(const JSONValue *v)
+{
+    return v ? std::optional<JSONValue>(*v) : std::nullopt;
+}
+
+// The very same value (shared storage), not merely an equal one.
+bool identical(const JSONValue &a, const JSONValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case JSONValue::Type::Object:
+        return a.object()->isSharedWith(*b.object());
+    case JSONValue::Type::Array:
+        return a.array()->isSharedWith(*b.array());
+    case JSONValue::Type::String:
+        return a.string()->constData() == b.string()->constData() &&
+               a.string()->size() == b.string()->size();
+    case JSONValue::Type::Number:
+        return *a.number() == *b.number() && std::signbit(*a.number()) == std::signbit(*b.number());
+    case JSONValue::Type::Bool:
+        return *a.boolean() == *b.boolean();
+    case JSONValue::Type::Null:
+        return true;
+    }
+    return false;
+}
+
+const JSONObject &emptyObject()
+{
+    static const JSONObject empty;
+    return empty;
+}
+
+const JSONArray &emptyArray()
+{
+    static const JSONArray empty;
+    return empty;
+}
+
+const Merger::Keys &noKeys()
+{
+    static const Merger::Keys empty;
+    return empty;
+}
+
+int compareKeys(const QString &a, const QString &b)
+{
+    return QStringView(a).compare(QStringView(b));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Path
+
+Merger::Path Merger::Path::child(QStringView segment) const
+{
+    Path p;
+    p.m_parent = this;
+    p.m_text = segment;
+    return p;
+}
+
+bool Merger::Path::equals(QStringView text) const
+{
+    if (!m_parent)
+        return text == m_text;
+    if (text.size() < m_text.size() + 1 || !text.endsWith(m_text))
+        return false;
+    const QStringView rest = text.chopped(m_text.size());
+    return rest.endsWith(u'/') && m_parent->equals(rest.chopped(1));
+}
+
+QString Merger::Path::toString() const
+{
+    if (!m_parent)
+        return m_text.toString();
+    return m_parent->toString() + u'/' + m_text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+QString Merger::idOf(const JSONValue &element)
+{
+    if (const JSONObject *o = element.object()) {
+        if (const JSONValue *id = member(*o, u"id"); id && id->isString())
+            return *id->string();
+    }
+    return QString();
+}
+
+bool Merger::identified(const JSONArray &list)
+{
+    QSet<QString> seen;
+    seen.reserve(list.size());
+    for (const JSONValue &element : list) {
+        const JSONObject *o = element.object();
+        const JSONValue *id = o ? o->find(u"id"_s) : nullptr;
+        if (!id || !id->isString() || id->string()->isEmpty())
+            return false;
+        const QString key = canonicalKey(*id->string());
+        if (seen.contains(key))
+            return false;
+        seen.insert(key);
+    }
+    return true;
+}
+
+bool Merger::strings(const JSONArray &list)
+{
+    QSet<QString> seen;
+    for (const JSONValue &element : list) {
+        if (!element.isString())
+            return false;
+        const QString key = canonicalKey(*element.string());
+        if (seen.contains(key))
+            return false;
+        seen.insert(key);
+    }
+    return true;
+}
+
+QHash<QString, JSONValue> Merger::index(const JSONArray &list)
+{
+    QHash<QString, JSONValue> byId;
+    byId.reserve(list.size());
+    for (const JSONValue &element : list) {
+        const QString id = canonicalKey(idOf(element));
+        if (!byId.contains(id))
+            byId.insert(id, element);
+    }
+    return byId;
+}
+
+QStringList Merger::ids(const JSONArray &list)
+{
+    QStringList out;
+    out.reserve(list.size());
+    for (const JSONValue &element : list)
+        out.append(idOf(element));
+    return out;
+}
+
+bool Merger::same(const JSONValue &a, const JSONValue &b, const Keys &ignoring)
+{
+    if (ignoring.isEmpty() || !a.isObject())
+        return a == b;
+    if (!b.isObject())
+        return false;
+    JSONObject x = *a.object();
+    JSONObject y = *b.object();
+    for (const QString &key : ignoring) {
+        x.remove(key);
+        y.remove(key);
+    }
+    return x == y;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Merges
+
+JSONObject Merger::object(const JSONObject &base, const JSONObject &local, const JSONObject &remote,
+                          const Path &path, const Keys *viewState, const Keys &excluding) const
+{
+    const Keys *keys = viewState;
+    if (!keys) {
+        if (path.isRoot())
+            keys = &ScenarioMerge::viewStateKeys();
+        else if (path.equals(u"/meta"))
+            keys = &ScenarioMerge::viewStateMetaKeys();
+        else
+            keys = &noKeys();
+    }
+    return members(base, local, remote, path, *keys, excluding);
+}
+
+JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
+                           const JSONObject &remote, const Path &path, const Keys &viewState,
+                           const Keys &excluding) const
+{
+    if (excluding.isEmpty() && (local.isSharedWith(remote) || remote.isSharedWith(base)))
+        return local;
+
+    // The keys of the three sorted maps are walked in step. The result is the local map with
+    // the keys that resolved otherwise patched in; usually there are none, or a few.
+    auto b = base.begin(), l = local.begin(), r = remote.begin();
+    const auto bEnd = base.end(), lEnd = local.end(), rEnd = remote.end();
+    QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
+    while (b != bEnd || l != lEnd || r != rEnd) {
+        const JSONValue *bv, *lv, *rv;
+        QString name;
+        // Mostly the three maps hold the same keys.
+        if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first) &&
+            sameKey(l->first, b->first)) {
+            name = l->first;
+            bv = &(b++)->second;
+            lv = &(l++)->second;
+            rv = &(r++)->second;
+        } else {
+            const QString *key = nullptr;
+            for (auto *it : {&b, &l, &r}) {
+                const auto end = it == &b ? bEnd : it == &l ? lEnd : rEnd;
+                if (*it != end && (!key || compareKeys((*it)->first, *key) < 0))
+                    key = &(*it)->first;
+            }
+            const auto at = [key](auto &it, auto end) -> const JSONValue * {
+                if (it == end || compareKeys(it->first, *key) != 0)
+                    return nullptr;
+                return &(it++)->second;
+            };
+            name = *key; // the iterators move below
+            bv = at(b, bEnd);
+            lv = at(l, lEnd);
+            rv = at(r, rEnd);
+        }
+
+        std::optional<JSONValue> result;
+        if (excluding.contains(name))
+            result = std::nullopt;
+        else if (m_keepLocalViewState && viewState.contains(name))
+            result = copy(lv);
+        else
+            result = value(bv, lv, rv, path.child(name));
+
+        if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
+            patches.emplace_back(std::move(name), std::move(result));
+    }
+    if (patches.empty())
+        return local;
+    JSONObject out = local;
+    for (auto &[key, result] : patches) {
+        if (result)
+            out.insert(key, std::move(*result));
+        else
+            out.remove(key);
+    }
+    return out;
+}
+
+std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *local,
+                                       const JSONValue *remote, const Path &path) const
+{
+    if (equal(local, remote) || equal(remote, base))
+        return copy(local);
+    if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject() &&
+        path.equals(u"/meta")) {
+        const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+        return JSONValue(members(b, *local->object(), *remote->object(), path,
+                                 ScenarioMerge::viewStateMetaKeys(), noKeys()));
+    }
+    if (!local)
+        return base ? std::nullopt : copy(remote);
+    if (equal(base, local))
+        return copy(remote);
+    if (!remote)
+        return *local;
+
+    if (local->isObject() && remote->isObject()) {
+        const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+        return JSONValue(object(b, *local->object(), *remote->object(), path));
+    }
+    if (local->isArray() && remote->isArray()) {
+        const JSONArray &l = *local->array();
+        const JSONArray &r = *remote->array();
+        const JSONArray *b = base ? base->array() : nullptr;
+        if (identified(l) && identified(r))
+            return JSONValue(identifiedArray(b && identified(*b) ? *b : emptyArray(), l, r, path));
+        if (strings(l) && strings(r))
+            return JSONValue(stringSet(b ? *b : emptyArray(), l, r));
+        return *local;
+    }
+    if (local->isString() && remote->isString() && base && base->isString()) {
+        if (auto text = TextMerge::merge(*base->string(), *local->string(), *remote->string()))
+            return JSONValue(std::move(*text));
+    }
+    return *local;
+}
+
+std::optional<JSONValue> Merger::item(const JSONValue *base, const JSONValue *local,
+                                      const JSONValue *remote, const Path &path,
+                                      const Keys &viewState) const
+{
+    if (!local) {
+        if (!remote || !base)
+            return copy(remote);
+        if (same(*remote, *base, viewState))
+            return std::nullopt;
+        return *remote;
+    }
+    if (!remote) {
+        if (!base)
+            return *local;
+        if (same(*local, *base, viewState))
+            return std::nullopt;
+        return *local;
+    }
+    if (!local->isObject() || !remote->isObject())
+        return value(base, local, remote, path);
+    const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
+    return JSONValue(members(b, *local->object(), *remote->object(), path, viewState, noKeys()));
+}
+
+JSONArray Merger::identifiedArray(const JSONArray &base, const JSONArray &local,
+                                  const JSONArray &remote, const Path &path) const
+{
+    const QHash<QString, JSONValue> b = index(base);
+    const QHash<QString, JSONValue> l = index(local);
+    const QHash<QString, JSONValue> r = index(remote);
+    const auto find = [](const QHash<QString, JSONValue> &map, const QString &id) {
+        const auto it = map.constFind(id);
+        return it == map.constEnd() ? nullptr : &it.value();
+    };
+
+    QHash<QString, JSONValue> kept;
+    QSet<QString> keep, visited;
+    for (const auto *map : {&b, &l, &r}) {
+        for (auto it = map->constBegin(); it != map->constEnd(); ++it) {
+            const QString &id = it.key();
+            if (visited.contains(id))
+                continue;
+            visited.insert(id);
+            if (auto merged =
+                    item(find(b, id), find(l, id), find(r, id), path.child(id), noKeys())) {
+                kept.insert(id, std::move(*merged));
+                keep.insert(id);
+            }
+        }
+    }
+    JSONArray out;
+    const QStringList order = ScenarioMerge::order(ids(base), ids(local), ids(remote), keep);
+    out.reserve(order.size());
+    for (const QString &id : order)
+        out.append(kept.value(id));
+    return out;
+}
+
+JSONArray Merger::stringSet(const JSONArray &base, const JSONArray &local, const JSONArray &remote)
+{
+    const auto keysOf = [](const JSONArray &list) {
+        QSet<QString> set;
+        set.reserve(list.size());
+        for (const JSONValue &v : list)
+            set.insert(canonicalKey(v.toString()));
+        return set;
+    };
+    const QSet<QString> l = keysOf(local);
+    const QSet<QString> r = keysOf(remote);
+    QSet<QString> removed;
+    for (const JSONValue &v : base) {
+        const QString key = canonicalKey(v.toString());
+        if (!l.contains(key) || !r.contains(key))
+            removed.insert(key);
+    }
+    JSONArray out;
+    out.reserve(local.size() + remote.size());
+    QSet<QString> taken;
+    for (const auto *list : {&local, &remote}) {
+        for (const JSONValue &v : *list) {
+            const QString key = canonicalKey(v.toString());
+            if (removed.contains(key) || taken.contains(key))
+                continue;
+            taken.insert(key);
+            out.append(v);
+        }
+    }
+    return out;
+}
+
+} // namespace lumetra
+
+// ---------------------------------------------------------------------------------------------
+// Moments and activities
+
+namespace lumetra {
+
+namespace {
+
+// Points into the merged scenarios, which outlive the merge, so reading them copies nothing.
+struct Placement
+{
+    const JSONValue *activity = nullptr; // always an object
+    int moment = -1;                     // slot of the moment holding it
+};
+
+const JSONValue &emptyObjectValue()
+{
+    static const JSONValue empty{JSONObject()};
+    return empty;
+}
+
+enum Version { Base, Local, Remote };
+
+// One id with what each version holds under it; the first of a repeated id wins.
+template <typename T> struct Slot
+{
+    QString id;
+    std::optional<T> in[3];
+};
+
+// Ids to slots. Open addressing that keeps each id's hash, so a probe compares texts only on
+// a matching hash (QHash compares the keys of every slot it probes).
+template <typename T> class SlotTable
+{
+public:
+    explicit SlotTable(qsizetype expected)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(expected) * 2)
+            capacity *= 2;
+        m_table.assign(capacity, Entry{});
+        m_slots.reserve(size_t(expected));
+    }
+    Slot<T> &at(const QString &id) { return m_slots[size_t(indexOf(id))]; }
+    int indexOf(const QString &id)
+    {
+        const size_t hash = qHash(id);
+        size_t i = probe(id, hash);
+        if (m_table[i].slot < 0) {
+            m_slots.push_back(Slot<T>{id, {}});
+            m_table[i] = Entry{hash, int(m_slots.size() - 1)};
+            if (m_slots.size() * 2 > m_table.size())
+                grow();
+            return int(m_slots.size() - 1);
+        }
+        return m_table[i].slot;
+    }
+    const Slot<T> *find(const QString &id) const
+    {
+        const Entry &e = m_table[probe(id, qHash(id))];
+        return e.slot < 0 ? nullptr : &m_slots[size_t(e.slot)];
+    }
+    std::vector<Slot<T>> &entries() { return m_slots; }
+
+private:
+    struct Entry
+    {
+        size_t hash = 0;
+        int slot = -1;
+    };
+
+    size_t probe(const QString &id, size_t hash) const
+    {
+        const size_t mask = m_table.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Entry &e = m_table[i];
+            if (e.slot < 0 || (e.hash == hash && sameUnits(m_slots[size_t(e.slot)].id, id)))
+                return i;
+        }
+    }
+    void grow()
+    {
+        const std::vector<Entry> old = std::move(m_table);
+        m_table.assign(old.size() * 2, Entry{});
+        const size_t mask = m_table.size() - 1;
+        for (const Entry &e : old) {
+            if (e.slot < 0)
+                continue;
+            size_t i = e.hash & mask;
+            while (m_table[i].slot >= 0)
+                i = (i + 1) & mask;
+            m_table[i] = e;
+        }
+    }
+
+    std::vector<Entry> m_table;
+    std::vector<Slot<T>> m_slots;
+};
+
+struct Sessions
+{
+    SlotTable<JSONValue> moments; // without "activities"
+    SlotTable<Placement> placements;
+    QStringList momentIDs[3];
+    // The activity ids of the first moment with each id, per version.
+    SlotTable<QStringList> activityOrder;
+
+    Sessions(qsizetype moments, qsizetype activities)
+        : moments(moments)
+        , placements(activities)
+        , activityOrder(moments)
+    {
+    }
+
+    void read(const Scenario &scenario, Version v)
+    {
+        const JSONValue *sessions = member(scenario.fields, u"sessions");
+        const JSONArray *list = sessions ? sessions->array() : nullptr;
+        if (!list)
+            return;
+        momentIDs[v].reserve(list->size());
+        for (const JSONValue &element : *list) {
+            JSONObject moment = element.toObject();
+            const QString id = canonicalKey(Merger::idOf(element));
+            momentIDs[v].append(id);
+            const JSONObject *source = element.object();
+            const JSONValue *activities = source ? member(*source, u"activities") : nullptr;
+            static const JSONArray noItems;
+            const JSONArray &items =
+                activities && activities->isArray() ? *activities->array() : noItems;
+            if (activities)
+                moment.remove(u"activities"_s);
+            const int momentSlot = this->moments.indexOf(id);
+            Slot<JSONValue> &slot = this->moments.entries()[size_t(momentSlot)];
+            const bool first = !slot.in[v];
+            if (first)
+                slot.in[v] = JSONValue(std::move(moment));
+            QStringList order;
+            order.reserve(items.size());
+            for (const JSONValue &item : items) {
+                const QString activityID = canonicalKey(Merger::idOf(item));
+                order.append(activityID);
+                Slot<Placement> &p = placements.at(activityID);
+                if (!p.in[v])
+                    p.in[v] = Placement{item.isObject() ? &item : &emptyObjectValue(), momentSlot};
+            }
+            if (first)
+                activityOrder.at(id).in[v] = std::move(order);
+        }
+    }
+};
+
+template <typename T> const T *get(const std::optional<T> &value)
+{
+    return value ? &*value : nullptr;
+}
+
+qsizetype sessionCount(const Scenario &scenario)
+{
+    const JSONValue *sessions = member(scenario.fields, u"sessions");
+    return sessions && sessions->isArray() ? sessions->array()->size() : 0;
+}
+
+} // namespace
+
+JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
+                           const Scenario &remote) const
+{
+    const qsizetype momentCount = sessionCount(local) + 8;
+    Sessions all(momentCount, momentCount * 24);
+    all.read(base, Base);
+    all.read(local, Local);
+    all.read(remote, Remote);
+    const Path root;
+    const Path momentsPath = root.child(u"sessions");
+    const Path activitiesPath = root.child(u"activities");
+
+    // Moments, field by field; merged[i] belongs to the slot i of the moments table.
+    std::vector<Slot<JSONValue>> &momentSlots = all.moments.entries();
+    std::vector<std::optional<JSONValue>> merged(momentSlots.size());
+    for (size_t i = 0; i < momentSlots.size(); ++i) {
+        const Slot<JSONValue> &m = momentSlots[i];
+        merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
+                         momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
+    }
+    const auto momentIndex = [&all, &momentSlots](const QString &id) {
+        const Slot<JSONValue> *slot = all.moments.find(id);
+        return slot ? size_t(slot - momentSlots.data()) : size_t(-1);
+    };
+
+    // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
+    std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
+    struct Kept
+    {
+        JSONValue activity;
+        int moment = -1;
+    };
+    std::vector<std::optional<Kept>> kept(placementSlots.size());
+    for (size_t i = 0; i < placementSlots.size(); ++i) {
+        const Slot<Placement> &a = placementSlots[i];
+        const Placement *bp = get(a.in[Base]);
+        const Placement *lp = get(a.in[Local]);
+        const Placement *rp = get(a.in[Remote]);
+        if (lp && rp) {
+            auto activity = item(bp ? bp->activity : nullptr, lp->activity, rp->activity,
+                                 activitiesPath.child(a.id), noKeys());
+            int moment;
+            if (lp->moment == rp->moment || !bp)
+                moment = lp->moment;
+            else if (lp->moment == bp->moment)
+                moment = rp->moment; // only remote moved it
+            else
+                moment = lp->moment; // a local move wins
+            if (activity)
+                kept[i] = Kept{std::move(*activity), moment};
+            continue;
+        }
+        const Placement *one = lp ? lp : rp;
+        if (!one)
+            continue;
+        if (bp && one->moment == bp->moment && equal(one->activity, bp->activity))
+            continue; // deleted on the other side, untouched on this one
+        kept[i] = Kept{*one->activity, one->moment};
+    }
+
+    // A moment deleted on one side comes back when it still holds a surviving activity.
+    std::vector<std::vector<size_t>> byMoment(momentSlots.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!kept[i])
+            continue;
+        const size_t m = size_t(kept[i]->moment);
+        if (!merged[m]) {
+            const Slot<JSONValue> &slot = momentSlots[m];
+            for (Version v : {Local, Remote, Base}) {
+                if (slot.in[v]) {
+                    merged[m] = *slot.in[v];
+                    break;
+                }
+            }
+        }
+        byMoment[m].push_back(i);
+    }
+
+    QSet<QString> momentIDs;
+    momentIDs.reserve(qsizetype(momentSlots.size()));
+    for (size_t m = 0; m < momentSlots.size(); ++m) {
+        if (merged[m])
+            momentIDs.insert(momentSlots[m].id);
+    }
+    const QStringList order = ScenarioMerge::orderCanonical(
+        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], momentIDs);
+
+    static const QStringList none;
+    JSONArray out;
+    out.reserve(order.size());
+    QSet<QString> ids;
+    const auto placementIndex = [&all, &placementSlots](const QString &id) {
+        return size_t(all.placements.find(id) - placementSlots.data());
+    };
+    for (const QString &id : order) {
+        const size_t m = momentIndex(id);
+        JSONObject moment = merged[m]->toObject();
+        JSONArray activities;
+        if (!byMoment[m].empty()) {
+            ids.clear();
+            for (size_t i : byMoment[m])
+                ids.insert(placementSlots[i].id);
+            const Slot<QStringList> *orders = all.activityOrder.find(id);
+            const auto orderOf = [orders](Version v) -> const QStringList & {
+                return orders && orders->in[v] ? *orders->in[v] : none;
+            };
+            const QStringList inOrder =
+                ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local), orderOf(Remote), ids);
+            activities.reserve(inOrder.size());
+            for (const QString &activity : inOrder)
+                activities.append(kept[placementIndex(activity)]->activity);
+        }
+        moment.insert(u"activities"_s, JSONValue(std::move(activities)));
+        out.append(JSONValue(std::move(moment)));
+    }
+    return out;
+}
+
+} // namespace lumetra

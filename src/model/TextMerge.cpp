@@ -1,0 +1,445 @@
+#include "model/TextMerge.h"
+
+#include "model/JSONValue.h"
+
+#include <QHash>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <vector>
+
+namespace lumetra {
+
+namespace {
+
+// The Unicode White_Space property.
+bool isWhiteSpace(char32_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+char32_t firstScalar(QStringView text, qsizetype at)
+{
+    const char16_t c = text[at].unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[at + 1].unicode());
+    return c;
+}
+
+// Below U+0300 no character combines with its neighbour except CR LF, so code units are
+// user-perceived characters there.
+bool simpleGraphemes(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+// Characters that are in canonical form, never combine with a neighbour and never decompose:
+// a text made of them is its own canonical form, and the form of a text splits before them.
+bool plain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
+
+bool allPlain(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return plain(c.unicode()); });
+}
+
+// The token itself when its text is plain; a raw-data string borrows the caller's text, which
+// outlives the merge.
+QString canonicalToken(QStringView token, bool plainText)
+{
+    const QString raw = QString::fromRawData(token.data(), token.size());
+    if (plainText || allPlain(token))
+        return raw;
+    return canonicalKey(raw);
+}
+
+// Canonical equality that normalises only the part where the texts differ.
+bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
+{
+    if (a == b)
+        return true;
+    if (plainA && plainB)
+        return false;
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(a.size(), b.size());
+    while (head < shorter && a[head] == b[head])
+        ++head;
+    const auto boundary = [](QStringView t, qsizetype at) {
+        return at >= t.size() || plain(t[at].unicode());
+    };
+    while (head > 0 && !(boundary(a, head) && boundary(b, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && !(plain(a[a.size() - tail].unicode())))
+        --tail;
+    const QStringView x = a.mid(head, a.size() - head - tail);
+    const QStringView y = b.mid(head, b.size() - head - tail);
+    // Both already canonical and not the same code units.
+    if (allPlain(x) && allPlain(y))
+        return false;
+    return canonicallyEqual(x, y);
+}
+
+// One token sequence: the views and, for comparing, an id per canonical token text.
+struct Sequence
+{
+    std::vector<QStringView> views;
+    std::vector<int> ids;
+};
+
+class Interner
+{
+public:
+    explicit Interner(qsizetype expected) { m_ids.reserve(expected); }
+
+    Sequence intern(const QList<QStringView> &tokens, bool plainText = false)
+    {
+        Sequence s;
+        s.views.assign(tokens.begin(), tokens.end());
+        s.ids.reserve(tokens.size());
+        for (QStringView t : tokens) {
+            const QString key = canonicalToken(t, plainText);
+            auto it = m_ids.constFind(key);
+            if (it == m_ids.constEnd())
+                it = m_ids.insert(key, int(m_ids.size()));
+            s.ids.push_back(it.value());
+        }
+        return s;
+    }
+
+private:
+    QHash<QString, int> m_ids;
+};
+
+// Greedy Myers O(ND): marks removed base positions and inserted other positions. False when
+// the distance exceeds maxEditDistance.
+bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vector<char> &removed,
+                  std::vector<char> &inserted)
+{
+    const qsizetype n = qsizetype(a.size());
+    const qsizetype m = qsizetype(b.size());
+    removed.assign(size_t(n), 0);
+    inserted.assign(size_t(m), 0);
+    const qsizetype maxD = std::min(n + m, TextMerge::maxEditDistance);
+    const qsizetype off = maxD + 1;
+    std::vector<qsizetype> v(size_t(2 * maxD + 3), 0);
+    // Furthest points of every finished step d, for diagonals -d, -d+2, ..., d.
+    std::vector<qsizetype> trace;
+    trace.reserve(size_t(std::min<qsizetype>(maxD, 32) + 1) *
+                  size_t(std::min<qsizetype>(maxD, 32) + 2) / 2);
+    const auto traced = [&trace](qsizetype d, qsizetype k) {
+        return trace[size_t(d * (d + 1) / 2 + (k + d) / 2)];
+    };
+
+    for (qsizetype d = 0; d <= maxD; ++d) {
+        for (qsizetype k = -d; k <= d; k += 2) {
+            qsizetype x;
+            if (k == -d || (k != d && v[size_t(off + k - 1)] < v[size_t(off + k + 1)]))
+                x = v[size_t(off + k + 1)];
+            else
+                x = v[size_t(off + k - 1)] + 1;
+            qsizetype y = x - k;
+            while (x < n && y < m && a[size_t(x)] == b[size_t(y)]) {
+                ++x;
+                ++y;
+            }
+            v[size_t(off + k)] = x;
+            if (x < n || y < m)
+                continue;
+
+            // Read the script back from the end.
+            qsizetype cx = n, cy = m;
+            for (qsizetype e = d; e > 0; --e) {
+                const qsizetype ck = cx - cy;
+                const bool down =
+                    ck == -e || (ck != e && traced(e - 1, ck - 1) < traced(e - 1, ck + 1));
+                const qsizetype pk = down ? ck + 1 : ck - 1;
+                const qsizetype px = traced(e - 1, pk);
+                const qsizetype py = px - pk;
+                if (down)
+                    inserted[size_t(py)] = 1;
+                else
+                    removed[size_t(px)] = 1;
+                cx = px;
+                cy = py;
+            }
+            return true;
+        }
+        for (qsizetype k = -d; k <= d; k += 2)
+            trace.push_back(v[size_t(off + k)]);
+    }
+    return false;
+}
+
+struct Hunk
+{
+    qsizetype start = 0; // base tokens [start, end) are replaced
+    qsizetype end = 0;
+    qsizetype from = 0; // by the side's tokens [from, to)
+    qsizetype to = 0;
+    bool local = false;
+
+    bool insertion() const { return start == end; }
+};
+
+bool hunks(const Sequence &base, const Sequence &other, bool local, std::vector<Hunk> &out)
+{
+    std::vector<char> removed, inserted;
+    if (!shortestEdit(base.ids, other.ids, removed, inserted))
+        return false;
+    const qsizetype n = qsizetype(base.ids.size());
+    const qsizetype m = qsizetype(other.ids.size());
+    qsizetype j = 0, i = 0;
+    for (;;) {
+        while (i < m && j < n && !removed[size_t(j)] && !inserted[size_t(i)]) {
+            ++i;
+            ++j;
+        }
+        if (i >= m && j >= n)
+            break;
+        Hunk h{j, j, i, i, local};
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (; j < n && removed[size_t(j)]; ++j)
+                moved = true;
+            for (; i < m && inserted[size_t(i)]; ++i)
+                moved = true;
+        }
+        h.end = j;
+        h.to = i;
+        if (h.insertion() && h.from == h.to)
+            break; // a script that does not cover both lists; never produced
+        out.push_back(h);
+    }
+    return true;
+}
+
+bool conflict(const Hunk &a, const Hunk &b)
+{
+    if (a.local == b.local)
+        return false;
+    if (a.insertion() && b.insertion())
+        return a.start == b.start;
+    if (a.insertion())
+        return b.start < a.start && a.start < b.end;
+    if (b.insertion())
+        return a.start < b.start && b.start < a.end;
+    return a.start < b.end && b.start < a.end;
+}
+
+struct Token
+{
+    int id;
+    QStringView view;
+};
+
+void appendBase(const Sequence &base, qsizetype from, qsizetype to, std::vector<Token> &out)
+{
+    for (qsizetype p = from; p < to; ++p)
+        out.push_back({base.ids[size_t(p)], base.views[size_t(p)]});
+}
+
+void appendSide(const Sequence &side, const Hunk &h, std::vector<Token> &out)
+{
+    for (qsizetype p = h.from; p < h.to; ++p)
+        out.push_back({side.ids[size_t(p)], side.views[size_t(p)]});
+}
+
+// The group's range as one side changed it, with only that side's members applied.
+std::vector<Token> render(const Sequence &base, const Sequence &side,
+                          const std::vector<Hunk> &group, bool local, qsizetype start,
+                          qsizetype end)
+{
+    std::vector<Token> out;
+    qsizetype at = start;
+    for (const Hunk &h : group) {
+        if (h.local != local)
+            continue;
+        appendBase(base, at, h.start, out);
+        appendSide(side, h, out);
+        at = h.end;
+    }
+    appendBase(base, at, end, out);
+    return out;
+}
+
+bool sameTokens(const std::vector<Token> &a, const std::vector<Token> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Token &x, const Token &y) { return x.id == y.id; });
+}
+
+std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Sequence &local,
+                                                 const Sequence &remote)
+{
+    std::vector<Hunk> all;
+    all.reserve(16);
+    if (!hunks(base, local, true, all) || !hunks(base, remote, false, all))
+        return std::nullopt;
+    std::sort(all.begin(), all.end(), [](const Hunk &a, const Hunk &b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if (a.end != b.end)
+            return a.end < b.end;
+        return a.local && !b.local;
+    });
+
+    std::vector<Token> out;
+    out.reserve(base.ids.size() + local.ids.size() / 8 + remote.ids.size() / 8);
+    qsizetype cursor = 0;
+    std::vector<Hunk> group;
+    for (size_t next = 0; next < all.size();) {
+        group.assign(1, all[next++]);
+        while (next < all.size() && std::any_of(group.begin(), group.end(), [&](const Hunk &h) {
+                   return conflict(h, all[next]);
+               })) {
+            group.push_back(all[next++]);
+        }
+        const qsizetype start = group.front().start;
+        qsizetype end = start;
+        bool hasLocal = false, hasRemote = false, insertionsOnly = true;
+        for (const Hunk &h : group) {
+            end = std::max(end, h.end);
+            (h.local ? hasLocal : hasRemote) = true;
+            insertionsOnly = insertionsOnly && h.insertion();
+        }
+        if (start < cursor)
+            return std::nullopt; // would write base tokens twice; the grouping rules exclude it
+        appendBase(base, cursor, start, out);
+
+        if (!hasLocal || !hasRemote) {
+            const std::vector<Token> one =
+                render(base, hasLocal ? local : remote, group, hasLocal, start, end);
+            out.insert(out.end(), one.begin(), one.end());
+        } else if (insertionsOnly) {
+            const std::vector<Token> mine = render(base, local, group, true, start, end);
+            const std::vector<Token> theirs = render(base, remote, group, false, start, end);
+            out.insert(out.end(), mine.begin(), mine.end());
+            if (!sameTokens(mine, theirs))
+                out.insert(out.end(), theirs.begin(), theirs.end());
+        } else {
+            const std::vector<Token> mine = render(base, local, group, true, start, end);
+            const std::vector<Token> theirs = render(base, remote, group, false, start, end);
+            if (!sameTokens(mine, theirs))
+                return std::nullopt;
+            out.insert(out.end(), mine.begin(), mine.end());
+        }
+        cursor = end;
+    }
+    appendBase(base, cursor, qsizetype(base.ids.size()), out);
+    return out;
+}
+
+QString join(const std::vector<Token> &tokens)
+{
+    qsizetype size = 0;
+    for (const Token &t : tokens)
+        size += t.view.size();
+    QString text;
+    text.reserve(size);
+    for (const Token &t : tokens)
+        text.append(t.view);
+    return text;
+}
+
+} // namespace
+
+namespace TextMerge {
+
+QList<QStringView> lines(QStringView text)
+{
+    // Line ends are controls, which always stand alone as characters except CR LF; so the
+    // scan by code units cuts exactly at character boundaries.
+    QList<QStringView> tokens;
+    tokens.reserve(text.size() / 32 + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x0D ? c != 0x85 && c != 0x2028 && c != 0x2029 : c < 0x0A)
+            continue;
+        if (c == 0x0D && i + 1 < text.size() && text[i + 1].unicode() == 0x0A)
+            ++i;
+        tokens.append(text.mid(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < text.size())
+        tokens.append(text.mid(start));
+    return tokens;
+}
+
+QList<QStringView> words(QStringView text)
+{
+    QList<QStringView> tokens;
+    if (text.isEmpty())
+        return tokens;
+    qsizetype start = 0;
+    bool runIsSpace = isWhiteSpace(firstScalar(text, 0));
+    const auto character = [&](qsizetype at) {
+        const bool space = isWhiteSpace(firstScalar(text, at));
+        if (space != runIsSpace) {
+            tokens.append(text.mid(start, at - start));
+            start = at;
+            runIsSpace = space;
+        }
+    };
+    if (simpleGraphemes(text)) {
+        for (qsizetype i = 1; i < text.size(); ++i)
+            character(i);
+    } else {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+        for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+             at = finder.toNextBoundary()) {
+            character(at);
+        }
+    }
+    tokens.append(text.mid(start));
+    return tokens;
+}
+
+bool sameText(QStringView a, QStringView b) { return sameTexts(a, false, b, false); }
+
+std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
+                                         const QList<QStringView> &local,
+                                         const QList<QStringView> &remote)
+{
+    Interner interner(base.size() + local.size() / 4 + remote.size() / 4);
+    const Sequence b = interner.intern(base);
+    const Sequence l = interner.intern(local);
+    const Sequence r = interner.intern(remote);
+    const auto merged = mergeSequences(b, l, r);
+    if (!merged)
+        return std::nullopt;
+    QList<QStringView> out;
+    out.reserve(qsizetype(merged->size()));
+    for (const Token &t : *merged)
+        out.append(t.view);
+    return out;
+}
+
+std::optional<QString> merge(const QString &base, const QString &local, const QString &remote)
+{
+    const bool plainBase = allPlain(base), plainLocal = allPlain(local),
+               plainRemote = allPlain(remote);
+    if (sameTexts(local, plainLocal, remote, plainRemote) ||
+        sameTexts(remote, plainRemote, base, plainBase))
+        return local;
+    if (sameTexts(local, plainLocal, base, plainBase))
+        return remote;
+    for (auto cut : {&lines, &words}) {
+        const QList<QStringView> baseTokens = cut(base);
+        Interner interner(baseTokens.size() + baseTokens.size() / 4);
+        const Sequence b = interner.intern(baseTokens, plainBase);
+        const Sequence l = interner.intern(cut(local), plainLocal);
+        const Sequence r = interner.intern(cut(remote), plainRemote);
+        if (const auto merged = mergeSequences(b, l, r))
+            return join(*merged);
+    }
+    return std::nullopt;
+}
+
+} // namespace TextMerge
+
+} // namespace lumetra

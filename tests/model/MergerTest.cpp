@@ -1,0 +1,237 @@
+#include "model/Merger.h"
+
+#include "model/ScenarioMerge.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "" stands for an absent value.
+std::optional<JSONValue> json(const char *text)
+{
+    if (!*text)
+        return std::nullopt;
+    return JSONValue::parse(QByteArrayView(text));
+}
+
+const JSONValue *ptr(const std::optional<JSONValue> &v) { return v ? &*v : nullptr; }
+
+QString show(const std::optional<JSONValue> &v)
+{
+    return v ? QString::fromUtf8(v->toJson({false})) : u"(absent)"_s;
+}
+
+struct ValueCase
+{
+    const char *name;
+    const char *base, *local, *remote, *merged;
+};
+
+JSONObject object(const char *text) { return JSONValue::parse(QByteArrayView(text)).toObject(); }
+
+} // namespace
+
+TEST(Merger, ValueMergeTable)
+{
+    const ValueCase cases[] = {
+        {"added remotely", "", "", "1", "1"},
+        {"added locally", "", "1", "", "1"},
+        {"deleted remotely, unchanged locally", "1", "1", "", ""},
+        {"deleted on both sides", "1", "", "", ""},
+        {"deleted locally, changed remotely", "1", "", "2", ""},
+        {"changed locally, deleted remotely", "1", "2", "", "2"},
+        {"same key added with different strings", "", "\"a\"", "\"b\"", "\"a\""},
+        {"same key added with equal strings", "", "\"a\"", "\"a\"", "\"a\""},
+        {"numbers changed on both sides", "1", "3", "4", "3"},
+        {"different kinds", "1", "\"1\"", "true", "\"1\""},
+        {"null against a number", "null", "1", "2", "1"},
+        {"string set", R"(["a","b"])", R"(["a","b","c"])", R"(["b","d"])", R"(["b","c","d"])"},
+        {"empty list is both identified and a string list", R"(["a","b"])", "[]", R"(["a"])", "[]"},
+        {"identified list element by element", R"([{"id":"x","t":1},{"id":"y","t":1}])",
+         R"([{"id":"x","t":2},{"id":"y","t":1}])", R"([{"id":"x","t":1}])",
+         R"([{"id":"x","t":2}])"},
+        {"identified list with additions on both sides", R"([{"id":"a"}])",
+         R"([{"id":"a"},{"id":"l"}])", R"([{"id":"a"},{"id":"r"}])",
+         R"([{"id":"a"},{"id":"r"},{"id":"l"}])"},
+        {"element without id: local wins", R"([{"id":"x"},{"v":1}])", R"([{"id":"x"},{"v":2}])",
+         R"([{"id":"x","t":1},{"v":1}])", R"([{"id":"x"},{"v":2}])"},
+        {"repeated id: local wins", R"([{"id":"x"},{"id":"x"}])",
+         R"([{"id":"x","a":1},{"id":"x"}])", R"([{"id":"x"},{"id":"x","b":1}])",
+         R"([{"id":"x","a":1},{"id":"x"}])"},
+        {"mixed lists: local wins", "[1]", "[1,2]", "[0,1]", "[1,2]"},
+        {"objects key by key", R"({"a":1,"b":1,"c":1})", R"({"a":2,"b":1,"c":1})",
+         R"({"a":1,"b":2})", R"({"a":2,"b":2})"},
+        {"objects added on both sides", "", R"({"a":1})", R"({"b":1})", R"({"a":1,"b":1})"},
+        {"strings merged as texts", R"("one two three")", R"("ONE two three")",
+         R"("one two THREE")", R"("ONE two THREE")"},
+        {"colliding texts keep the local one", R"("one")", R"("un")", R"("eins")", R"("un")"},
+        {"canonically equal sides", R"("x")", "\"caf\u00e9\"", "\"cafe\u0301\"", "\"caf\u00e9\""},
+    };
+    const Merger merger;
+    const Merger::Path path(u"/x");
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto base = json(c.base), local = json(c.local), remote = json(c.remote);
+        const auto merged = merger.value(ptr(base), ptr(local), ptr(remote), path);
+        EXPECT_EQ(show(merged), show(json(c.merged)));
+    }
+}
+
+TEST(Merger, ViewStateStaysLocalOnlyWhenAsked)
+{
+    const JSONObject base = object(
+        R"({"meta":{"name":"A","boardLayout":"list"},"topPanelCollapsed":true,"allNotesExpanded":false})");
+    const JSONObject local =
+        object(R"({"meta":{"name":"A","boardLayout":"list"},"allNotesExpanded":false})");
+    const JSONObject remote = object(
+        R"({"meta":{"name":"A","boardLayout":"grid"},"topPanelCollapsed":true,"allNotesExpanded":true})");
+
+    const JSONObject kept = Merger(true).object(base, local, remote, Merger::Path());
+    EXPECT_EQ(kept, local);
+
+    const JSONObject merged = Merger(false).object(base, local, remote, Merger::Path());
+    EXPECT_EQ(merged,
+              object(R"({"meta":{"name":"A","boardLayout":"grid"},"allNotesExpanded":true})"));
+
+    // The meta object is merged key by key even when its content changed on one side only.
+    const JSONObject remoteNamed =
+        object(R"({"meta":{"name":"B","boardLayout":"grid"},"allNotesExpanded":false})");
+    const JSONObject localGrid =
+        object(R"({"meta":{"name":"A","boardLayout":"columns"},"allNotesExpanded":false})");
+    EXPECT_EQ(Merger(true).object(local, localGrid, remoteNamed, Merger::Path()),
+              object(R"({"meta":{"name":"B","boardLayout":"columns"},"allNotesExpanded":false})"));
+}
+
+TEST(Merger, ExcludedKeysAreLeftOut)
+{
+    const JSONObject base = object(R"({"a":1,"sessions":[]})");
+    const JSONObject merged = Merger().object(base, object(R"({"a":2,"sessions":[]})"),
+                                              object(R"({"a":1,"b":1,"sessions":[1]})"),
+                                              Merger::Path(), nullptr, {u"sessions"_s});
+    EXPECT_EQ(merged, object(R"({"a":2,"b":1})"));
+}
+
+TEST(Merger, ItemsAddedDeletedOrChangedBySide)
+{
+    const Merger merger(true);
+    const Merger::Path path(u"/sessions/m");
+    const Merger::Keys notes{u"notesExpanded"_s};
+    const auto base = json(R"({"id":"m","title":"T","notesExpanded":false})");
+    const auto unfolded = json(R"({"id":"m","title":"T","notesExpanded":true})");
+    const auto retitled = json(R"({"id":"m","title":"U","notesExpanded":false})");
+
+    // Deleted locally: a change of view state alone does not bring it back; a content change does.
+    EXPECT_FALSE(merger.item(ptr(base), nullptr, ptr(unfolded), path, notes).has_value());
+    EXPECT_EQ(show(merger.item(ptr(base), nullptr, ptr(retitled), path, notes)), show(retitled));
+    EXPECT_FALSE(merger.item(ptr(base), ptr(unfolded), nullptr, path, notes).has_value());
+    EXPECT_EQ(show(merger.item(nullptr, ptr(retitled), nullptr, path, notes)), show(retitled));
+    // Both present: no whole-element shortcut, the local view state stays.
+    EXPECT_EQ(
+        show(merger.item(ptr(base), ptr(base),
+                         ptr(json(R"({"id":"m","title":"U","notesExpanded":true})")), path, notes)),
+        show(retitled));
+}
+
+TEST(Merger, UnchangedSubtreesKeepTheirStorage)
+{
+    const JSONObject base = object(R"({"big":{"list":[1,2,3],"text":"x"},"a":1,"b":1})");
+    JSONObject local = base;
+    local.insert(u"a"_s, 2);
+    JSONObject remote = base;
+    remote.insert(u"b"_s, 2);
+    const JSONObject merged = Merger().object(base, local, remote, Merger::Path(u"/x"));
+    EXPECT_EQ(merged, object(R"({"big":{"list":[1,2,3],"text":"x"},"a":2,"b":2})"));
+    EXPECT_TRUE(merged.find(u"big"_s)->object()->isSharedWith(*base.find(u"big"_s)->object()));
+    // Only local changed: the local map itself comes back.
+    EXPECT_TRUE(Merger().object(base, local, base, Merger::Path(u"/x")).isSharedWith(local));
+}
+
+TEST(Merger, ListPredicatesAndIndex)
+{
+    const auto list = [](const char *text) {
+        return JSONValue::parse(QByteArrayView(text)).toArray();
+    };
+    EXPECT_TRUE(Merger::identified(list("[]")));
+    EXPECT_TRUE(Merger::identified(list(R"([{"id":"a"},{"id":"b"}])")));
+    EXPECT_FALSE(Merger::identified(list(R"([{"id":""}])")));
+    EXPECT_FALSE(Merger::identified(list(R"([{"id":1}])")));
+    EXPECT_FALSE(Merger::identified(list("[\"x\"]")));
+    EXPECT_FALSE(Merger::identified(list("[{\"id\":\"\u00e9\"},{\"id\":\"e\u0301\"}]")));
+    EXPECT_TRUE(Merger::strings(list(R"(["a","b"])")));
+    EXPECT_FALSE(Merger::strings(list("[\"\u00e9\",\"e\u0301\"]")));
+    EXPECT_FALSE(Merger::strings(list(R"(["a",1])")));
+    const auto index = Merger::index(list(R"([{"id":"a","n":1},{"id":"a","n":2},3])"));
+    EXPECT_EQ(index.size(), 2);
+    EXPECT_EQ(index.value(u"a"_s).toObject().value(u"n"_s), JSONValue(1));
+    EXPECT_TRUE(index.contains(QString()));
+    EXPECT_EQ(Merger::ids(list(R"([{"id":"a"},2,{"id":3}])")), (QStringList{u"a"_s, u""_s, u""_s}));
+}
+
+TEST(Merger, PathsCompareWithoutBeingBuilt)
+{
+    const Merger::Path root;
+    const Merger::Path meta = root.child(u"meta");
+    const Merger::Path name = meta.child(u"name");
+    EXPECT_TRUE(root.isRoot());
+    EXPECT_TRUE(meta.equals(u"/meta"));
+    EXPECT_FALSE(name.equals(u"/meta"));
+    EXPECT_EQ(name.toString(), u"/meta/name"_s);
+    EXPECT_TRUE(Merger::Path(u"/meta").equals(u"/meta"));
+    EXPECT_FALSE(Merger::Path(u"/sessions").child(u"a/meta").equals(u"/meta"));
+}
+
+namespace {
+
+struct OrderCase
+{
+    const char *name;
+    QStringList base, local, remote;
+    QStringList keep, merged;
+};
+
+} // namespace
+
+TEST(ScenarioMergeOrder, OrderTable)
+{
+    const QString A = u"A"_s, B = u"B"_s, C = u"C"_s, X = u"X"_s, Y = u"Y"_s, Z = u"Z"_s;
+    const OrderCase cases[] = {
+        {"insertions at one spot: the secondary side's first",
+         {A, B},
+         {A, B, X},
+         {A, B, Y},
+         {A, B, X, Y},
+         {A, B, Y, X}},
+        {"remote reordered, local inserted",
+         {A, B, C},
+         {A, B, C, X},
+         {C, A, B},
+         {A, B, C, X},
+         {C, X, A, B}},
+        {"both reordered: local leads", {A, B, C}, {C, B, A}, {B, A, C}, {A, B, C}, {C, B, A}},
+        {"deleted ids neither appear nor anchor",
+         {A, B, C},
+         {A, C},
+         {A, B, Y, C},
+         {A, C, Y},
+         {A, Y, C}},
+        {"ids found nowhere come last, sorted", {A}, {A}, {A}, {A, Z, X}, {A, X, Z}},
+        {"repeated ids taken once", {A, B}, {A, B, A}, {A, B}, {A, B}, {A, B}},
+        {"repeated ids in untouched lists", {A, A}, {A, A}, {A, A}, {A, B}, {A, B}},
+        {"base order restores what both sides lost",
+         {A, B, C},
+         {A, C},
+         {A, C},
+         {A, B, C},
+         {A, B, C}},
+    };
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSet<QString> keep(c.keep.begin(), c.keep.end());
+        EXPECT_EQ(ScenarioMerge::order(c.base, c.local, c.remote, keep), c.merged);
+    }
+    EXPECT_EQ(ScenarioMerge::relative({A, B, C, X}, {C, A}), (QStringList{A, C}));
+}

@@ -1,0 +1,137 @@
+#include "model/TextMerge.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TextCase
+{
+    const char *name;
+    QString base, local, remote;
+    std::optional<QString> merged;
+};
+
+QStringList texts(const QList<QStringView> &tokens)
+{
+    QStringList out;
+    for (QStringView t : tokens)
+        out.append(t.toString());
+    return out;
+}
+
+} // namespace
+
+TEST(TextMerge, MergesByLinesThenWords)
+{
+    const TextCase cases[] = {
+        {"different lines", u"a\nb\nc\n"_s, u"A\nb\nc\n"_s, u"a\nb\nC\n"_s, u"A\nb\nC\n"_s},
+        {"neighbouring lines", u"a\nb\nc\n"_s, u"A\nb\nc\n"_s, u"a\nB\nc\n"_s, u"A\nB\nc\n"_s},
+        {"same line, different words", u"le chat dort\nfin\n"_s, u"le chien dort\nfin\n"_s,
+         u"le chat mange\nfin\n"_s, u"le chien mange\nfin\n"_s},
+        {"same word, different change", u"le chat dort"_s, u"le chien dort"_s, u"le tigre dort"_s,
+         std::nullopt},
+        {"same word, same change", u"le chat dort\nx\n"_s, u"le chien dort\nX\n"_s,
+         u"le chien dort\nx\n"_s, u"le chien dort\nX\n"_s},
+        {"two insertions at one place, local first", u"a\nc\n"_s, u"a\nL\nc\n"_s, u"a\nR\nc\n"_s,
+         u"a\nL\nR\nc\n"_s},
+        {"the same insertion once", u"a\nc\n"_s, u"a\nb\nc\nz\n"_s, u"a\nb\nc\n"_s,
+         u"a\nb\nc\nz\n"_s},
+        {"insertion before a rewritten line", u"a\nb\nc\n"_s, u"a\nnew\nb\nc\n"_s, u"a\nB\nc\n"_s,
+         u"a\nnew\nB\nc\n"_s},
+        {"insertion after a rewritten line", u"a\nb\nc\n"_s, u"a\nb\nnew\nc\n"_s, u"a\nB\nc\n"_s,
+         u"a\nB\nnew\nc\n"_s},
+        {"both delete the same line", u"a\nb\nc\n"_s, u"a\nc\n"_s, u"a\nc\nd\n"_s, u"a\nc\nd\n"_s},
+        {"deletion against a change of that line", u"a\nb\nc\n"_s, u"a\nc\n"_s, u"a\nB\nc\n"_s,
+         std::nullopt},
+        {"empty base, texts added on both sides", u""_s, u"A"_s, u"B"_s, u"AB"_s},
+        {"CRLF endings kept", u"a\r\nb\r\nc\r\n"_s, u"A\r\nb\r\nc\r\n"_s, u"a\r\nb\r\nC\r\n"_s,
+         u"A\r\nb\r\nC\r\n"_s},
+        {"last line without a line break", u"a\nb"_s, u"A\nb"_s, u"a\nB"_s, u"A\nB"_s},
+        // Greedy script: local's insertion lands after the first "x", so it does not collide
+        // with remote's insertion at the start.
+        {"greedy hunk boundaries", u"x\n"_s, u"x\ny\nx\n"_s, u"z\nx\n"_s, u"z\nx\ny\nx\n"_s},
+        {"local equals remote", u"a"_s, u"b"_s, u"b"_s, u"b"_s},
+        {"only remote changed", u"a"_s, u"a"_s, u"b"_s, u"b"_s},
+        {"only local changed", u"a"_s, u"b"_s, u"a"_s, u"b"_s},
+        {"canonically equal sides", u"caf"_s, u"caf\u00e9"_s, u"cafe\u0301"_s, u"caf\u00e9"_s},
+        {"canonically equal lines do not collide", u"a\nb\n"_s, u"caf\u00e9\nb\n"_s,
+         u"cafe\u0301\nB\n"_s, u"caf\u00e9\nB\n"_s},
+    };
+    for (const TextCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> merged = TextMerge::merge(c.base, c.local, c.remote);
+        ASSERT_EQ(merged.has_value(), c.merged.has_value());
+        if (merged) {
+            EXPECT_EQ(*merged, *c.merged);
+        }
+    }
+}
+
+TEST(TextMerge, CutsLinesAfterEveryLineEnd)
+{
+    EXPECT_EQ(texts(TextMerge::lines(u"a\r\nb\rc\u2028d\u0085e\u000bf\ng"_s)),
+              (QStringList{u"a\r\n"_s, u"b\r"_s, u"c\u2028"_s, u"d\u0085"_s, u"e\u000b"_s, u"f\n"_s,
+                           u"g"_s}));
+    EXPECT_TRUE(TextMerge::lines(u""_s).isEmpty());
+    EXPECT_EQ(texts(TextMerge::lines(u"\n\n"_s)), (QStringList{u"\n"_s, u"\n"_s}));
+}
+
+TEST(TextMerge, CutsWordsAtWhiteSpaceByCharacter)
+{
+    EXPECT_EQ(texts(TextMerge::words(u"un  deux\ttrois\n"_s)),
+              (QStringList{u"un"_s, u"  "_s, u"deux"_s, u"\t"_s, u"trois"_s, u"\n"_s}));
+    // A combining accent after a space belongs to the space's character.
+    EXPECT_EQ(texts(TextMerge::words(u"a \u0301b"_s)), (QStringList{u"a"_s, u" \u0301"_s, u"b"_s}));
+    // No-break and narrow no-break spaces are white space too.
+    EXPECT_EQ(texts(TextMerge::words(u"l\u2019\u00e9t\u00e9\u202f!"_s)),
+              (QStringList{u"l\u2019\u00e9t\u00e9"_s, u"\u202f"_s, u"!"_s}));
+    EXPECT_TRUE(TextMerge::words(u""_s).isEmpty());
+}
+
+TEST(TextMerge, TokenMergeReturnsViewsOfTheInputs)
+{
+    const QString base = u"a b c"_s, local = u"A b c"_s, remote = u"a b C"_s;
+    const auto merged = TextMerge::merge3(TextMerge::words(base), TextMerge::words(local),
+                                          TextMerge::words(remote));
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(texts(*merged).join(QString()), u"A b C"_s);
+}
+
+TEST(TextMerge, EditsBeyondTheDistanceLimitGiveNoText)
+{
+    QString base, local;
+    for (int i = 0; i < 3000; ++i) {
+        base += u"line %1\n"_s.arg(i);
+        local += u"other %1\n"_s.arg(i);
+    }
+    const QString remote = base + u"end\n"_s;
+    EXPECT_FALSE(TextMerge::merge(base, local, remote).has_value());
+}
+
+TEST(TextMerge, SameTextNormalisesOnlyWhereTheTextsDiffer)
+{
+    const struct
+    {
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {u"l\u2019\u00e9t\u00e9 e\u0301 fin"_s, u"l\u2019\u00e9t\u00e9 \u00e9 fin"_s, true},
+        {u"a e\u0301"_s, u"a \u00e9"_s, true},
+        {u"xe\u0301"_s, u"xe\u0300"_s, false},
+        // Combining marks in either canonical order, after a common letter.
+        {u"ae\u0301\u0323"_s, u"ae\u0323\u0301"_s, true},
+        // A common ending that starts with a combining mark.
+        {u"e\u0327\u0301!"_s, u"\u0229\u0301!"_s, true},
+        {u"l\u2019un"_s, u"l\u2019une"_s, false},
+        {u""_s, u""_s, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.toStdString());
+        EXPECT_EQ(TextMerge::sameText(c.a, c.b), c.same);
+        EXPECT_EQ(TextMerge::sameText(c.b, c.a), c.same);
+    }
+}
