@@ -1,6 +1,7 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/ScenarioRules.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/Placeholder.h"
@@ -95,10 +96,8 @@ void LumetraApp::openEditor(OpenDocument *document)
     EditorContext context;
     context.controller = &controller();
     context.launch = m_options;
-    context.merge = [](const Scenario &, const Scenario &local, const Scenario &) {
-        // Until the scenario merge is in, a step that collides keeps the document as it is.
-        return local;
-    };
+    context.merge = &ScenarioRules::undoMerge;
+    context.sameContent = &ScenarioRules::sameContent;
     EditorWindow::Hooks hooks;
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };

@@ -1,5 +1,6 @@
 #include "app/DocumentController.h"
 #include "app/FocusedEditorActions.h"
+#include "app/ScenarioRules.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
@@ -55,9 +56,8 @@ protected:
         EditorContext context;
         context.controller = &controller;
         context.launch = LaunchOptions::parse(arguments);
-        context.merge = [](const Scenario &, const Scenario &local, const Scenario &) {
-            return local;
-        };
+        context.merge = &ScenarioRules::undoMerge;
+        context.sameContent = &ScenarioRules::sameContent;
         auto *window = new EditorWindow(document, std::move(context), {});
         m_windows.append(window);
         return window;
@@ -106,6 +106,14 @@ TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
         EXPECT_TRUE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
     EXPECT_FALSE(window->sidebar()->addButton()->isEnabled());
     EXPECT_TRUE(window->boardHeader()->titleField()->isHidden());
+
+    // The real guard: content is refused, view state goes through.
+    const Scenario before = window->state().scenario();
+    window->state().setScenario(named(u"Autre"_s, 1));
+    EXPECT_EQ(window->state().scenario(), before);
+    window->state().chooseLayout(u"grid"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(window->state().layout(), u"grid"_s);
 }
 
 TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
