@@ -148,6 +148,21 @@ QListWidgetItem *EditorSidebar::addHeader(const QString &text)
 
 void EditorSidebar::rebuild()
 {
+    const QList<Moment> moments = m_state.scenario().moments();
+    QList<SidebarMomentRow> rows;
+    QStringList ids;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        rows.append(SidebarMomentRow::from(moments[i], i));
+        const JSONValue *id = moments[i].fields.find(u"id"_s);
+        ids.append(id && id->string() ? *id->string() : QString());
+    }
+    // Rows are rebuilt only when what they show changed.
+    if (m_built && rows == m_rows && ids == m_ids && m_state.readOnly() == m_builtReadOnly)
+        return;
+    m_built = true;
+    m_rows = rows;
+    m_ids = ids;
+    m_builtReadOnly = m_state.readOnly();
     m_syncing = true;
     m_list->clear();
     addHeader(L10n::tr(u"Scénario"_s));
@@ -159,19 +174,16 @@ void EditorSidebar::rebuild()
             item->setFlags(Qt::NoItemFlags);
     }
     addHeader(L10n::tr(u"Moments"_s));
-    const QList<Moment> moments = m_state.scenario().moments();
-    if (moments.isEmpty()) {
+    if (rows.isEmpty()) {
         auto *empty = new QListWidgetItem(L10n::tr(u"Aucun moment"_s), m_list);
         empty->setFlags(Qt::ItemIsEnabled);
         empty->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
     }
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        const Moment &moment = moments[i];
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(m_list);
         item->setFlags(Qt::ItemIsEnabled);
-        const JSONValue *id = moment.fields.find(u"id"_s);
-        item->setData(momentRole, id && id->string() ? *id->string() : QString());
-        QWidget *row = momentRowWidget(SidebarMomentRow::from(moment, i), m_list);
+        item->setData(momentRole, ids[i]);
+        QWidget *row = momentRowWidget(rows[i], m_list);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/BoardFigures.h"
+
+#include <QStringList>
 #include <QWidget>
 
 class QLineEdit;
@@ -42,6 +45,10 @@ private:
     QListWidget *m_list = nullptr;
     QPushButton *m_add = nullptr;
     bool m_syncing = false;
+    bool m_built = false;
+    bool m_builtReadOnly = false;
+    QList<SidebarMomentRow> m_rows;
+    QStringList m_ids;
 };
 
 } // namespace lumetra
