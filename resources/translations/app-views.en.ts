@@ -75,5 +75,6 @@
     <message><source>Exporter le scénario (Ctrl+Maj+E)</source><translation>Export the scenario (Ctrl+Shift+E)</translation></message>
     <message><source>Mon compte</source><translation>My Account</translation></message>
     <message><source>Compte et synchronisation du scénario</source><translation>Account and scenario sync</translation></message>
+    <message><source>Ouvrir…</source><translation>Open…</translation></message>
 </context>
 </TS>

@@ -106,6 +106,20 @@ void LumetraApp::openEditor(OpenDocument *document)
         Dialogs::applyForcedDark(window);
     m_editors.insert(document, window);
 
+    // The document system's own item: the file opens where it is (another format is then
+    // adopted into the save folder by its window).
+    auto *openFile = new QAction(L10n::tr(u"Ouvrir…"_s), window);
+    openFile->setShortcut(QKeySequence::Open);
+    connect(openFile, &QAction::triggered, window, [this, window] {
+        const std::optional<QString> path = Dialogs::chooseScenarioFile(window);
+        if (!path)
+            return;
+        try {
+            controller().open(*path);
+        } catch (const UserError &error) {
+            Dialogs::alert(window, L10n::tr(u"Impossible d’ouvrir le scénario"_s), error.message());
+        }
+    });
     auto *saveAs = new QAction(L10n::tr(u"Enregistrer sous…"_s), window);
     saveAs->setShortcut(QKeySequence::SaveAs);
     connect(saveAs, &QAction::triggered, window, [window] {
@@ -130,7 +144,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     auto *settings = new QAction(L10n::tr(u"Réglages…"_s), window);
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
-    m_menus.install(window->menuBar(), {saveAs, close, settings}, undo, redo);
+    m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
     window->show();
 }
 
