@@ -117,19 +117,19 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
                 m.first = m.first.normalized(QString::NormalizationForm_C);
         }
     }
-    const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
-    if (!std::is_sorted(members.begin(), members.end(), less))
-        std::stable_sort(members.begin(), members.end(), less);
-    // Keep the last of equal keys.
-    std::vector<Member> unique;
-    bool repeated = false;
+    // Parsed and written objects come sorted without repeats: one pass tells.
+    bool strictlyIncreasing = true;
     for (size_t i = 1; i < members.size(); ++i) {
-        if (compareKeys(members[i - 1].first, members[i].first) == 0) {
-            repeated = true;
+        if (compareKeys(members[i - 1].first, members[i].first) >= 0) {
+            strictlyIncreasing = false;
             break;
         }
     }
-    if (repeated) {
+    if (!strictlyIncreasing) {
+        const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
+        std::stable_sort(members.begin(), members.end(), less);
+        // Keep the last of equal keys.
+        std::vector<Member> unique;
         unique.reserve(members.size());
         for (size_t i = 0; i < members.size(); ++i) {
             if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
@@ -681,6 +681,12 @@ private:
         return hasByteBelow(x ^ (0x0101010101010101ULL * byte), 1);
     }
 
+    static bool isPlainAscii(uint64_t x)
+    {
+        return (x & 0x8080808080808080ULL) == 0 && !hasByteBelow(x, 0x20) && !hasByte(x, '"')
+               && !hasByte(x, '\\');
+    }
+
     // *plain tells whether the text was ASCII without escapes (so already canonical).
     QString parseString(bool internShort, bool *plain = nullptr)
     {
@@ -719,35 +725,55 @@ private:
         }
         if (plain)
             *plain = !nonAscii && !escaped;
-        if (!escaped) {
+        if (!escaped && !nonAscii) {
             const size_t n = size_t(q - start);
-            if (!nonAscii) {
-                m_p = q + 1;
-                if (internShort && n <= 24)
-                    return intern(start, n);
-                return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
-            }
-            QString text = QString::fromUtf8(reinterpret_cast<const char *>(start), qsizetype(n));
-            // Qt replaces bad sequences; a replacement character sends the text to the strict path.
-            if (!text.contains(QChar(QChar::ReplacementCharacter))) {
-                m_p = q + 1;
-                return text;
+            m_p = q + 1;
+            if (internShort && n <= 24)
+                return intern(start, n);
+            return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
+        }
+
+        // Each byte yields at most one UTF-16 unit, so the bytes up to the closing quote bound
+        // the text's length. Without escapes the scan above already found that quote.
+        const unsigned char *close = q;
+        if (escaped) {
+            while (close < m_end) {
+                if (m_end - close >= 8) {
+                    uint64_t x;
+                    std::memcpy(&x, close, 8);
+                    if (!hasByte(x, '"') && !hasByte(x, '\\')) {
+                        close += 8;
+                        continue;
+                    }
+                }
+                if (*close == '"')
+                    break;
+                close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        q = start;
+        return decodeString(start, qMin(close, m_end) - start + 2);
+    }
 
-        // General path: validate UTF-8 and resolve escapes. Each byte yields at most one unit,
-        // so the bytes up to the closing quote bound the text's length.
-        const unsigned char *close = q;
-        while (close < m_end && *close != '"')
-            close += (*close == '\\') ? 2 : 1;
-        QString out;
-        out.resize(qMin(close, m_end) - start + 2);
-        char16_t *w = reinterpret_cast<char16_t *>(out.data());
-        for (const unsigned char *p = start; p < q; ++p)
-            *w++ = *p;
-        m_p = q;
+    // One pass from start to the closing quote: validates UTF-8 (so no text is silently
+    // altered), resolves escapes and widens runs of plain ASCII eight bytes at a time.
+    // Fails at the first offending byte, in reading order.
+    QString decodeString(const unsigned char *start, qsizetype bound)
+    {
+        QString out(bound, Qt::Uninitialized);
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *w = begin;
+        m_p = start;
         for (;;) {
+            while (m_end - m_p >= 8) {
+                uint64_t x;
+                std::memcpy(&x, m_p, 8);
+                if (!isPlainAscii(x))
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    w[i] = m_p[i];
+                w += 8;
+                m_p += 8;
+            }
             if (m_p >= m_end)
                 fail(u"texte non terminé."_s);
             const unsigned char c = *m_p;
@@ -802,7 +828,8 @@ private:
                 }
                 continue;
             }
-            // Multi-byte UTF-8 sequence.
+            // Multi-byte UTF-8 sequence; overlong forms, surrogates and values past U+10FFFF
+            // are refused.
             uint cp = 0;
             int extra = 0;
             uint min = 0;
@@ -839,7 +866,7 @@ private:
                 *w++ = char16_t(cp);
             }
         }
-        const qsizetype length = w - reinterpret_cast<char16_t *>(out.data());
+        const qsizetype length = w - begin;
         out.resize(length);
         if (out.capacity() - length > length / 4 + 8)
             out.squeeze();

@@ -4,12 +4,14 @@
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +32,64 @@ bool isOfKind(const JSONObject &object, const QString &key, JSONValue::Type type
     const JSONValue *value = object.find(key);
     return value && value->type() == type;
 }
+
+// The ids seen so far, as views into the tree being decoded (which outlives the decoder),
+// so that large files hash each id once and copy none. Open addressing, kept at most half full.
+class IdSet
+{
+public:
+    // False when an equal id was already there. The text must outlive the set.
+    bool insert(QStringView id)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        if (!place(id, qHash(id, m_seed)))
+            return false;
+        ++m_count;
+        return true;
+    }
+
+    // Keeps a text the tree does not hold (a canonical form, a fresh id) alive with the set.
+    QStringView own(QString text) { return m_owned.emplace_back(std::move(text)); }
+
+private:
+    struct Slot
+    {
+        QStringView text;
+        size_t hash = 0;
+        bool used = false;
+    };
+
+    bool place(QStringView id, size_t hash)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot = {id, hash, true};
+                return true;
+            }
+            if (slot.hash == hash && slot.text == id)
+                return false;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.used)
+                place(slot.text, slot.hash);
+        }
+    }
+
+    // Seeded like QHash, so that a crafted file cannot make every id collide.
+    size_t m_seed = QHashSeed::globalSeed();
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    std::deque<QString> m_owned;
+};
 
 class Decoder
 {
@@ -55,15 +115,16 @@ public:
         const JSONValue *value = record.find(u"id"_s);
         const QString *id = value ? value->string() : nullptr;
         if (id && !id->isEmpty()) {
-            const qsizetype before = m_seen.size();
-            m_seen.insert(canonicalKey(*id));
-            if (m_seen.size() != before)
+            const QString canonical = canonicalKey(*id);
+            const QStringView key = canonical.constData() == id->constData() ? QStringView(*id)
+                                                                              : m_seen.own(canonical);
+            if (m_seen.insert(key))
                 return std::nullopt;
         }
         if (m_strict)
             fail(u"Chaque moment et activité doit avoir un identifiant unique."_s);
         QString fresh = newRecordId();
-        m_seen.insert(fresh);
+        m_seen.insert(m_seen.own(fresh));
         return fresh;
     }
 
@@ -112,7 +173,7 @@ private:
 
     bool m_strict = false;
     std::array<std::pair<QString, const QList<Choice> *>, 6> m_coded{};
-    QSet<QString> m_seen;
+    IdSet m_seen;
 };
 
 } // namespace
