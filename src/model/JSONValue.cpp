@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +156,14 @@ const JSONValue *JSONObject::find(const QString &key) const
 {
     const auto search = [this](QStringView k) -> const JSONValue * {
         const auto &members = *m_d;
+        // Records are small: comparing lengths first touches no key text but the match.
+        if (members.size() <= 8) {
+            for (const Member &m : members) {
+                if (m.first.size() == k.size() && compareKeys(m.first, k) == 0)
+                    return &m.second;
+            }
+            return nullptr;
+        }
         auto it = std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
             return compareKeys(m.first, x) < 0;
         });
@@ -671,20 +684,47 @@ private:
         return v;
     }
 
-    static bool hasByteBelow(uint64_t x, uint64_t n)
+    // Sixteen bytes at once: which end a plain run (quote, backslash, control character) and
+    // which are not ASCII, as bit masks (bit i for byte i).
+    static constexpr qsizetype kBlock = 16;
+    struct BlockMasks
     {
-        return ((x - 0x0101010101010101ULL * n) & ~x & 0x8080808080808080ULL) != 0;
+        unsigned special;
+        unsigned high;
+    };
+
+    static BlockMasks classify(const unsigned char *p)
+    {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_setzero_si128());
+        return {unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control))),
+                unsigned(_mm_movemask_epi8(v))};
+#else
+        BlockMasks masks{0, 0};
+        for (int i = 0; i < kBlock; ++i) {
+            if (p[i] == '"' || p[i] == '\\' || p[i] < 0x20)
+                masks.special |= 1u << i;
+            if (p[i] >= 0x80)
+                masks.high |= 1u << i;
+        }
+        return masks;
+#endif
     }
 
-    static bool hasByte(uint64_t x, uint64_t byte)
+    // Widens sixteen bytes to sixteen UTF-16 units.
+    static void widen(const unsigned char *p, char16_t *w)
     {
-        return hasByteBelow(x ^ (0x0101010101010101ULL * byte), 1);
-    }
-
-    static bool isPlainAscii(uint64_t x)
-    {
-        return (x & 0x8080808080808080ULL) == 0 && !hasByteBelow(x, 0x20) && !hasByte(x, '"')
-               && !hasByte(x, '\\');
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+#else
+        for (int i = 0; i < kBlock; ++i)
+            w[i] = p[i];
+#endif
     }
 
     // *plain tells whether the text was ASCII without escapes (so already canonical).
@@ -696,14 +736,17 @@ private:
         bool nonAscii = false;
         bool escaped = false;
         for (;;) {
-            // Eight bytes at a time while none is a quote, a backslash or a control character.
-            while (m_end - q >= 8) {
-                uint64_t x;
-                std::memcpy(&x, q, 8);
-                if (hasByteBelow(x, 0x20) || hasByte(x, '"') || hasByte(x, '\\'))
+            // A block at a time up to the first quote, backslash or control character.
+            while (m_end - q >= kBlock) {
+                const BlockMasks masks = classify(q);
+                if (masks.special) {
+                    const int n = std::countr_zero(masks.special);
+                    nonAscii = nonAscii || (masks.high & ((1u << n) - 1)) != 0;
+                    q += n;
                     break;
-                nonAscii = nonAscii || (x & 0x8080808080808080ULL) != 0;
-                q += 8;
+                }
+                nonAscii = nonAscii || masks.high != 0;
+                q += kBlock;
             }
             if (q >= m_end) {
                 m_p = q;
@@ -738,13 +781,14 @@ private:
         const unsigned char *close = q;
         if (escaped) {
             while (close < m_end) {
-                if (m_end - close >= 8) {
-                    uint64_t x;
-                    std::memcpy(&x, close, 8);
-                    if (!hasByte(x, '"') && !hasByte(x, '\\')) {
-                        close += 8;
+                if (m_end - close >= kBlock) {
+                    const BlockMasks masks = classify(close);
+                    if (!masks.special) {
+                        close += kBlock;
                         continue;
                     }
+                    // Control characters are refused later, in reading order.
+                    close += std::countr_zero(masks.special);
                 }
                 if (*close == '"')
                     break;
@@ -764,15 +808,17 @@ private:
         char16_t *w = begin;
         m_p = start;
         for (;;) {
-            while (m_end - m_p >= 8) {
-                uint64_t x;
-                std::memcpy(&x, m_p, 8);
-                if (!isPlainAscii(x))
+            // Plain ASCII a block at a time; the whole block is widened when the text has room
+            // for it, and only its plain prefix is kept.
+            while (m_end - m_p >= kBlock && (w - begin) + kBlock <= bound) {
+                const BlockMasks masks = classify(m_p);
+                const unsigned stop = masks.special | masks.high;
+                widen(m_p, w);
+                const int n = stop ? std::countr_zero(stop) : int(kBlock);
+                w += n;
+                m_p += n;
+                if (stop)
                     break;
-                for (int i = 0; i < 8; ++i)
-                    w[i] = m_p[i];
-                w += 8;
-                m_p += 8;
             }
             if (m_p >= m_end)
                 fail(u"texte non terminé."_s);

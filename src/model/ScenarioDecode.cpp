@@ -34,19 +34,28 @@ bool isOfKind(const JSONObject &object, const QString &key, JSONValue::Type type
 }
 
 // The ids seen so far, as views into the tree being decoded (which outlives the decoder),
-// so that large files hash each id once and copy none. Open addressing, kept at most half full.
+// so that large files hash each id once and copy none. Open addressing over small slots,
+// kept at most half full, so that probing stays within the cache.
 class IdSet
 {
 public:
     // False when an equal id was already there. The text must outlive the set.
     bool insert(QStringView id)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_ids.size() + 1) * 2 > m_slots.size())
             grow();
-        if (!place(id, qHash(id, m_seed)))
-            return false;
-        ++m_count;
-        return true;
+        const size_t hash = qHash(id, m_seed);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.index == 0) {
+                m_ids.push_back(id);
+                slot = {quint32(hash), quint32(m_ids.size())};
+                return true;
+            }
+            if (slot.hash == quint32(hash) && m_ids[slot.index - 1] == id)
+                return false;
+        }
     }
 
     // Keeps a text the tree does not hold (a canonical form, a fresh id) alive with the set.
@@ -55,39 +64,28 @@ public:
 private:
     struct Slot
     {
-        QStringView text;
-        size_t hash = 0;
-        bool used = false;
+        quint32 hash = 0;
+        quint32 index = 0; // 1 + position in m_ids; 0 for a free slot
     };
-
-    bool place(QStringView id, size_t hash)
-    {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot &slot = m_slots[i];
-            if (!slot.used) {
-                slot = {id, hash, true};
-                return true;
-            }
-            if (slot.hash == hash && slot.text == id)
-                return false;
-        }
-    }
 
     void grow()
     {
-        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
-        old.swap(m_slots);
-        for (const Slot &slot : old) {
-            if (slot.used)
-                place(slot.text, slot.hash);
+        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2));
+        const size_t mask = table.size() - 1;
+        for (size_t n = 0; n < m_ids.size(); ++n) {
+            const size_t hash = qHash(m_ids[n], m_seed);
+            size_t i = hash & mask;
+            while (table[i].index != 0)
+                i = (i + 1) & mask;
+            table[i] = {quint32(hash), quint32(n + 1)};
         }
+        m_slots = std::move(table);
     }
 
     // Seeded like QHash, so that a crafted file cannot make every id collide.
     size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
-    size_t m_count = 0;
+    std::vector<QStringView> m_ids;
     std::deque<QString> m_owned;
 };
 
