@@ -26,10 +26,17 @@ namespace lumetra {
 namespace {
 
 // Below U+0300 every character is already in canonical composed form and none combines.
+// Characters that are their own canonical form, never combine with a neighbour and never
+// decompose: below U+0300, and the general punctuation U+2002–U+206F (’ « » – …).
+inline bool isPlain(char16_t c)
+{
+    return c < 0x300 || (c >= 0x2002 && c <= 0x206F);
+}
+
 bool isTriviallyCanonical(QStringView text)
 {
     for (QChar c : text) {
-        if (c.unicode() >= 0x300)
+        if (!isPlain(c.unicode()))
             return false;
     }
     return true;
@@ -56,10 +63,26 @@ bool canonicallyEqual(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
-    if (isTriviallyCanonical(a) && isTriviallyCanonical(b))
+    // Only the stretch where the texts differ needs normalising; it is widened to plain
+    // characters on both sides, where the canonical form of a text splits.
+    const qsizetype shorter = qMin(a.size(), b.size());
+    qsizetype head = 0;
+    while (head < shorter && a[head] == b[head])
+        ++head;
+    const auto plainAt = [](QStringView t, qsizetype i) { return i >= t.size() || isPlain(t[i].unicode()); };
+    while (head > 0 && !(plainAt(a, head) && plainAt(b, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && !isPlain(a[a.size() - tail].unicode()))
+        --tail;
+    const QStringView x = a.mid(head, a.size() - head - tail);
+    const QStringView y = b.mid(head, b.size() - head - tail);
+    if (isTriviallyCanonical(x) && isTriviallyCanonical(y))
         return false;
-    return a.toString().normalized(QString::NormalizationForm_C)
-           == b.toString().normalized(QString::NormalizationForm_C);
+    return x.toString().normalized(QString::NormalizationForm_C)
+           == y.toString().normalized(QString::NormalizationForm_C);
 }
 
 QString canonicalKey(const QString &text)

@@ -215,3 +215,27 @@ TEST(JSONRecord, SubscriptReadsStringsOnly)
     EXPECT_EQ(record[u"flag"_s], QString());
     EXPECT_EQ(record[u"absent"_s], QString());
 }
+
+TEST(JSONValue, CanonicalEqualityLooksAtTheDifferingStretchOnly)
+{
+    const struct
+    {
+        QString a;
+        QString b;
+        bool equal;
+    } cases[] = {
+        {u"l’été « chaud »"_s, u"l’e\u0301te\u0301 « chaud »"_s, true},
+        {u"l’été"_s, u"l’ete"_s, false},
+        {u"café\u0301"_s, u"cafe\u0301\u0301"_s, true},
+        {u"e\u0301"_s, u"\u00e9"_s, true},
+        {u"a\u0323\u0307b"_s, u"a\u0307\u0323b"_s, true}, // combining marks in canonical order
+        {u"x\u0301y"_s, u"x\u0301z"_s, false},
+        {u"« »"_s, u"« » "_s, false},
+        {u"\uAC00"_s, u"\u1100\u1161"_s, true}, // Hangul syllable and its jamo
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+        EXPECT_EQ(canonicallyEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(canonicallyEqual(c.b, c.a), c.equal);
+    }
+}
