@@ -1,6 +1,8 @@
 // Scenario file reading and writing. Without arguments: Google Benchmark micro-benchmarks.
 //   bench_json generate FILE [activities]   writes a large scenario
 //   bench_json read FILE                    parse + lenient decode, prints seconds and peak memory
+//   bench_json parse FILE                   parse alone, best of 10 (memory reused: no page faults)
+//   bench_json decode FILE                  lenient decode of a parsed tree, best of 10
 //   bench_json write FILE                   writes the scenario back, prints seconds
 #include "model/Scenario.h"
 #include "model/ScenarioDocument.h"
@@ -12,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -122,6 +125,30 @@ int main(int argc, char **argv)
         std::printf("read %.3f s, %lld activities, peak %ld MB (process base %ld MB), file %lld MB\n", seconds,
                     qint64(scenario.activityCount()), peakKilobytes() / 1024, before / 1024,
                     qint64(bytes.size()) / 1'000'000);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "parse") == 0) {
+        const QByteArray bytes = readFile(argv[2]);
+        double best = 1e9;
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(JSONValue::parse(bytes));
+            best = std::min(best, timer.nsecsElapsed() / 1e9);
+        }
+        std::printf("parse %.4f s (best of 10, memory reused)\n", best);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "decode") == 0) {
+        const JSONValue tree = JSONValue::parse(readFile(argv[2]));
+        double best = 1e9;
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(Scenario::decode(tree));
+            best = std::min(best, timer.nsecsElapsed() / 1e9);
+        }
+        std::printf("decode %.4f s (best of 10)\n", best);
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "write") == 0) {

@@ -1,6 +1,8 @@
 #include "import/ImportCatalogues.h"
 
 #include "import/ImportValues.h"
+#include "panels/CompetencyCatalog.h"
+#include "panels/SchoolCatalog.h"
 
 #include <QHash>
 
@@ -15,6 +17,7 @@ namespace {
 
 struct State
 {
+    bool installed = false;
     std::optional<ImportCompetencyCatalogue> competencies;
     std::shared_ptr<const ImportSchoolCatalogue> schools;
     std::shared_ptr<const std::vector<CompetencyAlias>> aliases;
@@ -26,9 +29,58 @@ std::mutex &stateMutex()
     return mutex;
 }
 
+std::optional<ImportCompetencyCatalogue> shippedCompetencies()
+{
+    const CompetencyCatalog *catalog = CompetencyCatalog::shared().value();
+    if (!catalog)
+        return std::nullopt;
+    ImportCompetencyCatalogue out;
+    for (const auto &f : catalog->frameworks)
+        out.frameworks.push_back({f.id, f.labelFr, f.labelEn});
+    for (const auto &c : catalog->competencies)
+        out.competencies.push_back({c.id, c.frameworkId, c.code, c.labelFr, c.labelEn, c.aliases.value_or(QStringList())});
+    return out;
+}
+
+std::optional<ImportSchoolCatalogue> shippedSchools()
+{
+    const SchoolCatalog *catalog = SchoolCatalog::shared().value();
+    if (!catalog)
+        return std::nullopt;
+    const auto option = [](const SchoolCatalog::Option &o) {
+        ImportSchoolOption converted{o.value, {}};
+        for (auto it = o.labels.cbegin(); it != o.labels.cend(); ++it)
+            converted.labels.emplace_back(it.key(), it.value());
+        return converted;
+    };
+    ImportSchoolCatalogue out;
+    for (const auto &system : catalog->systems) {
+        out.systems.push_back(option(system));
+        if (!catalog->levels.contains(system.value))
+            continue;
+        std::vector<ImportSchoolOption> levels;
+        for (const auto &level : catalog->levelsOf(system.value))
+            levels.push_back(option(level));
+        out.levels.emplace(system.value, std::move(levels));
+    }
+    return out;
+}
+
+void installShipped(State &s)
+{
+    s.installed = true;
+    s.competencies = shippedCompetencies();
+    auto schools = shippedSchools();
+    s.schools = schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
+    s.aliases.reset();
+}
+
+// Until something installs catalogues, the built-in ones serve.
 State &state()
 {
     static State s;
+    if (!s.installed)
+        installShipped(s);
     return s;
 }
 
@@ -39,10 +91,17 @@ void install(std::optional<ImportCompetencyCatalogue> competencies,
 {
     std::lock_guard lock(stateMutex());
     State &s = state();
+    s.installed = true;
     s.competencies = std::move(competencies);
     s.schools =
         schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
     s.aliases.reset();
+}
+
+void installBuiltIn()
+{
+    std::lock_guard lock(stateMutex());
+    installShipped(state());
 }
 
 std::shared_ptr<const ImportSchoolCatalogue> schools()

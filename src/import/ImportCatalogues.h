@@ -11,8 +11,8 @@
 
 namespace lumetra {
 
-// The parts of the competency and school catalogues that import matching reads. The import
-// library sits below nothing that loads them, so whoever loads the catalogues installs them here.
+// The parts of the competency and school catalogues that import matching reads: the built-in
+// catalogues unless others are installed (tests install their own).
 struct ImportFramework
 {
     QString id;
@@ -58,10 +58,13 @@ struct CompetencyAlias
 
 namespace ImportCatalogues {
 
-// Installs the loaded catalogues (none: the catalogue failed to load). Until then both count as
-// not loaded. Installing again replaces them and rebuilds the alias table on next use.
+// Installs other catalogues (none: the catalogue failed to load), in place of the built-in
+// ones. Installing again replaces them and rebuilds the alias table on next use.
 void install(std::optional<ImportCompetencyCatalogue> competencies,
              std::optional<ImportSchoolCatalogue> schools);
+
+// Goes back to the built-in catalogues.
+void installBuiltIn();
 
 // The school catalogue, or null when none was loaded.
 std::shared_ptr<const ImportSchoolCatalogue> schools();

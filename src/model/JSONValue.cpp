@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +26,17 @@ namespace lumetra {
 namespace {
 
 // Below U+0300 every character is already in canonical composed form and none combines.
+// Characters that are their own canonical form, never combine with a neighbour and never
+// decompose: below U+0300, and the general punctuation U+2002–U+206F (’ « » – …).
+inline bool isPlain(char16_t c)
+{
+    return c < 0x300 || (c >= 0x2002 && c <= 0x206F);
+}
+
 bool isTriviallyCanonical(QStringView text)
 {
     for (QChar c : text) {
-        if (c.unicode() >= 0x300)
+        if (!isPlain(c.unicode()))
             return false;
     }
     return true;
@@ -51,10 +63,26 @@ bool canonicallyEqual(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
-    if (isTriviallyCanonical(a) && isTriviallyCanonical(b))
+    // Only the stretch where the texts differ needs normalising; it is widened to plain
+    // characters on both sides, where the canonical form of a text splits.
+    const qsizetype shorter = qMin(a.size(), b.size());
+    qsizetype head = 0;
+    while (head < shorter && a[head] == b[head])
+        ++head;
+    const auto plainAt = [](QStringView t, qsizetype i) { return i >= t.size() || isPlain(t[i].unicode()); };
+    while (head > 0 && !(plainAt(a, head) && plainAt(b, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && !isPlain(a[a.size() - tail].unicode()))
+        --tail;
+    const QStringView x = a.mid(head, a.size() - head - tail);
+    const QStringView y = b.mid(head, b.size() - head - tail);
+    if (isTriviallyCanonical(x) && isTriviallyCanonical(y))
         return false;
-    return a.toString().normalized(QString::NormalizationForm_C)
-           == b.toString().normalized(QString::NormalizationForm_C);
+    return x.toString().normalized(QString::NormalizationForm_C)
+           == y.toString().normalized(QString::NormalizationForm_C);
 }
 
 QString canonicalKey(const QString &text)
@@ -117,19 +145,19 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
                 m.first = m.first.normalized(QString::NormalizationForm_C);
         }
     }
-    const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
-    if (!std::is_sorted(members.begin(), members.end(), less))
-        std::stable_sort(members.begin(), members.end(), less);
-    // Keep the last of equal keys.
-    std::vector<Member> unique;
-    bool repeated = false;
+    // Parsed and written objects come sorted without repeats: one pass tells.
+    bool strictlyIncreasing = true;
     for (size_t i = 1; i < members.size(); ++i) {
-        if (compareKeys(members[i - 1].first, members[i].first) == 0) {
-            repeated = true;
+        if (compareKeys(members[i - 1].first, members[i].first) >= 0) {
+            strictlyIncreasing = false;
             break;
         }
     }
-    if (repeated) {
+    if (!strictlyIncreasing) {
+        const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
+        std::stable_sort(members.begin(), members.end(), less);
+        // Keep the last of equal keys.
+        std::vector<Member> unique;
         unique.reserve(members.size());
         for (size_t i = 0; i < members.size(); ++i) {
             if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
@@ -151,6 +179,14 @@ const JSONValue *JSONObject::find(const QString &key) const
 {
     const auto search = [this](QStringView k) -> const JSONValue * {
         const auto &members = *m_d;
+        // Records are small: comparing lengths first touches no key text but the match.
+        if (members.size() <= 8) {
+            for (const Member &m : members) {
+                if (m.first.size() == k.size() && compareKeys(m.first, k) == 0)
+                    return &m.second;
+            }
+            return nullptr;
+        }
         auto it = std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
             return compareKeys(m.first, x) < 0;
         });
@@ -671,14 +707,47 @@ private:
         return v;
     }
 
-    static bool hasByteBelow(uint64_t x, uint64_t n)
+    // Sixteen bytes at once: which end a plain run (quote, backslash, control character) and
+    // which are not ASCII, as bit masks (bit i for byte i).
+    static constexpr qsizetype kBlock = 16;
+    struct BlockMasks
     {
-        return ((x - 0x0101010101010101ULL * n) & ~x & 0x8080808080808080ULL) != 0;
+        unsigned special;
+        unsigned high;
+    };
+
+    static BlockMasks classify(const unsigned char *p)
+    {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+        const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+        const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_setzero_si128());
+        return {unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control))),
+                unsigned(_mm_movemask_epi8(v))};
+#else
+        BlockMasks masks{0, 0};
+        for (int i = 0; i < kBlock; ++i) {
+            if (p[i] == '"' || p[i] == '\\' || p[i] < 0x20)
+                masks.special |= 1u << i;
+            if (p[i] >= 0x80)
+                masks.high |= 1u << i;
+        }
+        return masks;
+#endif
     }
 
-    static bool hasByte(uint64_t x, uint64_t byte)
+    // Widens sixteen bytes to sixteen UTF-16 units.
+    static void widen(const unsigned char *p, char16_t *w)
     {
-        return hasByteBelow(x ^ (0x0101010101010101ULL * byte), 1);
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+#else
+        for (int i = 0; i < kBlock; ++i)
+            w[i] = p[i];
+#endif
     }
 
     // *plain tells whether the text was ASCII without escapes (so already canonical).
@@ -690,14 +759,17 @@ private:
         bool nonAscii = false;
         bool escaped = false;
         for (;;) {
-            // Eight bytes at a time while none is a quote, a backslash or a control character.
-            while (m_end - q >= 8) {
-                uint64_t x;
-                std::memcpy(&x, q, 8);
-                if (hasByteBelow(x, 0x20) || hasByte(x, '"') || hasByte(x, '\\'))
+            // A block at a time up to the first quote, backslash or control character.
+            while (m_end - q >= kBlock) {
+                const BlockMasks masks = classify(q);
+                if (masks.special) {
+                    const int n = std::countr_zero(masks.special);
+                    nonAscii = nonAscii || (masks.high & ((1u << n) - 1)) != 0;
+                    q += n;
                     break;
-                nonAscii = nonAscii || (x & 0x8080808080808080ULL) != 0;
-                q += 8;
+                }
+                nonAscii = nonAscii || masks.high != 0;
+                q += kBlock;
             }
             if (q >= m_end) {
                 m_p = q;
@@ -719,35 +791,58 @@ private:
         }
         if (plain)
             *plain = !nonAscii && !escaped;
-        if (!escaped) {
+        if (!escaped && !nonAscii) {
             const size_t n = size_t(q - start);
-            if (!nonAscii) {
-                m_p = q + 1;
-                if (internShort && n <= 24)
-                    return intern(start, n);
-                return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
-            }
-            QString text = QString::fromUtf8(reinterpret_cast<const char *>(start), qsizetype(n));
-            // Qt replaces bad sequences; a replacement character sends the text to the strict path.
-            if (!text.contains(QChar(QChar::ReplacementCharacter))) {
-                m_p = q + 1;
-                return text;
+            m_p = q + 1;
+            if (internShort && n <= 24)
+                return intern(start, n);
+            return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
+        }
+
+        // Each byte yields at most one UTF-16 unit, so the bytes up to the closing quote bound
+        // the text's length. Without escapes the scan above already found that quote.
+        const unsigned char *close = q;
+        if (escaped) {
+            while (close < m_end) {
+                if (m_end - close >= kBlock) {
+                    const BlockMasks masks = classify(close);
+                    if (!masks.special) {
+                        close += kBlock;
+                        continue;
+                    }
+                    // Control characters are refused later, in reading order.
+                    close += std::countr_zero(masks.special);
+                }
+                if (*close == '"')
+                    break;
+                close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        q = start;
+        return decodeString(start, qMin(close, m_end) - start + 2);
+    }
 
-        // General path: validate UTF-8 and resolve escapes. Each byte yields at most one unit,
-        // so the bytes up to the closing quote bound the text's length.
-        const unsigned char *close = q;
-        while (close < m_end && *close != '"')
-            close += (*close == '\\') ? 2 : 1;
-        QString out;
-        out.resize(qMin(close, m_end) - start + 2);
-        char16_t *w = reinterpret_cast<char16_t *>(out.data());
-        for (const unsigned char *p = start; p < q; ++p)
-            *w++ = *p;
-        m_p = q;
+    // One pass from start to the closing quote: validates UTF-8 (so no text is silently
+    // altered), resolves escapes and widens runs of plain ASCII eight bytes at a time.
+    // Fails at the first offending byte, in reading order.
+    QString decodeString(const unsigned char *start, qsizetype bound)
+    {
+        QString out(bound, Qt::Uninitialized);
+        char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+        char16_t *w = begin;
+        m_p = start;
         for (;;) {
+            // Plain ASCII a block at a time; the whole block is widened when the text has room
+            // for it, and only its plain prefix is kept.
+            while (m_end - m_p >= kBlock && (w - begin) + kBlock <= bound) {
+                const BlockMasks masks = classify(m_p);
+                const unsigned stop = masks.special | masks.high;
+                widen(m_p, w);
+                const int n = stop ? std::countr_zero(stop) : int(kBlock);
+                w += n;
+                m_p += n;
+                if (stop)
+                    break;
+            }
             if (m_p >= m_end)
                 fail(u"texte non terminé."_s);
             const unsigned char c = *m_p;
@@ -802,7 +897,8 @@ private:
                 }
                 continue;
             }
-            // Multi-byte UTF-8 sequence.
+            // Multi-byte UTF-8 sequence; overlong forms, surrogates and values past U+10FFFF
+            // are refused.
             uint cp = 0;
             int extra = 0;
             uint min = 0;
@@ -839,7 +935,7 @@ private:
                 *w++ = char16_t(cp);
             }
         }
-        const qsizetype length = w - reinterpret_cast<char16_t *>(out.data());
+        const qsizetype length = w - begin;
         out.resize(length);
         if (out.capacity() - length > length / 4 + 8)
             out.squeeze();

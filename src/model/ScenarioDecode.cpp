@@ -4,12 +4,14 @@
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +32,62 @@ bool isOfKind(const JSONObject &object, const QString &key, JSONValue::Type type
     const JSONValue *value = object.find(key);
     return value && value->type() == type;
 }
+
+// The ids seen so far, as views into the tree being decoded (which outlives the decoder),
+// so that large files hash each id once and copy none. Open addressing over small slots,
+// kept at most half full, so that probing stays within the cache.
+class IdSet
+{
+public:
+    // False when an equal id was already there. The text must outlive the set.
+    bool insert(QStringView id)
+    {
+        if ((m_ids.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t hash = qHash(id, m_seed);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.index == 0) {
+                m_ids.push_back(id);
+                slot = {quint32(hash), quint32(m_ids.size())};
+                return true;
+            }
+            if (slot.hash == quint32(hash) && m_ids[slot.index - 1] == id)
+                return false;
+        }
+    }
+
+    // Keeps a text the tree does not hold (a canonical form, a fresh id) alive with the set.
+    QStringView own(QString text) { return m_owned.emplace_back(std::move(text)); }
+
+private:
+    struct Slot
+    {
+        quint32 hash = 0;
+        quint32 index = 0; // 1 + position in m_ids; 0 for a free slot
+    };
+
+    void grow()
+    {
+        std::vector<Slot> table(std::max<size_t>(64, m_slots.size() * 2));
+        const size_t mask = table.size() - 1;
+        for (size_t n = 0; n < m_ids.size(); ++n) {
+            const size_t hash = qHash(m_ids[n], m_seed);
+            size_t i = hash & mask;
+            while (table[i].index != 0)
+                i = (i + 1) & mask;
+            table[i] = {quint32(hash), quint32(n + 1)};
+        }
+        m_slots = std::move(table);
+    }
+
+    // Seeded like QHash, so that a crafted file cannot make every id collide.
+    size_t m_seed = QHashSeed::globalSeed();
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_ids;
+    std::deque<QString> m_owned;
+};
 
 class Decoder
 {
@@ -55,15 +113,16 @@ public:
         const JSONValue *value = record.find(u"id"_s);
         const QString *id = value ? value->string() : nullptr;
         if (id && !id->isEmpty()) {
-            const qsizetype before = m_seen.size();
-            m_seen.insert(canonicalKey(*id));
-            if (m_seen.size() != before)
+            const QString canonical = canonicalKey(*id);
+            const QStringView key = canonical.constData() == id->constData() ? QStringView(*id)
+                                                                              : m_seen.own(canonical);
+            if (m_seen.insert(key))
                 return std::nullopt;
         }
         if (m_strict)
             fail(u"Chaque moment et activité doit avoir un identifiant unique."_s);
         QString fresh = newRecordId();
-        m_seen.insert(fresh);
+        m_seen.insert(m_seen.own(fresh));
         return fresh;
     }
 
@@ -112,7 +171,7 @@ private:
 
     bool m_strict = false;
     std::array<std::pair<QString, const QList<Choice> *>, 6> m_coded{};
-    QSet<QString> m_seen;
+    IdSet m_seen;
 };
 
 } // namespace

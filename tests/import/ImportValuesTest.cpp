@@ -289,3 +289,16 @@ TEST(ImportValues, SchoolMatchesValuesAndLabels)
     // Without a catalogue the text comes back as it was.
     EXPECT_EQ(ImportValues::school(u" France "_s, std::nullopt), u" France "_s);
 }
+
+TEST(ImportCatalogues, BuiltInCataloguesServeUntilOthersAreInstalled)
+{
+    ImportCatalogues::installBuiltIn();
+    const JSONArray tools = ImportValues::tools(
+        u"Naviguer, rechercher et filtrer des données, des informations et des contenus numériques"_s);
+    ASSERT_FALSE(tools.isEmpty());
+    EXPECT_EQ(tools.at(0).toString(), u"digcomp-1.1"_s);
+    EXPECT_EQ(ImportValues::school(u"France"_s, std::nullopt), u"fr"_s);
+    ImportCatalogues::install(std::nullopt, std::nullopt);
+    EXPECT_TRUE(ImportCatalogues::competencyAliases()->empty());
+    ImportCatalogues::installBuiltIn();
+}

@@ -79,6 +79,76 @@ TEST(JSONValue, RefusesMalformedTexts)
     }
 }
 
+// Strings are read a block at a time: every tricky piece at every offset from the text's start
+// and end, so that it straddles block boundaries and ends a text exactly at one.
+TEST(JSONValue, DecodesTrickyStringsAtEveryBlockOffset)
+{
+    struct Case
+    {
+        QByteArray raw;
+        QString text;
+    };
+    const Case valid[] = {
+        {"\xc3\xa9", u"\u00e9"_s},
+        {"\\n", u"\n"_s},
+        {"\\\"\\\\\\/", u"\"\\/"_s},
+        {"\\u00e9", u"\u00e9"_s},
+        {"\\ud800", QString(QChar(0xD800))},
+        {"\\udc00x", QString(QChar(0xDC00)) + u"x"_s},
+        {"\\ud83d\\ude00", u"\U0001F600"_s},
+        {"\xf0\x9f\x98\x80", u"\U0001F600"_s},
+        {"\xef\xbf\xbd", u"\uFFFD"_s},
+        {"\xc2\xab \xe2\x82\xac \xc2\xbb", u"\u00ab \u20ac \u00bb"_s},
+        {"\x7f", u"\u007f"_s},
+    };
+    for (const Case &c : valid) {
+        for (int before = 0; before <= 34; ++before) {
+            for (int after : {0, 1, 7, 15, 16, 17}) {
+                const QByteArray pad(before, 'a');
+                const QByteArray tail(after, 'z');
+                const QByteArray json = "\"" + pad + c.raw + tail + "\"";
+                SCOPED_TRACE(json.toStdString());
+                EXPECT_EQ(JSONValue::parse(json).toString(),
+                          QString(QString::fromLatin1(pad) + c.text + QString::fromLatin1(tail)));
+                // Same as an object key, and followed by more text.
+                const JSONValue object = JSONValue::parse(QByteArray("{" + json + ":[" + json + "]}"));
+                ASSERT_TRUE(object.object() && object.object()->size() == 1);
+                EXPECT_EQ(object.object()->begin()->first, JSONValue::parse(json).toString());
+            }
+        }
+    }
+
+    // Refused at the offending byte, whatever comes before it (plain, accented or escaped).
+    const QByteArray invalid[] = {
+        "\xff", "\xc3", "\xc3z", "\xc0\xaf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xf0\x9f\x98", "\x80", "\x01", "\x1f", "\\x", "\\u12zz",
+    };
+    for (const QByteArray &bad : invalid) {
+        for (const QByteArray &lead : {QByteArray(), QByteArray("\xc3\xa9"), QByteArray("\\n")}) {
+            for (int before = 0; before <= 34; ++before) {
+                const QByteArray prefix = "\"" + QByteArray(before, 'a') + lead;
+                const QByteArray json = prefix + bad + "bbbbbbbbbbbbbbbbbbbb\"";
+                SCOPED_TRACE(json.toStdString());
+                try {
+                    JSONValue::parse(json);
+                    ADD_FAILURE() << "accepted";
+                } catch (const JSONSyntaxError &error) {
+                    const bool escape = bad.startsWith('\\');
+                    // An unknown escape is reported at its letter, a short \u at its digits.
+                    const qsizetype expected = prefix.size() + (escape ? (bad == "\\x" ? 1 : 2) : 0);
+                    EXPECT_EQ(error.offset(), expected);
+                }
+            }
+        }
+    }
+    // Unterminated, also right at a block boundary.
+    for (int length = 0; length <= 34; ++length) {
+        EXPECT_THROW(JSONValue::parse(QByteArray("\"" + QByteArray(length, 'a'))), JSONSyntaxError);
+        EXPECT_THROW(JSONValue::parse(QByteArray("\"\\n" + QByteArray(length, 'a'))), JSONSyntaxError);
+        EXPECT_THROW(JSONValue::parse(QByteArray("\"\xc3\xa9" + QByteArray(length, 'a') + "\\")), JSONSyntaxError);
+    }
+}
+
 TEST(JSONValue, RefusesNestingBeyondTheLimitWithoutCrashing)
 {
     EXPECT_NO_THROW(JSONValue::parse(QByteArray(QByteArray(500, 0x5b) + QByteArray(500, 0x5d))));
@@ -144,4 +214,28 @@ TEST(JSONRecord, SubscriptReadsStringsOnly)
     EXPECT_EQ(record[u"duration"_s], QString());
     EXPECT_EQ(record[u"flag"_s], QString());
     EXPECT_EQ(record[u"absent"_s], QString());
+}
+
+TEST(JSONValue, CanonicalEqualityLooksAtTheDifferingStretchOnly)
+{
+    const struct
+    {
+        QString a;
+        QString b;
+        bool equal;
+    } cases[] = {
+        {u"l’été « chaud »"_s, u"l’e\u0301te\u0301 « chaud »"_s, true},
+        {u"l’été"_s, u"l’ete"_s, false},
+        {u"café\u0301"_s, u"cafe\u0301\u0301"_s, true},
+        {u"e\u0301"_s, u"\u00e9"_s, true},
+        {u"a\u0323\u0307b"_s, u"a\u0307\u0323b"_s, true}, // combining marks in canonical order
+        {u"x\u0301y"_s, u"x\u0301z"_s, false},
+        {u"« »"_s, u"« » "_s, false},
+        {u"\uAC00"_s, u"\u1100\u1161"_s, true}, // Hangul syllable and its jamo
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+        EXPECT_EQ(canonicallyEqual(c.a, c.b), c.equal);
+        EXPECT_EQ(canonicallyEqual(c.b, c.a), c.equal);
+    }
 }
