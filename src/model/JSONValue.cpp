@@ -170,11 +170,6 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
     return object;
 }
 
-qsizetype JSONObject::size() const
-{
-    return qsizetype(m_d->size());
-}
-
 const JSONValue *JSONObject::find(const QString &key) const
 {
     const auto search = [this](QStringView k) -> const JSONValue * {
@@ -261,16 +256,6 @@ std::optional<JSONValue> JSONObject::take(const QString &key)
     return value;
 }
 
-JSONObject::const_iterator JSONObject::begin() const
-{
-    return m_d->cbegin();
-}
-
-JSONObject::const_iterator JSONObject::end() const
-{
-    return m_d->cend();
-}
-
 bool JSONObject::isSharedWith(const JSONObject &other) const
 {
     return m_d == other.m_d;
@@ -309,16 +294,6 @@ JSONArray::JSONArray(std::vector<JSONValue> values)
 {
 }
 
-qsizetype JSONArray::size() const
-{
-    return qsizetype(m_d->size());
-}
-
-const JSONValue &JSONArray::at(qsizetype index) const
-{
-    return (*m_d)[size_t(index)];
-}
-
 std::vector<JSONValue> &JSONArray::mutableValues()
 {
     if (m_d.use_count() != 1 || m_d == emptyValues())
@@ -351,16 +326,6 @@ void JSONArray::removeAt(qsizetype index)
 void JSONArray::reserve(qsizetype size)
 {
     mutableValues().reserve(size_t(size));
-}
-
-JSONArray::const_iterator JSONArray::begin() const
-{
-    return m_d->cbegin();
-}
-
-JSONArray::const_iterator JSONArray::end() const
-{
-    return m_d->cend();
 }
 
 bool JSONArray::isSharedWith(const JSONArray &other) const

@@ -177,4 +177,13 @@ struct JSONRecord
     bool operator==(const JSONRecord &other) const { return fields == other.fields; }
 };
 
+// Hot accessors, inline once JSONValue is complete.
+inline qsizetype JSONObject::size() const { return qsizetype(m_d->size()); }
+inline JSONObject::const_iterator JSONObject::begin() const { return m_d->cbegin(); }
+inline JSONObject::const_iterator JSONObject::end() const { return m_d->cend(); }
+inline qsizetype JSONArray::size() const { return qsizetype(m_d->size()); }
+inline const JSONValue &JSONArray::at(qsizetype index) const { return (*m_d)[size_t(index)]; }
+inline JSONArray::const_iterator JSONArray::begin() const { return m_d->cbegin(); }
+inline JSONArray::const_iterator JSONArray::end() const { return m_d->cend(); }
+
 } // namespace lumetra
