@@ -28,6 +28,21 @@ void Dialogs::alert(QWidget *parent, const QString &title, const QString &text)
     box.exec();
 }
 
+bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &informativeText,
+                      const QString &action, bool destructive)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(u"Lumetra"_s);
+    box.setText(text);
+    if (!informativeText.isEmpty())
+        box.setInformativeText(informativeText);
+    QPushButton *chosen =
+        box.addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == chosen;
+}
+
 std::optional<QString> Dialogs::chooseScenarioFile(QWidget *parent)
 {
     QStringList patterns;

@@ -373,15 +373,9 @@ void EditorWindow::presentReplacement()
 {
     if (!m_state.pendingReplacement())
         return;
-    QMessageBox box(this);
-    box.setWindowTitle(u"Lumetra"_s);
-    box.setText(L10n::tr(u"Remplacer le scénario ouvert ?"_s));
-    box.setInformativeText(
-        L10n::tr(u"Vous pourrez revenir à la version précédente avec Édition → Annuler."_s));
-    QPushButton *replace = box.addButton(L10n::tr(u"Remplacer"_s), QMessageBox::AcceptRole);
-    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == replace)
+    if (Dialogs::confirm(this, L10n::tr(u"Remplacer le scénario ouvert ?"_s),
+                         L10n::tr(u"Vous pourrez revenir à la version précédente avec Édition → Annuler."_s),
+                         L10n::tr(u"Remplacer"_s), false))
         m_state.confirmReplacement();
     else
         m_state.cancelReplacement();
@@ -391,13 +385,8 @@ void EditorWindow::presentDeletion()
 {
     if (!m_state.deleteMoment())
         return;
-    QMessageBox box(this);
-    box.setWindowTitle(u"Lumetra"_s);
-    box.setText(L10n::tr(u"Supprimer ce moment et ses activités ?"_s));
-    QPushButton *remove = box.addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
-    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == remove)
+    if (Dialogs::confirm(this, L10n::tr(u"Supprimer ce moment et ses activités ?"_s), QString(),
+                         L10n::tr(u"Supprimer"_s), true))
         m_state.confirmDeleteMoment();
     else
         m_state.askDeleteMoment(std::nullopt);
