@@ -75,11 +75,9 @@ void ReadOnlyBanner::paintEvent(QPaintEvent *)
     // The icon sits on the first line of the text.
     const int lineHeight = fontMetrics().height();
     const int side = FA::side(iconSize);
-    const QImage icon =
-        FA::render(u"eye"_s, iconSize, StudioStyle::accent(), devicePixelRatioF());
-    painter.drawImage(QRect(horizontalPadding, verticalPadding + (lineHeight - side) / 2, side,
-                            side),
-                      icon);
+    const QImage icon = FA::render(u"eye"_s, iconSize, StudioStyle::accent(), devicePixelRatioF());
+    painter.drawImage(
+        QRect(horizontalPadding, verticalPadding + (lineHeight - side) / 2, side, side), icon);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(textArea, textFlags, text());
 }

@@ -9,7 +9,6 @@
 #include "app/views/ScenarioMenus.h"
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 
 #include <QAction>
