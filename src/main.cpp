@@ -1,6 +1,7 @@
 #include "app/LaunchOptions.h"
 #include "app/style/Platform.h"
 #include "app/style/StudioStyle.h"
+#include "app/views/FirstPaintProbe.h"
 #include "app/views/LumetraApp.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
 
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(lumetra::Platform::appIcon())));
 
+    lumetra::FirstPaintProbe::installIfAsked();
     const lumetra::LaunchOptions &options = lumetra::LaunchOptions::current();
     lumetra::LumetraApp lumetraApp(options);
     QStringList files;

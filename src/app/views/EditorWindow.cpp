@@ -10,6 +10,7 @@
 #include "app/views/Dialogs.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
+#include "app/views/ReadOnlyBanner.h"
 #include "export/views/ExportSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
@@ -83,7 +84,10 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
         m_inspector->setVisible(show);
         refreshToolbar();
     });
-    connect(&m_state, &EditorState::readOnlyChanged, this, &EditorWindow::refreshToolbar);
+    connect(&m_state, &EditorState::readOnlyChanged, this, [this](bool readOnly) {
+        m_banner->setVisible(readOnly);
+        refreshToolbar();
+    });
     connect(&m_state, &EditorState::boardLayoutChanged, this, &EditorWindow::refreshToolbar);
     connect(&m_state, &EditorState::scenarioChanged, this, [this] {
         refreshToolbar();
@@ -202,6 +206,10 @@ void EditorWindow::buildStudio()
     QPalette canvas = detailColumn->palette();
     canvas.setColor(QPalette::Window, StudioStyle::canvas());
     detailColumn->setPalette(canvas);
+    // Above every pane, pushing its content down, while the window is read-only.
+    m_banner = new ReadOnlyBanner(detailColumn);
+    m_banner->setVisible(m_state.readOnly());
+    detailLayout->addWidget(m_banner);
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 

@@ -18,6 +18,7 @@ namespace lumetra {
 class BoardHeader;
 class EditorSidebar;
 class OpenDocument;
+class ReadOnlyBanner;
 
 // A document window: the studio (sidebar, detail pane, assistant inspector and toolbar) over
 // the window's EditorState, with its sheets, dialogs and alert. Closing it saves a JSON
@@ -46,6 +47,7 @@ public:
     OpenDocument *document() const { return m_document; }
     EditorSidebar *sidebar() const { return m_sidebar; }
     BoardHeader *boardHeader() const { return m_header; }
+    ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
     QStackedWidget *detail() const { return m_detail; }
     QWidget *inspector() const { return m_inspector; }
     // Toolbar actions by their French text, for the menus' neighbours and the tests.
@@ -77,6 +79,7 @@ private:
     Hooks m_hooks;
     EditorSidebar *m_sidebar = nullptr;
     BoardHeader *m_header = nullptr;
+    ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;
     QScrollArea *m_boardScroll = nullptr;
     QWidget *m_inspector = nullptr;

@@ -140,7 +140,13 @@ void LumetraApp::openEditor(OpenDocument *document)
     QAction *undo = stack->createUndoAction(window, L10n::tr(u"Annuler"_s));
     undo->setShortcut(QKeySequence::Undo);
     QAction *redo = stack->createRedoAction(window, L10n::tr(u"Rétablir"_s));
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Shift+Z first whatever the desktop's key scheme, then the scheme's own keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    }
+    redo->setShortcuts(redoKeys);
     auto *settings = new QAction(L10n::tr(u"Réglages…"_s), window);
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });

@@ -4,6 +4,7 @@
 #include "app/views/BoardHeader.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
+#include "app/views/ReadOnlyBanner.h"
 #include "app/views/ScenarioFolderSection.h"
 #include "app/views/ScenarioMenus.h"
 #include "app/views/StartWindow.h"
@@ -114,6 +115,47 @@ TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
     window->state().chooseLayout(u"grid"_s);
     QApplication::processEvents();
     EXPECT_EQ(window->state().layout(), u"grid"_s);
+}
+
+TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QApplication::processEvents();
+    ReadOnlyBanner *banner = window->readOnlyBanner();
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->isVisible());
+    const int contentTop = window->detail()->mapTo(window, QPoint(0, 0)).y();
+
+    window->state().setReadOnly(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->width(), window->detail()->width());
+    // The content is pushed down below the banner, on every pane.
+    EXPECT_EQ(window->detail()->mapTo(window, QPoint(0, 0)).y(), contentTop + banner->height());
+    window->state().setPane(StudioPane::Chronology);
+    QApplication::processEvents();
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->accessibleName(),
+              u"Consultation seule. Ce scénario vous est partagé en lecture : vous pouvez le "
+              u"parcourir et l’exporter, mais pas le modifier."_s);
+    EXPECT_TRUE(banner->findChildren<QWidget *>().isEmpty());
+
+    // Tinted with the accent colour, the divider along the bottom edge.
+    const QImage picture = banner->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor middle = picture.pixelColor(QPoint(4, banner->height() / 2) * ratio);
+    const QColor bottom = picture.pixelColor(QPoint(4, banner->height() - 1) * ratio);
+    EXPECT_NE(middle, bottom);
+    EXPECT_GT(middle.blue(), middle.red());
+    EXPECT_GE(banner->height(),
+              2 * ReadOnlyBanner::verticalPadding + banner->fontMetrics().height());
+
+    // Narrow windows wrap the text onto more lines instead of cutting it.
+    EXPECT_GT(banner->heightForWidth(300), banner->heightForWidth(2000));
+
+    window->state().setReadOnly(false);
+    EXPECT_FALSE(banner->isVisible());
 }
 
 TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
@@ -274,6 +316,8 @@ TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
     EXPECT_EQ(L10n::fmt(u"%lld activités"_s, 3), u"3 activities"_s);
     EXPECT_EQ(L10n::fmt(u"Un fichier nommé « %@ » existe déjà."_s, u"A.json"_s),
               u"A file named “A.json” already exists."_s);
+    EXPECT_EQ(ReadOnlyBanner::text(), u"View only. This scenario is shared with you read-only: "
+                                      u"you can browse and export it, but not change it."_s);
 }
 
 } // namespace

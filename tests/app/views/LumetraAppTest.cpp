@@ -1,15 +1,19 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/StartWindow.h"
+#include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -179,6 +183,60 @@ TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(account));
     EXPECT_FALSE(app.menus().action(u"Ajouter un moment"_s)->isEnabled());
     app.windows().close(u"site-account"_s);
+}
+
+} // namespace
+
+namespace {
+
+QMenu *menuTitled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions()) {
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
+{
+    OpenDocument *document =
+        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    ASSERT_TRUE(editor);
+    QMenu *edit = menuTitled(editor->menuBar(), L10n::tr(u"Édition"_s));
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->actions().size(), 2);
+    QAction *undo = edit->actions().at(0);
+    QAction *redo = edit->actions().at(1);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    EXPECT_EQ(redo->shortcut(), QKeySequence(u"Ctrl+Shift+Z"_s));
+    EXPECT_FALSE(undo->isEnabled());
+
+    auto momentIDs = [&] {
+        QStringList ids;
+        for (const Moment &moment : document->currentScenario().moments())
+            ids.append(moment.id());
+        return ids;
+    };
+    QTest::mouseClick(editor->sidebar()->addButton(), Qt::LeftButton);
+    const QStringList added = momentIDs();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(momentIDs().isEmpty());
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(momentIDs(), added);
+
+    // The same through the keys, which reach the actions of the window in front only.
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(momentIDs().isEmpty());
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(momentIDs(), added);
 }
 
 } // namespace
