@@ -14,5 +14,6 @@ run: build
 	./build/dev/src/lumetra $(ARGS)
 
 test: build
+	@scripts/check-format
 	@scripts/check-headless-includes
 	@scripts/run-tests build/dev

@@ -12,9 +12,8 @@
 #include <QFile>
 #include <QUuid>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -32,8 +31,8 @@ QString longMarkdown(int seed)
 
 JSONObject makeScenario(int activities)
 {
-    const QStringList types{u"acquisition"_s, u"collaboration"_s, u"discussion"_s,
-                            u"investigation"_s, u"practice"_s, u"production"_s};
+    const QStringList types{u"acquisition"_s,   u"collaboration"_s, u"discussion"_s,
+                            u"investigation"_s, u"practice"_s,      u"production"_s};
     JSONArray sessions;
     const int perMoment = 20;
     for (int m = 0; m * perMoment < activities; ++m) {
@@ -49,11 +48,13 @@ JSONObject makeScenario(int activities)
                 {u"description"_s, longMarkdown(n)},
             });
         }
-        sessions.append(JSONObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
-                                   {u"title"_s, u"Moment %1"_s.arg(m)},
-                                   {u"activities"_s, list}});
+        sessions.append(
+            JSONObject{{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                       {u"title"_s, u"Moment %1"_s.arg(m)},
+                       {u"activities"_s, list}});
     }
-    return JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Grand scénario"_s}}}, {u"sessions"_s, sessions}};
+    return JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Grand scénario"_s}}},
+                      {u"sessions"_s, sessions}};
 }
 
 QByteArray readFile(const char *path)
@@ -122,9 +123,10 @@ int main(int argc, char **argv)
         const Scenario scenario = Scenario::decode(tree);
         const double seconds = timer.nsecsElapsed() / 1e9;
         std::printf("parse %.3f s, ", parseSeconds);
-        std::printf("read %.3f s, %lld activities, peak %ld MB (process base %ld MB), file %lld MB\n", seconds,
-                    qint64(scenario.activityCount()), peakKilobytes() / 1024, before / 1024,
-                    qint64(bytes.size()) / 1'000'000);
+        std::printf(
+            "read %.3f s, %lld activities, peak %ld MB (process base %ld MB), file %lld MB\n",
+            seconds, qint64(scenario.activityCount()), peakKilobytes() / 1024, before / 1024,
+            qint64(bytes.size()) / 1'000'000);
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "parse") == 0) {

@@ -19,9 +19,6 @@ Scenario ScenarioFiles::read(const QString &path)
     return ScenarioImporter::decodeFile(path);
 }
 
-QStringList ScenarioFiles::extensions()
-{
-    return ScenarioImporter::contentTypes();
-}
+QStringList ScenarioFiles::extensions() { return ScenarioImporter::contentTypes(); }
 
 } // namespace lumetra

@@ -38,7 +38,8 @@ std::optional<ImportCompetencyCatalogue> shippedCompetencies()
     for (const auto &f : catalog->frameworks)
         out.frameworks.push_back({f.id, f.labelFr, f.labelEn});
     for (const auto &c : catalog->competencies)
-        out.competencies.push_back({c.id, c.frameworkId, c.code, c.labelFr, c.labelEn, c.aliases.value_or(QStringList())});
+        out.competencies.push_back(
+            {c.id, c.frameworkId, c.code, c.labelFr, c.labelEn, c.aliases.value_or(QStringList())});
     return out;
 }
 
@@ -71,7 +72,8 @@ void installShipped(State &s)
     s.installed = true;
     s.competencies = shippedCompetencies();
     auto schools = shippedSchools();
-    s.schools = schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
+    s.schools =
+        schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
     s.aliases.reset();
 }
 

@@ -28,10 +28,7 @@ namespace {
 // Below U+0300 every character is already in canonical composed form and none combines.
 // Characters that are their own canonical form, never combine with a neighbour and never
 // decompose: below U+0300, and the general punctuation U+2002–U+206F (’ « » – …).
-inline bool isPlain(char16_t c)
-{
-    return c < 0x300 || (c >= 0x2002 && c <= 0x206F);
-}
+inline bool isPlain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
 
 bool isTriviallyCanonical(QStringView text)
 {
@@ -69,7 +66,9 @@ bool canonicallyEqual(QStringView a, QStringView b)
     qsizetype head = 0;
     while (head < shorter && a[head] == b[head])
         ++head;
-    const auto plainAt = [](QStringView t, qsizetype i) { return i >= t.size() || isPlain(t[i].unicode()); };
+    const auto plainAt = [](QStringView t, qsizetype i) {
+        return i >= t.size() || isPlain(t[i].unicode());
+    };
     while (head > 0 && !(plainAt(a, head) && plainAt(b, head)))
         --head;
     qsizetype tail = 0;
@@ -81,8 +80,8 @@ bool canonicallyEqual(QStringView a, QStringView b)
     const QStringView y = b.mid(head, b.size() - head - tail);
     if (isTriviallyCanonical(x) && isTriviallyCanonical(y))
         return false;
-    return x.toString().normalized(QString::NormalizationForm_C)
-           == y.toString().normalized(QString::NormalizationForm_C);
+    return x.toString().normalized(QString::NormalizationForm_C) ==
+           y.toString().normalized(QString::NormalizationForm_C);
 }
 
 QString canonicalKey(const QString &text)
@@ -154,7 +153,9 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
         }
     }
     if (!strictlyIncreasing) {
-        const auto less = [](const Member &a, const Member &b) { return compareKeys(a.first, b.first) < 0; };
+        const auto less = [](const Member &a, const Member &b) {
+            return compareKeys(a.first, b.first) < 0;
+        };
         std::stable_sort(members.begin(), members.end(), less);
         // Keep the last of equal keys.
         std::vector<Member> unique;
@@ -182,9 +183,10 @@ const JSONValue *JSONObject::find(const QString &key) const
             }
             return nullptr;
         }
-        auto it = std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
-            return compareKeys(m.first, x) < 0;
-        });
+        auto it =
+            std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
+                return compareKeys(m.first, x) < 0;
+            });
         if (it != members.end() && compareKeys(it->first, k) == 0)
             return &it->second;
         return nullptr;
@@ -194,10 +196,7 @@ const JSONValue *JSONObject::find(const QString &key) const
     return search(key.normalized(QString::NormalizationForm_C));
 }
 
-bool JSONObject::contains(const QString &key) const
-{
-    return find(key) != nullptr;
-}
+bool JSONObject::contains(const QString &key) const { return find(key) != nullptr; }
 
 JSONValue JSONObject::value(const QString &key) const
 {
@@ -221,27 +220,23 @@ std::vector<Member> &JSONObject::mutableMembers()
     return *m_d;
 }
 
-void JSONObject::insert(const QString &key, JSONValue value)
-{
-    (*this)[key] = std::move(value);
-}
+void JSONObject::insert(const QString &key, JSONValue value) { (*this)[key] = std::move(value); }
 
 JSONValue &JSONObject::operator[](const QString &key)
 {
     const QString k = canonicalKey(key);
     auto &members = mutableMembers();
-    auto it = std::lower_bound(members.begin(), members.end(), k,
-                               [](const Member &m, const QString &x) { return compareKeys(m.first, x) < 0; });
+    auto it =
+        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
+            return compareKeys(m.first, x) < 0;
+        });
     if (it != members.end() && compareKeys(it->first, k) == 0)
         return it->second;
     it = members.insert(it, Member(k, JSONValue()));
     return it->second;
 }
 
-bool JSONObject::remove(const QString &key)
-{
-    return take(key).has_value();
-}
+bool JSONObject::remove(const QString &key) { return take(key).has_value(); }
 
 std::optional<JSONValue> JSONObject::take(const QString &key)
 {
@@ -249,17 +244,16 @@ std::optional<JSONValue> JSONObject::take(const QString &key)
         return std::nullopt;
     const QString k = canonicalKey(key);
     auto &members = mutableMembers();
-    auto it = std::lower_bound(members.begin(), members.end(), k,
-                               [](const Member &m, const QString &x) { return compareKeys(m.first, x) < 0; });
+    auto it =
+        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
+            return compareKeys(m.first, x) < 0;
+        });
     JSONValue value = std::move(it->second);
     members.erase(it);
     return value;
 }
 
-bool JSONObject::isSharedWith(const JSONObject &other) const
-{
-    return m_d == other.m_d;
-}
+bool JSONObject::isSharedWith(const JSONObject &other) const { return m_d == other.m_d; }
 
 bool JSONObject::operator==(const JSONObject &other) const
 {
@@ -301,15 +295,9 @@ std::vector<JSONValue> &JSONArray::mutableValues()
     return *m_d;
 }
 
-JSONValue &JSONArray::mutableAt(qsizetype index)
-{
-    return mutableValues()[size_t(index)];
-}
+JSONValue &JSONArray::mutableAt(qsizetype index) { return mutableValues()[size_t(index)]; }
 
-void JSONArray::append(JSONValue value)
-{
-    mutableValues().push_back(std::move(value));
-}
+void JSONArray::append(JSONValue value) { mutableValues().push_back(std::move(value)); }
 
 void JSONArray::insert(qsizetype index, JSONValue value)
 {
@@ -323,15 +311,9 @@ void JSONArray::removeAt(qsizetype index)
     values.erase(values.begin() + index);
 }
 
-void JSONArray::reserve(qsizetype size)
-{
-    mutableValues().reserve(size_t(size));
-}
+void JSONArray::reserve(qsizetype size) { mutableValues().reserve(size_t(size)); }
 
-bool JSONArray::isSharedWith(const JSONArray &other) const
-{
-    return m_d == other.m_d;
-}
+bool JSONArray::isSharedWith(const JSONArray &other) const { return m_d == other.m_d; }
 
 bool JSONArray::operator==(const JSONArray &other) const
 {
@@ -453,9 +435,9 @@ private:
     [[noreturn]] void fail(const QString &reason) const
     {
         const qsizetype offset = m_p - m_begin;
-        throw JSONSyntaxError(
-            L10n::fmt(u"Le texte JSON est mal formé à l’octet %lld : %@"_s, qint64(offset), L10n::tr(reason)),
-            offset);
+        throw JSONSyntaxError(L10n::fmt(u"Le texte JSON est mal formé à l’octet %lld : %@"_s,
+                                        qint64(offset), L10n::tr(reason)),
+                              offset);
     }
 
     void skipSpace()
@@ -639,8 +621,8 @@ private:
         for (size_t i = 0; i < n; ++i)
             h = (h ^ s[i]) * 16777619u;
         QString &slot = m_interned[h & (m_interned.size() - 1)];
-        if (slot.size() == qsizetype(n)
-            && QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
+        if (slot.size() == qsizetype(n) &&
+            QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
         slot = QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
         return slot;
@@ -687,7 +669,8 @@ private:
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
         const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
-        const __m128i control = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_setzero_si128());
+        const __m128i control =
+            _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xE0))), _mm_setzero_si128());
         return {unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control))),
                 unsigned(_mm_movemask_epi8(v))};
 #else
@@ -708,7 +691,8 @@ private:
 #if defined(__SSE2__)
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 8),
+                         _mm_unpackhi_epi8(v, _mm_setzero_si128()));
 #else
         for (int i = 0; i < kBlock; ++i)
             w[i] = p[i];
@@ -913,7 +897,8 @@ private:
     std::array<QString, 4096> m_interned;
     std::vector<std::vector<JSONObject::Member>> m_memberScratch =
         std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
-    std::vector<std::vector<JSONValue>> m_valueScratch = std::vector<std::vector<JSONValue>>(kMaxJSONDepth + 2);
+    std::vector<std::vector<JSONValue>> m_valueScratch =
+        std::vector<std::vector<JSONValue>>(kMaxJSONDepth + 2);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1056,8 +1041,9 @@ private:
                 cp = QChar::surrogateToUcs4(c, p[1]);
                 p += 2;
             } else if (QChar::isSurrogate(c)) {
-                const char esc[] = {'\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15],
-                                    hex[(c >> 4) & 15], hex[c & 15]};
+                const char esc[] = {
+                    '\\',       'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
+                    hex[c & 15]};
                 m_out.append(esc, 6);
                 ++p;
                 continue;

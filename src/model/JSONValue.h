@@ -125,14 +125,38 @@ public:
 
     JSONValue() = default;
     JSONValue(std::nullptr_t) {}
-    JSONValue(JSONObject object) : m_v(std::move(object)) {}
-    JSONValue(JSONArray array) : m_v(std::move(array)) {}
-    JSONValue(QString text) : m_v(std::move(text)) {}
-    JSONValue(const char16_t *text) : m_v(QString::fromUtf16(text)) {}
-    JSONValue(double number) : m_v(number) {}
-    JSONValue(int number) : m_v(double(number)) {}
-    JSONValue(qint64 number) : m_v(double(number)) {}
-    JSONValue(bool flag) : m_v(flag) {}
+    JSONValue(JSONObject object)
+        : m_v(std::move(object))
+    {
+    }
+    JSONValue(JSONArray array)
+        : m_v(std::move(array))
+    {
+    }
+    JSONValue(QString text)
+        : m_v(std::move(text))
+    {
+    }
+    JSONValue(const char16_t *text)
+        : m_v(QString::fromUtf16(text))
+    {
+    }
+    JSONValue(double number)
+        : m_v(number)
+    {
+    }
+    JSONValue(int number)
+        : m_v(double(number))
+    {
+    }
+    JSONValue(qint64 number)
+        : m_v(double(number))
+    {
+    }
+    JSONValue(bool flag)
+        : m_v(flag)
+    {
+    }
 
     Type type() const;
     bool isObject() const { return std::holds_alternative<JSONObject>(m_v); }

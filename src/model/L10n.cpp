@@ -83,10 +83,7 @@ QString L10n::language()
     return systemLanguage();
 }
 
-std::optional<QString> L10n::languageOverride()
-{
-    return t_override;
-}
+std::optional<QString> L10n::languageOverride() { return t_override; }
 
 L10n::Scope::Scope(std::optional<QString> language)
     : m_previous(t_override)
@@ -95,15 +92,9 @@ L10n::Scope::Scope(std::optional<QString> language)
         t_override = std::move(language);
 }
 
-L10n::Scope::~Scope()
-{
-    t_override = m_previous;
-}
+L10n::Scope::~Scope() { t_override = m_previous; }
 
-bool L10n::hasEnglishTable()
-{
-    return !englishTable().translators.empty();
-}
+bool L10n::hasEnglishTable() { return !englishTable().translators.empty(); }
 
 QString L10n::tr(const QString &french)
 {
@@ -137,10 +128,7 @@ QLocale L10n::englishLocale()
     return locale;
 }
 
-QLocale L10n::locale()
-{
-    return language() == u"en"_s ? englishLocale() : frenchLocale();
-}
+QLocale L10n::locale() { return language() == u"en"_s ? englishLocale() : frenchLocale(); }
 
 QString L10n::fmt(const QString &frenchFormat, std::initializer_list<L10nArg> args)
 {
@@ -193,8 +181,8 @@ QString L10n::format(const QString &pattern, std::initializer_list<L10nArg> args
             break;
         }
         const QChar conv = pattern.at(j);
-        const bool known = conv == u'@' || conv == u'd' || conv == u'i' || conv == u'u'
-                           || conv == u'f' || conv == u's';
+        const bool known = conv == u'@' || conv == u'd' || conv == u'i' || conv == u'u' ||
+                           conv == u'f' || conv == u's';
         if (!known) {
             out.append(pattern.mid(i, j - i + 1));
             i = j;
@@ -204,7 +192,8 @@ QString L10n::format(const QString &pattern, std::initializer_list<L10nArg> args
         if (!position)
             ++next;
         if (index < list.size())
-            out.append(formatNumber(list[index], conv == u's' ? QChar(u'@') : conv, precision, locale));
+            out.append(
+                formatNumber(list[index], conv == u's' ? QChar(u'@') : conv, precision, locale));
         i = j;
     }
     return out;

@@ -15,16 +15,46 @@ namespace lumetra {
 class L10nArg
 {
 public:
-    L10nArg(const QString &text) : m_value(text) {}
-    L10nArg(QStringView text) : m_value(text.toString()) {}
-    L10nArg(const char16_t *text) : m_value(QString::fromUtf16(text)) {}
-    L10nArg(int number) : m_value(qint64(number)) {}
-    L10nArg(long number) : m_value(qint64(number)) {}
-    L10nArg(long long number) : m_value(qint64(number)) {}
-    L10nArg(unsigned number) : m_value(qint64(number)) {}
-    L10nArg(unsigned long number) : m_value(qint64(number)) {}
-    L10nArg(unsigned long long number) : m_value(qint64(number)) {}
-    L10nArg(double number) : m_value(number) {}
+    L10nArg(const QString &text)
+        : m_value(text)
+    {
+    }
+    L10nArg(QStringView text)
+        : m_value(text.toString())
+    {
+    }
+    L10nArg(const char16_t *text)
+        : m_value(QString::fromUtf16(text))
+    {
+    }
+    L10nArg(int number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(long number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(long long number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(unsigned number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(unsigned long number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(unsigned long long number)
+        : m_value(qint64(number))
+    {
+    }
+    L10nArg(double number)
+        : m_value(number)
+    {
+    }
 
     const std::variant<QString, qint64, double> &value() const { return m_value; }
 
@@ -43,8 +73,7 @@ public:
 
     static QString tr(const QString &french);
     static QString fmt(const QString &frenchFormat, std::initializer_list<L10nArg> args);
-    template <typename... Args>
-    static QString fmt(const QString &frenchFormat, const Args &...args)
+    template <typename... Args> static QString fmt(const QString &frenchFormat, const Args &...args)
     {
         return fmt(frenchFormat, {L10nArg(args)...});
     }
@@ -75,8 +104,7 @@ public:
         std::optional<QString> m_previous;
     };
 
-    template <typename F>
-    static auto withLanguage(const QString &language, F &&body)
+    template <typename F> static auto withLanguage(const QString &language, F &&body)
     {
         Scope scope(language);
         return std::forward<F>(body)();

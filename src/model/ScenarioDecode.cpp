@@ -114,8 +114,8 @@ public:
         const QString *id = value ? value->string() : nullptr;
         if (id && !id->isEmpty()) {
             const QString canonical = canonicalKey(*id);
-            const QStringView key = canonical.constData() == id->constData() ? QStringView(*id)
-                                                                              : m_seen.own(canonical);
+            const QStringView key =
+                canonical.constData() == id->constData() ? QStringView(*id) : m_seen.own(canonical);
             if (m_seen.insert(key))
                 return std::nullopt;
         }

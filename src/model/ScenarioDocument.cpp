@@ -56,13 +56,14 @@ std::optional<SyncDocumentIdentity> ScenarioDocument::extractIdentity(Scenario &
 QByteArray ScenarioDocument::saveData(bool targetIsJSON) const
 {
     if (!targetIsJSON)
-        throw ScenarioError::invalid(
-            L10n::tr(u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));
+        throw ScenarioError::invalid(L10n::tr(
+            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));
     return data(scenario, syncIdentity, pendingUpload && !syncIdentity);
 }
 
 QByteArray ScenarioDocument::data(const Scenario &scenario,
-                                  const std::optional<SyncDocumentIdentity> &identity, bool pendingUpload)
+                                  const std::optional<SyncDocumentIdentity> &identity,
+                                  bool pendingUpload)
 {
     JSONObject root = scenario.fields;
     if (pendingUpload)

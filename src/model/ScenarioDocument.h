@@ -33,8 +33,8 @@ struct ScenarioDocument
     QByteArray saveData(bool targetIsJSON) const;
 
     // The one writer of scenario files: markers put back, keys sorted, pretty, "/" unescaped.
-    static QByteArray data(const Scenario &scenario, const std::optional<SyncDocumentIdentity> &identity,
-                           bool pendingUpload);
+    static QByteArray data(const Scenario &scenario,
+                           const std::optional<SyncDocumentIdentity> &identity, bool pendingUpload);
 
     bool operator==(const ScenarioDocument &other) const = default;
 };

@@ -39,10 +39,7 @@ qint64 now()
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-bool isSpaceSeparator(char32_t c)
-{
-    return QChar::category(c) == QChar::Separator_Space;
-}
+bool isSpaceSeparator(char32_t c) { return QChar::category(c) == QChar::Separator_Space; }
 
 QString trimSpaces(const QString &text)
 {
@@ -159,7 +156,8 @@ QString fileName(const QString &title)
     return stem;
 }
 
-QString availableURL(const QString &stem, const QString &folder, const std::optional<QString> &excluding)
+QString availableURL(const QString &stem, const QString &folder,
+                     const std::optional<QString> &excluding)
 {
     const QDir dir(folder);
     const QString excluded = excluding ? QDir::cleanPath(*excluding) : QString();
@@ -173,7 +171,8 @@ QString availableURL(const QString &stem, const QString &folder, const std::opti
     }
 }
 
-std::optional<QString> renamedURL(const QString &file, const QString &previousTitle, const QString &title)
+std::optional<QString> renamedURL(const QString &file, const QString &previousTitle,
+                                  const QString &title)
 {
     const QFileInfo info(file);
     if (info.suffix().toLower() != u"json"_s)
@@ -184,8 +183,8 @@ std::optional<QString> renamedURL(const QString &file, const QString &previousTi
     baseStem.remove(trailingNumber);
     const QSet<QString> defaults = defaultTitles();
     const QString previousStem = fileName(previousTitle);
-    const bool automatic = defaults.contains(stem) || stem == previousStem || defaults.contains(baseStem)
-                           || baseStem == previousStem;
+    const bool automatic = defaults.contains(stem) || stem == previousStem ||
+                           defaults.contains(baseStem) || baseStem == previousStem;
     if (!automatic)
         return std::nullopt;
     const QString newStem = fileName(title);
@@ -203,9 +202,7 @@ bool hasContent(const Scenario &scenario)
     return !name.isEmpty() && !defaultTitles().contains(name);
 }
 
-void hideExtension(const QString &)
-{
-}
+void hideExtension(const QString &) {}
 
 bool extractAssistantStart(Scenario &scenario)
 {
@@ -257,7 +254,8 @@ QStringList files(const SyncDocumentIdentity &identity, const QString &folder)
     const QDir dir(folder);
     if (!dir.exists())
         return linked;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &entry : entries) {
         if (entry.startsWith(u'.'))
             continue;

@@ -11,10 +11,7 @@ namespace lumetra::LearningStatistics {
 
 namespace {
 
-QColor typeColor(const QString &type)
-{
-    return QColor(QRgb(LearningTypeColors::hex(type)));
-}
+QColor typeColor(const QString &type) { return QColor(QRgb(LearningTypeColors::hex(type))); }
 
 QList<LearningSlice> build(const QHash<QString, double> &minutes, const QList<Choice> &choices,
                            bool typeColors)

@@ -1,6 +1,5 @@
-#include "app/DocumentUndo.h"
-
 #include "AppTestSupport.h"
+#include "app/DocumentUndo.h"
 #include "app/ScenarioRules.h"
 
 #include <QCoreApplication>

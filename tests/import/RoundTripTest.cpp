@@ -45,10 +45,11 @@ QStringList outline(const Scenario &scenario, bool withModes)
     for (const Moment &moment : scenario.moments()) {
         lines << u"# "_s + moment[u"title"_s];
         for (const Activity &activity : moment.activities()) {
-            QStringList parts{activity[u"title"_s], activity[u"type"_s], QString::number(activity.duration())};
+            QStringList parts{activity[u"title"_s], activity[u"type"_s],
+                              QString::number(activity.duration())};
             if (withModes) {
-                for (const char16_t *key : {u"groupMode", u"teachingMode", u"syncMode", u"locationMode",
-                                            u"evaluationMode"})
+                for (const char16_t *key : {u"groupMode", u"teachingMode", u"syncMode",
+                                            u"locationMode", u"evaluationMode"})
                     parts << activity[QString::fromUtf16(key)];
                 parts << activity.aiasSelection();
             }
@@ -77,7 +78,8 @@ void PrintTo(const QStringList &lines, std::ostream *out)
 TEST(ExportImportRoundTrip, JsonIsLossless)
 {
     const Scenario scenario = sample();
-    const QByteArray bytes = ScenarioExporter::data(scenario, ScenarioFormat::json, false, allMoments(scenario));
+    const QByteArray bytes =
+        ScenarioExporter::data(scenario, ScenarioFormat::json, false, allMoments(scenario));
     EXPECT_EQ(ScenarioImporter::decode(bytes, u"export.json"_s), scenario);
 }
 
@@ -87,12 +89,14 @@ TEST(ExportImportRoundTrip, MarkdownAndCsvKeepTheContentInBothLanguages)
     for (const char *language : {"fr", "en"}) {
         SCOPED_TRACE(language);
         L10n::Scope scope(QString::fromLatin1(language));
-        const QByteArray markdown = ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, allMoments(scenario));
+        const QByteArray markdown =
+            ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, allMoments(scenario));
         const Scenario fromMarkdown = ScenarioImporter::decode(markdown, u"export.md"_s);
         EXPECT_EQ(fromMarkdown.name(), scenario.name());
         EXPECT_EQ(outline(fromMarkdown, false), outline(scenario, false));
 
-        const QByteArray csv = ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
+        const QByteArray csv =
+            ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
         const Scenario fromCsv = ScenarioImporter::decode(csv, u"export.csv"_s);
         EXPECT_EQ(outline(fromCsv, true), outline(scenario, true));
     }

@@ -1,8 +1,7 @@
 #include "model/JSONValue.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace lumetra;
@@ -10,10 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JSONValue parse(const char *text)
-{
-    return JSONValue::parse(QByteArrayView(text));
-}
+JSONValue parse(const char *text) { return JSONValue::parse(QByteArrayView(text)); }
 
 } // namespace
 
@@ -55,8 +51,10 @@ TEST(JSONValue, StringsCompareUnderCanonicalEquivalence)
 
 TEST(JSONValue, DecodesEscapesAndUtf8)
 {
-    EXPECT_EQ(parse(R"("a\"b\\c\/d\n\u00e9\ud83d\ude00")").toString(), u"a\"b\\c/d\n\u00e9\U0001F600"_s);
-    EXPECT_EQ(parse("\"\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\"").toString(), u"\u00e9t\u00e9 \U0001F600"_s);
+    EXPECT_EQ(parse(R"("a\"b\\c\/d\n\u00e9\ud83d\ude00")").toString(),
+              u"a\"b\\c/d\n\u00e9\U0001F600"_s);
+    EXPECT_EQ(parse("\"\xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80\"").toString(),
+              u"\u00e9t\u00e9 \U0001F600"_s);
     // A byte-order mark before the text is accepted.
     EXPECT_EQ(parse("\xef\xbb\xbf{}"), JSONValue(JSONObject()));
 }
@@ -69,9 +67,31 @@ TEST(JSONValue, RepeatedKeyKeepsTheLastValue)
 TEST(JSONValue, RefusesMalformedTexts)
 {
     const char *cases[] = {
-        "", "{", "[1,]", "{\"a\" 1}", "{\"a\":1,}", "01", "1.", "-", "1e", "tru", "nul",
-        "\"abc", "\"a\x01\"", "\"\\x\"", "\"\\u12\"", "[1] 2", "\"\xff\"", "\"\xc3\"",
-        "\"\xe0\x80\x80\"", "\"\xed\xa0\x80\"", "NaN", "Infinity", "1e400", "{1:2}", "'a'",
+        "",
+        "{",
+        "[1,]",
+        "{\"a\" 1}",
+        "{\"a\":1,}",
+        "01",
+        "1.",
+        "-",
+        "1e",
+        "tru",
+        "nul",
+        "\"abc",
+        "\"a\x01\"",
+        "\"\\x\"",
+        "\"\\u12\"",
+        "[1] 2",
+        "\"\xff\"",
+        "\"\xc3\"",
+        "\"\xe0\x80\x80\"",
+        "\"\xed\xa0\x80\"",
+        "NaN",
+        "Infinity",
+        "1e400",
+        "{1:2}",
+        "'a'",
     };
     for (const char *text : cases) {
         SCOPED_TRACE(text);
@@ -111,7 +131,8 @@ TEST(JSONValue, DecodesTrickyStringsAtEveryBlockOffset)
                 EXPECT_EQ(JSONValue::parse(json).toString(),
                           QString(QString::fromLatin1(pad) + c.text + QString::fromLatin1(tail)));
                 // Same as an object key, and followed by more text.
-                const JSONValue object = JSONValue::parse(QByteArray("{" + json + ":[" + json + "]}"));
+                const JSONValue object =
+                    JSONValue::parse(QByteArray("{" + json + ":[" + json + "]}"));
                 ASSERT_TRUE(object.object() && object.object()->size() == 1);
                 EXPECT_EQ(object.object()->begin()->first, JSONValue::parse(json).toString());
             }
@@ -120,8 +141,19 @@ TEST(JSONValue, DecodesTrickyStringsAtEveryBlockOffset)
 
     // Refused at the offending byte, whatever comes before it (plain, accented or escaped).
     const QByteArray invalid[] = {
-        "\xff", "\xc3", "\xc3z", "\xc0\xaf", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-        "\xf0\x9f\x98", "\x80", "\x01", "\x1f", "\\x", "\\u12zz",
+        "\xff",
+        "\xc3",
+        "\xc3z",
+        "\xc0\xaf",
+        "\xe0\x80\x80",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",
+        "\xf0\x9f\x98",
+        "\x80",
+        "\x01",
+        "\x1f",
+        "\\x",
+        "\\u12zz",
     };
     for (const QByteArray &bad : invalid) {
         for (const QByteArray &lead : {QByteArray(), QByteArray("\xc3\xa9"), QByteArray("\\n")}) {
@@ -135,7 +167,8 @@ TEST(JSONValue, DecodesTrickyStringsAtEveryBlockOffset)
                 } catch (const JSONSyntaxError &error) {
                     const bool escape = bad.startsWith('\\');
                     // An unknown escape is reported at its letter, a short \u at its digits.
-                    const qsizetype expected = prefix.size() + (escape ? (bad == "\\x" ? 1 : 2) : 0);
+                    const qsizetype expected =
+                        prefix.size() + (escape ? (bad == "\\x" ? 1 : 2) : 0);
                     EXPECT_EQ(error.offset(), expected);
                 }
             }
@@ -144,20 +177,24 @@ TEST(JSONValue, DecodesTrickyStringsAtEveryBlockOffset)
     // Unterminated, also right at a block boundary.
     for (int length = 0; length <= 34; ++length) {
         EXPECT_THROW(JSONValue::parse(QByteArray("\"" + QByteArray(length, 'a'))), JSONSyntaxError);
-        EXPECT_THROW(JSONValue::parse(QByteArray("\"\\n" + QByteArray(length, 'a'))), JSONSyntaxError);
-        EXPECT_THROW(JSONValue::parse(QByteArray("\"\xc3\xa9" + QByteArray(length, 'a') + "\\")), JSONSyntaxError);
+        EXPECT_THROW(JSONValue::parse(QByteArray("\"\\n" + QByteArray(length, 'a'))),
+                     JSONSyntaxError);
+        EXPECT_THROW(JSONValue::parse(QByteArray("\"\xc3\xa9" + QByteArray(length, 'a') + "\\")),
+                     JSONSyntaxError);
     }
 }
 
 TEST(JSONValue, RefusesNestingBeyondTheLimitWithoutCrashing)
 {
     EXPECT_NO_THROW(JSONValue::parse(QByteArray(QByteArray(500, 0x5b) + QByteArray(500, 0x5d))));
-    EXPECT_THROW(JSONValue::parse(QByteArray(QByteArray(100000, 0x5b) + QByteArray(100000, 0x5d))), JSONSyntaxError);
+    EXPECT_THROW(JSONValue::parse(QByteArray(QByteArray(100000, 0x5b) + QByteArray(100000, 0x5d))),
+                 JSONSyntaxError);
 }
 
 TEST(JSONValue, WritesSortedPrettyTextWithUnescapedSlashesAndUtf8)
 {
-    const JSONValue value = parse(R"({"b":[1,2.5,true,null],"a":"Lire / Regarder \u00e9","c":{},"d":[],"e":10.0})");
+    const JSONValue value =
+        parse(R"({"b":[1,2.5,true,null],"a":"Lire / Regarder \u00e9","c":{},"d":[],"e":10.0})");
     EXPECT_EQ(QString::fromUtf8(value.toJson()), u"{\n"
                                                  "  \"a\": \"Lire / Regarder \u00e9\",\n"
                                                  "  \"b\": [\n"
@@ -171,7 +208,8 @@ TEST(JSONValue, WritesSortedPrettyTextWithUnescapedSlashesAndUtf8)
                                                  "  \"e\": 10\n"
                                                  "}"_s);
     EXPECT_EQ(value.toJson({.pretty = false}),
-              QByteArray(R"({"a":"Lire / Regarder )") + "\xc3\xa9" + R"(","b":[1,2.5,true,null],"c":{},"d":[],"e":10})");
+              QByteArray(R"({"a":"Lire / Regarder )") + "\xc3\xa9" +
+                  R"(","b":[1,2.5,true,null],"c":{},"d":[],"e":10})");
 }
 
 TEST(JSONValue, WritesControlCharactersAndLoneSurrogatesAsEscapes)

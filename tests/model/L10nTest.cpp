@@ -1,7 +1,7 @@
-#include <thread>
 #include "model/L10n.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -13,8 +13,11 @@ TEST(L10n, LanguageFromPreferences)
         QStringList prefs;
         const char *expected;
     } cases[] = {
-        {{u"en-GB"_s}, "en"}, {{u"fr-FR"_s, u"en"_s}, "fr"}, {{u"de-DE"_s, u"en-US"_s}, "en"},
-        {{u"de"_s, u"es"_s}, "fr"}, {{}, "fr"},
+        {{u"en-GB"_s}, "en"},
+        {{u"fr-FR"_s, u"en"_s}, "fr"},
+        {{u"de-DE"_s, u"en-US"_s}, "en"},
+        {{u"de"_s, u"es"_s}, "fr"},
+        {{}, "fr"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.prefs.join(u',').toStdString());
@@ -58,7 +61,9 @@ TEST(L10n, OverrideIsPerThread)
 {
     L10n::Scope en(u"en"_s);
     QString seen;
-    std::thread([&] { seen = L10n::withLanguage(u"fr"_s, [] { return L10n::language(); }); }).join();
+    std::thread([&] {
+        seen = L10n::withLanguage(u"fr"_s, [] { return L10n::language(); });
+    }).join();
     EXPECT_EQ(seen, u"fr"_s);
     EXPECT_EQ(L10n::language(), u"en"_s);
 }

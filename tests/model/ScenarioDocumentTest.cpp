@@ -1,5 +1,6 @@
-#include "model/L10n.h"
 #include "model/ScenarioDocument.h"
+
+#include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/ScenarioFolder.h"
 
@@ -35,8 +36,9 @@ void write(const QString &path, const QByteArray &bytes)
 
 QByteArray linkedFile(const QString &id, const QString &account)
 {
-    return ScenarioDocument::data(Scenario(JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"x"_s}}}}),
-                                  SyncDocumentIdentity{QUuid::fromString(id), account}, false);
+    return ScenarioDocument::data(
+        Scenario(JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"x"_s}}}}),
+        SyncDocumentIdentity{QUuid::fromString(id), account}, false);
 }
 
 } // namespace
@@ -69,9 +71,18 @@ TEST(ScenarioDocument, MarkersBecomeFlags)
          true, u"k"_s, false, false},
         {R"({"_lumetraUpload":true})", false, {}, true, false},
         {R"({"_lumetraMac":{"id":"not-a-uuid","accountKey":"k"}})", false, {}, false, false},
-        {R"({"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60"}})", false, {}, false, false},
-        {R"({"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60","accountKey":5}})", true, u""_s, false, false},
-        {R"({"_lumetraMac":{"id":"{6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60}","accountKey":"k"}})", false, {}, false, false},
+        {R"({"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60"}})",
+         false,
+         {},
+         false,
+         false},
+        {R"({"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60","accountKey":5}})", true,
+         u""_s, false, false},
+        {R"({"_lumetraMac":{"id":"{6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60}","accountKey":"k"}})",
+         false,
+         {},
+         false,
+         false},
         {R"({"_lumetraMac":[],"_lumetraStart":"assistant"})", false, {}, false, true},
         {R"({"_lumetraStart":"Assistant"})", false, {}, false, false},
     };
@@ -105,7 +116,9 @@ TEST(ScenarioDocument, RefusesToSaveOtherTypesInPlace)
         (void)document.saveData(false);
         FAIL();
     } catch (const ScenarioError &error) {
-        EXPECT_EQ(error.message(), u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s);
+        EXPECT_EQ(
+            error.message(),
+            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s);
     }
 }
 
@@ -125,8 +138,9 @@ TEST(LinkedFiles, FindsFilesOfThisIdentityOnly)
     write(dir.filePath(u".hidden.json"_s), linkedFile(kId, u"acct"_s));
     write(dir.filePath(u"notes.md"_s), linkedFile(kId, u"acct"_s));
     write(dir.filePath(u"null.json"_s), R"({"_lumetraMac":null})");
-    write(dir.filePath(u"nested.json"_s),
-          R"({"meta":{"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60","accountKey":"acct"}}})");
+    write(
+        dir.filePath(u"nested.json"_s),
+        R"({"meta":{"_lumetraMac":{"id":"6F1C2B1E-8C47-4E55-9A53-1D2C3B4A5F60","accountKey":"acct"}}})");
     write(dir.filePath(u"text.json"_s), R"({"notes":"\"_lumetraMac\""})");
     write(dir.filePath(u"broken.json"_s), "\"_lumetraMac\" {");
     QDir(dir.path()).mkpath(u"sub"_s);

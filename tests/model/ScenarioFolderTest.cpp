@@ -1,6 +1,7 @@
+#include "model/ScenarioFolder.h"
+
 #include "model/L10n.h"
 #include "model/Scenario.h"
-#include "model/ScenarioFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,8 @@ TEST(ScenarioFolderNaming, FileNameKeepsWholeGraphemesWithinLimits)
         decomposed += u"e\u0301"_s;
     EXPECT_EQ(ScenarioFolder::fileName(decomposed).size(), 160);
     // Four-byte characters reach the byte limit first; the name stays within 255 bytes.
-    const QString emoji = QString(100, QChar(0xD83D)).replace(QString(QChar(0xD83D)), u"\U0001F600"_s);
+    const QString emoji =
+        QString(100, QChar(0xD83D)).replace(QString(QChar(0xD83D)), u"\U0001F600"_s);
     const QString stem = ScenarioFolder::fileName(emoji);
     EXPECT_LE(stem.toUtf8().size(), ScenarioFolder::kMaxStemBytes);
     EXPECT_EQ(stem.toUtf8().size() % 4, 0);
@@ -93,7 +95,8 @@ TEST(ScenarioFolderNaming, AvailableURLTakesTheFirstFreeName)
               dir.filePath(u"Plan.json"_s));
     // A folder of that name is taken too.
     QDir(dir.path()).mkdir(u"Cours.json"_s);
-    EXPECT_EQ(ScenarioFolder::availableURL(u"Cours"_s, dir.path()), dir.filePath(u"Cours 2.json"_s));
+    EXPECT_EQ(ScenarioFolder::availableURL(u"Cours"_s, dir.path()),
+              dir.filePath(u"Cours 2.json"_s));
 }
 
 TEST(ScenarioFolderNaming, RenamedURLOnlyForAutomaticNames)
@@ -103,15 +106,22 @@ TEST(ScenarioFolderNaming, RenamedURLOnlyForAutomaticNames)
     touch(path(u"Sans titre 2.json"_s));
     touch(path(u"Mon plan.json"_s));
     L10n::Scope fr(u"fr"_s);
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Sans titre 2.json"_s), u""_s, u"Chimie"_s), path(u"Chimie.json"_s));
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Sans titre 2.json"_s), u""_s, u"Chimie"_s),
+              path(u"Chimie.json"_s));
     touch(path(u"Chimie.json"_s));
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Sans titre 2.json"_s), u""_s, u"Chimie"_s), path(u"Chimie 2.json"_s));
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Mon plan.json"_s), u"Autre"_s, u"Chimie"_s), std::nullopt);
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Mon plan.json"_s), u"Mon plan"_s, u"Chimie"_s), path(u"Chimie 2.json"_s));
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Sans titre 2.json"_s), u""_s, u"Chimie"_s),
+              path(u"Chimie 2.json"_s));
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Mon plan.json"_s), u"Autre"_s, u"Chimie"_s),
+              std::nullopt);
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Mon plan.json"_s), u"Mon plan"_s, u"Chimie"_s),
+              path(u"Chimie 2.json"_s));
     EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Untitled.json"_s), u""_s, u""_s), std::nullopt);
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Cours.json"_s), u"Cours"_s, u"Cours"_s), std::nullopt);
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Cours 2.json"_s), u"Cours"_s, u"Cours"_s), std::nullopt);
-    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Untitled.JSON"_s), u""_s, u"Bio"_s), path(u"Bio.json"_s));
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Cours.json"_s), u"Cours"_s, u"Cours"_s),
+              std::nullopt);
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Cours 2.json"_s), u"Cours"_s, u"Cours"_s),
+              std::nullopt);
+    EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Untitled.JSON"_s), u""_s, u"Bio"_s),
+              path(u"Bio.json"_s));
     EXPECT_EQ(ScenarioFolder::renamedURL(path(u"Untitled.md"_s), u""_s, u"Bio"_s), std::nullopt);
 }
 
@@ -119,9 +129,12 @@ TEST(ScenarioFolderContent, HasContentAndMarkers)
 {
     L10n::Scope fr(u"fr"_s);
     EXPECT_TRUE(ScenarioFolder::hasContent(scenarioFromJson(R"({"sessions":[{}]})")));
-    EXPECT_FALSE(ScenarioFolder::hasContent(scenarioFromJson(R"({"meta":{"name":"  Sans titre  "}})")));
-    EXPECT_FALSE(ScenarioFolder::hasContent(scenarioFromJson(R"({"meta":{"name":"Untitled"},"sessions":[]})")));
-    EXPECT_TRUE(ScenarioFolder::hasContent(scenarioFromJson(R"({"meta":{"name":"Sans titre 2"}})")));
+    EXPECT_FALSE(
+        ScenarioFolder::hasContent(scenarioFromJson(R"({"meta":{"name":"  Sans titre  "}})")));
+    EXPECT_FALSE(ScenarioFolder::hasContent(
+        scenarioFromJson(R"({"meta":{"name":"Untitled"},"sessions":[]})")));
+    EXPECT_TRUE(
+        ScenarioFolder::hasContent(scenarioFromJson(R"({"meta":{"name":"Sans titre 2"}})")));
 
     Scenario s = scenarioFromJson(R"({"_lumetraUpload":"true","_lumetraStart":"Assistant"})");
     EXPECT_FALSE(ScenarioFolder::extractPendingUpload(s));
@@ -158,5 +171,6 @@ TEST_F(ScenarioFolderCurrent, AnswersAreCachedForTwoSeconds)
 
     ScenarioFolder::remember(dir.path());
     EXPECT_EQ(ScenarioFolder::current(), dir.path());
-    EXPECT_EQ(QSettings().value(QString::fromUtf16(ScenarioFolder::kSettingKey)).toString(), dir.path());
+    EXPECT_EQ(QSettings().value(QString::fromUtf16(ScenarioFolder::kSettingKey)).toString(),
+              dir.path());
 }

@@ -8,10 +8,7 @@ namespace lumetra::test {
 
 QString g_home;
 
-QString homeFolder()
-{
-    return g_home;
-}
+QString homeFolder() { return g_home; }
 
 QByteArray fixture(const QString &relativePath)
 {

@@ -8,9 +8,8 @@
 #include <QGuiApplication>
 #endif
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace lumetra::test {
@@ -29,7 +28,8 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", QByteArray(root + "/data").constData(), 1);
     setenv("XDG_CACHE_HOME", QByteArray(root + "/cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", QByteArray(root + "/runtime").constData(), 1);
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (geteuid() == 0)

@@ -88,10 +88,7 @@ QColor secondary() { return secondary(appearance()); }
 QColor tertiary() { return tertiary(appearance()); }
 QColor accent() { return accent(appearance()); }
 
-const QHash<QString, quint32> &typeHex()
-{
-    return LearningTypeColors::typeHex();
-}
+const QHash<QString, quint32> &typeHex() { return LearningTypeColors::typeHex(); }
 
 const QHash<QString, QColor> &colors()
 {
@@ -170,10 +167,7 @@ const QHash<QString, QString> &symbols()
     return map;
 }
 
-quint32 hex(const QString &type)
-{
-    return LearningTypeColors::hex(type);
-}
+quint32 hex(const QString &type) { return LearningTypeColors::hex(type); }
 
 QColor color(const QString &type)
 {

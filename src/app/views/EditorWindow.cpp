@@ -381,9 +381,10 @@ void EditorWindow::presentReplacement()
 {
     if (!m_state.pendingReplacement())
         return;
-    if (Dialogs::confirm(this, L10n::tr(u"Remplacer le scénario ouvert ?"_s),
-                         L10n::tr(u"Vous pourrez revenir à la version précédente avec Édition → Annuler."_s),
-                         L10n::tr(u"Remplacer"_s), false))
+    if (Dialogs::confirm(
+            this, L10n::tr(u"Remplacer le scénario ouvert ?"_s),
+            L10n::tr(u"Vous pourrez revenir à la version précédente avec Édition → Annuler."_s),
+            L10n::tr(u"Remplacer"_s), false))
         m_state.confirmReplacement();
     else
         m_state.cancelReplacement();

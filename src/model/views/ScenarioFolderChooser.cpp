@@ -16,12 +16,14 @@ std::optional<QString> choose(QWidget *parent)
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, L10n::tr(u"Choisir"_s));
-    dialog.setLabelText(QFileDialog::LookIn,
-                        L10n::tr(u"Choisissez le dossier où vos scénarios seront enregistrés automatiquement."_s));
+    dialog.setLabelText(
+        QFileDialog::LookIn,
+        L10n::tr(u"Choisissez le dossier où vos scénarios seront enregistrés automatiquement."_s));
     if (const auto folder = ScenarioFolder::current()) {
         dialog.setDirectory(*folder);
     } else {
-        const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+        const QStringList documents =
+            QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
         if (!documents.isEmpty())
             dialog.setDirectory(documents.first());
     }

@@ -4,6 +4,7 @@
 #include "app/style/HoverLift.h"
 #include "app/style/IconButton.h"
 #include "app/style/LiftEffect.h"
+#include "app/style/Platform.h"
 #include "app/style/SectionTitle.h"
 #include "app/style/SplitPair.h"
 #include "app/style/StudioStyle.h"
@@ -17,8 +18,6 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPushButton>
-
-#include "app/style/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +224,8 @@ TEST(BrandMark, FitsTheApplicationIconInItsFrame)
     BrandMark mark;
     mark.resize(90, 90);
     const QImage image = mark.grab().toImage();
-    const QColor expected = icon.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation).pixelColor(45, 45);
+    const QColor expected =
+        icon.scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation).pixelColor(45, 45);
     const QColor drawn = image.pixelColor(45, 45);
     EXPECT_NEAR(drawn.red(), expected.red(), 24);
     EXPECT_NEAR(drawn.green(), expected.green(), 24);
