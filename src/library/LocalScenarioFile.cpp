@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -28,7 +30,12 @@ LocalScenarioFile LocalScenarioFile::read(const QString &path, qint64 size,
         file.problem = device.errorString();
         return file;
     }
-    const QByteArray bytes = device.read(Scenario::maxDocumentBytes + 1);
+    // Asking for the limit itself would allocate 20 MB per file: ask for what the file holds,
+    // then for the rest should it have grown meanwhile.
+    const qint64 expected = std::min<qint64>(device.size(), Scenario::maxDocumentBytes) + 1;
+    QByteArray bytes = device.read(expected);
+    if (bytes.size() == expected && !device.atEnd())
+        bytes += device.read(Scenario::maxDocumentBytes + 1 - bytes.size());
     if (bytes.size() > Scenario::maxDocumentBytes) {
         file.problem = L10n::tr(u"Le document dépasse 20 Mo."_s);
         return file;

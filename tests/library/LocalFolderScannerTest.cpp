@@ -92,6 +92,21 @@ TEST_F(ScannerTest, ListsScenarioFilesNewestFirstAndUnreadableOnesAsSuch)
     EXPECT_EQ(m_scanner.lastReadCount(), 5);
 }
 
+TEST_F(ScannerTest, AFileOverTheDocumentLimitIsListedUnread)
+{
+    write(file(u"Énorme.json"_s), scenario("Énorme"), m_t0);
+    QFile big(file(u"Énorme.json"_s));
+    ASSERT_TRUE(big.resize(20'000'001));
+    write(file(u"Juste.json"_s), scenario("Juste"), m_t0.addDays(1));
+    scanToEnd();
+    ASSERT_EQ(m_scanner.files().size(), 2);
+    // Growing the file made it the newest.
+    EXPECT_EQ(m_scanner.files().at(0).title, u"Énorme"_s);
+    EXPECT_EQ(m_scanner.files().at(0).problem, u"Le document dépasse 20 Mo."_s);
+    EXPECT_EQ(m_scanner.files().at(1).title, u"Juste"_s);
+    EXPECT_EQ(m_scanner.files().at(1).problem, std::nullopt);
+}
+
 TEST_F(ScannerTest, RescansReadOnlyChangedFiles)
 {
     write(file(u"a.json"_s), scenario("A"), m_t0);
