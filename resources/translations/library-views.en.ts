@@ -29,6 +29,7 @@
     <message><source>Trier</source><translation>Sort</translation></message>
     <message><source>Étiquette</source><translation>Tag</translation></message>
     <message><source>Étiquettes</source><translation>Tags</translation></message>
+    <message><source>Classer…</source><translation>Organize…</translation></message>
     <message><source>Classer ce scénario (dossier, étiquettes, favori)</source><translation>Organize this scenario (folder, tags, favorite)</translation></message>
 </context>
 </TS>

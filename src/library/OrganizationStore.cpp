@@ -156,6 +156,24 @@ QString OrganizationStore::remoteKey(const QString &accountKey, qint64 remoteID)
     return u"remote:"_s + accountKey + u':' + QString::number(remoteID);
 }
 
+std::optional<OrganizationStore::ItemKeys>
+OrganizationStore::documentKeys(const std::optional<SyncDocumentIdentity> &identity,
+                                std::optional<qint64> remoteID, const QString &currentFile,
+                                const std::optional<QString> &root)
+{
+    QStringList keys;
+    if (identity && remoteID)
+        keys.append(remoteKey(identity->accountKey, *remoteID));
+    if (identity)
+        keys.append(syncKey(identity->accountKey, identity->id));
+    if (!currentFile.isEmpty())
+        keys.append(fileKey(currentFile, root));
+    if (keys.isEmpty())
+        return std::nullopt;
+    const QString primary = keys.takeFirst();
+    return ItemKeys{primary, keys};
+}
+
 std::optional<ScenarioOrgFolder> OrganizationStore::folder(const std::optional<QString> &id) const
 {
     if (!id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/OrganizationArchive.h"
+#include "model/SyncDocumentIdentity.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,6 +50,12 @@ public:
     static QString fileKey(const QString &file, const std::optional<QString> &root);
     static QString syncKey(const QString &accountKey, const QUuid &record);
     static QString remoteKey(const QString &accountKey, qint64 remoteID);
+    // The keys of an open document: its remote key (when the site knows it), its sync key, its
+    // file key, the first of them primary; none without an identity or a file.
+    static std::optional<ItemKeys> documentKeys(const std::optional<SyncDocumentIdentity> &identity,
+                                                std::optional<qint64> remoteID,
+                                                const QString &currentFile,
+                                                const std::optional<QString> &root);
 
     ItemOrganization organization(const QString &key, const QStringList &fallbacks = {}) const;
     QList<TagCount> allTags(const QList<ItemKeys> &items) const;

@@ -70,6 +70,42 @@ TEST(OrganizationKeys, FileKeys)
     EXPECT_EQ(OrganizationStore::remoteKey(u"abc#user:7"_s, 42), u"remote:abc#user:7:42"_s);
 }
 
+TEST(OrganizationKeys, DocumentKeys)
+{
+    const SyncDocumentIdentity identity{
+        QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_s), u"acct"_s};
+    const QString sync = u"sync:acct:0f8fad5b-d9cb-469f-a165-70867728950e"_s;
+    const std::optional<QString> root = u"/home/a/Scénarios"_s;
+    const QString file = u"/home/a/Scénarios/Plan.json"_s;
+    const struct
+    {
+        const char *name;
+        std::optional<SyncDocumentIdentity> identity;
+        std::optional<qint64> remoteID;
+        QString file;
+        std::optional<QStringList> keys;
+    } cases[] = {
+        {"known to the site", identity, 42, file,
+         QStringList{u"remote:acct:42"_s, sync, u"file:rel:Plan.json"_s}},
+        {"synced, not uploaded", identity, std::nullopt, file,
+         QStringList{sync, u"file:rel:Plan.json"_s}},
+        {"synced record without a file", identity, std::nullopt, QString(), QStringList{sync}},
+        {"plain local file", std::nullopt, std::nullopt, file,
+         QStringList{u"file:rel:Plan.json"_s}},
+        {"a remote id needs an identity", std::nullopt, 42, file,
+         QStringList{u"file:rel:Plan.json"_s}},
+        {"untitled", std::nullopt, std::nullopt, QString(), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto keys = OrganizationStore::documentKeys(c.identity, c.remoteID, c.file, root);
+        ASSERT_EQ(keys.has_value(), c.keys.has_value());
+        if (keys) {
+            EXPECT_EQ(QStringList{keys->primary} + keys->fallbacks, *c.keys);
+        }
+    }
+}
+
 TEST_F(StoreTest, OrganizationReadsTheFirstKeyWithAnEntryAndDropsGoneFolders)
 {
     auto store = open();
