@@ -97,7 +97,16 @@ void OrganizationStore::setProblem(std::optional<QString> problem)
     if (m_problem == problem)
         return;
     m_problem = std::move(problem);
+    m_problemReported = false;
     emit problemChanged();
+}
+
+std::optional<QString> OrganizationStore::takeUnreportedProblem()
+{
+    if (!m_problem || m_problemReported)
+        return std::nullopt;
+    m_problemReported = true;
+    return m_problem;
 }
 
 void OrganizationStore::commit(bool localChange)

@@ -46,6 +46,8 @@ public:
     QString filePath() const { return m_filePath; }
     // Why the stored organization could not be read or written; none while all is well.
     std::optional<QString> problem() const { return m_problem; }
+    // The problem once, for the first window that can show it; none until a new one arises.
+    std::optional<QString> takeUnreportedProblem();
 
     static QString fileKey(const QString &file, const std::optional<QString> &root);
     static QString syncKey(const QString &accountKey, const QUuid &record);
@@ -103,6 +105,7 @@ private:
     bool m_dirty = false;
     // Set when a damaged file could not be moved aside: it is never written over.
     bool m_writesBlocked = false;
+    bool m_problemReported = false;
     mutable QHash<QString, QList<ScenarioOrgFolder>> m_visibleCache;
 };
 

@@ -411,6 +411,9 @@ TEST_F(StoreTest, DamagedFileIsKeptAsideAndReported)
         QDir(m_dir.path()).entryList({u"organization.damaged-*.json"_s}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_TRUE(store->problem()->contains(aside.first()));
+    // Shown once, by the first window that asks.
+    EXPECT_EQ(store->takeUnreportedProblem(), store->problem());
+    EXPECT_EQ(store->takeUnreportedProblem(), std::nullopt);
     QFile kept(m_dir.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);

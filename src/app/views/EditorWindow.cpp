@@ -333,6 +333,9 @@ void EditorWindow::showEvent(QShowEvent *event)
         return;
     }
     m_state.appeared();
+    // A damaged organization file was set aside: the user hears of it once.
+    if (const std::optional<QString> problem = OrganizationStore::shared().takeUnreportedProblem())
+        m_state.setMessage(*problem);
     QTimer::singleShot(focusReleaseDelayMs, this, [this] {
         if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
             focused->clearFocus();
