@@ -104,6 +104,7 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     m_tagChips = new ScenarioTagChips(
         {}, {}, INT_MAX, [this](const QString &tag) { removeTag(tag); }, this);
     m_tagChips->setChipToolTip(L10n::tr(u"Retirer cette étiquette"_s));
+    m_tagChips->setRemovable(true);
     column->addWidget(m_tagChips);
     auto *tagRow = new QHBoxLayout();
     m_tagField = new QLineEdit(this);

@@ -19,8 +19,9 @@ namespace {
 class TagChip : public QAbstractButton
 {
 public:
-    TagChip(const QString &tag, QWidget *parent)
+    TagChip(const QString &tag, bool removable, QWidget *parent)
         : QAbstractButton(parent)
+        , m_removable(removable)
     {
         setText(tag);
         setAccessibleName(tag);
@@ -31,7 +32,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 6};
+        const int mark = m_removable ? metrics.horizontalAdvance(u" ×"_s) : 0;
+        return {metrics.horizontalAdvance(text()) + mark + 16, metrics.height() + 6};
     }
 
 protected:
@@ -46,8 +48,12 @@ protected:
         fill.setAlphaF(isChecked() ? 1.0f : (underMouse() ? 0.2f : 0.12f));
         painter.fillPath(path, fill);
         painter.setPen(isChecked() ? QColor(Qt::white) : StudioStyle::primary());
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        painter.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_removable ? text() + u" ×"_s : text());
     }
+
+private:
+    bool m_removable = false;
 };
 
 } // namespace
@@ -92,6 +98,12 @@ void ScenarioTagChips::setChipToolTip(const QString &toolTip)
         chip->setToolTip(toolTip);
 }
 
+void ScenarioTagChips::setRemovable(bool removable)
+{
+    m_removable = removable;
+    rebuild();
+}
+
 void ScenarioTagChips::rebuild()
 {
     m_flow->removeWidget(m_more);
@@ -104,7 +116,7 @@ void ScenarioTagChips::rebuild()
     const qsizetype shown = std::min<qsizetype>(m_tags.size(), std::max(0, m_limit));
     for (qsizetype i = 0; i < shown; ++i) {
         const QString tag = m_tags.at(i);
-        auto *chip = new TagChip(tag, this);
+        auto *chip = new TagChip(tag, m_removable, this);
         chip->setChecked(m_activeTag && OrganizationText::tagKey(tag) == activeKey);
         chip->setToolTip(m_chipToolTip);
         connect(chip, &QAbstractButton::clicked, this, [this, chip, tag] {

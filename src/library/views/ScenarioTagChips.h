@@ -27,6 +27,8 @@ public:
     void setLimit(int limit);
     // Tooltip of every chip, such as "Retirer cette étiquette" where a tap removes it.
     void setChipToolTip(const QString &toolTip);
+    // Chips that a tap removes carry a "×".
+    void setRemovable(bool removable);
 
     const QStringList &tags() const { return m_tags; }
     // The chips shown, in order; the chip of the active tag is checked.
@@ -42,6 +44,7 @@ private:
     int m_limit = 4;
     std::function<void(const QString &)> m_onTap;
     QString m_chipToolTip;
+    bool m_removable = false;
     FlowLayout *m_flow = nullptr;
     QList<QAbstractButton *> m_chips;
     QLabel *m_more = nullptr;
