@@ -1,4 +1,5 @@
 #include "library/OrganizationArchive.h"
+
 #include "model/UserError.h"
 
 #include <QRandomGenerator>
