@@ -351,13 +351,21 @@ void EditorWindow::presentSheet()
         Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
         m_state.dismissSheet(sheet);
         break;
-    case EditorState::Sheet::Export:
+    case EditorState::Sheet::Export: {
+        QStringList documentFiles;
+        if (DocumentController *controller = m_state.controller()) {
+            for (const OpenDocument *document : controller->documents())
+                documentFiles.append(document->filePath());
+        }
+        documentFiles.append(m_state.currentFile());
         ExportSheet::open(this, m_state.scenario(),
                           m_state.currentFile().isEmpty()
                               ? QString()
-                              : QFileInfo(m_state.currentFile()).absolutePath());
+                              : QFileInfo(m_state.currentFile()).absolutePath(),
+                          documentFiles);
         m_state.dismissSheet(sheet);
         break;
+    }
     default:
         // Sync, sharing and classification come with the account and the library.
         m_state.dismissSheet(sheet);

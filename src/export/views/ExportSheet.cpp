@@ -163,9 +163,11 @@ ExportSheet::ExportSheet(const Scenario &scenario, const QString &folder, QWidge
     refresh();
 }
 
-bool ExportSheet::open(QWidget *parent, const Scenario &scenario, const QString &folder)
+bool ExportSheet::open(QWidget *parent, const Scenario &scenario, const QString &folder,
+                       const QStringList &documentFiles)
 {
     ExportSheet sheet(scenario, folder, parent);
+    sheet.setDocumentFiles(documentFiles);
     return sheet.exec() == QDialog::Accepted;
 }
 
@@ -348,7 +350,7 @@ void ExportSheet::exportFile()
         return;
     }
     const QDir folder(m_folder.isEmpty() ? QDir::homePath() : m_folder);
-    const QString path = m_askPath(this, folder.filePath(m_choices.proposedFileName()),
+    const QString path = m_askPath(this, folder.filePath(m_choices.proposedFileName(folder.path())),
                                    fileFilter(m_choices.format()));
     if (path.isEmpty())
         return;
