@@ -73,9 +73,4 @@ std::optional<QString> Dialogs::chooseSaveFolder(QWidget *parent)
     return ScenarioFolderChooser::choose(parent);
 }
 
-void Dialogs::applyForcedDark(QWidget *window)
-{
-    window->setPalette(StudioStyle::palette(Appearance::Dark));
-}
-
 } // namespace lumetra

@@ -22,8 +22,6 @@ std::optional<QString> chooseScenarioFile(QWidget *parent);
 std::optional<QString> chooseSaveFile(QWidget *parent, const QString &suggestedName);
 // Asks for the save folder (which then becomes the save folder).
 std::optional<QString> chooseSaveFolder(QWidget *parent);
-// The dark palette that "--dark" forces on the start and document windows.
-void applyForcedDark(QWidget *window);
 
 } // namespace Dialogs
 

@@ -49,9 +49,10 @@ QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
     auto *badge = new QLabel(L10n::fmt(u"%lld"_s, row.index + 1), widget);
     badge->setFixedSize(22, 22);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        u"background: %1; color: white; border-radius: 6px; "
-        u"font-weight: bold; font-size: 11px;"_s.arg(StudioStyle::color(row.dominantType).name()));
+    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; "
+                         u"font-weight: bold; font-size: 11px;"_s.arg(
+                             StudioStyle::color(row.dominantType).name(),
+                             StudioStyle::textOn(StudioStyle::color(row.dominantType)).name()));
     auto *title = new QLabel(widget);
     title->setTextFormat(Qt::PlainText);
     title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);

@@ -2,6 +2,7 @@
 
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/Placeholder.h"
@@ -26,11 +27,12 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
+    // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
+    StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
+                                         StudioStyle::wantsDark({}, QApplication::palette()));
     m_windows.add(u"welcome"_s, [this]() -> QWidget * {
         auto *window =
             new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
-        if (m_options.forcedDark)
-            Dialogs::applyForcedDark(window);
         m_menus.addShortcutsTo(window);
         return window;
     });
@@ -102,8 +104,6 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     auto *window = new EditorWindow(document, std::move(context), hooks);
-    if (m_options.forcedDark)
-        Dialogs::applyForcedDark(window);
     m_editors.insert(document, window);
 
     // The document system's own item: the file opens where it is (another format is then

@@ -1,6 +1,7 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/StartWindow.h"
@@ -134,24 +135,26 @@ TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
 
 namespace {
 
-TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
+TEST(LumetraAppDarkTest, DarkIsForcedOnEveryWindow)
 {
-    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
-    const QColor light = QApplication::palette().color(QPalette::Window);
-    QWidget *welcome = app.windows().open(u"welcome"_s);
-    QWidget *help = app.windows().open(u"help"_s);
-    OpenDocument *document =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
-    EditorWindow *editor = app.editorFor(document);
-    ASSERT_TRUE(welcome && help && editor);
-    EXPECT_LT(welcome->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_LT(editor->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_EQ(help->palette().color(QPalette::Window), light);
-    DocumentController::shared().close(document);
-    app.windows().close(u"welcome"_s);
-    app.windows().close(u"help"_s);
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
+        QWidget *welcome = app.windows().open(u"welcome"_s);
+        QWidget *help = app.windows().open(u"help"_s);
+        OpenDocument *document = DocumentController::shared().openUntitled(
+            ScenarioDocument(Scenario::blank(), true, false));
+        EditorWindow *editor = app.editorFor(document);
+        ASSERT_TRUE(welcome && help && editor);
+        for (QWidget *window : {welcome, help, static_cast<QWidget *>(editor)})
+            EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
+        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+        DocumentController::shared().close(document);
+        app.windows().close(u"welcome"_s);
+        app.windows().close(u"help"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StudioStyle::applyPalette(*qApp, false);
 }
 
 } // namespace
