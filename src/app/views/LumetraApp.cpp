@@ -1,6 +1,7 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/QtTranslations.h"
 #include "app/ScenarioRules.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
@@ -27,6 +28,7 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
+    QtTranslations::install(L10n::language());
     // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
     StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
                                          StudioStyle::wantsDark({}, QApplication::palette()));
