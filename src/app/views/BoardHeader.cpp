@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -32,6 +34,7 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_titleField->setFrame(false);
     m_titleField->setFont(titleFont);
     m_titleField->setPlaceholderText(L10n::tr(u"Nouveau scénario"_s));
+    m_titleField->setAccessibleName(L10n::tr(u"Titre du scénario"_s));
     m_titleField->setStyleSheet(u"background: transparent;"_s);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setTextFormat(Qt::PlainText);
@@ -45,12 +48,16 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_minutes = new QLabel(this);
     m_moments = new QLabel(this);
     m_activities = new QLabel(this);
-    const std::pair<QLabel *, const char16_t *> labels[] = {
-        {m_minutes, u"clock"}, {m_moments, u"moment"}, {m_activities, u"list"}};
-    for (const auto &[label, icon] : labels) {
+    const std::tuple<QLabel *, const char16_t *, QString> labels[] = {
+        {m_minutes, u"clock", L10n::tr(u"Durée"_s)},
+        {m_moments, u"moment", L10n::tr(u"Moments"_s)},
+        {m_activities, u"list", L10n::tr(u"Activités"_s)}};
+    for (const auto &[label, icon, name] : labels) {
         auto *pair = new QHBoxLayout();
         pair->setSpacing(5);
         auto *symbol = new FA(QString::fromUtf16(icon), 13, this);
+        symbol->setObjectName(u"figureIcon"_s);
+        symbol->setAccessibleName(name);
         symbol->setColor(StudioStyle::secondary());
         label->setFont(StudioStyle::font(TextStyle::Callout));
         QPalette secondary = label->palette();

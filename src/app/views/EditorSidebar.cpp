@@ -84,6 +84,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"siteSearch"_s);
     m_search->setPlaceholderText(L10n::tr(u"Rechercher sur le site"_s));
+    m_search->setAccessibleName(L10n::tr(u"Rechercher sur le site"_s));
     m_search->setClearButtonEnabled(true);
     auto *searchBox = new QWidget(this);
     auto *searchLayout = new QVBoxLayout(searchBox);
@@ -184,6 +185,8 @@ void EditorSidebar::rebuild()
         auto *item = new QListWidgetItem(m_list);
         item->setFlags(Qt::ItemIsEnabled);
         item->setData(momentRole, ids[i]);
+        item->setData(Qt::AccessibleTextRole,
+                      rows[i].title.isEmpty() ? L10n::tr(u"Sans titre"_s) : rows[i].title);
         QWidget *row = momentRowWidget(rows[i], m_list);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);

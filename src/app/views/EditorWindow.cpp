@@ -239,6 +239,8 @@ void EditorWindow::buildStudio()
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspector->setVisible(m_state.showAssistant());
 
+    m_splitter->handle(1)->setAccessibleName(L10n::tr(u"Séparation de la barre latérale"_s));
+    m_splitter->handle(2)->setAccessibleName(L10n::tr(u"Séparation du panneau de l’assistant"_s));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);

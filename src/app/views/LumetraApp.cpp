@@ -3,6 +3,7 @@
 #include "app/FocusedEditorActions.h"
 #include "app/QtTranslations.h"
 #include "app/ScenarioRules.h"
+#include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
@@ -29,6 +30,7 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
     QtTranslations::install(L10n::language());
+    StudioAccessibility::ensureInstalled();
     // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
     StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
                                          StudioStyle::wantsDark({}, QApplication::palette()));

@@ -26,6 +26,7 @@ QWidget *WindowRegistry::open(const QString &id)
             return nullptr;
         // Closing ends the window: the next opening builds it afresh.
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setProperty("lumetraWindow", true);
         m_windows.insert(id, window);
         emit opened(id, window);
     }
