@@ -34,12 +34,15 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
     StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
                                          StudioStyle::wantsDark({}, QApplication::palette()));
-    m_windows.add(u"welcome"_s, [this]() -> QWidget * {
-        auto *window =
-            new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
-        m_menus.addShortcutsTo(window);
-        return window;
-    });
+    m_windows.add(
+        u"welcome"_s,
+        [this]() -> QWidget * {
+            auto *window =
+                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            m_menus.addShortcutsTo(window);
+            return window;
+        },
+        WindowRegistry::Placement::Centred);
     m_windows.add(u"help"_s, [] {
         return Placeholder::window(L10n::tr(u"Aide de Lumetra"_s), QSize(1040, 720));
     });
@@ -49,7 +52,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
     });
-    m_windows.add(u"settings"_s, [this] { return makeSettings(); });
+    m_windows.add(
+        u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);
 
     connect(&controller(), &DocumentController::opened, this, &LumetraApp::openEditor);
     connect(&controller(), &DocumentController::raiseRequested, this,

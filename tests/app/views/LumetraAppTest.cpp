@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +241,24 @@ TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
     EXPECT_TRUE(momentIDs().isEmpty());
     QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(momentIDs(), added);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the start and settings windows opened in a corner of the screen.
+TEST_F(LumetraAppTest, TheStartAndSettingsWindowsOpenCentred)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const QString &id : {u"welcome"_s, u"settings"_s}) {
+        QWidget *window = app.windows().open(id);
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2)
+            << id.toStdString();
+    }
+    app.windows().close(u"settings"_s);
 }
 
 } // namespace
