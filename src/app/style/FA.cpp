@@ -64,6 +64,7 @@ public:
 
     QIconEngine *clone() const override { return new FAIconEngine(m_name); }
     QString key() const override { return u"lumetra-fa"_s; }
+    QString iconName() override { return m_name; }
 
 private:
     QString m_name;

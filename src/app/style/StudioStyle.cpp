@@ -117,6 +117,7 @@ const QHash<QString, QString> &symbols()
         {u"save"_s, u"hard-drive-download"_s},
         {u"folder"_s, u"folder"_s},
         {u"eye"_s, u"eye"_s},
+        {u"eye.slash"_s, u"eye-off"_s},
         {u"list"_s, u"list"_s},
         {u"columns"_s, u"columns-3"_s},
         {u"grid"_s, u"table"_s},

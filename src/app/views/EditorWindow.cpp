@@ -280,6 +280,9 @@ void EditorWindow::refreshToolbar()
     QAction *details = m_actions.value(u"Détails"_s);
     const bool visible = m_state.detailsVisible();
     details->setChecked(visible);
+    const QString icon = visible ? u"eye"_s : u"eye.slash"_s;
+    if (details->icon().name() != icon)
+        details->setIcon(FA::icon(icon));
     details->setToolTip(visible ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
                                 : L10n::tr(u"Afficher les détails des moments et des activités"_s));
     m_actions.value(u"Modèles"_s)->setEnabled(!readOnly);

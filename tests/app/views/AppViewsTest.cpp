@@ -164,9 +164,14 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
     window->show();
     QAction *details = window->toolbarAction(u"Détails"_s);
     EXPECT_TRUE(details->isChecked());
+    EXPECT_EQ(details->icon().name(), u"eye"_s);
     details->trigger();
     EXPECT_EQ(window->state().scenario().fields.value(u"intentionsCollapsed"_s), JSONValue(true));
     EXPECT_FALSE(details->isChecked());
+    // Regression: the switch kept its open eye with the details hidden.
+    EXPECT_EQ(details->icon().name(), u"eye.slash"_s);
+    details->trigger();
+    EXPECT_EQ(details->icon().name(), u"eye"_s);
 }
 
 TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
