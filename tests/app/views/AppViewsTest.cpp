@@ -10,10 +10,13 @@
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "model/L10n.h"
+#include "model/views/ScenarioFolderChooser.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -323,6 +326,27 @@ TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
               u"A file named “A.json” already exists."_s);
     EXPECT_EQ(ReadOnlyBanner::text(), u"View only. This scenario is shared with you read-only: "
                                       u"you can browse and export it, but not change it."_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the explanation, set as the folder field's label, squeezed the field to an icon.
+TEST(ScenarioFolderChooserTest, TheChosenFolderStaysVisibleBesideTheExplanation)
+{
+    const auto dialog = ScenarioFolderChooser::makeDialog();
+    dialog->resize(640, 420);
+    dialog->show();
+    QApplication::processEvents();
+    auto *lookIn = dialog->findChild<QComboBox *>(u"lookInCombo"_s);
+    ASSERT_TRUE(lookIn);
+    EXPECT_GE(lookIn->width(), 200);
+    auto *explanation = dialog->findChild<QLabel *>(u"folderExplanation"_s);
+    ASSERT_TRUE(explanation);
+    EXPECT_TRUE(explanation->isVisible());
+    EXPECT_EQ(explanation->text(),
+              u"Choisissez le dossier où vos scénarios seront enregistrés automatiquement."_s);
 }
 
 } // namespace
