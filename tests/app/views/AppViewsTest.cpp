@@ -2,6 +2,7 @@
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
 #include "app/views/BoardHeader.h"
+#include "app/views/Dialogs.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/ReadOnlyBanner.h"
@@ -25,6 +26,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +349,31 @@ TEST(ScenarioFolderChooserTest, TheChosenFolderStaysVisibleBesideTheExplanation)
     EXPECT_TRUE(explanation->isVisible());
     EXPECT_EQ(explanation->text(),
               u"Choisissez le dossier où vos scénarios seront enregistrés automatiquement."_s);
+}
+
+} // namespace
+
+namespace {
+
+// Presses the key in the question once it shows, and answers whether the action was chosen.
+bool answerWithKey(bool destructive, int key)
+{
+    QTimer::singleShot(0, [key] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    return Dialogs::confirm(nullptr, u"Supprimer ce moment et ses activités ?"_s, QString(),
+                            u"Supprimer"_s, destructive);
+}
+
+// Regression: Return in the delete confirmation deleted the moment.
+TEST(DialogsTest, ReturnNeverTakesTheDestructiveChoice)
+{
+    EXPECT_FALSE(answerWithKey(true, Qt::Key_Return));
+    EXPECT_FALSE(answerWithKey(true, Qt::Key_Escape));
+    EXPECT_TRUE(answerWithKey(false, Qt::Key_Return));
+    EXPECT_FALSE(answerWithKey(false, Qt::Key_Escape));
 }
 
 } // namespace
