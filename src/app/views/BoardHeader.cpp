@@ -100,8 +100,12 @@ void BoardHeader::refresh()
     m_strip->setSegments(TypeSegment::from(scenario.fields));
     m_strip->setVisible(!figures.segments.isEmpty());
     m_minutes->setText(L10n::fmt(u"%@ min"_s, formatMinutes(figures.totalMinutes)));
-    m_moments->setText(L10n::fmt(u"%lld moments"_s, figures.momentCount));
-    m_activities->setText(L10n::fmt(u"%lld activités"_s, figures.activityCount));
+    m_moments->setText(
+        L10n::fmt(L10n::plural(figures.momentCount, u"%lld moment"_s, u"%lld moments"_s),
+                  figures.momentCount));
+    m_activities->setText(
+        L10n::fmt(L10n::plural(figures.activityCount, u"%lld activité"_s, u"%lld activités"_s),
+                  figures.activityCount));
 }
 
 } // namespace lumetra

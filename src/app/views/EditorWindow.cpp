@@ -300,8 +300,10 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    const qint64 activities = scenario.activityCount();
     const QString subtitle = L10n::fmt(
-        u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()), scenario.activityCount());
+        L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
+        formatMinutes(scenario.duration()), activities);
     setWindowTitle(name + u"[*] — "_s + subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
 }

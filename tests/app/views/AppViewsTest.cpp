@@ -206,8 +206,8 @@ TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
     EditorWindow *window = open(named(u"Plan"_s, 2));
     BoardHeader *header = window->boardHeader();
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
-    EXPECT_EQ(header->momentsLabel()->text(), L10n::fmt(u"%lld moments"_s, 2));
-    EXPECT_EQ(header->activitiesLabel()->text(), L10n::fmt(u"%lld activités"_s, 2));
+    EXPECT_EQ(header->momentsLabel()->text(), u"2 moments"_s);
+    EXPECT_EQ(header->activitiesLabel()->text(), u"2 activités"_s);
     EXPECT_EQ(header->minutesLabel()->text(), L10n::fmt(u"%@ min"_s, u"90"_s));
     header->titleField()->setFocus();
     QTest::keyClicks(header->titleField(), u" B"_s);
@@ -374,6 +374,38 @@ TEST(DialogsTest, ReturnNeverTakesTheDestructiveChoice)
     EXPECT_FALSE(answerWithKey(true, Qt::Key_Escape));
     EXPECT_TRUE(answerWithKey(false, Qt::Key_Return));
     EXPECT_FALSE(answerWithKey(false, Qt::Key_Escape));
+}
+
+} // namespace
+
+namespace {
+
+// Regression: counts read "1 moments".
+TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
+{
+    struct Case
+    {
+        const char16_t *language;
+        int moments;
+        const char16_t *momentText, *activityText, *title;
+    };
+    const Case cases[] = {
+        {u"fr", 0, u"0 moment", u"0 activité", u"Sans titre[*] — 0 min · 0 activité"},
+        {u"fr", 1, u"1 moment", u"1 activité", u"Sans titre[*] — 45 min · 1 activité"},
+        {u"fr", 2, u"2 moments", u"2 activités", u"Sans titre[*] — 90 min · 2 activités"},
+        {u"en", 0, u"0 moments", u"0 activities", u"Untitled[*] — 0 min · 0 activities"},
+        {u"en", 1, u"1 moment", u"1 activity", u"Untitled[*] — 45 min · 1 activity"},
+        {u"en", 2, u"2 moments", u"2 activities", u"Untitled[*] — 90 min · 2 activities"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.language).toStdString() + std::to_string(c.moments));
+        L10n::Scope language(QString::fromUtf16(c.language));
+        EditorWindow *window = open(named(u"Plan"_s, c.moments));
+        EXPECT_EQ(window->boardHeader()->momentsLabel()->text(), QString::fromUtf16(c.momentText));
+        EXPECT_EQ(window->boardHeader()->activitiesLabel()->text(),
+                  QString::fromUtf16(c.activityText));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf16(c.title));
+    }
 }
 
 } // namespace
