@@ -73,8 +73,7 @@ TEST(AccessibilityTest, EveryInteractiveElementOfEveryWindowHasAName)
     Scenario scenario = Scenario::blank();
     QList<Moment> moments{Moment::blank(u"M1"_s), Moment::blank(u"M2"_s)};
     scenario.setMoments(moments);
-    OpenDocument *document =
-        DocumentController::shared().openUntitled(ScenarioDocument(scenario, true, false));
+    OpenDocument *document = app.controller().openUntitled(ScenarioDocument(scenario, true, false));
     EditorWindow *editor = app.editorFor(document);
     ASSERT_TRUE(editor);
     EXPECT_EQ(unnamedIn(editor), "") << "editor";
@@ -83,7 +82,7 @@ TEST(AccessibilityTest, EveryInteractiveElementOfEveryWindowHasAName)
         sheet.show();
         EXPECT_EQ(unnamedIn(&sheet), "") << "export sheet";
     }
-    DocumentController::shared().close(document);
+    app.controller().close(document);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -125,8 +124,7 @@ TEST(AccessibilityTest, DrawingsAndWindowsSayWhatTheyAre)
     more.fields.insert(u"duration"_s, 15);
     moment.setActivities({read, practice, more});
     scenario.setMoments({moment});
-    OpenDocument *document =
-        DocumentController::shared().openUntitled(ScenarioDocument(scenario, true, false));
+    OpenDocument *document = app.controller().openUntitled(ScenarioDocument(scenario, true, false));
     EditorWindow *editor = app.editorFor(document);
     ASSERT_TRUE(editor);
     QApplication::processEvents();
@@ -151,7 +149,7 @@ TEST(AccessibilityTest, DrawingsAndWindowsSayWhatTheyAre)
               u"Lire / Regarder / Écouter : 35 min, Pratiquer : 25 min"_s);
     EXPECT_EQ(TypeStrip::accessibleSummary({}), u"Aucune activité"_s);
 
-    DocumentController::shared().close(document);
+    app.controller().close(document);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

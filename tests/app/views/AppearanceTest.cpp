@@ -187,7 +187,7 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
                 app.windows().close(id);
             }
             OpenDocument *document =
-                DocumentController::shared().openUntitled(ScenarioDocument(sample(), true, false));
+                app.controller().openUntitled(ScenarioDocument(sample(), true, false));
             EditorWindow *editor = app.editorFor(document);
             ASSERT_TRUE(editor);
             editor->resize(1320, 840);
@@ -210,7 +210,7 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
                 keep(&box, u"alert-"_s + look);
             }
 
-            DocumentController::shared().close(document);
+            app.controller().close(document);
             QApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
