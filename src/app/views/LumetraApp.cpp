@@ -164,9 +164,17 @@ void LumetraApp::openEditor(OpenDocument *document)
 
 void LumetraApp::focusChanged(QWindow *focused)
 {
+    // A menu's popup, or a submenu's, belongs to the window whose menu bar opened it.
+    QWidget *owner = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (focused && widget->windowHandle() == focused)
+            owner = widget;
+    }
+    while (owner && owner->windowType() == Qt::Popup && owner->parentWidget())
+        owner = owner->parentWidget()->window();
     EditorWindow *editor = nullptr;
     for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
-        if (focused && window && window->windowHandle() == focused)
+        if (owner && window && window == owner)
             editor = window;
     }
     if (editor)

@@ -1,5 +1,6 @@
 #include "app/views/LumetraApp.h"
 
+#include "app/AppTestSupport.h"
 #include "app/FocusedEditorActions.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/EditorSidebar.h"
@@ -259,6 +260,43 @@ TEST_F(LumetraAppTest, TheStartAndSettingsWindowsOpenCentred)
             << id.toStdString();
     }
     app.windows().close(u"settings"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: a menu opened with the mouse counted as a window of its own and withdrew the
+// editor's actions, so every scenario item showed disabled.
+TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
+{
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QMenuBar *bar = editor->menuBar();
+    QMenu *scenario = menuTitled(bar, L10n::tr(u"Scénario"_s));
+    ASSERT_TRUE(scenario);
+    QAction *add = app.menus().action(ScenarioCommand::Id::AddMoment);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseClick(scenario, Qt::LeftButton, {}, scenario->actionGeometry(add).center());
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 1; }));
+    EXPECT_FALSE(scenario->isVisible());
+
+    // The same menu through the keyboard.
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    scenario->setActiveAction(add);
+    QTest::keyClick(scenario, Qt::Key_Return);
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
 }
 
 } // namespace
