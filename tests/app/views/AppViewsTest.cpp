@@ -415,3 +415,24 @@ TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
 }
 
 } // namespace
+
+namespace {
+
+// Regression: after "Enregistrer sous…" the title bar still named the old file.
+TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
+{
+    L10n::Scope fr(u"fr"_s);
+    QTemporaryDir dir;
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Sans titre[*]"_s));
+    const QString first = dir.filePath(u"Premier.json"_s);
+    window->document()->saveAs(first);
+    EXPECT_EQ(window->state().currentFile(), first);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Premier.json[*]"_s));
+    const QString second = dir.filePath(u"Second.json"_s);
+    window->document()->saveAs(second);
+    EXPECT_EQ(window->state().currentFile(), second);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Second.json[*]"_s));
+}
+
+} // namespace
