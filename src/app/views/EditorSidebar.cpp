@@ -74,6 +74,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
+    SidebarAccessibility::install();
     setMinimumWidth(minimumWidth);
     setMaximumWidth(maximumWidth);
     auto *layout = new QVBoxLayout(this);
@@ -114,9 +115,8 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
     connect(m_search, &QLineEdit::textChanged, this, &EditorSidebar::syncSearch);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QVariant moment = item->data(momentRole);
-        if (moment.isValid())
-            m_state.navigation().reveal(moment.toString());
+        if (rowKind(item) == SidebarAccessibility::RowKind::Moment)
+            activate(item);
     });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
@@ -127,6 +127,12 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
         else
             syncSelection(); // a selection of nothing keeps the current pane
     });
+    // A press on a moment row (a right-click among them) clears the selection: the current
+    // pane stays highlighted.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_syncing && m_list->selectedItems().isEmpty())
+            syncSelection();
+    });
     connect(m_list, &QListWidget::customContextMenuRequested, this, &EditorSidebar::showMomentMenu);
     connect(&m_state.binding(), &ScenarioBinding::changed, this, &EditorSidebar::rebuild);
     connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, this, &EditorSidebar::rebuild);
@@ -135,6 +141,31 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
             [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
     rebuild();
+}
+
+SidebarAccessibility::RowKind EditorSidebar::rowKind(const QListWidgetItem *item) const
+{
+    if (item && item->data(paneRole).isValid())
+        return SidebarAccessibility::RowKind::Pane;
+    if (item && item->data(momentRole).isValid())
+        return SidebarAccessibility::RowKind::Moment;
+    return SidebarAccessibility::RowKind::Header;
+}
+
+void EditorSidebar::activate(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    switch (rowKind(item)) {
+    case SidebarAccessibility::RowKind::Pane:
+        m_state.navigation().setPane(StudioPane(item->data(paneRole).toInt()));
+        break;
+    case SidebarAccessibility::RowKind::Moment:
+        m_state.navigation().reveal(item->data(momentRole).toString());
+        break;
+    case SidebarAccessibility::RowKind::Header:
+        break;
+    }
 }
 
 QListWidgetItem *EditorSidebar::addHeader(const QString &text)

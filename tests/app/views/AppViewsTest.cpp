@@ -13,9 +13,11 @@
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -433,6 +435,97 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
     window->document()->saveAs(second);
     EXPECT_EQ(window->state().currentFile(), second);
     EXPECT_TRUE(window->windowTitle().startsWith(u"Second.json[*]"_s));
+}
+
+} // namespace
+
+namespace {
+
+QAccessibleInterface *rowNamed(QListWidget *list, const QString &name)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; view && i < view->childCount(); ++i) {
+        QAccessibleInterface *row = view->child(i);
+        if (row && row->text(QAccessible::Name) == name)
+            return row;
+    }
+    return nullptr;
+}
+
+// Regressions: the rows' accessible action selected a pane row without switching the pane, and
+// moment rows had no name.
+TEST_F(EditorWindowTest, SidebarRowsActForAssistiveTechnologiesAsForTheMouse)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    QListWidget *list = window->sidebar()->list();
+
+    QAccessibleInterface *analysis = rowNamed(list, u"Analyse"_s);
+    ASSERT_TRUE(analysis && analysis->actionInterface());
+    const QStringList actions = analysis->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    analysis->actionInterface()->doAction(actions.first());
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
+
+    const QString firstId = window->state().scenario().moments().first().id();
+    QAccessibleInterface *moment = rowNamed(list, u"Moment 1"_s);
+    ASSERT_TRUE(moment && moment->actionInterface());
+    EXPECT_EQ(moment->role(), QAccessible::Button);
+    ASSERT_FALSE(moment->actionInterface()->actionNames().isEmpty());
+    moment->actionInterface()->doAction(moment->actionInterface()->actionNames().first());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->state().navigation().focusMoment() == std::optional(firstId); }));
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: right-clicking a moment row cleared the highlighted pane.
+TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    QListWidget *list = window->sidebar()->list();
+    window->state().navigation().setPane(StudioPane::Analysis);
+    const auto selectedTexts = [&] {
+        QStringList texts;
+        for (QListWidgetItem *item : list->selectedItems())
+            texts.append(item->text());
+        return texts;
+    };
+    ASSERT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
+
+    QListWidgetItem *moment = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::AccessibleTextRole).toString() == u"Moment 1"_s)
+            moment = list->item(i);
+    }
+    ASSERT_TRUE(moment);
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(10);
+    const QPoint at = list->visualItemRect(moment).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    QApplication::processEvents();
+    EXPECT_GE(menus, 1);
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
+    EXPECT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
+    EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), u"Analyse"_s);
 }
 
 } // namespace
