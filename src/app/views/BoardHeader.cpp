@@ -73,10 +73,15 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     m_strip->setMaximumWidth(stripMaximumWidth);
     layout->addWidget(m_strip);
 
-    connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_binding.apply(
-            [&text](const Scenario &current) { return ScenarioEdits::setName(current, text); });
+    // textChanged, not textEdited: text set through the accessibility interface is typed text
+    // too. The field's echo of the scenario's own name changes nothing.
+    connect(m_titleField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_binding.applyTyping(u"title"_s, [&text](const Scenario &current) {
+            return ScenarioEdits::setName(current, text);
+        });
     });
+    connect(m_titleField, &QLineEdit::editingFinished, &m_binding,
+            &ScenarioBinding::endTypingBurst);
     connect(&m_binding, &ScenarioBinding::metaChanged, this, &BoardHeader::refreshTitle);
     connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &BoardHeader::refreshTitle);
     // The figures sum every activity; a moment's own fields and view state never move them.

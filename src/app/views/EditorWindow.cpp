@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,6 +53,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(minimumSize);
     resize(defaultSize);
+    qApp->installEventFilter(this);
     buildToolbar();
     buildStudio();
 
@@ -278,6 +280,29 @@ void EditorWindow::refreshTitle()
         formatMinutes(scenario.duration()), activities);
     setWindowTitle(name + u"[*] — "_s + subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The document's undo, not a text field's own: Ctrl+Z in a field of this window goes to the
+    // window's Edit menu, which undoes the whole typing burst along with every other step.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool redo = key->matches(QKeySequence::Redo) ||
+                          key->keyCombination() ==
+                              QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        if (widget && widget->window() == this && (redo || key->matches(QKeySequence::Undo))) {
+            m_state.binding().endTypingBurst();
+            // Without a menu item taking the keys (the press arrives), the window does it.
+            if (event->type() == QEvent::KeyPress) {
+                QUndoStack *stack = m_state.binding().undoStack();
+                redo ? stack->redo() : stack->undo();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::showEvent(QShowEvent *event)

@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -526,6 +527,51 @@ TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
     EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
     EXPECT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
     EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), u"Analyse"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regressions: typing a title left one undo step per character, and Ctrl+Z in the field undid
+// the field's own text instead of the document's last step.
+TEST_F(EditorWindowTest, ATypedTitleIsOneStepAndCtrlZIsTheDocuments)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QApplication::processEvents();
+    QLineEdit *title = boardHeader(window)->titleField();
+    QUndoStack *stack = window->state().binding().undoStack();
+    title->setFocus();
+    title->end(false);
+    for (const QChar c : u" B12"_s) {
+        QTest::keyClick(title, c.toLatin1());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(window->state().scenario().name(), u"Plan B12"_s);
+    EXPECT_EQ(stack->count(), 1);
+
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
+    EXPECT_EQ(title->text(), u"Plan"_s);
+    EXPECT_TRUE(stack->canRedo());
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->state().scenario().name(), u"Plan B12"_s);
+    EXPECT_EQ(title->text(), u"Plan B12"_s);
+}
+
+// Regression: text set through the accessibility interface reached the field, not the scenario.
+TEST_F(EditorWindowTest, TextSetThroughAccessibilityReachesTheScenario)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QLineEdit *title = boardHeader(window)->titleField();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(iface);
+    iface->setText(QAccessible::Value, u"Séquence dite"_s);
+    EXPECT_EQ(window->state().scenario().name(), u"Séquence dite"_s);
+    window->state().binding().undoStack()->undo();
+    EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
 }
 
 } // namespace
