@@ -57,7 +57,9 @@ QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
     title->setTextFormat(Qt::PlainText);
     title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);
     auto *duration = new QLabel(L10n::fmt(u"%@ min"_s, formatMinutes(row.duration)), widget);
-    duration->setEnabled(false);
+    QPalette secondary = duration->palette();
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    duration->setPalette(secondary);
     QFont small = duration->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     duration->setFont(small);
@@ -176,7 +178,7 @@ QListWidgetItem *EditorSidebar::addHeader(const QString &text)
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 0.85);
     item->setFont(font);
-    item->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+    item->setForeground(StudioStyle::secondary());
     return item;
 }
 
@@ -210,7 +212,7 @@ void EditorSidebar::rebuild()
     if (rows.isEmpty()) {
         auto *empty = new QListWidgetItem(L10n::tr(u"Aucun moment"_s), m_list);
         empty->setFlags(Qt::ItemIsEnabled);
-        empty->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+        empty->setForeground(StudioStyle::secondary());
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(m_list);

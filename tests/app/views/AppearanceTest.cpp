@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -102,7 +103,9 @@ void expectReadable(QWidget *window, const QString &what)
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal ratio = image.devicePixelRatio();
     for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(window) || !widget->isEnabled() || widget->window() != window)
+        // Disabled controls are exempt; a disabled label still says something.
+        if (!widget->isVisibleTo(window) || widget->window() != window ||
+            (!widget->isEnabled() && !qobject_cast<QLabel *>(widget)))
             continue;
         double needed = 0;
         QString name;
@@ -120,6 +123,20 @@ void expectReadable(QWidget *window, const QString &what)
         } else if (auto *icon = qobject_cast<FA *>(widget)) {
             needed = 3;
             name = u"icon "_s + icon->name();
+        }
+        if (auto *list = qobject_cast<QListWidget *>(widget)) {
+            // Rows drawn by the view itself: headers, pane rows, empty-list texts.
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem *item = list->item(i);
+                if (item->text().isEmpty() || item->isHidden() || list->itemWidget(item) ||
+                    !(item->flags() & Qt::ItemIsEnabled))
+                    continue;
+                const QRect row = list->visualItemRect(item).adjusted(1, 1, -1, -1);
+                const QRect area(list->viewport()->mapTo(window, row.topLeft()) * ratio,
+                                 row.size() * ratio);
+                EXPECT_GE(drawnContrast(image, area), 4.5)
+                    << what.toStdString() << ": row " << item->text().toStdString();
+            }
         }
         if (needed == 0)
             continue;
