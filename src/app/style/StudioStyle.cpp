@@ -205,7 +205,8 @@ QPalette palette(Appearance a)
     p.setColor(QPalette::AlternateBase, dark ? QColor(0x26, 0x26, 0x26) : QColor(0xF5, 0xF5, 0xF5));
     p.setColor(QPalette::ToolTipBase, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFF, 0xFF, 0xF0));
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, tertiary(a));
+    // Placeholders say what a field is for: readable at 4.5:1, still lighter than the text.
+    p.setColor(QPalette::PlaceholderText, withAlpha(primary(a), dark ? 0.5 : 0.56));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);

@@ -117,9 +117,9 @@ void expectReadable(QWidget *window, const QString &what)
             needed = isLarge(button->font()) ? 3 : 4.5;
             name = button->text();
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget);
-                   edit && !edit->text().isEmpty()) {
+                   edit && !(edit->text().isEmpty() && edit->placeholderText().isEmpty())) {
             needed = 4.5;
-            name = edit->text();
+            name = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
         } else if (auto *icon = qobject_cast<FA *>(widget)) {
             needed = 3;
             name = u"icon "_s + icon->name();
@@ -145,11 +145,19 @@ void expectReadable(QWidget *window, const QString &what)
         if (local.width() < 2 || local.height() < 2)
             continue;
         const QRect area(widget->mapTo(window, local.topLeft()) * ratio, local.size() * ratio);
-        // Thin icon strokes are never fully covered at this size: their colour is measured.
+        // Thin icon strokes are never fully covered at this size, and a field's focus frame
+        // outdoes its placeholder: their colours are measured instead.
         auto *icon = qobject_cast<FA *>(widget);
-        const double measured = icon ? contrast(mostFrequent(image, area),
-                                                over(icon->drawnColor(), mostFrequent(image, area)))
-                                     : drawnContrast(image, area);
+        auto *placeholder = qobject_cast<QLineEdit *>(widget);
+        if (placeholder && !placeholder->text().isEmpty())
+            placeholder = nullptr;
+        const QRgb background = mostFrequent(image, area);
+        const double measured =
+            icon ? contrast(background, over(icon->drawnColor(), background))
+            : placeholder
+                ? contrast(background, over(placeholder->palette().color(QPalette::PlaceholderText),
+                                            background))
+                : drawnContrast(image, area);
         EXPECT_GE(measured, needed) << what.toStdString() << ": " << name.toStdString() << " ("
                                     << widget->metaObject()->className() << ")";
     }
