@@ -53,7 +53,14 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
             m_renameTimer.start();
         }
     });
-    connect(document, &OpenDocument::filePathChanged, this, &EditorState::fileChanged);
+    // Save As moves the document to another file: the window follows the file it writes to.
+    connect(document, &OpenDocument::filePathChanged, this, [this] {
+        const QString path = m_document ? m_document->filePath() : QString();
+        if (!path.isEmpty() && DocumentController::standardPath(path) !=
+                                   DocumentController::standardPath(currentFile()))
+            m_renamedFileURL = path;
+        emit fileChanged();
+    });
 }
 
 template <typename Body> void EditorState::guarded(Body &&body)

@@ -13,6 +13,11 @@ ScenarioBinding::ScenarioBinding(OpenDocument *document, DocumentUndo::Merge mer
     , m_shown(document->currentScenario())
 {
     connect(document, &OpenDocument::changed, this, &ScenarioBinding::documentChanged);
+    // An undo or redo ends the burst: typing afterwards is a step of its own.
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, [this] {
+        if (!m_pushing)
+            m_undo.endBurst();
+    });
     connect(document, &OpenDocument::editedChanged, this, [this](bool edited) {
         if (!edited)
             m_undoStack.setClean();
@@ -31,7 +36,16 @@ bool ScenarioBinding::apply(const Edit &edit)
     return replace(edit(scenario()));
 }
 
-bool ScenarioBinding::replace(const Scenario &next)
+bool ScenarioBinding::applyTyping(const QString &field, const Edit &edit)
+{
+    if (!m_document || !edit)
+        return false;
+    return write(edit(scenario()), field);
+}
+
+bool ScenarioBinding::replace(const Scenario &next) { return write(next, {}); }
+
+bool ScenarioBinding::write(const Scenario &next, const QString &burst)
 {
     if (!m_document)
         return false;
@@ -40,7 +54,9 @@ bool ScenarioBinding::replace(const Scenario &next)
         return false;
     if (m_readOnly && !(m_sameContent && m_sameContent(next, current)))
         return false;
-    m_undo.replace(next, &m_undoStack);
+    m_pushing = true;
+    m_undo.replace(next, &m_undoStack, burst);
+    m_pushing = false;
     return true;
 }
 

@@ -34,6 +34,11 @@ public:
     // One undo step (steps within one turn of the event loop merge). Returns false when
     // nothing changed or the read-only guard refused it.
     bool apply(const Edit &edit);
+    // Typed text: the edits of one burst in one field (`field` names it) are one undo step,
+    // until a pause of about a second or endTypingBurst() (the field lost focus).
+    bool applyTyping(const QString &field, const Edit &edit);
+    void endTypingBurst() { m_undo.endBurst(); }
+    DocumentUndo &undo() { return m_undo; }
     // The same for a whole new scenario (import, template, adoption).
     bool replace(const Scenario &scenario);
 
@@ -55,6 +60,7 @@ signals:
     void readOnlyChanged(bool readOnly);
 
 private:
+    bool write(const Scenario &next, const QString &burst);
     void documentChanged();
 
     QPointer<OpenDocument> m_document;
@@ -63,6 +69,7 @@ private:
     DocumentUndo m_undo;
     Scenario m_shown;
     bool m_readOnly = false;
+    bool m_pushing = false;
 };
 
 } // namespace lumetra

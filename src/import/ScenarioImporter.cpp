@@ -35,13 +35,13 @@ ScenarioTableReader::Rows csvRows(QByteArrayView data)
     return ScenarioTableReader::csv(text(data));
 }
 
-// The Excel, HTML and Word readers are not built yet; their formats answer as unsupported
-// until they replace this one function.
+// The Excel, HTML and Word readers are not built yet; their formats are offered and answer as
+// not yet available, like the export's, until the readers replace this one function.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
     Q_UNUSED(data);
     Q_UNUSED(extension);
-    throw unsupportedFormat();
+    throw ScenarioError::invalid(L10n::tr(u"Ce format d’import n’est pas encore disponible."_s));
 }
 
 } // namespace

@@ -296,3 +296,49 @@ TEST_F(ScenarioBindingTest, RefreshingOnlyWhatTheSignalsNameKeepsAViewExact)
         ASSERT_EQ(shown(mirror), shown(rebuild(binding.scenario()))) << "step " << step;
     }
 }
+
+namespace {
+
+// Regression: a typed title made one undo step per character once the event loop turned.
+TEST_F(ScenarioBindingTest, ATypingBurstIsOneUndoStep)
+{
+    binding.undo().setBurstPause(40);
+    const auto type = [&](const QString &field, const QString &name) {
+        binding.applyTyping(field, [&](const Scenario &s) { return E::setName(s, name); });
+        spin(5); // a turn of the event loop between keystrokes
+    };
+    type(u"title"_s, u"PlanA"_s);
+    type(u"title"_s, u"PlanAB"_s);
+    type(u"title"_s, u"PlanABC"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 1);
+
+    // A pause ends the burst; so do the field's end, another field and any other edit.
+    spin(80);
+    type(u"title"_s, u"PlanABCD"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 2);
+    binding.endTypingBurst();
+    type(u"title"_s, u"PlanABCDE"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 3);
+    type(u"other"_s, u"PlanABCDEF"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 4);
+    binding.apply([](const Scenario &s) { return E::setName(s, u"Tout autre"_s); });
+    spin(5);
+    type(u"other"_s, u"Tout autreG"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 6);
+
+    // An undo in the middle of a burst ends it: what is typed next is its own step.
+    binding.undoStack()->undo();
+    EXPECT_EQ(binding.scenario().name(), u"Tout autre"_s);
+    type(u"other"_s, u"Tout autreH"_s);
+    EXPECT_EQ(binding.undoStack()->count(), 6);
+    EXPECT_EQ(binding.undoStack()->index(), 6);
+    binding.undoStack()->undo();
+    EXPECT_EQ(binding.scenario().name(), u"Tout autre"_s);
+
+    // Undo walks back burst by burst to the start.
+    while (binding.undoStack()->canUndo())
+        binding.undoStack()->undo();
+    EXPECT_EQ(binding.scenario(), sample());
+}
+
+} // namespace

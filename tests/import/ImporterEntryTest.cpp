@@ -66,11 +66,22 @@ TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(ScenarioImporter::decode(native, name).name(), u"N"_s);
     }
-    // Excel, HTML and Word readers are not available yet and answer like any other format.
-    for (const QString &name : {u"a.txt"_s, u"a.xls"_s, u"noext"_s, u"json"_s, u"dir.json/file"_s,
-                                u"a.xlsx"_s, u"a.html"_s, u"a.htm"_s, u"a.docx"_s, u"a.json."_s}) {
+    for (const QString &name :
+         {u"a.txt"_s, u"a.xls"_s, u"noext"_s, u"json"_s, u"dir.json/file"_s, u"a.json."_s}) {
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); }, unsupported);
+    }
+    // Offered formats whose readers are not built yet say so rather than calling themselves
+    // unsupported.
+    for (const QString &name : {u"a.xlsx"_s, u"a.HTML"_s, u"a.htm"_s, u"a.docx"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(native, name); },
+                      u"Ce format d’import n’est pas encore disponible."_s);
+    }
+    {
+        L10n::Scope en(u"en"_s);
+        expectRefusal([&] { ScenarioImporter::decode(native, u"a.docx"_s); },
+                      u"This import format is not available yet."_s);
     }
     EXPECT_EQ(ScenarioImporter::contentTypes(),
               QStringList({u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"xlsx"_s,

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -32,6 +34,7 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     m_titleField->setFrame(false);
     m_titleField->setFont(titleFont);
     m_titleField->setPlaceholderText(L10n::tr(u"Nouveau scénario"_s));
+    m_titleField->setAccessibleName(L10n::tr(u"Titre du scénario"_s));
     m_titleField->setStyleSheet(u"background: transparent;"_s);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setTextFormat(Qt::PlainText);
@@ -45,12 +48,16 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     m_minutes = new QLabel(this);
     m_moments = new QLabel(this);
     m_activities = new QLabel(this);
-    const std::pair<QLabel *, const char16_t *> labels[] = {
-        {m_minutes, u"clock"}, {m_moments, u"moment"}, {m_activities, u"list"}};
-    for (const auto &[label, icon] : labels) {
+    const std::tuple<QLabel *, const char16_t *, QString> labels[] = {
+        {m_minutes, u"clock", L10n::tr(u"Durée"_s)},
+        {m_moments, u"moment", L10n::tr(u"Moments"_s)},
+        {m_activities, u"list", L10n::tr(u"Activités"_s)}};
+    for (const auto &[label, icon, name] : labels) {
         auto *pair = new QHBoxLayout();
         pair->setSpacing(5);
         auto *symbol = new FA(QString::fromUtf16(icon), 13, this);
+        symbol->setObjectName(u"figureIcon"_s);
+        symbol->setAccessibleName(name);
         symbol->setColor(StudioStyle::secondary());
         label->setFont(StudioStyle::font(TextStyle::Callout));
         QPalette secondary = label->palette();
@@ -66,10 +73,15 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     m_strip->setMaximumWidth(stripMaximumWidth);
     layout->addWidget(m_strip);
 
-    connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_binding.apply(
-            [&text](const Scenario &current) { return ScenarioEdits::setName(current, text); });
+    // textChanged, not textEdited: text set through the accessibility interface is typed text
+    // too. The field's echo of the scenario's own name changes nothing.
+    connect(m_titleField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_binding.applyTyping(u"title"_s, [&text](const Scenario &current) {
+            return ScenarioEdits::setName(current, text);
+        });
     });
+    connect(m_titleField, &QLineEdit::editingFinished, &m_binding,
+            &ScenarioBinding::endTypingBurst);
     connect(&m_binding, &ScenarioBinding::metaChanged, this, &BoardHeader::refreshTitle);
     connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &BoardHeader::refreshTitle);
     // The figures sum every activity; a moment's own fields and view state never move them.
@@ -99,8 +111,12 @@ void BoardHeader::refreshFigures()
     m_strip->setSegments(TypeSegment::from(scenario.fields));
     m_strip->setVisible(!figures.segments.isEmpty());
     m_minutes->setText(L10n::fmt(u"%@ min"_s, formatMinutes(figures.totalMinutes)));
-    m_moments->setText(L10n::fmt(u"%lld moments"_s, figures.momentCount));
-    m_activities->setText(L10n::fmt(u"%lld activités"_s, figures.activityCount));
+    m_moments->setText(
+        L10n::fmt(L10n::plural(figures.momentCount, u"%lld moment"_s, u"%lld moments"_s),
+                  figures.momentCount));
+    m_activities->setText(
+        L10n::fmt(L10n::plural(figures.activityCount, u"%lld activité"_s, u"%lld activités"_s),
+                  figures.activityCount));
 }
 
 } // namespace lumetra

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(minimumSize);
     resize(defaultSize);
+    qApp->installEventFilter(this);
     buildToolbar();
     buildStudio();
 
@@ -238,6 +240,8 @@ void EditorWindow::buildStudio()
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspector->setVisible(m_state.navigation().showAssistant());
 
+    m_splitter->handle(1)->setAccessibleName(L10n::tr(u"Séparation de la barre latérale"_s));
+    m_splitter->handle(2)->setAccessibleName(L10n::tr(u"Séparation du panneau de l’assistant"_s));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
@@ -272,6 +276,9 @@ void EditorWindow::refreshToolbar()
     QAction *details = action(EditorCommand::Details);
     const bool visible = m_state.detailsVisible();
     details->setChecked(visible);
+    const QString icon = visible ? u"eye"_s : u"eye.slash"_s;
+    if (details->icon().name() != icon)
+        details->setIcon(FA::icon(icon));
     details->setToolTip(visible ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
                                 : L10n::tr(u"Afficher les détails des moments et des activités"_s));
     action(EditorCommand::Models)->setEnabled(!readOnly);
@@ -307,10 +314,35 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    const qint64 activities = scenario.activityCount();
     const QString subtitle = L10n::fmt(
-        u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()), scenario.activityCount());
+        L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
+        formatMinutes(scenario.duration()), activities);
     setWindowTitle(name + u"[*] — "_s + subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The document's undo, not a text field's own: Ctrl+Z in a field of this window goes to the
+    // window's Edit menu, which undoes the whole typing burst along with every other step.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool redo = key->matches(QKeySequence::Redo) ||
+                          key->keyCombination() ==
+                              QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        if (widget && widget->window() == this && (redo || key->matches(QKeySequence::Undo))) {
+            m_state.binding().endTypingBurst();
+            // Without a menu item taking the keys (the press arrives), the window does it.
+            if (event->type() == QEvent::KeyPress) {
+                QUndoStack *stack = m_state.binding().undoStack();
+                redo ? stack->redo() : stack->undo();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::showEvent(QShowEvent *event)
@@ -366,13 +398,21 @@ void EditorWindow::presentSheet()
         Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
         m_state.navigation().dismissSheet(sheet);
         break;
-    case EditorState::Sheet::Export:
+    case EditorState::Sheet::Export: {
+        QStringList documentFiles;
+        if (DocumentController *controller = m_state.controller()) {
+            for (const OpenDocument *document : controller->documents())
+                documentFiles.append(document->filePath());
+        }
+        documentFiles.append(m_state.currentFile());
         ExportSheet::open(this, m_state.scenario(),
                           m_state.currentFile().isEmpty()
                               ? QString()
-                              : QFileInfo(m_state.currentFile()).absolutePath());
+                              : QFileInfo(m_state.currentFile()).absolutePath(),
+                          documentFiles);
         m_state.navigation().dismissSheet(sheet);
         break;
+    }
     case EditorState::Sheet::Organize:
         m_state.navigation().dismissSheet(sheet);
         presentOrganization();

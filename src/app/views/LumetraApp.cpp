@@ -1,7 +1,10 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/QtTranslations.h"
 #include "app/ScenarioRules.h"
+#include "app/style/StudioAccessibility.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/Placeholder.h"
@@ -26,14 +29,20 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
-    m_windows.add(u"welcome"_s, [this]() -> QWidget * {
-        auto *window =
-            new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
-        if (m_options.forcedDark)
-            Dialogs::applyForcedDark(window);
-        m_menus.addShortcutsTo(window);
-        return window;
-    });
+    QtTranslations::install(L10n::language());
+    StudioAccessibility::ensureInstalled();
+    // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
+    StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
+                                         StudioStyle::wantsDark({}, QApplication::palette()));
+    m_windows.add(
+        u"welcome"_s,
+        [this]() -> QWidget * {
+            auto *window =
+                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            m_menus.addShortcutsTo(window);
+            return window;
+        },
+        WindowRegistry::Placement::Centred);
     m_windows.add(u"help"_s, [] {
         return Placeholder::window(L10n::tr(u"Aide de Lumetra"_s), QSize(1040, 720));
     });
@@ -43,7 +52,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
     });
-    m_windows.add(u"settings"_s, [this] { return makeSettings(); });
+    m_windows.add(
+        u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);
 
     connect(&controller(), &DocumentController::opened, this, &LumetraApp::openEditor);
     connect(&controller(), &DocumentController::raiseRequested, this,
@@ -102,8 +112,6 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     auto *window = new EditorWindow(document, std::move(context), hooks);
-    if (m_options.forcedDark)
-        Dialogs::applyForcedDark(window);
     m_editors.insert(document, window);
 
     // The document system's own item: the file opens where it is (another format is then
@@ -156,9 +164,17 @@ void LumetraApp::openEditor(OpenDocument *document)
 
 void LumetraApp::focusChanged(QWindow *focused)
 {
+    // A menu's popup, or a submenu's, belongs to the window whose menu bar opened it.
+    QWidget *owner = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (focused && widget->windowHandle() == focused)
+            owner = widget;
+    }
+    while (owner && owner->windowType() == Qt::Popup && owner->parentWidget())
+        owner = owner->parentWidget()->window();
     EditorWindow *editor = nullptr;
     for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
-        if (focused && window && window->windowHandle() == focused)
+        if (owner && window && window == owner)
             editor = window;
     }
     if (editor)

@@ -1,6 +1,8 @@
 #include "app/views/LumetraApp.h"
 
+#include "app/AppTestSupport.h"
 #include "app/FocusedEditorActions.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/StartWindow.h"
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,24 +137,26 @@ TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
 
 namespace {
 
-TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
+TEST(LumetraAppDarkTest, DarkIsForcedOnEveryWindow)
 {
-    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
-    const QColor light = QApplication::palette().color(QPalette::Window);
-    QWidget *welcome = app.windows().open(u"welcome"_s);
-    QWidget *help = app.windows().open(u"help"_s);
-    OpenDocument *document =
-        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
-    EditorWindow *editor = app.editorFor(document);
-    ASSERT_TRUE(welcome && help && editor);
-    EXPECT_LT(welcome->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_LT(editor->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_EQ(help->palette().color(QPalette::Window), light);
-    app.controller().close(document);
-    app.windows().close(u"welcome"_s);
-    app.windows().close(u"help"_s);
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
+        QWidget *welcome = app.windows().open(u"welcome"_s);
+        QWidget *help = app.windows().open(u"help"_s);
+        OpenDocument *document =
+            app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        EditorWindow *editor = app.editorFor(document);
+        ASSERT_TRUE(welcome && help && editor);
+        for (QWidget *window : {welcome, help, static_cast<QWidget *>(editor)})
+            EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
+        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+        app.controller().close(document);
+        app.windows().close(u"welcome"_s);
+        app.windows().close(u"help"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StudioStyle::applyPalette(*qApp, false);
 }
 
 } // namespace
@@ -237,6 +242,61 @@ TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
     EXPECT_TRUE(momentIDs().isEmpty());
     QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(momentIDs(), added);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the start and settings windows opened in a corner of the screen.
+TEST_F(LumetraAppTest, TheStartAndSettingsWindowsOpenCentred)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const QString &id : {u"welcome"_s, u"settings"_s}) {
+        QWidget *window = app.windows().open(id);
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2)
+            << id.toStdString();
+    }
+    app.windows().close(u"settings"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: a menu opened with the mouse counted as a window of its own and withdrew the
+// editor's actions, so every scenario item showed disabled.
+TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
+{
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QMenuBar *bar = editor->menuBar();
+    QMenu *scenario = menuTitled(bar, L10n::tr(u"Scénario"_s));
+    ASSERT_TRUE(scenario);
+    QAction *add = app.menus().action(ScenarioCommand::Id::AddMoment);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseClick(scenario, Qt::LeftButton, {}, scenario->actionGeometry(add).center());
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 1; }));
+    EXPECT_FALSE(scenario->isVisible());
+
+    // The same menu through the keyboard.
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    scenario->setActiveAction(add);
+    QTest::keyClick(scenario, Qt::Key_Return);
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
 }
 
 } // namespace
