@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -132,6 +134,18 @@ QList<TemplateCatalog::Code> TemplateCatalog::stages()
 QString TemplateCatalog::subjectLabel(const QString &code) { return labelIn(subjects(), code); }
 
 QString TemplateCatalog::stageLabel(const QString &code) { return labelIn(stages(), code); }
+
+QString TemplateCatalog::durationLabel(double minutes)
+{
+    const qint64 total = qint64(std::llround(std::max(0.0, minutes)));
+    const qint64 hours = total / 60;
+    const qint64 rest = total % 60;
+    if (hours == 0)
+        return L10n::fmt(u"%lld min"_s, rest);
+    if (rest == 0)
+        return L10n::fmt(u"%lld h"_s, hours);
+    return L10n::fmt(u"%lld h %lld min"_s, hours, rest);
+}
 
 bool TemplateFilter::matches(const TemplateEntry &entry) const
 {

@@ -45,6 +45,8 @@ QList<Code> subjects();
 QList<Code> stages();
 QString subjectLabel(const QString &code);
 QString stageLabel(const QString &code);
+// "45 min", "2 h" or "2 h 20 min".
+QString durationLabel(double minutes);
 
 } // namespace TemplateCatalog
 
