@@ -14,6 +14,7 @@
 #include "export/views/ExportSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "welcome/views/TemplateLibrary.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -347,10 +348,22 @@ void EditorWindow::presentSheet()
         if (const std::optional<QString> path = Dialogs::chooseScenarioFile(this))
             m_state.importFile(*path);
         break;
-    case EditorState::Sheet::Models:
-        Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
+    case EditorState::Sheet::Models: {
+        std::optional<Scenario> chosen;
+        QDialog *library = nullptr;
+        TemplateLibrary gallery(
+            [&](const Scenario &scenario) {
+                chosen = scenario;
+                library->accept();
+            },
+            this);
+        library = &gallery;
+        gallery.exec();
         m_state.dismissSheet(sheet);
+        if (chosen)
+            m_state.replaceOrConfirm(*chosen);
         break;
+    }
     case EditorState::Sheet::Export:
         ExportSheet::open(this, m_state.scenario(),
                           m_state.currentFile().isEmpty()

@@ -1,9 +1,9 @@
 #include "app/views/StartWindow.h"
 
 #include "app/views/Dialogs.h"
-#include "app/views/Placeholder.h"
 #include "app/views/WelcomeView.h"
 #include "model/L10n.h"
+#include "welcome/views/TemplateLibrary.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,8 +39,18 @@ StartWindow::StartWindow(DocumentController &controller,
 
 void StartWindow::showModels()
 {
-    // The template library sheet; its gallery comes with the template catalogue.
-    Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
+    std::optional<Scenario> chosen;
+    QDialog *sheet = nullptr;
+    TemplateLibrary library(
+        [&](const Scenario &scenario) {
+            chosen = scenario;
+            sheet->accept();
+        },
+        this);
+    sheet = &library;
+    library.exec();
+    if (chosen)
+        m_actions.useTemplate(*chosen);
 }
 
 void StartWindow::showImport()

@@ -3,6 +3,7 @@
 #include "app/style/BrandMark.h"
 #include "app/style/StudioStyle.h"
 #include "model/L10n.h"
+#include "welcome/views/WelcomeIllustration.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,10 +80,7 @@ WelcomeView::WelcomeView(Callback create, Callback models, Callback open, Callba
     column->addStretch(1);
     outer->addLayout(column, 5);
 
-    // The welcome illustration belongs to the template library; its place is kept.
-    auto *illustration = new QWidget(this);
-    illustration->setObjectName(u"welcomeIllustration"_s);
-    outer->addWidget(illustration, 4);
+    outer->addWidget(new WelcomeIllustration(this), 4);
 }
 
 } // namespace lumetra

@@ -1,0 +1,101 @@
+#include "app/views/EditorWindow.h"
+#include "app/views/LumetraApp.h"
+#include "app/views/StartWindow.h"
+#include "model/ScenarioFolder.h"
+#include "welcome/TemplateCatalog.h"
+#include "welcome/views/HelpWindow.h"
+#include "welcome/views/LicenseWindow.h"
+#include "welcome/views/TemplateLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+class WelcomeWiringTest : public ::testing::Test
+{
+protected:
+    ~WelcomeWiringTest() override
+    {
+        for (OpenDocument *document : DocumentController::shared().documents())
+            DocumentController::shared().close(document);
+        for (const QString &id : {u"welcome"_s, u"help"_s, u"license"_s})
+            app.windows().close(id);
+        QSettings().remove(u"scenarioFolderPath"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QTemporaryDir m_dir;
+    LumetraApp app{LaunchOptions::parse({u"lumetra"_s})};
+};
+
+TEST_F(WelcomeWiringTest, ATemplateFromTheGalleryOpensAsANewScenarioFile)
+{
+    const QString folder = m_dir.filePath(u"Scénarios"_s);
+    QDir().mkpath(folder);
+    ScenarioFolder::remember(folder);
+    app.start({});
+    auto *welcome = qobject_cast<StartWindow *>(app.windows().window(u"welcome"_s));
+    ASSERT_TRUE(welcome);
+
+    const TemplateEntry &chosen = TemplateCatalog::builtIn()[2];
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        auto *library = qobject_cast<TemplateLibrary *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(library);
+        library->preview(chosen.id);
+        QApplication::processEvents();
+        for (QPushButton *button : library->findChildren<QPushButton *>(u"importPreview"_s)) {
+            if (button->isVisible()) {
+                button->click();
+                clicked = true;
+            }
+        }
+    });
+    welcome->showModels();
+    ASSERT_TRUE(clicked);
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(DocumentController::shared().documents().first());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->state().scenario().name(), chosen.title());
+    EXPECT_EQ(editor->state().scenario().moments(), chosen.scenario.moments());
+    EXPECT_TRUE(editor->state().currentFile().startsWith(folder));
+    EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
+
+    // The editor's Help menu carries the help, the licence and the disabled update check.
+    QMenu *help = editor->menuBar()->findChild<QMenu *>(u"helpMenu"_s);
+    ASSERT_TRUE(help);
+    QAction *check = nullptr;
+    for (QAction *action : help->actions())
+        check = action->objectName() == u"checkForUpdates"_s ? action : check;
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isEnabled());
+}
+
+TEST_F(WelcomeWiringTest, HelpAndLicenceOpenTheirOwnWindowsOnce)
+{
+    QWidget *help = app.windows().open(u"help"_s);
+    EXPECT_TRUE(qobject_cast<HelpWindow *>(help));
+    EXPECT_EQ(app.windows().open(u"help"_s), help);
+    QWidget *licence = app.windows().open(u"license"_s);
+    EXPECT_TRUE(qobject_cast<LicenseWindow *>(licence));
+    EXPECT_EQ(app.windows().open(u"license"_s), licence);
+}
+
+} // namespace
