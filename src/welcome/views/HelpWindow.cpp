@@ -70,6 +70,9 @@ HelpWindow::HelpWindow(HelpCenter &center, QWidget *parent)
     m_list->setObjectName(u"helpTopics"_s);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWordWrap(true);
+    m_list->setSpacing(2);
+    m_list->setStyleSheet(u"QListWidget { background: transparent; } "
+                          u"QListWidget::item { padding: 5px 8px; border-radius: 6px; }"_s);
     side->addWidget(m_list, 1);
     splitter->addWidget(sidebar);
 

@@ -77,6 +77,9 @@ QLabel *label(const QString &text, TextStyle style, QWidget *parent,
     return label;
 }
 
+// The width cards are laid out for: the gallery's column in its default size.
+constexpr int kCardWidth = 400;
+
 // A card of the gallery; a click anywhere but on its button previews the template.
 class TemplateCard : public QFrame
 {
@@ -111,7 +114,13 @@ public:
             summary = summary.left(147).trimmed() + u'…';
         layout->addWidget(label(summary, TextStyle::Callout, this));
         setAccessibleName(entry.title());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        fitWidth(kCardWidth);
     }
+
+    // A scroll area does not lay out wrapped text by its width: the host gives each card its
+    // height for the column's width.
+    void fitWidth(int width) { setFixedHeight(layout()->totalHeightForWidth(width)); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -186,6 +195,8 @@ TemplateLibrary::TemplateLibrary(Use use, QList<TemplateEntry> entries, QWidget 
     m_cards = new QVBoxLayout(m_cardHost);
     m_cards->setContentsMargins(0, 0, 6, 0);
     m_cards->setSpacing(10);
+    m_cards->setSizeConstraint(QLayout::SetMinimumSize);
+    m_cardHost->installEventFilter(this);
     cardsArea->setWidget(m_cardHost);
     body->addWidget(cardsArea, 5);
     m_previewArea = new QScrollArea(this);
@@ -288,7 +299,27 @@ void TemplateLibrary::rebuildCards()
         m_cards->addWidget(m_empty);
     }
     m_cards->addStretch(1);
+    fitCards();
     showPreview(entry(m_previewed));
+}
+
+void TemplateLibrary::fitCards()
+{
+    const QMargins margins = m_cards->contentsMargins();
+    const int width = m_cardHost->width() - margins.left() - margins.right();
+    if (width <= 0)
+        return;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        if (auto *card = dynamic_cast<TemplateCard *>(m_cards->itemAt(i)->widget()))
+            card->fitWidth(width);
+    }
+}
+
+bool TemplateLibrary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardHost && event->type() == QEvent::Resize)
+        fitCards();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TemplateLibrary::showPreview(const TemplateEntry *shown)

@@ -37,8 +37,12 @@ public:
     const QString &previewedId() const { return m_previewed; }
     void preview(const QString &id);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildCards();
+    void fitCards();
     void showPreview(const TemplateEntry *entry);
     const TemplateEntry *entry(const QString &id) const;
     void use(const QString &id);

@@ -45,7 +45,9 @@ void WelcomeIllustration::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = StudioStyle::appearance() == Appearance::Dark;
+    // The window's own palette: the start window may be forced dark over a light desktop.
+    const Appearance look = StudioStyle::appearanceOf(palette());
+    const bool dark = look == Appearance::Dark;
     const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
 
     // The board.
@@ -53,12 +55,12 @@ void WelcomeIllustration::paintEvent(QPaintEvent *)
     QPainterPath boardPath;
     boardPath.addRoundedRect(board, 22, 22);
     QLinearGradient wash(board.topLeft(), board.bottomRight());
-    const QColor accent = StudioStyle::accent();
+    const QColor accent = StudioStyle::accent(look);
     wash.setColorAt(0, withAlpha(accent, dark ? 0.22 : 0.12));
     wash.setColorAt(1, withAlpha(StudioStyle::color(u"collaborate"_s), dark ? 0.16 : 0.1));
-    painter.fillPath(boardPath, StudioStyle::surface());
+    painter.fillPath(boardPath, StudioStyle::surface(look));
     painter.fillPath(boardPath, wash);
-    painter.setPen(QPen(StudioStyle::line(), 1));
+    painter.setPen(QPen(StudioStyle::line(look), 1));
     painter.drawPath(boardPath);
 
     const qreal padding = board.width() * 0.06;
@@ -66,19 +68,27 @@ void WelcomeIllustration::paintEvent(QPaintEvent *)
     const int columns = int(std::size(kColumns));
     const qreal columnWidth = (board.width() - 2 * padding - (columns - 1) * gap) / columns;
     const qreal top = board.top() + padding + 18;
-    const qreal columnHeight = board.bottom() - padding - top;
+    // The longest moment fills its column; the others keep their proportions.
+    qreal longest = 0;
+    for (const auto &column : kColumns) {
+        qreal sum = 0;
+        for (const Card &card : column)
+            sum += card.height;
+        longest = std::max(longest, sum);
+    }
+    const qreal columnHeight = (board.bottom() - padding - top) / longest;
     for (int c = 0; c < columns; ++c) {
         const qreal x = board.left() + padding + c * (columnWidth + gap);
         // The moment's title bar.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(StudioStyle::primary(), dark ? 0.5 : 0.28));
+        painter.setBrush(withAlpha(StudioStyle::primary(look), dark ? 0.5 : 0.28));
         painter.drawRoundedRect(QRectF(x, board.top() + padding, columnWidth * 0.62, 8), 4, 4);
         qreal y = top;
         for (const Card &card : kColumns[c]) {
             const qreal h = columnHeight * card.height;
             const QRectF cardRect(x, y, columnWidth, h - 10);
             const QColor color = StudioStyle::color(QString::fromUtf16(card.type));
-            painter.setBrush(StudioStyle::canvas());
+            painter.setBrush(StudioStyle::canvas(look));
             painter.setPen(QPen(withAlpha(color, 0.55), 1));
             painter.drawRoundedRect(cardRect, 12, 12);
             // The type strip and two lines of text.
@@ -87,7 +97,7 @@ void WelcomeIllustration::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(QRectF(cardRect.left() + 8, cardRect.top() + 10, 6,
                                            std::max<qreal>(10, cardRect.height() - 20)),
                                     3, 3);
-            painter.setBrush(withAlpha(StudioStyle::secondary(), 0.45));
+            painter.setBrush(withAlpha(StudioStyle::secondary(look), 0.45));
             const qreal textX = cardRect.left() + 22;
             const qreal textWidth = cardRect.width() - 32;
             painter.drawRoundedRect(QRectF(textX, cardRect.top() + 12, textWidth * 0.8, 6), 3, 3);

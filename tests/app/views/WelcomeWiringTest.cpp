@@ -1,3 +1,4 @@
+#include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/LumetraApp.h"
 #include "app/views/StartWindow.h"
@@ -96,6 +97,23 @@ TEST_F(WelcomeWiringTest, HelpAndLicenceOpenTheirOwnWindowsOnce)
     QWidget *licence = app.windows().open(u"license"_s);
     EXPECT_TRUE(qobject_cast<LicenseWindow *>(licence));
     EXPECT_EQ(app.windows().open(u"license"_s), licence);
+}
+
+// LUMETRA_SCREENSHOT_DIR=/tmp keeps a picture of the dark start window for a look by eye.
+TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
+{
+    StartWindow start(DocumentController::shared(), {});
+    Dialogs::applyForcedDark(&start);
+    start.show();
+    QApplication::processEvents();
+    const QImage picture = start.grab().toImage();
+    QWidget *illustration = start.findChild<QWidget *>(u"welcomeIllustration"_s);
+    ASSERT_TRUE(illustration);
+    const QPoint inside = illustration->mapTo(&start, QPoint(illustration->width() / 2, 40));
+    EXPECT_LT(qGray(picture.pixel(inside * picture.devicePixelRatio())), 90);
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        picture.save(QString::fromLocal8Bit(folder) + u"/start-window-dark.png"_s);
 }
 
 } // namespace

@@ -93,8 +93,9 @@ TEST(HelpWindow, SearchHitsOpenTheirSectionAndOutsidePagesAreRefused)
     EXPECT_TRUE(showsAnchor(window.view(), u"fr"_s, u"formules"_s));
 
     const QUrl shown = window.view()->url();
+    // Not links the desktop opens, so no browser starts during the test.
     for (const QString &target :
-         {u"https://example.org/"_s, u"file:///etc/hostname"_s, u"qrc:/models.json"_s}) {
+         {u"ftp://example.org/"_s, u"file:///etc/hostname"_s, u"qrc:/models.json"_s}) {
         SCOPED_TRACE(target.toStdString());
         test::evaluate(window.view()->page(), u"location.href = '%1'; 1"_s.arg(target));
         QTest::qWait(200);

@@ -70,13 +70,14 @@ TEST(InitialFocusReset, OpensWithNoFieldFocusedButKeepsATypedOne)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();
-    EXPECT_FALSE(field->hasFocus());
+    EXPECT_NE(dialog.focusWidget(), field);
 
     field->setFocus();
     QTest::keyClicks(field, u"abc"_s);
+    ASSERT_TRUE(field->isModified());
     QApplication::sendEvent(&dialog, new QEvent(QEvent::WindowActivate));
     QApplication::processEvents();
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(dialog.focusWidget(), field);
 }
 
 TEST(HelpCommands, MenuOpensTopicsLicenceAndFollowsTheUpdater)
