@@ -1,5 +1,7 @@
 #include "welcome/AppUpdater.h"
 
+#include "model/L10n.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,6 +66,8 @@ public:
                     if (!m_request.contains("\r\n\r\n"))
                         return;
                     ++requests;
+                    if (response.isEmpty())
+                        return; // a server that never answers
                     socket->write(response);
                     socket->flush();
                     socket->disconnectFromHost();
@@ -234,4 +238,18 @@ TEST(AppUpdater, RefusesAnUntrustedCertificate)
     const std::optional<UpdateCheck> result = check(updater);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->outcome, UpdateCheck::Outcome::failed);
+}
+
+TEST(AppUpdater, GivesUpOnAFeedThatNeverAnswers)
+{
+    LocalFeed feed;
+    ASSERT_TRUE(feed.ready());
+    AppUpdater updater{feed.url(), u"0.1.0"_s};
+    updater.setSslConfiguration(feed.clientConfiguration());
+    updater.setTimeout(300);
+    const std::optional<UpdateCheck> result = check(updater);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->outcome, UpdateCheck::Outcome::failed);
+    EXPECT_EQ(result->message, L10n::tr(u"Le serveur de mises à jour ne répond pas."_s));
+    EXPECT_TRUE(updater.canCheckForUpdates());
 }

@@ -1,4 +1,5 @@
 #include "app/style/StudioStyle.h"
+#include "model/L10n.h"
 #include "welcome/AppUpdater.h"
 #include "welcome/HelpCenter.h"
 #include "welcome/views/HelpCommands.h"
@@ -129,4 +130,16 @@ TEST(HelpCommands, MenuOpensTopicsLicenceAndFollowsTheUpdater)
     ASSERT_TRUE(check && checkOther);
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(checkOther->isEnabled());
+}
+
+TEST(WelcomeViewsEnglish, TheGalleryHelpAndUpdateTextsHaveTheirEnglish)
+{
+    const L10n::Scope en(u"en"_s);
+    EXPECT_EQ(L10n::tr(u"Importer ce modèle"_s), u"Import This Template"_s);
+    EXPECT_EQ(L10n::tr(u"Rechercher les mises à jour…"_s), u"Check for Updates…"_s);
+    EXPECT_EQ(L10n::tr(u"Aucun modèle ne correspond à votre recherche."_s),
+              u"No template matches your search."_s);
+    EXPECT_EQ(
+        L10n::fmt(u"Lumetra %@ est disponible (vous avez la version %@)."_s, u"0.2"_s, u"0.1"_s),
+        u"Lumetra 0.2 is available (you have version 0.1)."_s);
 }
