@@ -1,7 +1,7 @@
 #include "app/views/BoardHeader.h"
 
 #include "app/BoardFigures.h"
-#include "app/EditorState.h"
+#include "app/ScenarioBinding.h"
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/TypeStrip.h"
@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
+BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_binding(binding)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 0, 28, 0);
@@ -67,28 +67,34 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     layout->addWidget(m_strip);
 
     connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        Scenario next = m_state.scenario();
-        JSONObject meta = next.meta();
-        meta.insert(u"name"_s, text);
-        next.fields.insert(u"meta"_s, meta);
-        m_state.setScenario(next);
+        m_binding.apply(
+            [&text](const Scenario &current) { return ScenarioEdits::setName(current, text); });
     });
-    connect(&m_state, &EditorState::scenarioChanged, this, &BoardHeader::refresh);
-    connect(&m_state, &EditorState::readOnlyChanged, this, &BoardHeader::refresh);
-    refresh();
+    connect(&m_binding, &ScenarioBinding::metaChanged, this, &BoardHeader::refreshTitle);
+    connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &BoardHeader::refreshTitle);
+    // The figures sum every activity; a moment's own fields and view state never move them.
+    connect(&m_binding, &ScenarioBinding::changed, this, [this](const ScenarioChanges &changes) {
+        if (changes.momentList || !changes.activityLists.isEmpty() || !changes.activities.isEmpty())
+            refreshFigures();
+    });
+    refreshTitle();
+    refreshFigures();
 }
 
-void BoardHeader::refresh()
+void BoardHeader::refreshTitle()
 {
-    const Scenario scenario = m_state.scenario();
-    const QString name = scenario.name();
-    const bool readOnly = m_state.readOnly();
+    const QString name = m_binding.scenario().name();
+    const bool readOnly = m_binding.readOnly();
     m_titleField->setVisible(!readOnly);
     m_titleLabel->setVisible(readOnly);
     if (m_titleField->text() != name)
         m_titleField->setText(name);
     m_titleLabel->setText(name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name);
+}
 
+void BoardHeader::refreshFigures()
+{
+    const Scenario scenario = m_binding.scenario();
     const BoardFigures figures = BoardFigures::from(scenario);
     m_strip->setSegments(TypeSegment::from(scenario.fields));
     m_strip->setVisible(!figures.segments.isEmpty());

@@ -114,22 +114,23 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QVariant moment = item->data(momentRole);
         if (moment.isValid())
-            m_state.reveal(moment.toString());
+            m_state.navigation().reveal(moment.toString());
     });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
             return;
         const QVariant pane = item->data(paneRole);
         if (pane.isValid())
-            m_state.setPane(StudioPane(pane.toInt()));
+            m_state.navigation().setPane(StudioPane(pane.toInt()));
         else
             syncSelection(); // a selection of nothing keeps the current pane
     });
     connect(m_list, &QListWidget::customContextMenuRequested, this, &EditorSidebar::showMomentMenu);
-    connect(&m_state, &EditorState::scenarioChanged, this, &EditorSidebar::rebuild);
-    connect(&m_state, &EditorState::readOnlyChanged, this, &EditorSidebar::rebuild);
-    connect(&m_state, &EditorState::paneChanged, this, &EditorSidebar::syncSelection);
-    connect(&m_state, &EditorState::siteSearchFocusRequested, this,
+    connect(&m_state.binding(), &ScenarioBinding::changed, this, &EditorSidebar::rebuild);
+    connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, this, &EditorSidebar::rebuild);
+    connect(&m_state.navigation(), &EditorNavigation::paneChanged, this,
+            &EditorSidebar::syncSelection);
+    connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
             [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
     rebuild();
 }
@@ -153,8 +154,7 @@ void EditorSidebar::rebuild()
     QStringList ids;
     for (qsizetype i = 0; i < moments.size(); ++i) {
         rows.append(SidebarMomentRow::from(moments[i], i));
-        const JSONValue *id = moments[i].fields.find(u"id"_s);
-        ids.append(id && id->string() ? *id->string() : QString());
+        ids.append(moments[i].id());
     }
     // Rows are rebuilt only when what they show changed.
     if (m_built && rows == m_rows && ids == m_ids && m_state.readOnly() == m_builtReadOnly)
@@ -198,7 +198,7 @@ void EditorSidebar::syncSelection()
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem *item = m_list->item(i);
         const QVariant pane = item->data(paneRole);
-        if (pane.isValid() && StudioPane(pane.toInt()) == m_state.pane()) {
+        if (pane.isValid() && StudioPane(pane.toInt()) == m_state.navigation().pane()) {
             m_list->setCurrentItem(item);
             break;
         }
@@ -220,7 +220,7 @@ void EditorSidebar::showMomentMenu(const QPoint &position)
         return;
     const QString id = item->data(momentRole).toString();
     QMenu menu(this);
-    menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.reveal(id); });
+    menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.navigation().reveal(id); });
     menu.addSeparator();
     QAction *remove = menu.addAction(L10n::tr(u"Supprimer le moment…"_s), this,
                                      [this, id] { m_state.askDeleteMoment(id); });

@@ -146,7 +146,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     auto *close = new QAction(L10n::tr(u"Fermer"_s), window);
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, window, &QWidget::close);
-    QUndoStack *stack = window->state().undoStack();
+    QUndoStack *stack = window->state().binding().undoStack();
     QAction *undo = stack->createUndoAction(window, L10n::tr(u"Annuler"_s));
     undo->setShortcut(QKeySequence::Undo);
     QAction *redo = stack->createRedoAction(window, L10n::tr(u"Rétablir"_s));

@@ -48,6 +48,11 @@ Scenario named(const QString &name, int moments)
     return scenario;
 }
 
+BoardHeader *boardHeader(EditorWindow *window)
+{
+    return window->pane(StudioPane::Board)->widget()->findChild<BoardHeader *>();
+}
+
 class EditorWindowTest : public ::testing::Test
 {
 protected:
@@ -80,37 +85,38 @@ TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
 {
     EditorWindow *window = open(named(u"Plan"_s, 2));
     window->show();
-    QAction *list = window->toolbarAction(u"Liste"_s);
-    QAction *details = window->toolbarAction(u"Détails"_s);
+    QAction *list = window->action(EditorCommand::ListLayout);
+    QAction *details = window->action(EditorCommand::Details);
     ASSERT_TRUE(list && details);
     EXPECT_TRUE(list->isVisible());
-    EXPECT_TRUE(window->toolbarAction(u"Colonnes"_s)->isChecked());
-    window->state().setPane(StudioPane::Analysis);
+    EXPECT_TRUE(window->action(EditorCommand::ColumnsLayout)->isChecked());
+    window->state().navigation().setPane(StudioPane::Analysis);
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(details->isVisible());
     EXPECT_EQ(window->detail()->currentIndex(), int(StudioPane::Analysis));
 
-    window->state().setPane(StudioPane::Assistant);
-    EXPECT_TRUE(window->toolbarAction(u"Voir le scénario"_s)->isVisible());
-    EXPECT_FALSE(window->toolbarAction(u"Assistant IA"_s)->isVisible());
-    window->toolbarAction(u"Voir le scénario"_s)->trigger();
-    EXPECT_EQ(window->state().pane(), StudioPane::Board);
+    window->state().navigation().setPane(StudioPane::Assistant);
+    EXPECT_TRUE(window->action(EditorCommand::ShowScenario)->isVisible());
+    EXPECT_FALSE(window->action(EditorCommand::Assistant)->isVisible());
+    window->action(EditorCommand::ShowScenario)->trigger();
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
 }
 
 TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
 {
     EditorWindow *window = open(named(u"Plan"_s, 1));
     window->state().setReadOnly(true);
-    for (const QString &text : {u"Modèles"_s, u"Importer"_s, u"Assistant IA"_s})
-        EXPECT_FALSE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
-    for (const QString &text : {u"Accueil"_s, u"Liste"_s, u"Détails"_s, u"Exporter"_s})
-        EXPECT_TRUE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
+    using C = EditorCommand;
+    for (C command : {C::Models, C::Import, C::Assistant})
+        EXPECT_FALSE(window->action(command)->isEnabled()) << int(command);
+    for (C command : {C::Home, C::ListLayout, C::Details, C::Export})
+        EXPECT_TRUE(window->action(command)->isEnabled()) << int(command);
     EXPECT_FALSE(window->sidebar()->addButton()->isEnabled());
-    EXPECT_TRUE(window->boardHeader()->titleField()->isHidden());
+    EXPECT_TRUE(boardHeader(window)->titleField()->isHidden());
 
     // The real guard: content is refused, view state goes through.
     const Scenario before = window->state().scenario();
-    window->state().setScenario(named(u"Autre"_s, 1));
+    window->state().binding().replace(named(u"Autre"_s, 1));
     EXPECT_EQ(window->state().scenario(), before);
     window->state().chooseLayout(u"grid"_s);
     QApplication::processEvents();
@@ -133,7 +139,7 @@ TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
     EXPECT_EQ(banner->width(), window->detail()->width());
     // The content is pushed down below the banner, on every pane.
     EXPECT_EQ(window->detail()->mapTo(window, QPoint(0, 0)).y(), contentTop + banner->height());
-    window->state().setPane(StudioPane::Chronology);
+    window->state().navigation().setPane(StudioPane::Chronology);
     QApplication::processEvents();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->accessibleName(),
@@ -162,7 +168,7 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 {
     EditorWindow *window = open(named(u"Plan"_s, 1));
     window->show();
-    QAction *details = window->toolbarAction(u"Détails"_s);
+    QAction *details = window->action(EditorCommand::Details);
     EXPECT_TRUE(details->isChecked());
     details->trigger();
     EXPECT_EQ(window->state().scenario().fields.value(u"intentionsCollapsed"_s), JSONValue(true));
@@ -194,7 +200,7 @@ TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
 {
     EditorWindow *window = open(named(u"Plan"_s, 2));
-    BoardHeader *header = window->boardHeader();
+    BoardHeader *header = boardHeader(window);
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
     EXPECT_EQ(header->momentsLabel()->text(), L10n::fmt(u"%lld moments"_s, 2));
     EXPECT_EQ(header->activitiesLabel()->text(), L10n::fmt(u"%lld activités"_s, 2));
@@ -203,7 +209,7 @@ TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
     QTest::keyClicks(header->titleField(), u" B"_s);
     EXPECT_EQ(window->state().scenario().name(), u"Plan B"_s);
     QApplication::processEvents();
-    window->state().undoStack()->undo();
+    window->state().binding().undoStack()->undo();
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
 }
 
@@ -231,23 +237,23 @@ TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)
     QStringList opened;
     ScenarioMenus menus([&](const QString &id) { opened.append(id); });
     FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
-    EXPECT_TRUE(menus.action(u"Nouveau…"_s)->isEnabled());
-    EXPECT_TRUE(menus.action(u"Mon compte et mes scénarios…"_s)->isEnabled());
-    EXPECT_FALSE(menus.action(u"Ajouter un moment"_s)->isEnabled());
-    EXPECT_FALSE(menus.action(u"Afficher en grille"_s)->isEnabled());
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::New)->isEnabled());
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::Account)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::AddMoment)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::GridLayout)->isEnabled());
 
     QObject editor;
     QStringList layouts;
     EditorActions actions;
     actions.setLayout = [&](const QString &name) { layouts.append(name); };
     FocusedEditorActions::shared().setFocused(&editor, actions);
-    EXPECT_TRUE(menus.action(u"Afficher en grille"_s)->isEnabled());
-    menus.action(u"Afficher en grille"_s)->trigger();
-    menus.action(u"Accueil"_s)->trigger();
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::GridLayout)->isEnabled());
+    menus.action(ScenarioCommand::Id::GridLayout)->trigger();
+    menus.action(ScenarioCommand::Id::Home)->trigger();
     EXPECT_EQ(layouts, QStringList{u"grid"_s});
     EXPECT_EQ(opened, QStringList{u"welcome"_s});
     FocusedEditorActions::shared().withdraw(&editor);
-    EXPECT_FALSE(menus.action(u"Exporter…"_s)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::Export)->isEnabled());
 }
 
 TEST(StartWindowTest, FixedSizeAndRows)

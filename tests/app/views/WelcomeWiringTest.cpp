@@ -30,8 +30,8 @@ class WelcomeWiringTest : public ::testing::Test
 protected:
     ~WelcomeWiringTest() override
     {
-        for (OpenDocument *document : DocumentController::shared().documents())
-            DocumentController::shared().close(document);
+        for (OpenDocument *document : app.controller().documents())
+            app.controller().close(document);
         for (const QString &id : {u"welcome"_s, u"help"_s, u"license"_s})
             app.windows().close(id);
         QSettings().remove(u"scenarioFolderPath"_s);
@@ -71,8 +71,8 @@ TEST_F(WelcomeWiringTest, ATemplateFromTheGalleryOpensAsANewScenarioFile)
     QTest::qWait(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
-    EditorWindow *editor = app.editorFor(DocumentController::shared().documents().first());
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(app.controller().documents().first());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->state().scenario().name(), chosen.title());
     EXPECT_EQ(editor->state().scenario().moments(), chosen.scenario.moments());
@@ -102,7 +102,7 @@ TEST_F(WelcomeWiringTest, HelpAndLicenceOpenTheirOwnWindowsOnce)
 // LUMETRA_SCREENSHOT_DIR=/tmp keeps a picture of the dark start window for a look by eye.
 TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
 {
-    StartWindow start(DocumentController::shared(), {});
+    StartWindow start(app.controller(), {});
     Dialogs::applyForcedDark(&start);
     start.show();
     QApplication::processEvents();
