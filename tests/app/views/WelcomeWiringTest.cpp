@@ -1,3 +1,4 @@
+#include "app/EditorNavigation.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/LumetraApp.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,45 @@ TEST_F(WelcomeWiringTest, ATemplateFromTheGalleryOpensAsANewScenarioFile)
         check = action->objectName() == u"checkForUpdates"_s ? action : check;
     ASSERT_TRUE(check);
     EXPECT_FALSE(check->isEnabled());
+}
+
+TEST_F(WelcomeWiringTest, AnEditorWindowTakesATemplateAsOneUndoableChange)
+{
+    const QString path = m_dir.filePath(u"Vide.json"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(JSONValue(Scenario::blank().fields).toJson());
+    file.close();
+    app.start({path});
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(app.controller().documents().first());
+    ASSERT_TRUE(editor);
+    const Scenario before = editor->state().scenario();
+
+    const TemplateEntry &chosen = TemplateCatalog::builtIn().last();
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *library = qobject_cast<TemplateLibrary *>(QApplication::activeModalWidget());
+        if (!library || clicked)
+            return;
+        library->setFilter({u"statistics"_s, {}, {}, {}});
+        QApplication::processEvents();
+        for (QPushButton *button : library->findChildren<QPushButton *>(u"importPreview"_s)) {
+            if (button->isVisible() && !clicked) {
+                button->click();
+                clicked = true;
+            }
+        }
+    });
+    poll.start(20);
+    editor->state().navigation().requestSheet(EditorNavigation::Sheet::Models);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor->state().scenario().name() == chosen.title(); }, 5000));
+    EXPECT_EQ(editor->state().scenario().moments(), chosen.scenario.moments());
+    editor->state().binding().undoStack()->undo();
+    EXPECT_EQ(editor->state().scenario(), before);
 }
 
 TEST_F(WelcomeWiringTest, HelpAndLicenceOpenTheirOwnWindowsOnce)
