@@ -3,6 +3,7 @@
 #include "app/views/EditorWindow.h"
 #include "app/views/LumetraApp.h"
 #include "app/views/StartWindow.h"
+#include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "welcome/TemplateCatalog.h"
 #include "welcome/views/HelpWindow.h"
@@ -156,6 +157,14 @@ TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         picture.save(QString::fromLocal8Bit(folder) + u"/start-window-dark.png"_s);
+}
+
+TEST(WelcomeViewEnglishTest, TheStartRowsSayWhatTheyDoInEnglish)
+{
+    const L10n::Scope en(u"en"_s);
+    EXPECT_EQ(L10n::tr(u"Adapter un scénario prêt à l’emploi"_s), u"Adapt a ready-made scenario"_s);
+    EXPECT_EQ(L10n::tr(u"Décrire votre projet à l’assistant"_s),
+              u"Describe your plan to the assistant"_s);
 }
 
 } // namespace
