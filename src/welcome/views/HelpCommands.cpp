@@ -23,6 +23,12 @@ QMenu *HelpCommands::install(QMenuBar *bar, std::function<void(const QString &)>
 {
     QMenu *menu = bar->addMenu(L10n::tr(u"Aide"_s));
     menu->setObjectName(u"helpMenu"_s);
+    fill(menu, std::move(openWindow));
+    return menu;
+}
+
+void HelpCommands::fill(QMenu *menu, std::function<void(const QString &)> openWindow)
+{
     auto showTopic = [openWindow](HelpTopic topic) {
         HelpCenter::shared().show(topic);
         if (openWindow)
@@ -52,7 +58,6 @@ QMenu *HelpCommands::install(QMenuBar *bar, std::function<void(const QString &)>
         QAction *item = menu->addAction(HelpTopics::title(topic));
         QObject::connect(item, &QAction::triggered, menu, [showTopic, topic] { showTopic(topic); });
     }
-    return menu;
 }
 
 void AppUpdateCommands::install(QMenu *menu, AppUpdater &updater, QWidget *window,

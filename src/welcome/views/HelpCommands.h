@@ -15,6 +15,8 @@ class AppUpdater;
 // topics. `openWindow` opens a window by identifier.
 namespace HelpCommands {
 QMenu *install(QMenuBar *bar, std::function<void(const QString &)> openWindow);
+// The same items in a menu of the caller's (the start window's help button).
+void fill(QMenu *menu, std::function<void(const QString &)> openWindow);
 } // namespace HelpCommands
 
 // "À propos de Lumetra" and "Rechercher les mises à jour…", added to a menu (the Help menu: this

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,24 @@ TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
     if (!folder.isEmpty())
         picture.save(QString::fromLocal8Bit(folder) + u"/start-window-dark.png"_s);
+}
+
+TEST_F(WelcomeWiringTest, TheStartWindowsHelpButtonOpensHelpAndLicence)
+{
+    QStringList opened;
+    StartWindow start(app.controller(), [&](const QString &id) { opened.append(id); });
+    auto *button = start.findChild<QToolButton *>(u"startHelp"_s);
+    ASSERT_TRUE(button && button->menu());
+    QAction *check = nullptr;
+    for (QAction *action : button->menu()->actions()) {
+        if (action->objectName() == u"checkForUpdates"_s)
+            check = action;
+        else if (action->shortcut() == QKeySequence(QKeySequence::HelpContents))
+            action->trigger();
+    }
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_EQ(opened, QStringList{u"help"_s});
 }
 
 TEST(WelcomeViewEnglishTest, TheStartRowsSayWhatTheyDoInEnglish)
