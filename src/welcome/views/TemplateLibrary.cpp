@@ -105,6 +105,7 @@ public:
         auto *button = new QPushButton(L10n::tr(u"Importer"_s), this);
         button->setObjectName(u"importCard"_s);
         button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
         QObject::connect(button, &QPushButton::clicked, this, [use = std::move(use)] { use(); });
         top->addWidget(button, 0, Qt::AlignTop);
         layout->addLayout(top);
@@ -338,7 +339,8 @@ void TemplateLibrary::showPreview(const TemplateEntry *shown)
     top->addWidget(label(shown->title(), TextStyle::Title2, page, QFont::Bold), 1);
     auto *import = new QPushButton(L10n::tr(u"Importer ce modèle"_s), page);
     import->setObjectName(u"importPreview"_s);
-    import->setDefault(true);
+    // Return in the search field must not import: no button of the sheet is a default one.
+    import->setAutoDefault(false);
     const QString id = shown->id;
     connect(import, &QPushButton::clicked, this, [this, id] { use(id); });
     top->addWidget(import, 0, Qt::AlignTop);

@@ -29,7 +29,8 @@ QWidget *card(TemplateLibrary &library, const QString &id)
 TEST(TemplateLibrary, FiltersCardsAndKeepsThePreviewInStep)
 {
     const L10n::Scope scope(u"fr"_s);
-    TemplateLibrary library([](const Scenario &) {});
+    int uses = 0;
+    TemplateLibrary library([&](const Scenario &) { ++uses; });
     library.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&library));
     EXPECT_EQ(library.shownIds().size(), TemplateCatalog::builtIn().size());
@@ -41,6 +42,10 @@ TEST(TemplateLibrary, FiltersCardsAndKeepsThePreviewInStep)
     EXPECT_FALSE(search->hasFocus());
     QTest::keyClicks(search, u"pythagore"_s);
     EXPECT_EQ(library.shownIds(), QStringList{u"pythagore-4e"_s});
+    // Return after a search neither imports nor closes.
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(library.isVisible());
+    EXPECT_EQ(uses, 0);
     EXPECT_EQ(library.previewedId(), u"pythagore-4e"_s);
 
     search->clear();
