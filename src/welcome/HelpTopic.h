@@ -51,7 +51,8 @@ struct SearchHit
 };
 
 // The sections whose heading or text holds every word of the query (case and accents
-// folded), in topic order; a topic whose title matches comes first in its group.
+// folded), in topic order; a topic whose title matches comes first in its group. Main thread
+// (the pages are read once and kept).
 QList<SearchHit> search(const QString &query, const QString &language);
 
 } // namespace HelpTopics
