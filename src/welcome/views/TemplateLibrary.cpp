@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -147,6 +149,10 @@ TemplateLibrary::TemplateLibrary(Use use, QList<TemplateEntry> entries, QWidget 
     , m_use(std::move(use))
     , m_entries(std::move(entries))
 {
+    // Templates in the interface language come first; the catalogue's order is kept otherwise.
+    const QString language = L10n::language();
+    std::stable_partition(m_entries.begin(), m_entries.end(),
+                          [&](const TemplateEntry &entry) { return entry.language() == language; });
     setWindowTitle(L10n::tr(u"Modèles"_s));
     setObjectName(u"templateLibrary"_s);
     resize(960, 640);

@@ -97,3 +97,21 @@ TEST(TemplateLibrary, ImportCallsUseWithoutClosingAndFermerCloses)
     EXPECT_FALSE(library.isVisible());
     EXPECT_EQ(library.result(), QDialog::Rejected);
 }
+
+TEST(TemplateLibrary, TemplatesInTheInterfaceLanguageComeFirst)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        const L10n::Scope scope(language);
+        TemplateLibrary library([](const Scenario &) {});
+        const QStringList ids = library.shownIds();
+        ASSERT_EQ(ids.size(), TemplateCatalog::builtIn().size());
+        QStringList expected;
+        for (const bool same : {true, false}) {
+            for (const TemplateEntry &entry : TemplateCatalog::builtIn()) {
+                if ((entry.language() == language) == same)
+                    expected.append(entry.id);
+            }
+        }
+        EXPECT_EQ(ids, expected);
+    }
+}
