@@ -14,6 +14,7 @@ enum class EditorCommand {
     Import,
     ShowScenario,
     Assistant,
+    Organize,
     Export,
     Account,
 };

@@ -249,6 +249,12 @@ void EditorState::exportScenario()
         m_navigation.requestSheet(Sheet::Export);
 }
 
+void EditorState::organize()
+{
+    if (m_started)
+        m_navigation.requestSheet(Sheet::Organize);
+}
+
 void EditorState::searchSite()
 {
     if (m_started)
@@ -283,6 +289,7 @@ EditorActions EditorState::actions()
         self->chooseLayout(layout);
     };
     actions.searchSite = on(&EditorState::searchSite);
+    actions.organize = on(&EditorState::organize);
     return actions;
 }
 
@@ -314,6 +321,8 @@ void EditorState::adoptIntoFolder()
         guarded([&] {
             const ScenarioDocument doc = source->document();
             const QString path = MarkedScenarioFile::write(doc.scenario, doc.startWithAI, *folder);
+            if (m_context.fileMoved && !sourceFile.isEmpty())
+                m_context.fileMoved(sourceFile, path);
             DocumentController *controller = m_context.controller;
             if (!controller)
                 return;
@@ -342,7 +351,8 @@ void EditorState::renameFileAfterTitle()
     guarded([&] {
         m_document->moveFile(*target);
         ScenarioFolder::hideExtension(*target);
-        // The library organization entry follows the file once the library store exists.
+        if (m_context.fileMoved)
+            m_context.fileMoved(current, *target);
         m_renamedFileURL = *target;
         m_fileTitle = scenario().name();
         emit fileChanged();

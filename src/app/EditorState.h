@@ -36,6 +36,9 @@ struct EditorContext
     // Where the account linking and the document's sync attach once the account exists:
     // called when the window first shows its editor.
     std::function<void(EditorState &)> attachAccount;
+    // Called once the window's file has moved (renamed after its title, or copied into the save
+    // folder), so that what is keyed by its path follows it; paths in, absolute.
+    std::function<void(const QString &from, const QString &to)> fileMoved;
     // Delay of the rename after a title change.
     int renameDelayMs = 2000;
 };
@@ -98,6 +101,7 @@ public:
     void toggleAssistant();
     void exportScenario();
     void searchSite();
+    void organize();
     EditorActions actions();
 
     // The window came on screen: adopts a non-JSON file and starts the first rename wait.

@@ -104,6 +104,13 @@ QList<ScenarioCommand> ScenarioCommands::items()
                  true,
                  {},
                  call<&EditorActions::exportScenario>()});
+    list.append({I::Organize,
+                 M::Scenario,
+                 u"Classer…"_s,
+                 QKeySequence(),
+                 false,
+                 {},
+                 call<&EditorActions::organize>()});
     list.append({I::SearchSite,
                  M::Scenario,
                  u"Rechercher sur le site…"_s,

@@ -29,6 +29,7 @@ struct ScenarioCommand
         ImportTemplate,
         ImportScenario,
         Export,
+        Organize,
         SearchSite,
     };
 

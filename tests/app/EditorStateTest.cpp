@@ -5,6 +5,7 @@
 #include "model/L10n.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ protected:
         c.controller = &controller;
         c.launch = LaunchOptions::parse(arguments);
         c.renameDelayMs = 40;
+        c.fileMoved = [this](const QString &from, const QString &to) {
+            m_moves.append(QFileInfo(from).fileName() + u" -> "_s + QFileInfo(to).fileName());
+        };
         c.merge = keyMerge;
         c.sameContent = [](const Scenario &a, const Scenario &b) {
             return test::sameContent(a, b);
@@ -58,6 +62,7 @@ protected:
     DocumentController controller;
     bool m_folderChosen = true;
     int m_folderQuestions = 0;
+    QStringList m_moves;
 };
 
 TEST_F(EditorStateTest, FirstPaneFollowsLaunchArgumentsThenTheDocument)
@@ -314,6 +319,8 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
     // The move carried the edit.
     ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
     EXPECT_EQ(Scenario::decode(readFile(target)).name(), u"ABC"_s);
+    // What is keyed by the file's path moves once, with the file.
+    EXPECT_EQ(m_moves, QStringList{u"A.json -> ABC.json"_s});
 }
 
 TEST_F(EditorStateTest, ASecondRenameStartsFromTheFirst)
@@ -377,6 +384,8 @@ TEST_F(EditorStateTest, AnUntitledWindowIsAdoptedOnceItStarts)
     EXPECT_EQ(written.value(u"_lumetraUpload"_s), JSONValue(true));
     EXPECT_EQ(written.value(u"_lumetraStart"_s), JSONValue(u"assistant"_s));
     EXPECT_FALSE(written.contains(u"_lumetraMac"_s));
+    // An untitled window had no file whose entries could follow it.
+    EXPECT_TRUE(m_moves.isEmpty());
 }
 
 TEST_F(EditorStateTest, AdoptionWithoutAFolderAsksOnceAndChangesNothing)
@@ -419,6 +428,7 @@ TEST_F(EditorStateTest, AFileOfAnotherFormatIsAdoptedAsJSON)
     EXPECT_EQ(QFileInfo(adopted).dir().path(), saveFolder());
     EXPECT_EQ(QFileInfo(adopted).suffix(), u"json"_s);
     EXPECT_EQ(readFile(markdown), original);
+    EXPECT_EQ(m_moves, QStringList{u"Cours.md -> "_s + QFileInfo(adopted).fileName()});
 }
 
 } // namespace

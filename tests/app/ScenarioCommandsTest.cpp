@@ -32,6 +32,7 @@ struct Recorder
         a.toggleAssistant = note(u"toggleAssistant"_s);
         a.setLayout = [this](const QString &name) { calls.append(u"layout:"_s + name); };
         a.searchSite = note(u"searchSite"_s);
+        a.organize = note(u"organize"_s);
         return a;
     }
 };
@@ -61,6 +62,7 @@ TEST(ScenarioCommandsTest, ShortcutsAndTargets)
         {I::ImportScenario, u"Importer un scénario…"_s, QKeySequence(u"Ctrl+Shift+I"_s),
          u"importFile"_s},
         {I::Export, u"Exporter…"_s, QKeySequence(u"Ctrl+Shift+E"_s), u"exportScenario"_s},
+        {I::Organize, u"Classer…"_s, QKeySequence(), u"organize"_s},
         {I::SearchSite, u"Rechercher sur le site…"_s, QKeySequence(u"Ctrl+Alt+F"_s),
          u"searchSite"_s},
     };

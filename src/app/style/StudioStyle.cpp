@@ -163,6 +163,14 @@ const QHash<QString, QString> &symbols()
         {u"doc"_s, u"file-text"_s},
         {u"sliders"_s, u"sliders-horizontal"_s},
         {u"account"_s, u"circle-user"_s},
+        {u"star"_s, u"star"_s},
+        {u"star_fill"_s, u"own/star-fill"_s},
+        {u"tag"_s, u"tag"_s},
+        {u"reset"_s, u"circle-x"_s},
+        {u"folder_plus"_s, u"folder-plus"_s},
+        {u"library"_s, u"library"_s},
+        {u"trash"_s, u"trash"_s},
+        {u"check"_s, u"check"_s},
     };
     return map;
 }

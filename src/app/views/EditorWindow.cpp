@@ -12,6 +12,7 @@
 #include "app/views/Placeholder.h"
 #include "app/views/ReadOnlyBanner.h"
 #include "export/views/ExportSheet.h"
+#include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "welcome/views/TemplateLibrary.h"
@@ -41,13 +42,26 @@ constexpr int inspectorMinimumWidth = 320;
 constexpr int inspectorIdealWidth = 370;
 constexpr int inspectorMaximumWidth = 520;
 
+// The library organization follows the window's file when it moves.
+EditorContext withOrganization(EditorContext context)
+{
+    if (!context.fileMoved) {
+        context.fileMoved = [](const QString &from, const QString &to) {
+            const std::optional<QString> root = ScenarioFolder::current();
+            OrganizationStore::shared().promoteKey(OrganizationStore::fileKey(from, root),
+                                                   OrganizationStore::fileKey(to, root));
+        };
+    }
+    return context;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
                            QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
-    , m_state(document, std::move(context))
+    , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -74,7 +88,12 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
-    connect(&m_state, &EditorState::fileChanged, this, &EditorWindow::refreshTitle);
+    connect(&m_state, &EditorState::fileChanged, this, [this] {
+        refreshTitle();
+        refreshToolbar();
+    });
+    connect(&OrganizationStore::shared(), &OrganizationStore::archiveChanged, this,
+            &EditorWindow::refreshToolbar);
     connect(&navigation, &EditorNavigation::sheetChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentSheet); });
     connect(&m_state, &EditorState::messageChanged, this,
@@ -172,6 +191,9 @@ void EditorWindow::buildToolbar()
     assistant->setCheckable(true);
     connect(assistant, &QAction::triggered, this,
             [&navigation](bool on) { navigation.setShowAssistant(on); });
+    connect(add(C::Organize, u"Classer"_s, u"Classer ce scénario (dossier, étiquettes, favori)"_s,
+                u"tag"_s),
+            &QAction::triggered, this, [this] { m_state.organize(); });
     connect(add(C::Export, u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
             &QAction::triggered, this,
             [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Export); });
@@ -261,6 +283,24 @@ void EditorWindow::refreshToolbar()
     assistant->setVisible(!assistantPane);
     assistant->setEnabled(!readOnly);
     assistant->setChecked(navigation.showAssistant());
+    const std::optional<OrganizationStore::ItemKeys> keys = currentOrgKeys();
+    QAction *organize = action(EditorCommand::Organize);
+    organize->setVisible(keys.has_value());
+    const bool favorite =
+        keys && OrganizationStore::shared().organization(keys->primary, keys->fallbacks).isFavorite;
+    if (organize->property("favorite") != QVariant(favorite)) {
+        organize->setProperty("favorite", favorite);
+        organize->setIcon(FA::icon(favorite ? u"star_fill"_s : u"tag"_s));
+    }
+}
+
+std::optional<OrganizationStore::ItemKeys> EditorWindow::currentOrgKeys() const
+{
+    if (!m_document)
+        return std::nullopt;
+    // No account yet, so no site id: a synced file is filed under its sync key.
+    return OrganizationStore::documentKeys(m_document->document().syncIdentity, std::nullopt,
+                                           m_state.currentFile(), ScenarioFolder::current());
 }
 
 void EditorWindow::refreshTitle()
@@ -294,6 +334,9 @@ void EditorWindow::showEvent(QShowEvent *event)
         return;
     }
     m_state.appeared();
+    // A damaged organization file was set aside: the user hears of it once.
+    if (const std::optional<QString> problem = OrganizationStore::shared().takeUnreportedProblem())
+        m_state.setMessage(*problem);
     QTimer::singleShot(focusReleaseDelayMs, this, [this] {
         if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
             focused->clearFocus();
@@ -343,14 +386,34 @@ void EditorWindow::presentSheet()
                               : QFileInfo(m_state.currentFile()).absolutePath());
         m_state.navigation().dismissSheet(sheet);
         break;
+    case EditorState::Sheet::Organize:
+        m_state.navigation().dismissSheet(sheet);
+        presentOrganization();
+        break;
     default:
-        // Sync, sharing and classification come with the account and the library.
+        // Sync and sharing come with the account.
         m_state.navigation().dismissSheet(sheet);
         break;
     }
     m_presenting = false;
     if (m_state.navigation().sheet() != EditorState::Sheet::None)
         QTimer::singleShot(0, this, &EditorWindow::presentSheet);
+}
+
+void EditorWindow::presentOrganization()
+{
+    const std::optional<OrganizationStore::ItemKeys> keys = currentOrgKeys();
+    if (!keys)
+        return;
+    OrganizationStore &store = OrganizationStore::shared();
+    QStringList suggested;
+    for (const OrganizationStore::TagCount &tag : store.allArchiveTags())
+        suggested.append(tag.tag);
+    ScenarioOrganizationSheet sheet(
+        store, {m_state.scenario().name(), keys->primary, keys->fallbacks, std::nullopt, suggested},
+        this);
+    sheet.setObjectName(u"organizationSheet"_s);
+    sheet.exec();
 }
 
 void EditorWindow::presentMessage()

@@ -3,6 +3,7 @@
 #include "app/EditorCommand.h"
 #include "app/EditorPane.h"
 #include "app/EditorState.h"
+#include "library/OrganizationStore.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -52,6 +53,8 @@ public:
     QWidget *inspector() const { return m_inspector; }
     EditorPane *pane(StudioPane pane) const;
     QAction *action(EditorCommand command) const { return m_actions.value(command); }
+    // The keys the library files this document under; none for an untitled document.
+    std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
 
     // Closes the window as the document controller asks: no saving, no question.
     void closeForController();
@@ -69,6 +72,7 @@ private:
     void refreshTitle();
     void presentSheet();
     void presentMessage();
+    void presentOrganization();
     void presentReplacement();
     void presentDeletion();
     bool saveAs();
