@@ -16,6 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
@@ -133,6 +135,34 @@ TEST(UpdateFeeds, VersionsCompareByNumbers)
         SCOPED_TRACE(QString::fromUtf16(c.a).toStdString());
         EXPECT_EQ(UpdateFeeds::compareVersions(QString::fromUtf16(c.a), QString::fromUtf16(c.b)),
                   c.expected);
+    }
+}
+
+TEST(UpdateFeeds, VersionOrderAgreesWithNumericTuples)
+{
+    // Seeded: versions written by the feed and read back as parts must order like numbers.
+    std::mt19937 random(20261226);
+    auto version = [&] {
+        std::vector<int> parts(1 + random() % 4);
+        for (int &part : parts)
+            part = int(random() % 12);
+        QStringList texts;
+        for (int part : parts)
+            texts.append(QString::number(part));
+        return std::pair{texts.join(u'.'), parts};
+    };
+    for (int i = 0; i < 500; ++i) {
+        auto [a, x] = version();
+        auto [b, y] = version();
+        SCOPED_TRACE(a.toStdString() + " vs " + b.toStdString());
+        x.resize(4, 0);
+        y.resize(4, 0);
+        const int expected = x < y ? -1 : (y < x ? 1 : 0);
+        EXPECT_EQ(UpdateFeeds::compareVersions(a, b), expected);
+        EXPECT_EQ(UpdateFeeds::compareVersions(b, a), -expected);
+        const QByteArray feed = "{\"version\": \"" + a.toUtf8() + "\"}";
+        ASSERT_TRUE(UpdateFeeds::parse(feed).has_value());
+        EXPECT_EQ(UpdateFeeds::parse(feed)->version, a);
     }
 }
 
