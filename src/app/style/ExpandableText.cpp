@@ -126,7 +126,8 @@ void ExpandableText::applyTextColors()
     title.setColor(QPalette::WindowText, StudioStyle::secondary(a));
     m_title->setPalette(title);
     QPalette prompt = m_empty->palette();
-    prompt.setColor(QPalette::WindowText, StudioStyle::tertiary(a));
+    // Secondary, not tertiary: the prompt is text and must read at 4.5:1.
+    prompt.setColor(QPalette::WindowText, StudioStyle::secondary(a));
     m_empty->setPalette(prompt);
 }
 

@@ -151,6 +151,7 @@ const QHash<QString, QString> &symbols()
         {u"online"_s, u"monitor"_s},
         {u"hybrid"_s, u"shuffle"_s},
         {u"other"_s, u"ellipsis"_s},
+        {u"grip"_s, u"grip-horizontal"_s},
         {u"none"_s, u"circle"_s},
         {u"diagnostic"_s, u"search"_s},
         {u"formative"_s, u"square-pen"_s},

@@ -2,6 +2,7 @@
 
 #include "app/views/BoardHeader.h"
 #include "app/views/Placeholder.h"
+#include "board/views/ScenarioBoard.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -47,21 +48,33 @@ private:
     QWidget *m_widget = nullptr;
 };
 
-// The board pane until the board comes: the header over an empty board, in one scroll.
-QWidget *boardStandIn(const PaneContext &context)
+// The header over the board, in one vertical scroll.
+class BoardPane : public EditorPane
 {
-    auto *scroll = new QScrollArea();
-    scroll->setObjectName(u"boardScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+public:
+    explicit BoardPane(const PaneContext &context);
+    QWidget *widget() override { return m_scroll; }
+    bool reveal(const QString &momentId) override { return m_board->reveal(momentId); }
+
+private:
+    QScrollArea *m_scroll = nullptr;
+    ScenarioBoard *m_board = nullptr;
+};
+
+BoardPane::BoardPane(const PaneContext &context)
+{
+    m_scroll = new QScrollArea();
+    m_scroll->setObjectName(u"boardScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget();
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 22, 0, 36);
     layout->setSpacing(22);
     layout->addWidget(new BoardHeader(context.binding, content));
-    layout->addWidget(Placeholder::pane(u"board"_s, content), 1);
-    scroll->setWidget(content);
-    return scroll;
+    m_board = new ScenarioBoard(context.binding, context.navigation, content);
+    layout->addWidget(m_board, 1);
+    m_scroll->setWidget(content);
 }
 
 } // namespace
@@ -70,7 +83,7 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
 {
     switch (pane) {
     case StudioPane::Board:
-        return std::make_unique<WidgetPane>(boardStandIn(context));
+        return std::make_unique<BoardPane>(context);
     case StudioPane::Settings:
         return std::make_unique<WidgetPane>(Placeholder::pane(u"settings"_s));
     case StudioPane::Analysis:

@@ -144,6 +144,9 @@ void expectReadable(QWidget *window, const QString &what)
         const QRect local = widget->rect().adjusted(3, 3, -3, -3);
         if (local.width() < 2 || local.height() < 2)
             continue;
+        // A widget scrolled out of sight (a far column of the board) draws nothing to measure.
+        if (!widget->visibleRegion().boundingRect().contains(local))
+            continue;
         const QRect area(widget->mapTo(window, local.topLeft()) * ratio, local.size() * ratio);
         // Thin icon strokes are never fully covered at this size, and a field's focus frame
         // outdoes its placeholder: their colours are measured instead.

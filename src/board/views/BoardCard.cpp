@@ -1,0 +1,92 @@
+#include "board/views/BoardCard.h"
+
+#include "app/style/FA.h"
+#include "app/style/StudioStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace lumetra {
+
+BoardCard::BoardCard(BoardMotion *motion, QWidget *parent)
+    : QWidget(parent)
+    , m_motion(motion)
+{
+}
+
+BoardCard::~BoardCard() { clearFrames(); }
+
+void BoardCard::clearFrames()
+{
+    if (m_motion) {
+        for (const DropSlot &slot : std::as_const(m_registered))
+            m_motion->clearFrame(slot, &m_owner);
+    }
+    m_registered.clear();
+}
+
+void BoardCard::registerFrames(QWidget *space)
+{
+    clearFrames();
+    if (!m_motion)
+        return;
+    for (const auto &[slot, widget] : zones()) {
+        if (!widget->isVisibleTo(space))
+            continue;
+        const QRectF frame(widget->mapTo(space, QPoint(0, 0)), widget->size());
+        m_motion->setFrame(frame, slot, &m_owner);
+        m_registered.append(slot);
+    }
+}
+
+ChipButton::ChipButton(const QString &icon, QWidget *parent)
+    : QToolButton(parent)
+    , m_icon(icon)
+{
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(26, 26);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ChipButton::setIconName(const QString &icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    update();
+}
+
+void ChipButton::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    update();
+}
+
+void ChipButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = StudioStyle::primary();
+    fill.setAlphaF(underMouse() || isDown() ? 0.12 : 0.06);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(shape, fill);
+    QColor ink = StudioStyle::primary();
+    ink.setAlphaF(isEnabled() ? 0.75 : 0.35);
+    if (!m_label.isEmpty()) {
+        painter.setPen(ink);
+        painter.setFont(StudioStyle::font(12, QFont::Bold));
+        painter.drawText(rect(), Qt::AlignCenter, m_label);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QImage image = FA::render(m_icon, 12, ink, ratio);
+    const QSizeF size = QSizeF(image.size()) / ratio;
+    painter.drawImage(
+        QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), image);
+}
+
+} // namespace lumetra

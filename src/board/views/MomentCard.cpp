@@ -1,0 +1,401 @@
+#include "board/views/MomentCard.h"
+
+#include "app/ScenarioBinding.h"
+#include "app/style/ActionLabel.h"
+#include "app/style/ExpandableText.h"
+#include "app/style/FA.h"
+#include "app/style/LazyTextField.h"
+#include "app/style/StudioStyle.h"
+#include "app/style/StudioSurfaces.h"
+#include "app/style/TypeStrip.h"
+#include "board/views/ActivityCard.h"
+#include "model/L10n.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+QString stringOf(const JSONObject &fields, const QString &key)
+{
+    const JSONValue *value = fields.find(key);
+    return value && value->string() ? *value->string() : QString();
+}
+
+QString secondaryStyle()
+{
+    return u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb));
+}
+
+} // namespace
+
+MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QString &momentId,
+                       QWidget *parent)
+    : BoardCard(motion, parent)
+    , m_binding(binding)
+    , m_momentId(momentId)
+{
+    setObjectName(u"momentCard"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 16, 16, 16);
+    m_column->setSpacing(16);
+
+    m_strip = new TypeStrip({}, 6, this);
+    m_column->addWidget(m_strip);
+
+    auto *header = new QWidget(this);
+    header->setToolTip(L10n::tr(u"Glisser pour déplacer le moment"_s));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(6);
+    auto *grip = new QHBoxLayout();
+    grip->setSpacing(5);
+    grip->setContentsMargins(0, 3, 0, 3);
+    auto *gripIcon = new FA(u"grip"_s, 12, header);
+    gripIcon->setColor(StudioStyle::secondary());
+    grip->addWidget(gripIcon);
+    auto *label = new QLabel(L10n::tr(u"MOMENT"_s), header);
+    QFont small = StudioStyle::font(10, QFont::Bold);
+    small.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    label->setFont(small);
+    label->setStyleSheet(secondaryStyle());
+    grip->addWidget(label);
+    grip->addStretch(1);
+    titles->addLayout(grip);
+    m_title =
+        new LazyTextField(L10n::tr(u"Titre du moment"_s),
+                          StudioStyle::font(TextStyle::Headline, QFont::DemiBold), 1, 4, 4, header);
+    m_title->setObjectName(u"momentTitle"_s);
+    connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
+        const MomentRef at = ref();
+        m_binding.applyTyping(u"moment:"_s + m_momentId + u":title"_s, [&](const Scenario &s) {
+            return BoardEdits::setMomentText(s, at, u"title"_s, text);
+        });
+    });
+    connect(m_title, &LazyTextField::editingChanged, this, [this](bool editing) {
+        if (!editing)
+            m_binding.endTypingBurst();
+    });
+    titles->addWidget(m_title);
+    headerRow->addLayout(titles, 1);
+
+    m_actionsButton = new QToolButton(header);
+    m_actionsButton->setObjectName(u"momentActions"_s);
+    m_actionsButton->setAutoRaise(true);
+    m_actionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_actionsButton->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    m_actionsButton->setIcon(FA::icon(u"other"_s));
+    m_actionsButton->setIconSize(QSize(FA::side(14), FA::side(14)));
+    m_actionsButton->setFixedSize(26, 26);
+    m_actionsButton->setToolTip(L10n::tr(u"Déplacer, dupliquer ou supprimer le moment"_s));
+    m_actionsButton->setAccessibleName(L10n::tr(u"Actions du moment"_s));
+    m_actionsMenu = new QMenu(this);
+    m_up =
+        m_actionsMenu->addAction(L10n::tr(u"Monter"_s), this, [this] { emit moveRequested(-1); });
+    m_down =
+        m_actionsMenu->addAction(L10n::tr(u"Descendre"_s), this, [this] { emit moveRequested(1); });
+    m_actionsMenu->addAction(L10n::tr(u"Dupliquer le moment"_s), this,
+                             [this] { emit duplicateRequested(); });
+    m_actionsMenu->addSeparator();
+    m_actionsMenu->addAction(L10n::tr(u"Supprimer le moment…"_s), this,
+                             [this] { emit removeRequested(); });
+    m_actionsButton->setMenu(m_actionsMenu);
+    headerRow->addWidget(m_actionsButton, 0, Qt::AlignTop);
+    m_column->addWidget(header);
+
+    auto text = [this](const QString &label, const QString &key, const QVariant &purpose) {
+        auto *field = new ExpandableText(L10n::tr(label), purpose,
+                                         u"moment:"_s + m_momentId + u':' + key, this);
+        field->setObjectName(key);
+        connect(field, &ExpandableText::textEdited, this, [this, key](const QString &value) {
+            const MomentRef at = ref();
+            m_binding.applyTyping(u"moment:"_s + m_momentId + u':' + key, [&](const Scenario &s) {
+                return BoardEdits::setMomentText(s, at, key, value);
+            });
+        });
+        return field;
+    };
+    m_objectives = text(u"Objectifs du moment"_s, u"objectives"_s, u"objectives"_s);
+    m_column->addWidget(m_objectives);
+    m_intentions = text(u"Intentions pédagogiques"_s, u"intentions"_s, QVariant());
+    m_column->addWidget(m_intentions);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::line().name(QColor::HexArgb)));
+    m_column->addWidget(divider);
+
+    auto *totals = new QHBoxLayout();
+    auto *heading = new QLabel(L10n::tr(u"Activités"_s), this);
+    heading->setFont(StudioStyle::font(TextStyle::Subheadline, QFont::DemiBold));
+    heading->setStyleSheet(secondaryStyle());
+    totals->addWidget(heading);
+    totals->addStretch(1);
+    auto *clock = new FA(u"clock"_s, 11, this);
+    clock->setColor(StudioStyle::secondary());
+    totals->addWidget(clock);
+    m_total = new QLabel(this);
+    m_total->setObjectName(u"momentTotal"_s);
+    m_total->setFont(StudioStyle::font(TextStyle::Caption, QFont::Medium));
+    m_total->setStyleSheet(secondaryStyle());
+    totals->addWidget(m_total);
+    m_column->addLayout(totals);
+
+    m_list = new QVBoxLayout();
+    m_list->setSpacing(12);
+    m_column->addLayout(m_list);
+
+    auto *addRow = new QHBoxLayout();
+    addRow->setSpacing(8);
+    m_addActivity = new QPushButton(this);
+    m_addActivity->setObjectName(u"addActivity"_s);
+    ActionLabel::apply(*m_addActivity, L10n::tr(u"Activité"_s), u"plus"_s);
+    m_addActivity->setToolTip(
+        L10n::tr(u"Déposer une activité ici pour la placer à la fin de ce moment"_s));
+    studioButtons(m_addActivity, false);
+    connect(m_addActivity, &QPushButton::clicked, this, [this] {
+        apply(
+            [](const Scenario &s, const MomentRef &at) { return BoardEdits::addActivity(s, at); });
+    });
+    addRow->addWidget(m_addActivity);
+    m_notesButton = new QPushButton(this);
+    m_notesButton->setObjectName(u"notesButton"_s);
+    m_notesButton->setFlat(true);
+    ActionLabel::apply(*m_notesButton, L10n::tr(u"Notes"_s), u"doc"_s);
+    connect(m_notesButton, &QPushButton::clicked, this, [this] {
+        m_notesShown = !m_notesShown;
+        m_notes->setVisible(m_notesShown);
+        m_notesButton->setStyleSheet(
+            m_notesShown ? u"color: %1;"_s.arg(StudioStyle::accent().name()) : secondaryStyle());
+    });
+    m_notesButton->setStyleSheet(secondaryStyle());
+    addRow->addWidget(m_notesButton);
+    addRow->addStretch(1);
+    m_column->addLayout(addRow);
+
+    m_notes = text(u"Notes de l’enseignant"_s, u"notes"_s, QVariant());
+    m_notes->setVisible(false);
+    m_column->addWidget(m_notes);
+
+    studioCard(this, 20, true);
+}
+
+MomentRef MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }
+
+BoardDrag MomentCard::dragItem() const { return {m_momentId, std::nullopt}; }
+
+QList<QPair<DropSlot, QWidget *>> MomentCard::zones()
+{
+    return {{DropSlot{m_momentId, BoardDropTarget::forMoment(), m_horizontal}, this},
+            {DropSlot{m_momentId, BoardDropTarget::end(), false}, m_addActivity}};
+}
+
+void MomentCard::registerAllFrames(QWidget *space)
+{
+    registerFrames(space);
+    for (ActivityCard *card : std::as_const(m_order))
+        card->registerFrames(space);
+}
+
+void MomentCard::clearAllFrames()
+{
+    clearFrames();
+    for (ActivityCard *card : std::as_const(m_order))
+        card->clearFrames();
+}
+
+void MomentCard::apply(const std::function<Scenario(const Scenario &, const MomentRef &)> &edit)
+{
+    const MomentRef at = ref();
+    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
+}
+
+void MomentCard::setKey(const CardKey<Moment> &key)
+{
+    if (m_key && *m_key == key)
+        return;
+    m_key = key;
+    ++m_rebuilds;
+    refresh();
+}
+
+void MomentCard::refresh()
+{
+    const Moment &moment = m_key->value;
+    const bool compact = m_key->hideDetails;
+    m_column->setSpacing(compact ? 12 : 16);
+    m_list->setSpacing(compact ? 8 : 12);
+
+    QList<TypeSegment> segments;
+    double total = 0;
+    for (const Activity &activity : moment.activities()) {
+        const double minutes = activity.duration();
+        total += minutes;
+        segments.append({stringOf(activity.fields, u"type"_s), minutes});
+    }
+    m_strip->setSegments(segments);
+    m_total->setText(
+        L10n::tr(u"%@ min"_s)
+            .replace(u"%@"_s, QLocale().toString(total, 'f', QLocale::FloatingPointShortest)));
+
+    m_title->setText(stringOf(moment.fields, u"title"_s));
+    m_objectives->setText(stringOf(moment.fields, u"objectives"_s));
+    m_objectives->setVisible(!compact);
+    m_intentions->setText(stringOf(moment.fields, u"intentions"_s));
+    m_intentions->setVisible(!compact);
+    m_notes->setText(stringOf(moment.fields, u"notes"_s));
+    m_up->setEnabled(m_key->index > 0);
+    m_down->setEnabled(m_key->index + 1 < m_key->count);
+    syncActivities();
+}
+
+void MomentCard::syncActivities()
+{
+    const QList<Activity> activities = m_key->value.activities();
+    const MomentRef at = ref();
+    QHash<QString, ActivityCard *> kept;
+    QList<ActivityCard *> order;
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < activities.size(); ++i) {
+        const Activity &activity = activities.at(i);
+        const QString id = activity.id();
+        const QString slot = id + u'#' + QString::number(seen[id]++);
+        ActivityCard *card = m_cards.take(slot);
+        if (!card) {
+            card = new ActivityCard(m_binding, m_motion, id, this);
+            connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
+                const ActivityRef target = card->ref();
+                m_binding.apply(
+                    [&](const Scenario &s) { return BoardEdits::duplicateActivity(s, target); });
+            });
+            connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
+                const ActivityRef target = card->ref();
+                m_binding.apply(
+                    [&](const Scenario &s) { return BoardEdits::moveActivity(s, target, offset); });
+            });
+            connect(card, &ActivityCard::removeRequested, this,
+                    [this, card] { askDeleteActivity(card->ref()); });
+        }
+        card->setKey({activity, i, activities.size(), m_key->hideDetails, 0}, at);
+        kept.insert(slot, card);
+        order.append(card);
+    }
+    for (ActivityCard *gone : std::as_const(m_cards))
+        gone->deleteLater();
+    for (ActivityCard *gone : std::as_const(m_cards))
+        gone->hide();
+    m_cards = kept;
+    if (order != m_order) {
+        for (ActivityCard *card : std::as_const(order))
+            m_list->removeWidget(card);
+        for (ActivityCard *card : std::as_const(order)) {
+            m_list->addWidget(card);
+            card->show();
+        }
+        m_order = order;
+    }
+}
+
+void MomentCard::askDeleteActivity(const ActivityRef &activity)
+{
+    if (m_deleteDialog)
+        return;
+    m_deleteActivity = activity.id;
+    m_deleteDialog =
+        new QMessageBox(QMessageBox::Warning, L10n::tr(u"Supprimer cette activité ?"_s), QString(),
+                        QMessageBox::Cancel, this);
+    m_deleteDialog->setObjectName(u"deleteActivityDialog"_s);
+    m_deleteDialog->setText(L10n::tr(u"Supprimer cette activité ?"_s));
+    QPushButton *confirm =
+        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
+    confirm->setObjectName(u"confirmDelete"_s);
+    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm, activity] {
+        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
+        m_deleteDialog->deleteLater();
+        m_deleteDialog = nullptr;
+        m_deleteActivity.reset();
+        if (confirmed)
+            m_binding.apply(
+                [&](const Scenario &s) { return BoardEdits::removeActivity(s, activity); });
+    });
+    m_deleteDialog->open();
+}
+
+void MomentCard::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_actionsMenu->popup(event->globalPos());
+    event->accept();
+}
+
+AddMomentCard::AddMomentCard(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(u"addMomentCard"_s);
+    setText(L10n::tr(u"Ajouter un moment"_s));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(150);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AddMomentCard::enterEvent(QEnterEvent *)
+{
+    m_hovering = true;
+    update();
+}
+
+void AddMomentCard::leaveEvent(QEvent *)
+{
+    m_hovering = false;
+    update();
+}
+
+void AddMomentCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = StudioStyle::accent();
+    const QColor primary = StudioStyle::primary();
+    QColor fill = m_hovering ? accent : primary;
+    fill.setAlphaF(m_hovering ? 0.07 : 0.03);
+    QColor border = m_hovering ? accent : primary;
+    border.setAlphaF(m_hovering ? 0.5 : 0.15);
+    const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 18, 18);
+    painter.fillPath(shape, fill);
+    QPen pen(border, 1.2);
+    pen.setDashPattern({6 / 1.2, 5 / 1.2});
+    painter.setPen(pen);
+    painter.drawPath(shape);
+
+    const QColor ink = m_hovering ? accent : StudioStyle::secondary();
+    const qreal ratio = devicePixelRatioF();
+    const QImage icon = FA::render(u"plus"_s, 22, ink, ratio);
+    const QSizeF iconSize = QSizeF(icon.size()) / ratio;
+    const QFont font = StudioStyle::font(TextStyle::Callout, QFont::Medium);
+    const int textHeight = QFontMetrics(font).height();
+    const qreal top = (height() - iconSize.height() - 10 - textHeight) / 2;
+    painter.drawImage(QRectF(QPointF((width() - iconSize.width()) / 2, top), iconSize), icon);
+    painter.setPen(ink);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, top + iconSize.height() + 10, width(), textHeight),
+                     Qt::AlignHCenter | Qt::AlignTop, text());
+}
+
+} // namespace lumetra

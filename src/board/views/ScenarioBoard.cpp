@@ -1,0 +1,536 @@
+#include "board/views/ScenarioBoard.h"
+
+#include "app/EditorNavigation.h"
+#include "app/ScenarioBinding.h"
+#include "app/style/ActionLabel.h"
+#include "app/style/FA.h"
+#include "app/style/StudioStyle.h"
+#include "app/style/StudioSurfaces.h"
+#include "board/BoardEdits.h"
+#include "board/views/ActivityCard.h"
+#include "board/views/MomentCard.h"
+#include "model/L10n.h"
+#include "model/ScenarioEdits.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+// A horizontal scroller as tall as its content, inside the editor's vertical scroll.
+class HorizontalScroll : public QScrollArea
+{
+public:
+    explicit HorizontalScroll(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width(), content.height() + horizontalScrollBar()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+QString momentKey(const QString &id, int occurrence)
+{
+    return id + u'#' + QString::number(occurrence);
+}
+
+} // namespace
+
+// Drag feedback over the cards: the lifted card and the insertion line. It takes no clicks
+// and is the only thing repainted while a drag moves.
+class ScenarioBoard::Overlay : public QWidget
+{
+public:
+    Overlay(ScenarioBoard *board, QWidget *parent)
+        : QWidget(parent)
+        , m_board(board)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_board->paintFeedback(painter);
+    }
+
+private:
+    ScenarioBoard *m_board;
+};
+
+ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_binding(binding)
+    , m_navigation(navigation)
+{
+    setObjectName(u"scenarioBoard"_s);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(u"boardEmptyState"_s);
+    auto *empty = new QVBoxLayout(m_empty);
+    empty->setContentsMargins(28, 40, 28, 40);
+    empty->setSpacing(10);
+    empty->setAlignment(Qt::AlignHCenter);
+    auto *icon = new FA(u"moment"_s, 30, m_empty);
+    icon->setColor(StudioStyle::secondary());
+    empty->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(L10n::tr(u"Votre scénario commence ici"_s), m_empty);
+    title->setFont(StudioStyle::font(TextStyle::Title2, QFont::Bold));
+    empty->addWidget(title, 0, Qt::AlignHCenter);
+    auto *description = new QLabel(
+        L10n::tr(u"Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant."_s),
+        m_empty);
+    description->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb)));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    empty->addWidget(description, 0, Qt::AlignHCenter);
+    auto *buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    auto button = [this, buttons](const QString &label, const QString &iconName, bool prominent,
+                                  auto action) {
+        auto *b = new QPushButton(m_empty);
+        ActionLabel::apply(*b, L10n::tr(label), iconName);
+        studioButtons(b, prominent);
+        b->setMinimumHeight(32);
+        connect(b, &QPushButton::clicked, this, action);
+        buttons->addWidget(b);
+        m_emptyButtons.append(b);
+        return b;
+    };
+    m_create = button(u"Créer un moment"_s, u"plus"_s, true, [this] { addMoment(); });
+    m_create->setObjectName(u"createMoment"_s);
+    button(u"Modèles"_s, u"layers"_s, false,
+           [this] { m_navigation.requestSheet(EditorNavigation::Sheet::Models); });
+    button(u"Assistant IA"_s, u"wand"_s, false, [this] { m_navigation.setShowAssistant(true); });
+    empty->addLayout(buttons);
+    m_root->addWidget(m_empty);
+
+    m_listHost = new QWidget(this);
+    auto *centre = new QHBoxLayout(m_listHost);
+    centre->setContentsMargins(0, 0, 0, 0);
+    m_root->addWidget(m_listHost);
+    m_columns = new HorizontalScroll(this);
+    m_columns->setObjectName(u"boardColumns"_s);
+    m_root->addWidget(m_columns);
+    m_grid = new QWidget(this);
+    m_grid->setObjectName(u"boardGrid"_s);
+    m_grid->setMinimumHeight(120);
+    m_root->addWidget(m_grid);
+    m_root->addStretch(1);
+
+    m_canvas = new QWidget();
+    m_canvas->setObjectName(u"boardCanvas"_s);
+    m_canvas->installEventFilter(this);
+    m_overlay = new Overlay(this, m_canvas);
+    m_addMoment = new AddMomentCard(m_canvas);
+    connect(m_addMoment, &QAbstractButton::clicked, this, &ScenarioBoard::addMoment);
+
+    connect(&m_binding, &ScenarioBinding::changed, this, &ScenarioBoard::refresh);
+    connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &ScenarioBoard::refreshReadOnly);
+    connect(&m_navigation, &EditorNavigation::boardLayoutChanged, this,
+            &ScenarioBoard::applyLayout);
+    connect(&m_navigation, &EditorNavigation::focusMomentChanged, this, [this] {
+        if (const std::optional<QString> &id = m_navigation.focusMoment())
+            reveal(*id);
+    });
+    connect(&m_motion, &BoardMotion::offsetChanged, m_overlay, qOverload<>(&QWidget::update));
+    connect(&m_motion, &BoardMotion::slotChanged, m_overlay, qOverload<>(&QWidget::update));
+    connect(&m_motion, &BoardMotion::afterChanged, m_overlay, qOverload<>(&QWidget::update));
+    connect(&m_motion, &BoardMotion::dragChanged, m_overlay, qOverload<>(&QWidget::update));
+
+    qApp->installEventFilter(this);
+    applyLayout(m_navigation.boardLayout());
+    refreshReadOnly();
+}
+
+ScenarioBoard::~ScenarioBoard()
+{
+    qApp->removeEventFilter(this);
+    // The cards clear their frames from the motion as they go, so they go first.
+    delete m_canvas;
+}
+
+MomentCard *ScenarioBoard::momentCard(const QString &id) const
+{
+    return m_cardsById.value(momentKey(id, 0));
+}
+
+void ScenarioBoard::applyLayout(const QString &layout)
+{
+    const QString shown = layout == u"list"_s || layout == u"grid"_s ? layout : u"columns"_s;
+    cancelDrag();
+    m_motion.reset();
+    if (shown == m_layout && m_cards)
+        return;
+    m_layout = shown;
+    if (m_columns->widget() == m_canvas)
+        m_columns->takeWidget();
+    m_canvas->setParent(nullptr);
+    delete m_cards;
+    m_cards = nullptr;
+    if (m_layout == u"list"_s) {
+        auto *list = new QVBoxLayout(m_canvas);
+        list->setSpacing(20);
+        m_cards = list;
+        m_canvas->setMaximumWidth(listMaximumWidth + 56);
+        m_canvas->setMinimumWidth(0);
+        m_listHost->layout()->addWidget(m_canvas);
+    } else {
+        auto *row = new QHBoxLayout(m_canvas);
+        row->setSpacing(20);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_cards = row;
+        m_canvas->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_columns->setWidget(m_canvas);
+    }
+    m_cards->setContentsMargins(28, 6, 28, 20);
+    // The old layout's zones go with it; the new ones report when a drag starts.
+    for (MomentCard *card : std::as_const(m_order))
+        card->clearAllFrames();
+    m_order.clear();
+    refresh();
+}
+
+void ScenarioBoard::refresh()
+{
+    const Scenario scenario = m_binding.scenario();
+    const QList<Moment> moments = scenario.moments();
+    const JSONValue *collapsed = scenario.fields.find(u"intentionsCollapsed"_s);
+    m_hideDetails = collapsed && collapsed->boolean() && *collapsed->boolean();
+
+    const bool empty = moments.isEmpty();
+    m_empty->setVisible(empty);
+    m_listHost->setVisible(!empty && m_layout == u"list"_s);
+    m_columns->setVisible(!empty && m_layout == u"columns"_s);
+    m_grid->setVisible(!empty && m_layout == u"grid"_s);
+
+    QHash<QString, MomentCard *> kept;
+    QList<MomentCard *> order;
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment &moment = moments.at(i);
+        const QString id = moment.id();
+        const QString key = momentKey(id, seen[id]++);
+        MomentCard *card = m_cardsById.take(key);
+        if (!card) {
+            card = new MomentCard(m_binding, &m_motion, id, m_canvas);
+            connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
+            connect(card, &MomentCard::duplicateRequested, this,
+                    [this, card] { duplicateMoment(card->ref().index); });
+            connect(card, &MomentCard::moveRequested, this,
+                    [this, card](int offset) { moveMoment(card->ref().index, offset); });
+        }
+        card->setKey({moment, i, moments.size(), m_hideDetails, 0});
+        kept.insert(key, card);
+        order.append(card);
+    }
+    for (MomentCard *gone : std::as_const(m_cardsById)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_cardsById = kept;
+    if (order != m_order) {
+        m_order = order;
+        placeCards();
+    }
+    m_overlay->raise();
+}
+
+void ScenarioBoard::placeCards()
+{
+    for (MomentCard *card : std::as_const(m_order))
+        m_cards->removeWidget(card);
+    m_cards->removeWidget(m_addMoment);
+    const bool columns = m_layout != u"list"_s;
+    for (MomentCard *card : std::as_const(m_order)) {
+        card->setHorizontal(columns);
+        if (columns) {
+            card->setFixedWidth(columnWidth);
+        } else {
+            card->setMinimumWidth(0);
+            card->setMaximumWidth(listMaximumWidth);
+        }
+        m_cards->addWidget(card, 0, columns ? Qt::AlignTop : Qt::Alignment());
+        card->show();
+    }
+    if (columns)
+        m_addMoment->setFixedWidth(addColumnWidth);
+    else {
+        m_addMoment->setMinimumWidth(0);
+        m_addMoment->setMaximumWidth(listMaximumWidth);
+    }
+    m_cards->addWidget(m_addMoment, 0, columns ? Qt::AlignTop : Qt::Alignment());
+    m_addMoment->show();
+    if (!columns)
+        static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
+}
+
+void ScenarioBoard::refreshReadOnly()
+{
+    const bool readOnly = m_binding.readOnly();
+    m_canvas->setEnabled(!readOnly);
+    for (QPushButton *button : std::as_const(m_emptyButtons))
+        button->setEnabled(!readOnly);
+    if (readOnly)
+        cancelDrag();
+}
+
+bool ScenarioBoard::reveal(const QString &momentId)
+{
+    MomentCard *card = momentCard(momentId);
+    if (!card)
+        return false;
+    if (m_layout == u"columns"_s)
+        m_columns->ensureWidgetVisible(card, 0, 0);
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(card, 0, 40);
+            break;
+        }
+    }
+    return true;
+}
+
+void ScenarioBoard::addMoment()
+{
+    if (m_binding.readOnly())
+        return;
+    const Moment moment = Moment::blank(BoardEdits::newMomentTitle(m_binding.scenario()));
+    if (m_binding.apply([&](const Scenario &s) { return ScenarioEdits::addMoment(s, moment); }))
+        m_navigation.reveal(moment.id());
+}
+
+void ScenarioBoard::duplicateMoment(qsizetype index)
+{
+    const std::optional<Moment> moment = m_binding.scenario().moment(index);
+    if (!moment)
+        return;
+    const MomentRef at{index, moment->id()};
+    m_binding.apply([&](const Scenario &s) { return BoardEdits::duplicateMoment(s, at); });
+}
+
+void ScenarioBoard::moveMoment(qsizetype index, qsizetype offset)
+{
+    m_binding.apply([&](const Scenario &s) { return BoardEdits::moveMoment(s, index, offset); });
+}
+
+void ScenarioBoard::askDeleteMoment(const QString &id)
+{
+    if (m_deleteDialog)
+        return;
+    m_deleteID = id;
+    m_deleteDialog = new QMessageBox(
+        QMessageBox::Warning, L10n::tr(u"Supprimer ce moment et ses activités ?"_s),
+        L10n::tr(u"Supprimer ce moment et ses activités ?"_s), QMessageBox::Cancel, this);
+    m_deleteDialog->setObjectName(u"deleteMomentDialog"_s);
+    QPushButton *confirm =
+        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
+    confirm->setObjectName(u"confirmDelete"_s);
+    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm] {
+        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
+        const QString target = m_deleteID.value_or(QString());
+        m_deleteDialog->deleteLater();
+        m_deleteDialog = nullptr;
+        m_deleteID.reset();
+        if (confirmed)
+            m_binding.apply(
+                [&](const Scenario &s) { return ScenarioEdits::deleteMoment(s, target); });
+    });
+    m_deleteDialog->open();
+}
+
+bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_canvas) {
+        if (event->type() == QEvent::Resize)
+            m_overlay->setGeometry(m_canvas->rect());
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (mouse->button() != Qt::LeftButton || !widget || m_binding.readOnly() ||
+            m_layout == u"grid"_s || !m_canvas->isAncestorOf(widget))
+            return false;
+        // A press the child ignored reaches its parents too; the innermost card is the one.
+        const QPointF at = m_canvas->mapFromGlobal(mouse->globalPosition());
+        if (m_press && m_press->at == at && m_press->receiver &&
+            widget->isAncestorOf(m_press->receiver))
+            return false;
+        for (QWidget *up = widget; up && up != m_canvas; up = up->parentWidget()) {
+            if (auto *card = qobject_cast<BoardCard *>(up)) {
+                m_press = Press{card, card->dragItem(), at, widget};
+                return false;
+            }
+        }
+        m_press.reset();
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_press || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        if (!m_press->card) {
+            m_press.reset();
+            return false;
+        }
+        const QPointF at = m_canvas->mapFromGlobal(mouse->globalPosition());
+        const QPointF delta = at - m_press->at;
+        if (!m_dragging) {
+            if (std::hypot(delta.x(), delta.y()) < dragThreshold)
+                return false;
+            startDrag();
+        }
+        m_motion.update(m_press->item, at, QSizeF(delta.x(), delta.y()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_press)
+            return false;
+        if (!m_dragging) {
+            m_press.reset();
+            return false;
+        }
+        const QPointF at = m_canvas->mapFromGlobal(mouse->globalPosition());
+        const QPointF delta = at - m_press->at;
+        drop(at, QSizeF(delta.x(), delta.y()));
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (m_dragging && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            cancelDrag();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ScenarioBoard::startDrag()
+{
+    m_dragging = true;
+    for (MomentCard *card : std::as_const(m_order))
+        card->registerAllFrames(m_canvas);
+    if (auto *button = qobject_cast<QAbstractButton *>(m_press->receiver.data()))
+        button->setDown(false);
+    BoardCard *card = m_press->card;
+    m_lifted = card->grab();
+    m_liftedFrame = QRectF(card->mapTo(m_canvas, QPoint(0, 0)), card->size());
+}
+
+void ScenarioBoard::drop(QPointF location, QSizeF translation)
+{
+    const BoardDrag item = m_press->item;
+    m_motion.update(item, location, translation);
+    const std::optional<DropSlot> slot = m_motion.slot();
+    const bool after = m_motion.after();
+    cancelDrag();
+    if (!slot)
+        return;
+    m_binding.apply([&](const Scenario &current) {
+        Scenario copy = current;
+        return slot->target.apply(item, slot->moment, after, copy) ? copy : current;
+    });
+}
+
+void ScenarioBoard::cancelDrag()
+{
+    const bool was = m_dragging;
+    m_dragging = false;
+    m_press.reset();
+    m_lifted = QPixmap();
+    m_motion.reset();
+    if (was)
+        m_overlay->update();
+}
+
+void ScenarioBoard::paintFeedback(QPainter &painter)
+{
+    if (!m_motion.drag())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF shift(m_motion.offset().width(), m_motion.offset().height());
+    if (!m_lifted.isNull()) {
+        // The card's place stays reserved, faded, while its lifted copy follows the pointer.
+        QColor veil = palette().color(QPalette::Window);
+        veil.setAlphaF(0.6);
+        QPainterPath place;
+        place.addRoundedRect(m_liftedFrame, 14, 14);
+        painter.fillPath(place, veil);
+        const QRectF lifted = m_liftedFrame.translated(shift);
+        for (int i = 1; i <= 7; ++i) {
+            QPainterPath shadow;
+            shadow.addRoundedRect(lifted.translated(0, 6).adjusted(-i, -i, i, i), 14 + i, 14 + i);
+            painter.fillPath(shadow, QColor(0, 0, 0, int(0.22 * 255 / 7 * (8 - i) / 4)));
+        }
+        painter.setOpacity(0.92);
+        painter.drawPixmap(lifted.topLeft(), m_lifted);
+        painter.setOpacity(1);
+    }
+    const std::optional<DropSlot> &slot = m_motion.slot();
+    if (!slot || BoardMotion::isOwnSlot(*m_motion.drag(), *slot))
+        return;
+    const auto frame = m_motion.frames().find(*slot);
+    if (frame == m_motion.frames().end())
+        return;
+    const QRectF zone = frame->second;
+    const qreal push = slot->target.kind == BoardDropTarget::Kind::Moment     ? 11.5
+                       : slot->target.kind == BoardDropTarget::Kind::Activity ? 7.5
+                                                                              : 9.5;
+    const bool after = m_motion.after();
+    QRectF line;
+    if (slot->horizontal) {
+        const qreal x = after ? zone.right() + push : zone.left() - push;
+        line = QRectF(x - 1.5, zone.top(), 3, zone.height());
+    } else {
+        const qreal y = after ? zone.bottom() + push : zone.top() - push;
+        line = QRectF(zone.left(), y - 1.5, zone.width(), 3);
+    }
+    QPainterPath capsule;
+    capsule.addRoundedRect(line, 1.5, 1.5);
+    painter.fillPath(capsule, StudioStyle::accent());
+}
+
+} // namespace lumetra

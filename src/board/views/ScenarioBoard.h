@@ -1,0 +1,115 @@
+#pragma once
+
+#include "board/BoardMotion.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QMessageBox;
+class QPushButton;
+class QScrollArea;
+class QBoxLayout;
+
+namespace lumetra {
+
+class AddMomentCard;
+class BoardCard;
+class EditorNavigation;
+class MomentCard;
+class ScenarioBinding;
+
+// The board pane's editing surface: the moments as cards in a list or in columns, the empty
+// state, and the board-level moment operations. It owns the board's drag state and turns
+// pointer gestures over its cards into drags: 5 points of movement start one, Escape or a
+// layout change cancels it, a release applies the drop through the binding.
+class ScenarioBoard : public QWidget
+{
+    Q_OBJECT
+public:
+    // A drag starts after this much pointer movement, in board coordinates.
+    static constexpr qreal dragThreshold = 5;
+    static constexpr int listMaximumWidth = 764;
+    static constexpr int columnWidth = 460;
+    static constexpr int addColumnWidth = 220;
+
+    ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
+                  QWidget *parent = nullptr);
+    ~ScenarioBoard() override;
+
+    BoardMotion &motion() { return m_motion; }
+    // "list", "columns" or "grid", any other value shown as columns.
+    QString layoutName() const { return m_layout; }
+    // The coordinate space of drags and drop zones.
+    QWidget *canvas() const { return m_canvas; }
+    QWidget *emptyState() const { return m_empty; }
+    QPushButton *createMomentButton() const { return m_create; }
+    AddMomentCard *addMomentCard() const { return m_addMoment; }
+    QList<MomentCard *> momentCards() const { return m_order; }
+    MomentCard *momentCard(const QString &id) const;
+    QMessageBox *deleteDialog() const { return m_deleteDialog; }
+    const std::optional<QString> &deleteID() const { return m_deleteID; }
+    // Scrolls the moment's card into view; false when it has none.
+    bool reveal(const QString &momentId);
+
+    void addMoment();
+    void duplicateMoment(qsizetype index);
+    void moveMoment(qsizetype index, qsizetype offset);
+    void askDeleteMoment(const QString &id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Overlay;
+    friend class Overlay;
+
+    void refresh();
+    void applyLayout(const QString &layout);
+    void placeCards();
+    void startDrag();
+    void drop(QPointF location, QSizeF translation);
+    void cancelDrag();
+    void paintFeedback(QPainter &painter);
+    void refreshReadOnly();
+
+    ScenarioBinding &m_binding;
+    EditorNavigation &m_navigation;
+    BoardMotion m_motion;
+    QString m_layout;
+
+    QBoxLayout *m_root = nullptr;
+    QWidget *m_empty = nullptr;
+    QPushButton *m_create = nullptr;
+    QList<QPushButton *> m_emptyButtons;
+    QWidget *m_listHost = nullptr;
+    QScrollArea *m_columns = nullptr;
+    QWidget *m_grid = nullptr;
+    QWidget *m_canvas = nullptr;
+    QBoxLayout *m_cards = nullptr;
+    Overlay *m_overlay = nullptr;
+    AddMomentCard *m_addMoment = nullptr;
+    QHash<QString, MomentCard *> m_cardsById;
+    QList<MomentCard *> m_order;
+    bool m_hideDetails = false;
+
+    std::optional<QString> m_deleteID;
+    QMessageBox *m_deleteDialog = nullptr;
+
+    struct Press
+    {
+        QPointer<BoardCard> card;
+        BoardDrag item;
+        QPointF at;
+        QPointer<QWidget> receiver;
+    };
+    std::optional<Press> m_press;
+    bool m_dragging = false;
+    QPixmap m_lifted;
+    QRectF m_liftedFrame;
+};
+
+} // namespace lumetra

@@ -1,0 +1,519 @@
+#include "app/EditorNavigation.h"
+#include "app/OpenDocument.h"
+#include "app/ScenarioBinding.h"
+#include "app/ScenarioRules.h"
+#include "app/style/ExpandableText.h"
+#include "app/style/GrowingTextEdit.h"
+#include "app/style/LazyTextField.h"
+#include "app/style/StudioStyle.h"
+#include "board/views/ActivityCard.h"
+#include "board/views/CompetencySheet.h"
+#include "board/views/CompetencyTags.h"
+#include "board/views/MomentCard.h"
+#include "board/views/ScenarioBoard.h"
+#include "model/L10n.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+Scenario parse(const char *json)
+{
+    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
+}
+
+// Three moments as a teacher would have them.
+const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
+    {"id":"M1","title":"Accueil","objectives":"Entrer dans le sujet","activities":[
+        {"id":"A1","title":"Lire le texte","type":"read","duration":15},
+        {"id":"A2","title":"Questions","type":"discuss","duration":10}]},
+    {"id":"M2","title":"Expérience","activities":[
+        {"id":"A3","title":"Observer une feuille","type":"investigate","duration":30,
+         "tools":["unknown-id"]}]},
+    {"id":"M3","title":"Bilan","activities":[]}]})";
+
+class BoardViewsTest : public ::testing::Test
+{
+protected:
+    explicit BoardViewsTest(const char *json = threeMoments)
+        : document(ScenarioDocument(parse(json), true, false), QString())
+    {
+    }
+
+    void SetUp() override
+    {
+        scroll.setWidgetResizable(true);
+        auto *content = new QWidget();
+        auto *layout = new QVBoxLayout(content);
+        board = new ScenarioBoard(binding, navigation, content);
+        layout->addWidget(board);
+        scroll.setWidget(content);
+        scroll.resize(1500, 900);
+        scroll.show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    Scenario scenario() const { return binding.scenario(); }
+    int steps() { return binding.undoStack()->count(); }
+
+    ActivityCard *activityCard(const QString &moment, int index)
+    {
+        return board->momentCard(moment)->activityCards().value(index);
+    }
+
+    // A pointer event sent to `widget`, at `at` in board coordinates.
+    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
+    {
+        const QPointF global = board->canvas()->mapToGlobal(at);
+        const QPointF local = widget->mapFromGlobal(global);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QPointF centreOf(QWidget *widget)
+    {
+        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
+    }
+
+    // Press on `source`, pass the 5-point threshold, move to `to`, and release there.
+    void drag(QWidget *source, QPointF to, bool release = true)
+    {
+        const QPointF start = centreOf(source);
+        mouse(source, QEvent::MouseButtonPress, start);
+        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
+        mouse(source, QEvent::MouseMove, to);
+        if (release)
+            mouse(source, QEvent::MouseButtonRelease, to);
+        settle();
+    }
+
+    OpenDocument document;
+    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
+    EditorNavigation navigation{StudioPane::Board};
+    QScrollArea scroll;
+    ScenarioBoard *board = nullptr;
+};
+
+class EmptyBoardTest : public BoardViewsTest
+{
+protected:
+    EmptyBoardTest()
+        : BoardViewsTest(R"({"meta":{"name":"Vide"},"sessions":[]})")
+    {
+    }
+};
+
+QStringList momentIds(const Scenario &scenario)
+{
+    QStringList ids;
+    for (const Moment &moment : scenario.moments())
+        ids.append(moment.id());
+    return ids;
+}
+
+QStringList activityIds(const Scenario &scenario, qsizetype moment)
+{
+    QStringList ids;
+    for (const Activity &activity : scenario.moment(moment)->activities())
+        ids.append(activity.id());
+    return ids;
+}
+
+} // namespace
+
+TEST_F(EmptyBoardTest, TheEmptyStateCreatesAMoment)
+{
+    EXPECT_TRUE(board->emptyState()->isVisible());
+    QTest::mouseClick(board->createMomentButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(scenario().moments().size(), 1);
+    EXPECT_EQ(scenario().moment(0)->fields.value(u"title"_s), JSONValue(u"Moment 1"_s));
+    EXPECT_EQ(steps(), 1);
+    EXPECT_FALSE(board->emptyState()->isVisible());
+    ASSERT_EQ(board->momentCards().size(), 1);
+    EXPECT_TRUE(board->momentCards().at(0)->isVisible());
+    // The editor is asked to reveal the new moment.
+    ASSERT_TRUE(navigation.focusMoment());
+    EXPECT_EQ(*navigation.focusMoment(), scenario().moment(0)->id());
+}
+
+TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
+{
+    MomentCard *bilan = board->momentCard(u"M3"_s);
+    QTest::mouseClick(bilan->addActivityButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(scenario().moment(2)->activities().size(), 1);
+    EXPECT_EQ(steps(), 1);
+
+    // Typing a title: one burst is one step, and the field keeps focus and caret throughout.
+    ActivityCard *card = activityCard(u"M3"_s, 0);
+    ASSERT_TRUE(card);
+    const int othersBefore = activityCard(u"M1"_s, 0)->rebuilds();
+    const int momentsBefore = board->momentCard(u"M1"_s)->rebuilds();
+    ASSERT_TRUE(card->titleField()->activate());
+    GrowingTextEdit *editor = card->titleField()->editor();
+    ASSERT_TRUE(editor);
+    editor->setFocus();
+    QTest::keyClicks(editor, u"Bilan final"_s);
+    settle();
+    EXPECT_EQ(scenario().activity(2, 0)->fields.value(u"title"_s), JSONValue(u"Bilan final"_s));
+    EXPECT_EQ(steps(), 2);
+    EXPECT_EQ(activityCard(u"M3"_s, 0), card);
+    EXPECT_EQ(card->titleField()->editor(), editor);
+    EXPECT_EQ(editor->textCursor().position(), 11);
+    EXPECT_EQ(activityCard(u"M1"_s, 0)->rebuilds(), othersBefore);
+    EXPECT_EQ(board->momentCard(u"M1"_s)->rebuilds(), momentsBefore);
+
+    // An undo elsewhere leaves the field as it is.
+    binding.endTypingBurst();
+    binding.apply([](const Scenario &s) { return BoardEdits::addActivity(s, {0, u"M1"_s}); });
+    binding.undoStack()->undo();
+    settle();
+    EXPECT_EQ(card->titleField()->editor(), editor);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->textCursor().position(), 11);
+
+    binding.undoStack()->undo();
+    EXPECT_EQ(scenario().activity(2, 0)->fields.value(u"title"_s), JSONValue(QString()));
+}
+
+TEST_F(BoardViewsTest, DurationsAreClampedOnlyWhenTyped)
+{
+    // A value from the file is shown as it is and never written back.
+    binding.replace(parse(R"({"sessions":[{"id":"M","activities":[
+        {"id":"a","duration":0},{"id":"b","duration":"x"},{"id":"c"}]}]})"));
+    binding.undoStack()->clear();
+    settle();
+    EXPECT_EQ(activityCard(u"M"_s, 0)->durationField()->text(), u"0"_s);
+    EXPECT_EQ(activityCard(u"M"_s, 1)->durationField()->text(), u"0"_s);
+    EXPECT_EQ(activityCard(u"M"_s, 2)->durationField()->text(), u"10"_s);
+    EXPECT_EQ(steps(), 0);
+    EXPECT_FALSE(scenario().activity(0, 2)->fields.contains(u"duration"_s));
+
+    struct Case
+    {
+        const char16_t *typed;
+        double stored;
+    };
+    for (const Case &c :
+         {Case{u"0", 1}, Case{u"-3", 1}, Case{u"250000", 100000}, Case{u"45", 45}}) {
+        QLineEdit *field = activityCard(u"M"_s, 0)->durationField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf16(c.typed));
+        settle();
+        EXPECT_EQ(scenario().activity(0, 0)->fields.value(u"duration"_s), JSONValue(c.stored))
+            << QString::fromUtf16(c.typed).toStdString();
+    }
+}
+
+TEST_F(BoardViewsTest, ModeMenusAndAiasWriteIds)
+{
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    for (QAction *action : card->modeChip(u"groupMode"_s)->menu()->actions()) {
+        if (action->data().toString() == u"individual"_s)
+            action->trigger();
+    }
+    EXPECT_EQ(scenario().activity(0, 0)->fields.value(u"groupMode"_s), JSONValue(u"individual"_s));
+    EXPECT_EQ(card->modeChip(u"groupMode"_s)->iconName(), u"individual"_s);
+    for (QAction *action : card->aiasChip()->menu()->actions()) {
+        if (action->data().toString() == u"3"_s)
+            action->trigger();
+    }
+    EXPECT_EQ(scenario().activity(0, 0)->fields.value(u"aias"_s),
+              JSONValue::parse(R"({"version":"2.1","status":"specified","level":3})"));
+    EXPECT_EQ(card->aiasChip()->label(), u"3"_s);
+    EXPECT_EQ(steps(), 2);
+}
+
+TEST_F(BoardViewsTest, DraggingAnActivityToAnotherMoment)
+{
+    ActivityCard *source = activityCard(u"M1"_s, 0);
+    MomentCard *target = board->momentCard(u"M2"_s);
+    ActivityCard *over = activityCard(u"M2"_s, 0);
+    // Just below the middle of the activity there: after it.
+    drag(source, centreOf(over) + QPointF(0, over->height() / 2.0 - 2));
+    EXPECT_EQ(activityIds(scenario(), 0), QStringList{u"A2"_s});
+    EXPECT_EQ(activityIds(scenario(), 1), (QStringList{u"A3"_s, u"A1"_s}));
+    EXPECT_EQ(steps(), 1);
+    EXPECT_FALSE(board->motion().drag());
+    (void)target;
+
+    // Onto the empty moment's "Activité" button: appended there.
+    drag(activityCard(u"M1"_s, 0), centreOf(board->momentCard(u"M3"_s)->addActivityButton()));
+    EXPECT_EQ(activityIds(scenario(), 2), QStringList{u"A2"_s});
+    EXPECT_EQ(steps(), 2);
+    binding.undoStack()->undo();
+    EXPECT_EQ(activityIds(scenario(), 0), QStringList{u"A2"_s});
+}
+
+TEST_F(BoardViewsTest, DraggingAMomentToANewPlace)
+{
+    MomentCard *first = board->momentCard(u"M1"_s);
+    MomentCard *last = board->momentCard(u"M3"_s);
+    drag(first, centreOf(last) + QPointF(last->width() / 2.0 - 5, 0));
+    EXPECT_EQ(momentIds(scenario()), (QStringList{u"M2"_s, u"M3"_s, u"M1"_s}));
+    EXPECT_EQ(steps(), 1);
+    // The cards follow, matched by id.
+    EXPECT_EQ(board->momentCards().last(), first);
+}
+
+TEST_F(BoardViewsTest, AShortMovementOrEscapeChangesNothing)
+{
+    MomentCard *first = board->momentCard(u"M1"_s);
+    const QPointF start = centreOf(first);
+    mouse(first, QEvent::MouseButtonPress, start);
+    mouse(first, QEvent::MouseMove, start + QPointF(3, 3));
+    EXPECT_FALSE(board->motion().drag());
+    mouse(first, QEvent::MouseButtonRelease, start + QPointF(3, 3));
+
+    drag(first, centreOf(board->momentCard(u"M3"_s)) + QPointF(200, 0), false);
+    ASSERT_TRUE(board->motion().drag());
+    EXPECT_TRUE(board->motion().slot());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(first, &escape);
+    EXPECT_FALSE(board->motion().drag());
+    EXPECT_FALSE(board->motion().slot());
+    mouse(first, QEvent::MouseButtonRelease, centreOf(board->momentCard(u"M3"_s)));
+    EXPECT_EQ(momentIds(scenario()), (QStringList{u"M1"_s, u"M2"_s, u"M3"_s}));
+    EXPECT_EQ(steps(), 0);
+}
+
+TEST_F(BoardViewsTest, SwitchingLayoutsEndsADragAndReregistersZones)
+{
+    EXPECT_EQ(board->layoutName(), u"columns"_s);
+    MomentCard *first = board->momentCard(u"M1"_s);
+    drag(first, centreOf(board->momentCard(u"M3"_s)), false);
+    ASSERT_TRUE(board->motion().drag());
+    EXPECT_TRUE(board->motion().frames().begin()->first.horizontal ||
+                board->motion().frames().begin()->first.target.kind !=
+                    BoardDropTarget::Kind::Moment);
+
+    navigation.setBoardLayout(u"list"_s);
+    settle();
+    EXPECT_FALSE(board->motion().drag());
+    EXPECT_TRUE(board->motion().frames().empty());
+    EXPECT_EQ(board->momentCard(u"M1"_s), first);
+    EXPECT_LT(first->width(), 800);
+
+    // In the list the moment zones are vertical.
+    MomentCard *last = board->momentCard(u"M3"_s);
+    drag(first, centreOf(last) + QPointF(0, last->height() / 2.0 - 5));
+    EXPECT_EQ(momentIds(scenario()), (QStringList{u"M2"_s, u"M3"_s, u"M1"_s}));
+    for (const auto &[slot, frame] : board->motion().frames())
+        EXPECT_FALSE(slot.horizontal);
+
+    navigation.setBoardLayout(u"unknown"_s);
+    EXPECT_EQ(board->layoutName(), u"columns"_s);
+    EXPECT_EQ(steps(), 1);
+}
+
+TEST_F(BoardViewsTest, AReadOnlyBoardRefusesEdits)
+{
+    binding.setReadOnly(true);
+    settle();
+    EXPECT_FALSE(board->canvas()->isEnabled());
+    QTest::mouseClick(board->momentCard(u"M3"_s)->addActivityButton(), Qt::LeftButton);
+    drag(board->momentCard(u"M1"_s), centreOf(board->momentCard(u"M3"_s)) + QPointF(200, 0));
+    board->addMoment();
+    board->moveMoment(0, 1);
+    EXPECT_FALSE(board->motion().drag());
+    EXPECT_EQ(momentIds(scenario()), (QStringList{u"M1"_s, u"M2"_s, u"M3"_s}));
+    EXPECT_EQ(steps(), 0);
+    EXPECT_FALSE(document.isEdited());
+}
+
+TEST_F(BoardViewsTest, MomentOperationsAndDeletionWithConfirmation)
+{
+    board->duplicateMoment(0);
+    settle();
+    ASSERT_EQ(scenario().moments().size(), 4);
+    EXPECT_EQ(scenario().moment(1)->fields.value(u"title"_s).toString(),
+              u"Accueil"_s + L10n::tr(u" — copie"_s));
+    ASSERT_EQ(board->momentCards().size(), 4);
+    // Moving needs the neighbour: the first cannot go up.
+    EXPECT_FALSE(board->momentCards().at(0)->actionsMenu()->actions().at(0)->isEnabled());
+    EXPECT_TRUE(board->momentCards().at(0)->actionsMenu()->actions().at(1)->isEnabled());
+    board->momentCards().at(3)->actionsMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(momentIds(scenario()).at(2), u"M3"_s);
+
+    // Cancelling keeps the moment; confirming removes it with its activities.
+    board->askDeleteMoment(u"M1"_s);
+    ASSERT_TRUE(board->deleteDialog());
+    board->deleteDialog()->button(QMessageBox::Cancel)->click();
+    settle();
+    EXPECT_TRUE(momentIds(scenario()).contains(u"M1"_s));
+    board->askDeleteMoment(u"M1"_s);
+    board->deleteDialog()->findChild<QPushButton *>(u"confirmDelete"_s)->click();
+    settle();
+    EXPECT_FALSE(momentIds(scenario()).contains(u"M1"_s));
+    EXPECT_EQ(steps(), 3);
+    EXPECT_FALSE(board->momentCard(u"M1"_s));
+}
+
+// Regression: deleting one of two activities that share an id removed both.
+TEST_F(BoardViewsTest, DeletingAnActivityRemovesThatOneOnly)
+{
+    binding.replace(parse(R"({"sessions":[{"id":"M","activities":[
+        {"id":"a","title":"un"},{"id":"a","title":"deux"},{"id":"b","title":"trois"}]}]})"));
+    settle();
+    MomentCard *moment = board->momentCard(u"M"_s);
+    ActivityCard *second = moment->activityCards().at(1);
+    second->actionsMenu()->actions().last()->trigger();
+    ASSERT_TRUE(moment->deleteDialog());
+    moment->deleteDialog()->findChild<QPushButton *>(u"confirmDelete"_s)->click();
+    settle();
+    QStringList titles;
+    for (const Activity &activity : scenario().moment(0)->activities())
+        titles.append(activity[u"title"_s]);
+    EXPECT_EQ(titles, (QStringList{u"un"_s, u"trois"_s}));
+}
+
+TEST_F(BoardViewsTest, CompetencyTagsAndPicker)
+{
+    ActivityCard *card = activityCard(u"M2"_s, 0);
+    EXPECT_TRUE(card->tags()->isVisible());
+    const QList<QLabel *> labels = card->tags()->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.at(0)->text(), u"unknown-id"_s);
+    EXPECT_EQ(labels.at(0)->textFormat(), Qt::PlainText);
+
+    CompetencySheet sheet(binding, card->ref());
+    sheet.show();
+    QListWidget *list = sheet.list();
+    ASSERT_TRUE(list);
+    QListWidgetItem *row = nullptr;
+    for (int i = 0; i < list->count() && !row; ++i) {
+        if (list->item(i)->flags() & Qt::ItemIsUserCheckable)
+            row = list->item(i);
+    }
+    ASSERT_TRUE(row);
+    const QString id = row->data(Qt::UserRole + 1).toString();
+    row->setCheckState(Qt::Checked);
+    settle();
+    EXPECT_EQ(
+        QString::fromUtf8(scenario().activity(1, 0)->fields.value(u"tools"_s).toJson({false})),
+        u"[\"unknown-id\",\""_s + id + u"\"]"_s);
+    EXPECT_EQ(card->tags()->findChildren<QLabel *>().size(), 2);
+
+    // Selection only shows the one known competency chosen.
+    sheet.selectionOnly()->setChecked(true);
+    int checkable = 0;
+    for (int i = 0; i < list->count(); ++i)
+        checkable += bool(list->item(i)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(checkable, 1);
+    EXPECT_TRUE(sheet.resetButton()->isVisibleTo(&sheet));
+
+    // Removing the unknown tag keeps the other.
+    card->tags()->findChildren<QToolButton *>(u"removeCompetency"_s).at(0)->click();
+    settle();
+    EXPECT_EQ(
+        QString::fromUtf8(scenario().activity(1, 0)->fields.value(u"tools"_s).toJson({false})),
+        u"[\""_s + id + u"\"]"_s);
+    EXPECT_EQ(steps(), 2);
+}
+
+TEST_F(BoardViewsTest, DocumentTextIsNeverRichText)
+{
+    const CompetencyTags::Tag tag = CompetencyTags::describe(JSONValue(u"<b>x</b>"_s));
+    EXPECT_EQ(tag.label, u"<b>x</b>"_s);
+    CompetencyTags tags;
+    JSONArray tools;
+    tools.append(u"<img src=x>"_s);
+    tags.setTools(tools);
+    QLabel *label = tags.findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->toolTip(), u"&lt;img src=x&gt;"_s);
+}
+
+TEST_F(BoardViewsTest, EditingOneCardRebuildsOnlyThatCard)
+{
+    QList<int> moments, activities;
+    for (MomentCard *card : board->momentCards()) {
+        moments.append(card->rebuilds());
+        for (ActivityCard *activity : card->activityCards())
+            activities.append(activity->rebuilds());
+    }
+    binding.apply([](const Scenario &s) {
+        return BoardEdits::setActivityField(s, {{0, u"M1"_s}, 1, u"A2"_s}, u"title"_s, u"Q"_s);
+    });
+    settle();
+    QList<int> momentsAfter, activitiesAfter;
+    for (MomentCard *card : board->momentCards()) {
+        momentsAfter.append(card->rebuilds());
+        for (ActivityCard *activity : card->activityCards())
+            activitiesAfter.append(activity->rebuilds());
+    }
+    EXPECT_EQ(momentsAfter, (QList<int>{moments[0] + 1, moments[1], moments[2]}));
+    EXPECT_EQ(activitiesAfter, (QList<int>{activities[0], activities[1] + 1, activities[2]}));
+
+    // A drag rebuilds nothing.
+    drag(activityCard(u"M1"_s, 0), centreOf(board->momentCard(u"M3"_s)), false);
+    QList<int> during;
+    for (MomentCard *card : board->momentCards())
+        during.append(card->rebuilds());
+    EXPECT_EQ(during, momentsAfter);
+}
+
+// Pictures of each layout for a person to look at, in both appearances; only when asked.
+TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
+{
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    for (const bool dark : {false, true}) {
+        // The application picks its appearance before any window, so the board is made anew.
+        StudioStyle::applyPalette(*app, dark);
+        QWidget *content = scroll.takeWidget();
+        delete content;
+        content = new QWidget();
+        auto *layout = new QVBoxLayout(content);
+        board = new ScenarioBoard(binding, navigation, content);
+        layout->addWidget(board);
+        scroll.setWidget(content);
+        settle();
+        for (const QString &layout : {u"list"_s, u"columns"_s}) {
+            navigation.setBoardLayout(layout);
+            settle();
+            if (layout == u"columns"_s) {
+                ActivityCard *source = activityCard(u"M1"_s, 0);
+                drag(source, centreOf(activityCard(u"M2"_s, 0)) + QPointF(40, 30), false);
+            }
+            settle();
+            scroll.grab().save(QString::fromLocal8Bit(folder) + u"/board-"_s + layout + u'-' +
+                               (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(board, &escape);
+        }
+    }
+    StudioStyle::applyPalette(*app, false);
+}
