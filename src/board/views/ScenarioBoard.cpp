@@ -172,10 +172,9 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
         if (const std::optional<QString> &id = m_navigation.focusMoment())
             reveal(*id);
     });
-    connect(&m_motion, &BoardMotion::offsetChanged, m_overlay, qOverload<>(&QWidget::update));
-    connect(&m_motion, &BoardMotion::slotChanged, m_overlay, qOverload<>(&QWidget::update));
-    connect(&m_motion, &BoardMotion::afterChanged, m_overlay, qOverload<>(&QWidget::update));
-    connect(&m_motion, &BoardMotion::dragChanged, m_overlay, qOverload<>(&QWidget::update));
+    for (auto changed : {&BoardMotion::offsetChanged, &BoardMotion::slotChanged,
+                         &BoardMotion::afterChanged, &BoardMotion::dragChanged})
+        connect(&m_motion, changed, this, &ScenarioBoard::feedbackChanged);
 
     qApp->installEventFilter(this);
     applyLayout(m_navigation.boardLayout());
@@ -458,6 +457,31 @@ void ScenarioBoard::startDrag()
     BoardCard *card = m_press->card;
     m_lifted = card->grab();
     m_liftedFrame = QRectF(card->mapTo(m_canvas, QPoint(0, 0)), card->size());
+    m_backdropRect = m_canvas->visibleRegion().boundingRect();
+    m_backdrop = m_canvas->grab(m_backdropRect);
+    m_overlay->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_lastFeedback = QRect();
+}
+
+QRect ScenarioBoard::feedbackRect() const
+{
+    if (!m_motion.drag())
+        return {};
+    const QPointF shift(m_motion.offset().width(), m_motion.offset().height());
+    QRectF covered = m_liftedFrame.united(m_liftedFrame.translated(shift).adjusted(-8, -2, 8, 14));
+    if (const std::optional<DropSlot> &slot = m_motion.slot()) {
+        const auto frame = m_motion.frames().find(*slot);
+        if (frame != m_motion.frames().end())
+            covered = covered.united(frame->second.adjusted(-14, -14, 14, 14));
+    }
+    return covered.toAlignedRect();
+}
+
+void ScenarioBoard::feedbackChanged()
+{
+    const QRect now = feedbackRect();
+    m_overlay->update(QRegion(now).united(m_lastFeedback));
+    m_lastFeedback = now;
 }
 
 void ScenarioBoard::drop(QPointF location, QSizeF translation)
@@ -480,8 +504,10 @@ void ScenarioBoard::cancelDrag()
     const bool was = m_dragging;
     m_dragging = false;
     m_press.reset();
-    m_lifted = QPixmap();
     m_motion.reset();
+    m_lifted = QPixmap();
+    m_backdrop = QPixmap();
+    m_overlay->setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (was)
         m_overlay->update();
 }
@@ -490,6 +516,8 @@ void ScenarioBoard::paintFeedback(QPainter &painter)
 {
     if (!m_motion.drag())
         return;
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(m_backdropRect.topLeft(), m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF shift(m_motion.offset().width(), m_motion.offset().height());
     if (!m_lifted.isNull()) {

@@ -74,6 +74,9 @@ private:
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();
     void paintFeedback(QPainter &painter);
+    // What the feedback covers now, so that a pointer move repaints only that and the last.
+    QRect feedbackRect() const;
+    void feedbackChanged();
     void refreshReadOnly();
 
     ScenarioBinding &m_binding;
@@ -110,6 +113,11 @@ private:
     bool m_dragging = false;
     QPixmap m_lifted;
     QRectF m_liftedFrame;
+    // The visible board as it was when the drag began: the overlay paints it opaquely, so a
+    // drag frame never repaints the cards beneath.
+    QPixmap m_backdrop;
+    QRect m_backdropRect;
+    QRect m_lastFeedback;
 };
 
 } // namespace lumetra

@@ -1,0 +1,158 @@
+// The board on a 500-activity scenario (moments of 20): one keystroke in an activity title to
+// the repainted card, and one drag frame (pointer move, target, insertion line painted).
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/board/bench_board
+#include "app/EditorNavigation.h"
+#include "app/OpenDocument.h"
+#include "app/ScenarioBinding.h"
+#include "app/ScenarioRules.h"
+#include "board/BoardEdits.h"
+#include "board/views/ActivityCard.h"
+#include "board/views/MomentCard.h"
+#include "board/views/ScenarioBoard.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+Scenario big()
+{
+    Scenario scenario = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 25; ++m) {
+        Moment moment = Moment::blank(u"Moment %1"_s.arg(m + 1));
+        QList<Activity> activities;
+        for (int a = 0; a < 20; ++a) {
+            Activity activity = Activity::blank();
+            activity.fields.insert(u"title"_s, u"Activité %1"_s.arg(m * 20 + a + 1));
+            activity.fields.insert(u"instructions"_s, u"Lire le document, puis répondre."_s);
+            activities.append(activity);
+        }
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    scenario.setMoments(moments);
+    return scenario;
+}
+
+struct Board
+{
+    OpenDocument document{ScenarioDocument(big(), true, false), QString()};
+    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
+    EditorNavigation navigation{StudioPane::Board};
+    QScrollArea scroll;
+    ScenarioBoard *board = nullptr;
+
+    Board()
+    {
+        scroll.setWidgetResizable(true);
+        auto *content = new QWidget();
+        auto *layout = new QVBoxLayout(content);
+        board = new ScenarioBoard(binding, navigation, content);
+        layout->addWidget(board);
+        scroll.setWidget(content);
+        scroll.resize(1500, 1000);
+        scroll.show();
+        QApplication::processEvents();
+    }
+
+    int rebuilds() const
+    {
+        int total = 0;
+        for (MomentCard *moment : board->momentCards()) {
+            total += moment->rebuilds();
+            for (ActivityCard *activity : moment->activityCards())
+                total += activity->rebuilds();
+        }
+        return total;
+    }
+};
+
+void keystroke(benchmark::State &state)
+{
+    Board b;
+    ActivityCard *card = b.board->momentCards().at(1)->activityCards().at(3);
+    const ActivityRef ref = card->ref();
+    QString title = u"Activité"_s;
+    int rebuilt = 0, cardRebuilt = 0, momentRebuilt = 0;
+    for (auto _ : state) {
+        title += u'x';
+        const int before = b.rebuilds();
+        const int cardBefore = card->rebuilds();
+        const int momentBefore = b.board->momentCards().at(1)->rebuilds();
+        b.binding.applyTyping(u"activity:title"_s, [&](const Scenario &s) {
+            return BoardEdits::setActivityField(s, ref, u"title"_s, title);
+        });
+        card->repaint();
+        rebuilt = b.rebuilds() - before;
+        cardRebuilt = card->rebuilds() - cardBefore;
+        momentRebuilt = b.board->momentCards().at(1)->rebuilds() - momentBefore;
+    }
+    state.counters["cards_rebuilt"] = rebuilt;
+    state.counters["activity_card"] = cardRebuilt;
+    state.counters["its_moment_card"] = momentRebuilt;
+}
+BENCHMARK(keystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void dragFrame(benchmark::State &state)
+{
+    Board b;
+    b.navigation.setBoardLayout(u"list"_s);
+    QApplication::processEvents();
+    QWidget *canvas = b.board->canvas();
+    ActivityCard *source = b.board->momentCards().at(0)->activityCards().at(0);
+    auto send = [&](QEvent::Type type, QPointF at) {
+        const QPointF global = canvas->mapToGlobal(at);
+        QMouseEvent event(type, source->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(source, &event);
+    };
+    const QPointF start = QRectF(source->mapTo(canvas, QPoint()), source->size()).center();
+    send(QEvent::MouseButtonPress, start);
+    send(QEvent::MouseMove, start + QPointF(0, 10));
+    qreal y = start.y();
+    int frames = 0, targeted = 0;
+    for (auto _ : state) {
+        ++frames;
+        y += 7;
+        if (y > start.y() + 900)
+            y = start.y();
+        send(QEvent::MouseMove, QPointF(start.x(), y));
+        QApplication::processEvents();
+        targeted += b.board->motion().slot() ? 1 : 0;
+    }
+    state.counters["targeted_share"] = frames ? double(targeted) / frames : 0;
+    state.counters["zones"] = double(b.board->motion().frames().size());
+}
+BENCHMARK(dragFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The board made and laid out for the first time, as when a window opens.
+void firstLayout(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Board b;
+        b.scroll.grab();
+    }
+}
+BENCHMARK(firstLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
