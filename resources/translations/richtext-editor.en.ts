@@ -59,5 +59,24 @@
     <message><source>Matrice</source><translation>Matrix</translation></message>
     <message><source>Équations alignées</source><translation>Aligned equations</translation></message>
     <message><source>Segment</source><translation>Segment</translation></message>
+    <message><source>Barre de formatage Markdown</source><translation>Markdown formatting bar</translation></message>
+    <message><source>Insérer une formule</source><translation>Insert a formula</translation></message>
+    <message><source>Saisissez du LaTeX ou partez d’un modèle.</source><translation>Type LaTeX or start from a template.</translation></message>
+    <message><source>Position</source><translation>Position</translation></message>
+    <message><source>Dans le texte</source><translation>Inline</translation></message>
+    <message><source>Centrée</source><translation>Centred</translation></message>
+    <message><source>Ex. : \frac{a}{b}</source><translation>E.g. \frac{a}{b}</translation></message>
+    <message><source>Modèles</source><translation>Templates</translation></message>
+    <message><source>Catégorie</source><translation>Category</translation></message>
+    <message><source>$…$ dans le texte · $$…$$ centrée</source><translation>$…$ inline · $$…$$ centred</translation></message>
+    <message><source>Annuler</source><translation>Cancel</translation></message>
+    <message><source>Insérer</source><translation>Insert</translation></message>
+    <message><source>Insérer : %@</source><translation>Insert: %@</translation></message>
+    <message><source>La formule apparaîtra ici.</source><translation>The formula will appear here.</translation></message>
+    <message><source>Affichage</source><translation>View</translation></message>
+    <message><source>L’aperçu apparaîtra ici.</source><translation>The preview will appear here.</translation></message>
+    <message><source>Markdown : **gras**, *italique*, ## titre, - liste, &gt; citation, [lien](https://…). LaTeX : $…$ ou $$…$$.</source><translation>Markdown: **bold**, *italic*, ## heading, - list, &gt; quote, [link](https://…). LaTeX: $…$ or $$…$$.</translation></message>
+    <message><source>Aide</source><translation>Help</translation></message>
+    <message><source>Terminé</source><translation>Done</translation></message>
 </context>
 </TS>
