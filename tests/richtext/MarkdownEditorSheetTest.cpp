@@ -2,6 +2,7 @@
 
 #include "app/style/ExpandableText.h"
 #include "model/L10n.h"
+#include "richtext/ManualScheduler.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/views/MarkdownEditorEnvironment.h"
 #include "richtext/views/MarkdownEditorHooks.h"
@@ -9,6 +10,7 @@
 #include "richtext/views/MarkdownTextView.h"
 #include "richtext/views/MarkdownToolbar.h"
 #include "richtext/views/MathAssistant.h"
+#include "richtext/views/RichWebView.h"
 #include "richtext/views/SegmentedPicker.h"
 
 #include <QApplication>
@@ -319,6 +321,47 @@ TEST(MarkdownEditorSheet, EnglishTexts)
     EXPECT_EQ(sheet.toolbar()->key(MarkdownAction::bold)->toolTip(), u"Bold (Ctrl+B)"_s);
     EXPECT_EQ(sheet.preview()->placeholder(), u"The preview will appear here."_s);
     EXPECT_EQ(sheet.layoutPicker()->accessibleName(), u"View"_s);
+}
+
+// The caret must never wait for the preview: with a huge text, keystrokes reach the draft and the
+// view at once while the preview and the field wait for pauses.
+TEST(MarkdownEditorSheet, HugeTextsTypeWithoutRefreshingThePreviewPerKey)
+{
+    QSettings().remove(u"markdownEditorLayout"_s);
+    QString formulas;
+    for (int i = 0; i < 10'000; ++i)
+        formulas += u"Soit $x_{%1}$.\n"_s.arg(i);
+    QString prose;
+    while (prose.size() < 1'000'000)
+        prose += QString(98, u'a') + u"\n\n"_s;
+    for (const QString &initial : {prose, formulas}) {
+        test::ManualScheduler clock;
+        Field field{initial, {}};
+        MarkdownEditorSheet sheet(u"Consigne"_s, field.binding(), {}, std::nullopt, {}, nullptr,
+                                  clock);
+        sheet.show();
+        QApplication::setActiveWindow(&sheet);
+        settle();
+        ASSERT_EQ(sheet.draft()->previewText(), initial);
+        ASSERT_TRUE(sheet.longPreview());
+        EXPECT_TRUE(sheet.longPreview()->isVisible());
+        EXPECT_FALSE(sheet.preview()->isVisible()) << "no native labels for a huge text";
+        int refreshes = 0;
+        QObject::connect(sheet.draft(), &MarkdownEditorDraft::previewTextChanged,
+                         [&] { ++refreshes; });
+        for (const char16_t c : u"abc") {
+            press(sheet.textView(), Qt::Key_A + (c - u'a'), Qt::NoModifier, QString(QChar(c)));
+            clock.advance(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(sheet.draft()->draftText(), initial + u"abc"_s);
+        EXPECT_EQ(refreshes, 0) << "no refresh while typing";
+        clock.advance(std::chrono::milliseconds(70));
+        EXPECT_EQ(refreshes, 1);
+        EXPECT_EQ(sheet.draft()->previewText(), initial + u"abc"_s);
+        EXPECT_TRUE(field.writes.isEmpty());
+        clock.advance(std::chrono::milliseconds(200));
+        EXPECT_EQ(field.writes, QStringList{initial + u"abc"_s});
+    }
 }
 
 TEST(MarkdownEditorEnvironment, ExpandableTextOpensTheSheetAndReceivesTheText)

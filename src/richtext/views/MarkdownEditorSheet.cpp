@@ -5,10 +5,12 @@
 #include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
 #include "richtext/MarkdownEditorController.h"
+#include "richtext/RichText.h"
 #include "richtext/views/MarkdownEditorHooks.h"
 #include "richtext/views/MarkdownPreview.h"
 #include "richtext/views/MarkdownTextView.h"
 #include "richtext/views/MarkdownToolbar.h"
+#include "richtext/views/RichWebView.h"
 #include "richtext/views/SegmentedPicker.h"
 
 #include <QEvent>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 
 using namespace Qt::StringLiterals;
 
@@ -265,7 +268,30 @@ void MarkdownEditorSheet::showPreview()
     // A hidden preview is not rendered; it catches up when it is shown again.
     if (m_draft->layout() == EditorLayout::write)
         return;
-    m_preview->setContent(m_draft->previewText(), previewFontSize, previewPlaceholder());
+    const QString &text = m_draft->previewText();
+    if (text.size() > longPreviewLength) {
+        RichWebContent content;
+        content.body = RichText::html(text);
+        content.fontSize = previewFontSize;
+        content.padding = 14;
+        content.style = RichWebStyle::fromPalette(palette(), font());
+        if (m_longPreview) {
+            m_longPreview->apply(std::move(content));
+        } else {
+            m_longPreview = new RichWebView(std::move(content), m_previewPane);
+            m_longPreview->page()->setBackgroundColor(Qt::transparent);
+            m_previewPane->layout()->addWidget(m_longPreview);
+        }
+        m_previewScroll->hide();
+        m_longPreview->show();
+        // The hidden native preview lets go of its labels.
+        m_preview->setContent(QString(), previewFontSize, previewPlaceholder());
+    } else {
+        if (m_longPreview)
+            m_longPreview->hide();
+        m_previewScroll->show();
+        m_preview->setContent(text, previewFontSize, previewPlaceholder());
+    }
     m_badge->adjustSize();
     m_badge->move(m_previewPane->width() - m_badge->width() - 6, 0);
     m_badge->raise();

@@ -19,6 +19,7 @@ class MarkdownEditorHooks;
 class MarkdownPreview;
 class MarkdownTextView;
 class MarkdownToolbar;
+class RichWebView;
 class SegmentedPicker;
 
 // The expanded editor of one Markdown field: toolbar, text and live preview in the layout chosen
@@ -30,6 +31,9 @@ class MarkdownEditorSheet : public QDialog
 public:
     static constexpr qreal editorFontSize = 15;
     static constexpr qreal previewFontSize = 14.5;
+    // Beyond this many UTF-16 units the preview is one scrolling page: native labels for such
+    // a text take seconds to lay out.
+    static constexpr qsizetype longPreviewLength = 20'000;
 
     // `onDone` runs after "Terminé" has written the draft; the default accepts the dialog.
     MarkdownEditorSheet(const QString &label, MarkdownEditorDraft::Field text,
@@ -51,6 +55,8 @@ public:
     MarkdownTextView *textView() const { return m_textView; }
     MarkdownToolbar *toolbar() const { return m_toolbar; }
     MarkdownPreview *preview() const { return m_preview; }
+    // Null until a long draft is previewed.
+    RichWebView *longPreview() const { return m_longPreview; }
     QWidget *editorPane() const { return m_editorPane; }
     QWidget *previewPane() const { return m_previewPane; }
     SegmentedPicker *layoutPicker() const { return m_layoutPicker; }
@@ -80,6 +86,7 @@ private:
     QWidget *m_editorPane = nullptr;
     QWidget *m_previewPane = nullptr;
     QScrollArea *m_previewScroll = nullptr;
+    RichWebView *m_longPreview = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_reminder = nullptr;
     QWidget *m_info = nullptr;
