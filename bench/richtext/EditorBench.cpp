@@ -2,11 +2,13 @@
 // layout). Run on an otherwise idle display:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/richtext/bench_markdown_editor
 //   (add --benchmark_repetitions=5 for min and median on a loaded machine)
+// CommitToField: the field at rest taking the committed draft.
 // Open: the sheet on a long text to its settled layout.
 // Keystroke: one key press into the text view, through the draft, to the repainted view.
 // PreviewSync: the main-thread part of a preview refresh (what the caret waits for).
 // PreviewTypeset: wall time from the refresh to the typeset page reporting its new height.
 
+#include "app/style/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownPreview.h"
 #include "richtext/views/MarkdownTextView.h"
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -179,6 +182,30 @@ BENCHMARK(BM_Open)
     ->Args({1'000'000, 0, 1})
     ->Args({1'000'000, 10'000, 0})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The sheet's write to the field it edits: the field at rest redraws its own preview.
+void BM_CommitToField(benchmark::State &state)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new ExpandableText(u"Consigne"_s);
+    column->addWidget(field);
+    window.resize(360, 400);
+    window.show();
+    const QString a = makeText(state.range(0), int(state.range(1)));
+    const QString b = a + u"\n\nFin."_s;
+    bool flip = false;
+    for (auto _ : state) {
+        field->edit(flip ? a : b);
+        flip = !flip;
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_CommitToField)
+    ->Args({50'000, 0})
+    ->Args({1'000'000, 0})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
