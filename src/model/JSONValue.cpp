@@ -904,69 +904,282 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-class Writer
+// The bytes of one JSON text, grown by doubling and written through a raw cursor: the writer's
+// small appends are then a bounds check and a copy.
+class ByteSink
 {
 public:
-    explicit Writer(JSONWriteOptions options)
-        : m_options(options)
+    QByteArray take()
     {
+        m_out.resize(m_size);
+        return std::move(m_out);
     }
 
-    QByteArray take() { return std::move(m_out); }
+    // Room for n more bytes, at the cursor.
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_out.size())
+            m_out.resize(std::max(m_size + n, m_out.size() * 2 + 256));
+        return m_out.data() + m_size;
+    }
+    void advance(qsizetype n) { m_size += n; }
+
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char *text, qsizetype n)
+    {
+        std::memcpy(room(n), text, size_t(n));
+        m_size += n;
+    }
+    void spaces(qsizetype n)
+    {
+        std::memset(room(n), ' ', size_t(n));
+        m_size += n;
+    }
+    void string(const QString &text);
+
+private:
+    QByteArray m_out;
+    qsizetype m_size = 0;
+};
+
+// Counts what ByteSink would hold, writing nothing.
+class CountingSink
+{
+public:
+    qsizetype size() const { return m_size; }
+    void put(char) { ++m_size; }
+    void put(const char *, qsizetype n) { m_size += n; }
+    void spaces(qsizetype n) { m_size += n; }
+    void string(const QString &text);
+
+private:
+    qsizetype m_size = 0;
+};
+
+// Code units that are written as they are: printable ASCII but the quote and the backslash.
+inline bool isVerbatim(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; }
+
+#if defined(__SSE2__)
+// Mask of the eight units at p that are not written as they are (two bits per unit).
+inline unsigned nonVerbatimMask(const char16_t *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed compares are safe: units of 0x8000 and above read as negative, hence below 0x20.
+    const __m128i low = _mm_cmplt_epi16(v, _mm_set1_epi16(0x20));
+    const __m128i high = _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F));
+    const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16('"'));
+    const __m128i backslash = _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, high), _mm_or_si128(quote, backslash))));
+}
+#endif
+
+// Length of the run of verbatim units at the start of [p, end).
+inline qsizetype verbatimRun(const char16_t *p, const char16_t *end)
+{
+    const char16_t *q = p;
+#if defined(__SSE2__)
+    while (end - q >= 8) {
+        const unsigned mask = nonVerbatimMask(q);
+        if (mask)
+            return (q - p) + std::countr_zero(mask) / 2;
+        q += 8;
+    }
+#endif
+    while (q < end && isVerbatim(*q))
+        ++q;
+    return q - p;
+}
+
+void ByteSink::string(const QString &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const qsizetype run = verbatimRun(p, end);
+        if (run) {
+            char *w = room(run);
+            qsizetype i = 0;
+#if defined(__SSE2__)
+            for (; i + 8 <= run; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + i), _mm_packus_epi16(v, v));
+            }
+#endif
+            for (; i < run; ++i)
+                w[i] = char(p[i]);
+            advance(run);
+            p += run;
+            continue;
+        }
+        const char16_t c = *p;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                put("\\\"", 2);
+                break;
+            case u'\\':
+                put("\\\\", 2);
+                break;
+            case u'\n':
+                put("\\n", 2);
+                break;
+            case u'\r':
+                put("\\r", 2);
+                break;
+            case u'\t':
+                put("\\t", 2);
+                break;
+            case u'\b':
+                put("\\b", 2);
+                break;
+            case u'\f':
+                put("\\f", 2);
+                break;
+            default: {
+                const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                put(esc, 6);
+            }
+            }
+            ++p;
+            continue;
+        }
+        uint cp = c;
+        if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+            cp = QChar::surrogateToUcs4(c, p[1]);
+            p += 2;
+        } else if (QChar::isSurrogate(c)) {
+            const char esc[] = {
+                '\\',       'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
+                hex[c & 15]};
+            put(esc, 6);
+            ++p;
+            continue;
+        } else {
+            ++p;
+        }
+        char *w = room(4);
+        if (cp < 0x800) {
+            w[0] = char(0xC0 | (cp >> 6));
+            w[1] = char(0x80 | (cp & 0x3F));
+            advance(2);
+        } else if (cp < 0x10000) {
+            w[0] = char(0xE0 | (cp >> 12));
+            w[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            w[2] = char(0x80 | (cp & 0x3F));
+            advance(3);
+        } else {
+            w[0] = char(0xF0 | (cp >> 18));
+            w[1] = char(0x80 | ((cp >> 12) & 0x3F));
+            w[2] = char(0x80 | ((cp >> 6) & 0x3F));
+            w[3] = char(0x80 | (cp & 0x3F));
+            advance(4);
+        }
+    }
+    put('"');
+}
+
+void CountingSink::string(const QString &text)
+{
+    m_size += 2;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const qsizetype run = verbatimRun(p, end);
+        m_size += run;
+        p += run;
+        if (p >= end)
+            break;
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            const bool shortEscape = c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' ||
+                                     c == u'\t' || c == u'\b' || c == u'\f';
+            m_size += shortEscape ? 2 : 6;
+        } else if (c < 0x800) {
+            m_size += 2;
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            m_size += 4;
+            ++p;
+        } else {
+            m_size += QChar::isSurrogate(c) ? 6 : 3;
+        }
+    }
+}
+
+template <class Sink> class Writer
+{
+public:
+    Writer(Sink &out, JSONWriteOptions options)
+        : m_out(out)
+        , m_options(options)
+    {
+    }
 
     void write(const JSONValue &value, int depth)
     {
         switch (value.type()) {
         case JSONValue::Type::Null:
-            m_out.append("null");
+            m_out.put("null", 4);
             break;
         case JSONValue::Type::Bool:
-            m_out.append(*value.boolean() ? "true" : "false");
+            if (*value.boolean())
+                m_out.put("true", 4);
+            else
+                m_out.put("false", 5);
             break;
         case JSONValue::Type::Number:
             writeNumber(*value.number());
             break;
         case JSONValue::Type::String:
-            writeString(*value.string());
+            m_out.string(*value.string());
             break;
         case JSONValue::Type::Array: {
             const JSONArray &array = *value.array();
             if (array.isEmpty()) {
-                m_out.append("[]");
+                m_out.put("[]", 2);
                 break;
             }
-            m_out.append('[');
+            m_out.put('[');
             bool first = true;
             for (const JSONValue &element : array) {
                 if (!first)
-                    m_out.append(',');
+                    m_out.put(',');
                 first = false;
                 newline(depth + 1);
                 write(element, depth + 1);
             }
             newline(depth);
-            m_out.append(']');
+            m_out.put(']');
             break;
         }
         case JSONValue::Type::Object: {
             const JSONObject &object = *value.object();
             if (object.isEmpty()) {
-                m_out.append("{}");
+                m_out.put("{}", 2);
                 break;
             }
-            m_out.append('{');
+            m_out.put('{');
             bool first = true;
             for (const auto &[key, member] : object) {
                 if (!first)
-                    m_out.append(',');
+                    m_out.put(',');
                 first = false;
                 newline(depth + 1);
-                writeString(key);
-                m_out.append(m_options.pretty ? ": " : ":");
+                m_out.string(key);
+                if (m_options.pretty)
+                    m_out.put(": ", 2);
+                else
+                    m_out.put(':');
                 write(member, depth + 1);
             }
             newline(depth);
-            m_out.append('}');
+            m_out.put('}');
             break;
         }
         }
@@ -977,8 +1190,8 @@ private:
     {
         if (!m_options.pretty)
             return;
-        m_out.append('\n');
-        m_out.append(QByteArray(depth * 2, ' '));
+        m_out.put('\n');
+        m_out.spaces(qsizetype(depth) * 2);
     }
 
     void writeNumber(double d)
@@ -991,87 +1204,11 @@ private:
             result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(d));
         else
             result = std::to_chars(buffer, buffer + sizeof buffer, d);
-        m_out.append(buffer, result.ptr - buffer);
+        m_out.put(buffer, result.ptr - buffer);
     }
 
-    void writeString(const QString &text)
-    {
-        static constexpr char hex[] = "0123456789abcdef";
-        m_out.append('"');
-        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-        const char16_t *end = p + text.size();
-        while (p < end) {
-            const char16_t c = *p;
-            if (c < 0x80) {
-                switch (c) {
-                case u'"':
-                    m_out.append("\\\"");
-                    break;
-                case u'\\':
-                    m_out.append("\\\\");
-                    break;
-                case u'\n':
-                    m_out.append("\\n");
-                    break;
-                case u'\r':
-                    m_out.append("\\r");
-                    break;
-                case u'\t':
-                    m_out.append("\\t");
-                    break;
-                case u'\b':
-                    m_out.append("\\b");
-                    break;
-                case u'\f':
-                    m_out.append("\\f");
-                    break;
-                default:
-                    if (c < 0x20) {
-                        const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                        m_out.append(esc, 6);
-                    } else {
-                        m_out.append(char(c));
-                    }
-                }
-                ++p;
-                continue;
-            }
-            uint cp = c;
-            if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-                cp = QChar::surrogateToUcs4(c, p[1]);
-                p += 2;
-            } else if (QChar::isSurrogate(c)) {
-                const char esc[] = {
-                    '\\',       'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
-                    hex[c & 15]};
-                m_out.append(esc, 6);
-                ++p;
-                continue;
-            } else {
-                ++p;
-            }
-            char utf8[4];
-            int n = 0;
-            if (cp < 0x800) {
-                utf8[n++] = char(0xC0 | (cp >> 6));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                utf8[n++] = char(0xE0 | (cp >> 12));
-                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            } else {
-                utf8[n++] = char(0xF0 | (cp >> 18));
-                utf8[n++] = char(0x80 | ((cp >> 12) & 0x3F));
-                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            }
-            m_out.append(utf8, n);
-        }
-        m_out.append('"');
-    }
-
+    Sink &m_out;
     JSONWriteOptions m_options;
-    QByteArray m_out;
 };
 
 } // namespace
@@ -1084,9 +1221,16 @@ JSONValue JSONValue::parse(QByteArrayView bytes)
 
 QByteArray JSONValue::toJson(JSONWriteOptions options) const
 {
-    Writer writer(options);
-    writer.write(*this, 0);
-    return writer.take();
+    ByteSink sink;
+    Writer<ByteSink>(sink, options).write(*this, 0);
+    return sink.take();
+}
+
+qsizetype JSONValue::jsonSize(JSONWriteOptions options) const
+{
+    CountingSink sink;
+    Writer<CountingSink>(sink, options).write(*this, 0);
+    return sink.size();
 }
 
 } // namespace lumetra

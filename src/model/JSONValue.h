@@ -187,6 +187,8 @@ public:
     // UTF-8 JSON text: keys sorted, "/" and non-ASCII written as they are, integral numbers
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;
+    // The size of toJson() with the same options, counted without writing it; throws the same.
+    qsizetype jsonSize(JSONWriteOptions options = {}) const;
 
 private:
     std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;

@@ -277,3 +277,89 @@ TEST(JSONValue, CanonicalEqualityLooksAtTheDifferingStretchOnly)
         EXPECT_EQ(canonicallyEqual(c.b, c.a), c.equal);
     }
 }
+
+namespace {
+
+// Random trees whose strings mix every case the writer treats apart: escapes, control
+// characters, two- to four-byte UTF-8, lone surrogates, and plain runs crossing block bounds.
+class RandomTree
+{
+public:
+    explicit RandomTree(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ULL + 1)
+    {
+    }
+
+    JSONValue value(int depth)
+    {
+        switch (below(depth > 3 ? 5 : 7)) {
+        case 0:
+            return JSONValue();
+        case 1:
+            return JSONValue(below(2) == 0);
+        case 2:
+            return JSONValue(below(2) ? double(int(below(2000)) - 1000) : below(100000) / 7.0);
+        case 3:
+        case 4:
+            return JSONValue(text());
+        case 5: {
+            JSONArray array;
+            for (uint n = below(5); n > 0; --n)
+                array.append(value(depth + 1));
+            return array;
+        }
+        default: {
+            JSONObject object;
+            for (uint n = below(5); n > 0; --n)
+                object.insert(text(), value(depth + 1));
+            return object;
+        }
+        }
+    }
+
+private:
+    uint below(uint n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint(m_state >> 33) % n;
+    }
+
+    QString text()
+    {
+        static const char16_t pieces[] = {u'a',  u'Z',  u' ',   u'/',   u'"',   u'\\',
+                                          u'\n', u'\t', 0x01,   0x1F,   0x7F,   0xE9,
+                                          0x7FF, 0x800, 0x2019, 0xFFFF, 0xD83D, 0xDE00};
+        QString out;
+        for (uint n = below(40); n > 0; --n) {
+            if (below(3) == 0)
+                out += QString(int(below(20)), u'x');
+            else
+                out += QChar(pieces[below(std::size(pieces))]);
+        }
+        return out;
+    }
+
+    quint64 m_state;
+};
+
+} // namespace
+
+TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
+{
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const JSONValue tree = RandomTree(seed).value(0);
+        for (const bool pretty : {true, false}) {
+            const QByteArray written = tree.toJson({.pretty = pretty});
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}), written.size());
+            EXPECT_EQ(JSONValue::parse(written), tree);
+        }
+    }
+}
+
+TEST(JSONValue, CountingFailsOnNonFiniteNumbersLikeTheWrite)
+{
+    const JSONValue value(JSONArray{1, JSONObject{{u"d"_s, INFINITY}}});
+    EXPECT_THROW(value.jsonSize(), JSONWriteError);
+    EXPECT_THROW(value.jsonSize({.pretty = false}), JSONWriteError);
+}
