@@ -123,12 +123,26 @@ QString token(QStringView text)
         appendCollapsed(out, text, true);
         return out;
     }
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    // Qt decomposes in place, moving the rest of the text at each decomposed character: short
+    // pieces keep a long cell linear. A piece may end before any character whose decomposition
+    // starts with a starter, since canonical reordering never crosses one.
+    const auto startsFresh = [](QChar c) {
+        return c.unicode() < 0x300 || (!c.isSurrogate() && c.combiningClass() == 0 &&
+                                       c.decompositionTag() == QChar::NoDecomposition);
+    };
     QString bare;
-    bare.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
+    bare.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + 64, text.size());
+        while (end < text.size() && !startsFresh(text[end]))
+            ++end;
+        const QString decomposed =
+            text.mid(start, end - start).toString().normalized(QString::NormalizationForm_D);
+        for (QChar c : decomposed) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                bare.append(c);
+        }
+        start = end;
     }
     appendCollapsed(out, bare.toCaseFolded(), false);
     return out;
@@ -352,32 +366,28 @@ JSONArray tools(const QString &text)
     const QStringView whole = QStringView(text).trimmed();
     if (whole.isEmpty() || whole == u"-")
         return result;
-    const auto aliases = ImportCatalogues::competencyAliases();
+    const auto aliases = ImportCatalogues::competencyIndex();
     for (QStringView piece : splitAny(text, u";|")) {
         const QString p = cleaned(piece);
         if (p.isEmpty())
             continue;
-        QString n = token(p);
+        const QString folded = token(p);
+        // The names are taken off the front of a view, so a long list is read once.
+        QStringView n(folded);
         QStringList ids;
         while (!n.isEmpty()) {
-            const CompetencyAlias *found = nullptr;
-            for (const CompetencyAlias &alias : *aliases) {
-                if (n == alias.label ||
-                    (n.startsWith(alias.label) && n.size() > alias.label.size() &&
-                     n.at(alias.label.size()) == u',')) {
-                    found = &alias;
-                    break;
-                }
-            }
+            const CompetencyAlias *found = aliases->leading(n);
             if (!found)
                 break;
             ids << found->id;
-            QStringView rest = QStringView(n).mid(found->label.size());
-            while (!rest.isEmpty() && (rest.front() == u',' || rest.front() == u' '))
-                rest = rest.mid(1);
-            while (!rest.isEmpty() && (rest.back() == u',' || rest.back() == u' '))
-                rest.chop(1);
-            n = cleaned(rest);
+            n = n.mid(found->label.size());
+            while (!n.isEmpty() && (n.front() == u',' || n.front() == u' '))
+                n = n.mid(1);
+            while (!n.isEmpty() && (n.back() == u',' || n.back() == u' '))
+                n.chop(1);
+            n = n.trimmed();
+            if (n == u"-")
+                n = {};
         }
         if (n.isEmpty()) {
             for (const QString &id : ids)
