@@ -1085,31 +1085,73 @@ void ByteSink::string(const QString &text)
     put('"');
 }
 
+// The bytes one unit (or surrogate pair) at p takes; advances p.
+inline qsizetype escapedSize(const char16_t *&p, const char16_t *end)
+{
+    const char16_t c = *p++;
+    if (c < 0x80) {
+        if (isVerbatim(c))
+            return 1;
+        const bool shortEscape = c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' ||
+                                 c == u'\t' || c == u'\b' || c == u'\f';
+        return shortEscape ? 2 : 6;
+    }
+    if (c < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+        ++p;
+        return 4;
+    }
+    return QChar::isSurrogate(c) ? 6 : 3;
+}
+
 void CountingSink::string(const QString &text)
 {
     m_size += 2;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = p + text.size();
-    while (p < end) {
-        const qsizetype run = verbatimRun(p, end);
-        m_size += run;
-        p += run;
-        if (p >= end)
-            break;
-        const char16_t c = *p++;
-        if (c < 0x80) {
-            const bool shortEscape = c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' ||
-                                     c == u'\t' || c == u'\b' || c == u'\f';
-            m_size += shortEscape ? 2 : 6;
-        } else if (c < 0x800) {
-            m_size += 2;
-        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
-            m_size += 4;
-            ++p;
-        } else {
-            m_size += QChar::isSurrogate(c) ? 6 : 3;
+#if defined(__SSE2__)
+    // Eight units at a time while none needs an escape or is a surrogate: one byte each, one
+    // more from U+0080 and another from U+0800. Other blocks are counted unit by unit.
+    const auto atLeast = [](__m128i flipped, int bound) {
+        return _mm_cmpgt_epi16(flipped, _mm_set1_epi16(short((bound - 1) ^ 0x8000)));
+    };
+    // Lanes count the extra bytes, -1 per compare that holds; summed before they could overflow.
+    __m128i extra = _mm_setzero_si128();
+    int pending = 0;
+    const auto flush = [&] {
+        const __m128i pairs = _mm_madd_epi16(extra, _mm_set1_epi16(-1));
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), pairs);
+        m_size += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+        extra = _mm_setzero_si128();
+        pending = 0;
+    };
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Flipped so that signed compares order the units as unsigned numbers.
+        const __m128i u = _mm_xor_si128(v, _mm_set1_epi16(short(0x8000)));
+        const __m128i surrogate = _mm_andnot_si128(atLeast(u, 0xE000), atLeast(u, 0xD800));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_andnot_si128(atLeast(u, 0x20), _mm_set1_epi16(-1)), surrogate),
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')),
+                         _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+        if (_mm_movemask_epi8(stop)) {
+            const char16_t *const blockEnd = p + 8;
+            while (p < blockEnd)
+                m_size += escapedSize(p, end);
+            continue;
         }
+        m_size += 8;
+        extra = _mm_add_epi16(extra, _mm_add_epi16(atLeast(u, 0x80), atLeast(u, 0x800)));
+        if (++pending == 16000)
+            flush();
+        p += 8;
     }
+    flush();
+#endif
+    while (p < end)
+        m_size += escapedSize(p, end);
 }
 
 template <class Sink> class Writer

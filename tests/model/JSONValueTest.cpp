@@ -357,6 +357,15 @@ TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
     }
 }
 
+TEST(JSONValue, CountsLongAccentedTexts)
+{
+    // Long enough for the counters of the block loop to be summed several times over.
+    const QString text = QString(u"élève → 𝄞 \"x\"\n"_s).repeated(100'000);
+    EXPECT_EQ(JSONValue(text).jsonSize(), JSONValue(text).toJson().size());
+    const QString plain = QString(u"été à la mer "_s).repeated(50'000);
+    EXPECT_EQ(JSONValue(plain).jsonSize(), plain.toUtf8().size() + 2);
+}
+
 TEST(JSONValue, CountingFailsOnNonFiniteNumbersLikeTheWrite)
 {
     const JSONValue value(JSONArray{1, JSONObject{{u"d"_s, INFINITY}}});
