@@ -15,6 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +100,32 @@ QString dotted(QString text)
     text.replace(u',', u'.');
     return text;
 }
+
+// Table cells repeat row after row: each thread keeps the answers for the short texts it has
+// already matched, dropped when too many pile up.
+template <class Result> class Memo
+{
+public:
+    const Result *find(const QString &text) const
+    {
+        const auto it = m_answers.constFind(text);
+        return it == m_answers.cend() ? nullptr : &*it;
+    }
+    void remember(const QString &text, const Result &result)
+    {
+        if (text.size() > kLongest)
+            return;
+        if (m_answers.size() >= kEntries)
+            m_answers.clear();
+        m_answers.insert(text, result);
+    }
+    void clear() { m_answers.clear(); }
+
+private:
+    static constexpr qsizetype kLongest = 200;
+    static constexpr qsizetype kEntries = 4096;
+    QHash<QString, Result> m_answers;
+};
 
 } // namespace
 
@@ -367,6 +394,15 @@ JSONArray tools(const QString &text)
     if (whole.isEmpty() || whole == u"-")
         return result;
     const auto aliases = ImportCatalogues::competencyIndex();
+    // Answers hold for the catalogue they were matched against.
+    thread_local std::shared_ptr<const CompetencyAliasIndex> memoIndex;
+    thread_local Memo<JSONArray> memo;
+    if (memoIndex != aliases) {
+        memo.clear();
+        memoIndex = aliases;
+    }
+    if (const JSONArray *known = memo.find(text))
+        return *known;
     for (QStringView piece : splitAny(text, u";|")) {
         const QString p = cleaned(piece);
         if (p.isEmpty())
@@ -396,6 +432,7 @@ JSONArray tools(const QString &text)
             result.append(p);
         }
     }
+    memo.remember(text, result);
     return result;
 }
 
@@ -543,8 +580,14 @@ QString choice(const QString &text, const QString &key)
     const FoldedList &list = foldedList(key);
     if (list.choices.isEmpty())
         return {};
+    thread_local std::map<const FoldedList *, Memo<QString>> memos;
+    Memo<QString> &memo = memos[&list];
+    if (const QString *known = memo.find(text))
+        return *known;
     const auto it = list.byName.constFind(token(text));
-    return it == list.byName.constEnd() ? list.choices.front().id : *it;
+    const QString id = it == list.byName.constEnd() ? list.choices.front().id : *it;
+    memo.remember(text, id);
+    return id;
 }
 
 void aias(const QString &text, Activity &activity)

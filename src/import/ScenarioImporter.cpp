@@ -79,7 +79,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     // The scenario is held to the decoder's limit as if written out pretty, but its tree is
     // decoded as it is: writing and parsing it again would only reproduce it.
     const JSONValue root(scenario.fields);
-    if (root.jsonSize() > Scenario::maxDocumentBytes)
+    if (root.jsonSize({}, Scenario::maxDocumentBytes) > Scenario::maxDocumentBytes)
         throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)

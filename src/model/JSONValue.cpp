@@ -940,23 +940,30 @@ public:
         m_size += n;
     }
     void string(const QString &text);
+    static constexpr bool full() { return false; }
 
 private:
     QByteArray m_out;
     qsizetype m_size = 0;
 };
 
-// Counts what ByteSink would hold, writing nothing.
+// Counts what ByteSink would hold, writing nothing; stops soon after passing the bound.
 class CountingSink
 {
 public:
+    explicit CountingSink(qsizetype bound)
+        : m_bound(bound)
+    {
+    }
     qsizetype size() const { return m_size; }
+    bool full() const { return m_size > m_bound; }
     void put(char) { ++m_size; }
     void put(const char *, qsizetype n) { m_size += n; }
     void spaces(qsizetype n) { m_size += n; }
     void string(const QString &text);
 
 private:
+    qsizetype m_bound = 0;
     qsizetype m_size = 0;
 };
 
@@ -1195,6 +1202,8 @@ public:
                 first = false;
                 newline(depth + 1);
                 write(element, depth + 1);
+                if (m_out.full())
+                    return;
             }
             newline(depth);
             m_out.put(']');
@@ -1219,6 +1228,8 @@ public:
                 else
                     m_out.put(':');
                 write(member, depth + 1);
+                if (m_out.full())
+                    return;
             }
             newline(depth);
             m_out.put('}');
@@ -1268,9 +1279,9 @@ QByteArray JSONValue::toJson(JSONWriteOptions options) const
     return sink.take();
 }
 
-qsizetype JSONValue::jsonSize(JSONWriteOptions options) const
+qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound) const
 {
-    CountingSink sink;
+    CountingSink sink(bound);
     Writer<CountingSink>(sink, options).write(*this, 0);
     return sink.size();
 }

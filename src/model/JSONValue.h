@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -188,7 +189,9 @@ public:
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;
     // The size of toJson() with the same options, counted without writing it; throws the same.
-    qsizetype jsonSize(JSONWriteOptions options = {}) const;
+    // Counting may stop once past the bound, with some size above it.
+    qsizetype jsonSize(JSONWriteOptions options = {},
+                       qsizetype bound = std::numeric_limits<qsizetype>::max()) const;
 
 private:
     std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;

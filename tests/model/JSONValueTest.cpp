@@ -352,6 +352,9 @@ TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
         for (const bool pretty : {true, false}) {
             const QByteArray written = tree.toJson({.pretty = pretty});
             EXPECT_EQ(tree.jsonSize({.pretty = pretty}), written.size());
+            // A bound the text reaches stops nothing; one it passes is reported as passed.
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}, written.size()), written.size());
+            EXPECT_GT(tree.jsonSize({.pretty = pretty}, written.size() / 2), written.size() / 2);
             EXPECT_EQ(JSONValue::parse(written), tree);
         }
     }
