@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
@@ -119,11 +120,17 @@ void textMerge(benchmark::State &state)
             state.SkipWithError("the text merge collided");
     }
 }
+double fastest(const std::vector<double> &runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+
 BENCHMARK(textMerge)
     ->Name("TextMerge")
     ->ArgName("lines")
     ->Arg(10000)
     ->Arg(100000)
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 
 bool writeFile(const QString &path, const QString &text)
@@ -162,6 +169,7 @@ BENCHMARK(gitMergeFile)
     ->Arg(10000)
     ->Arg(100000)
     ->UseRealTime() // git's time is a child's, which this process's CPU time does not see
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
