@@ -409,6 +409,10 @@ namespace {
 // Deeper texts are refused rather than risking the stack.
 constexpr int kMaxJSONDepth = 512;
 
+// What the pretty writer takes for a text and for a number.
+qsizetype writtenSize(const QString &text);
+qsizetype writtenSize(double number);
+
 class Parser
 {
 public:
@@ -419,6 +423,13 @@ public:
     {
         if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
             m_p += 3;
+    }
+
+    // The size of the pretty text of what was parsed, counted on the way; none when the tree
+    // differs from the text (repeated or recomposed keys).
+    std::optional<qsizetype> prettySize() const
+    {
+        return m_prettyExact ? std::optional<qsizetype>(m_pretty) : std::nullopt;
     }
 
     JSONValue parseDocument()
@@ -467,20 +478,29 @@ private:
         case '"':
             return JSONValue(parseString(true));
         case 't':
-            if (consumeLiteral("true", 4))
+            if (consumeLiteral("true", 4)) {
+                m_pretty += 4;
                 return JSONValue(true);
+            }
             break;
         case 'f':
-            if (consumeLiteral("false", 5))
+            if (consumeLiteral("false", 5)) {
+                m_pretty += 5;
                 return JSONValue(false);
+            }
             break;
         case 'n':
-            if (consumeLiteral("null", 4))
+            if (consumeLiteral("null", 4)) {
+                m_pretty += 4;
                 return JSONValue();
+            }
             break;
         default:
-            if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
-                return JSONValue(parseNumber());
+            if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9')) {
+                const double number = parseNumber();
+                m_pretty += writtenSize(number);
+                return JSONValue(number);
+            }
         }
         fail(u"valeur inattendue."_s);
     }
@@ -493,6 +513,7 @@ private:
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
+            m_pretty += 2;
             return JSONValue(JSONObject());
         }
         // One scratch list per depth, reused, so each object allocates its members once.
@@ -506,6 +527,8 @@ private:
             bool plain = false;
             QString key = parseString(true, &plain);
             keysCanonical = keysCanonical && plain;
+            if (!plain && m_prettyExact && canonicalKey(key) != key)
+                m_prettyExact = false;
             skipSpace();
             if (m_p >= m_end || *m_p != ':')
                 fail(u"« : » attendu."_s);
@@ -524,10 +547,14 @@ private:
             }
             fail(u"« , » ou « } » attendu."_s);
         }
+        const qsizetype count = qsizetype(members.size());
+        m_pretty += containerSize(count, depth) + 2 * count; // and ": " after each key
         std::vector<JSONObject::Member> exact(std::make_move_iterator(members.begin()),
                                               std::make_move_iterator(members.end()));
         members.clear();
-        return JSONValue(JSONObject::fromMembers(std::move(exact), keysCanonical));
+        JSONObject object = JSONObject::fromMembers(std::move(exact), keysCanonical);
+        m_prettyExact = m_prettyExact && object.size() == count;
+        return JSONValue(std::move(object));
     }
 
     JSONValue parseArray(int depth)
@@ -538,6 +565,7 @@ private:
         skipSpace();
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
+            m_pretty += 2;
             return JSONValue(JSONArray());
         }
         std::vector<JSONValue> &values = m_valueScratch[size_t(depth)];
@@ -556,10 +584,18 @@ private:
             }
             fail(u"« , » ou « ] » attendu."_s);
         }
+        m_pretty += containerSize(qsizetype(values.size()), depth);
         std::vector<JSONValue> exact(std::make_move_iterator(values.begin()),
                                      std::make_move_iterator(values.end()));
         values.clear();
         return JSONValue(JSONArray(std::move(exact)));
+    }
+
+    // Brackets, commas and the indented line of each of `count` elements at nesting `depth`
+    // (the root's members are at 1), and the closing bracket's line.
+    static qsizetype containerSize(qsizetype count, int depth)
+    {
+        return 2 + (count - 1) + count * (1 + 2 * qsizetype(depth)) + 1 + 2 * qsizetype(depth - 1);
     }
 
     double parseNumber()
@@ -740,6 +776,10 @@ private:
         }
         if (plain)
             *plain = !nonAscii && !escaped;
+        if (!escaped) {
+            // Without escapes the writer gives back the very bytes.
+            m_pretty += (q - start) + 2;
+        }
         if (!escaped && !nonAscii) {
             const size_t n = size_t(q - start);
             m_p = q + 1;
@@ -767,7 +807,10 @@ private:
                 close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        return decodeString(start, qMin(close, m_end) - start + 2);
+        QString text = decodeString(start, qMin(close, m_end) - start + 2);
+        if (escaped)
+            m_pretty += writtenSize(text);
+        return text;
     }
 
     // One pass from start to the closing quote: validates UTF-8 (so no text is silently
@@ -894,6 +937,8 @@ private:
     const unsigned char *m_p;
     const unsigned char *m_begin;
     const unsigned char *m_end;
+    qsizetype m_pretty = 0;
+    bool m_prettyExact = true;
     std::array<QString, 4096> m_interned;
     std::vector<std::vector<JSONObject::Member>> m_memberScratch =
         std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
@@ -1264,12 +1309,35 @@ private:
     JSONWriteOptions m_options;
 };
 
+qsizetype writtenSize(const QString &text)
+{
+    CountingSink sink(std::numeric_limits<qsizetype>::max());
+    sink.string(text);
+    return sink.size();
+}
+
+qsizetype writtenSize(double number)
+{
+    CountingSink sink(std::numeric_limits<qsizetype>::max());
+    Writer<CountingSink>(sink, {}).write(JSONValue(number), 0);
+    return sink.size();
+}
+
 } // namespace
 
 JSONValue JSONValue::parse(QByteArrayView bytes)
 {
     auto parser = std::make_unique<Parser>(bytes);
     return parser->parseDocument();
+}
+
+JSONValue JSONValue::parse(QByteArrayView bytes, qsizetype *prettySize)
+{
+    auto parser = std::make_unique<Parser>(bytes);
+    JSONValue value = parser->parseDocument();
+    if (prettySize)
+        *prettySize = parser->prettySize().value_or(-1);
+    return value;
 }
 
 QByteArray JSONValue::toJson(JSONWriteOptions options) const

@@ -185,6 +185,9 @@ public:
 
     // Parses JSON bytes; a bare string, number, true, false or null is accepted too.
     static JSONValue parse(QByteArrayView bytes);
+    // The same, also giving the size of the result's pretty toJson(), counted while parsing; -1
+    // when the text had repeated keys or keys not in canonical form.
+    static JSONValue parse(QByteArrayView bytes, qsizetype *prettySize);
     // UTF-8 JSON text: keys sorted, "/" and non-ASCII written as they are, integral numbers
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;

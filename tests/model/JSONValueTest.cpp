@@ -356,6 +356,10 @@ TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
             EXPECT_EQ(tree.jsonSize({.pretty = pretty}, written.size()), written.size());
             EXPECT_GT(tree.jsonSize({.pretty = pretty}, written.size() / 2), written.size() / 2);
             EXPECT_EQ(JSONValue::parse(written), tree);
+            // The parser counts the same size on the way, from either form of the text.
+            qsizetype counted = -2;
+            EXPECT_EQ(JSONValue::parse(written, &counted), tree);
+            EXPECT_EQ(counted, tree.toJson().size());
         }
     }
 }
@@ -367,6 +371,29 @@ TEST(JSONValue, CountsLongAccentedTexts)
     EXPECT_EQ(JSONValue(text).jsonSize(), JSONValue(text).toJson().size());
     const QString plain = QString(u"été à la mer "_s).repeated(50'000);
     EXPECT_EQ(JSONValue(plain).jsonSize(), plain.toUtf8().size() + 2);
+}
+
+TEST(JSONValue, ParsedSizeIsThatOfTheTreeNotOfTheText)
+{
+    const char *const texts[] = {
+        R"({"b" : [ 1.50, -0.0, 1e2, true, false, null ], "a": "\u00e9\/\n", "c": {}})",
+        R"(["\ud800x", "\"", {"k": []}, 10.0])",
+        "\xEF\xBB\xBF  \"caf\xC3\xA9\" ",
+        "12",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        qsizetype counted = -2;
+        const JSONValue value = JSONValue::parse(QByteArrayView(text), &counted);
+        EXPECT_EQ(counted, value.toJson().size());
+    }
+    // Where the tree holds fewer or other keys than the text, the parser cannot tell.
+    for (const char *text : {R"({"a": 1, "a": 2})", "{\"e\u0301\": 1}"}) {
+        SCOPED_TRACE(text);
+        qsizetype counted = -2;
+        JSONValue::parse(QByteArrayView(text), &counted);
+        EXPECT_EQ(counted, -1);
+    }
 }
 
 TEST(JSONValue, CountingFailsOnNonFiniteNumbersLikeTheWrite)
