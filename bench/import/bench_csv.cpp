@@ -163,7 +163,7 @@ int cell(int count)
     const auto index = ImportCatalogues::competencyIndex();
     QStringList names;
     for (const CompetencyAlias &alias : index->table()) {
-        if (!alias.label.contains(u',') && alias.label.size() <= 10)
+        if (!alias.label.contains(u',') && alias.label.size() <= 16)
             names << alias.label;
     }
     if (names.isEmpty())
