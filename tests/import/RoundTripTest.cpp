@@ -110,3 +110,51 @@ TEST(ExportImportRoundTrip, ChosenMomentsOnly)
     ASSERT_EQ(back.moments().size(), 1);
     EXPECT_EQ(back.moments().first()[u"title"_s], u"Synthèse"_s);
 }
+
+TEST(ExportImportRoundTrip, CsvFormulaCellsAreWrittenBehindAnApostropheAndReadBack)
+{
+    const struct
+    {
+        QString title;
+        QString written;
+    } cases[] = {
+        {u"=HYPERLINK(\"http://x\",\"y\")"_s, u"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")"_s},
+        {u"+1"_s, u"'+1"_s},
+        {u"-x"_s, u"'-x"_s},
+        {u"@SUM(A1)"_s, u"'@SUM(A1)"_s},
+        {u"\tx"_s, u"'\tx"_s},
+        // A text's own apostrophe before a formula keeps its place behind ours.
+        {u"'=x"_s, u"''=x"_s},
+        {u"'plain"_s, u"'plain"_s},
+        {u"a=b"_s, u"a=b"_s},
+    };
+    Scenario scenario = sample();
+    Moment moment = *scenario.moment(0);
+    QList<Activity> activities;
+    for (const auto &c : cases) {
+        Activity activity = Activity::blank();
+        activity.fields.insert(u"title"_s, c.title);
+        activity.fields.insert(u"duration"_s, 5);
+        activities << activity;
+    }
+    moment.setActivities(activities);
+    scenario.setMoment(moment, 0);
+    const QByteArray csv =
+        ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
+    const QString text = QString::fromUtf8(csv);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_TRUE(text.contains(u",\""_s + c.written + u"\","_s));
+    }
+    // Number columns are never guarded.
+    EXPECT_FALSE(text.contains(u"\"'1\""_s));
+    EXPECT_FALSE(text.contains(u"\"'5.0\""_s));
+
+    const Scenario back = ScenarioImporter::decode(csv, u"export.csv"_s);
+    const QList<Activity> read = back.moments().first().activities();
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i][u"title"_s], cases[i].title);
+    // The Excel sheet keeps the texts as they are: inline strings are never evaluated.
+    EXPECT_TRUE(ScenarioExporter::rows(scenario, false)[1][6] == cases[0].title);
+}
