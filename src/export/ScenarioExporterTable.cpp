@@ -112,7 +112,11 @@ QString sliderTexts(const JSONObject &meta)
             const JSONValue *value = object ? object->find(key) : nullptr;
             return value && value->isString() ? *value->string() : QString();
         };
-        texts.append(outcomeText(text(u"verb"_s), text(u"text"_s)));
+        QString item = outcomeText(text(u"verb"_s), text(u"text"_s));
+        // The reader takes a leading dash or bullet for the list's own.
+        if (item.startsWith(u'-') || item.startsWith(u'\u2022'))
+            item.prepend(u"- "_s);
+        texts.append(item);
     }
     return texts.join(listSeparator);
 }

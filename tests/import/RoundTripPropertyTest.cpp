@@ -4,6 +4,7 @@
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "support/RoundTripContent.h"
 
 #include <QLocale>
 
@@ -155,40 +156,6 @@ private:
     std::mt19937 m_random;
 };
 
-// What both exports promise to bring back, one line per value.
-std::string content(const Scenario &s, bool csv)
-{
-    QStringList out;
-    const JSONObject meta = s.meta();
-    out << u"name: "_s + s.name();
-    for (const char16_t *key : {u"description", u"command", u"teacherMaterials", u"personas"})
-        out << QString::fromUtf16(key) + u": "_s + meta.value(QString::fromUtf16(key)).toString();
-    for (const JSONValue &slider : meta.value(u"sliders"_s).toArray()) {
-        const JSONObject object = slider.toObject();
-        out << u"outcome: "_s + object.value(u"verb"_s).toString() + u" / "_s +
-                   object.value(u"text"_s).toString();
-    }
-    qsizetype number = 0;
-    for (const Moment &moment : s.moments()) {
-        ++number;
-        QString title = moment[u"title"_s];
-        // The table reader names an untitled session after its number.
-        if (csv && title.isEmpty())
-            title = L10n::fmt(u"Séance %@"_s, QString::number(number));
-        out << u"moment: "_s + title;
-        for (const char16_t *key : {u"objectives", u"intentions", u"notes"})
-            out << u"  "_s + QString::fromUtf16(key) + u": "_s + moment[QString::fromUtf16(key)];
-        for (const Activity &activity : moment.activities()) {
-            out << u"  activity: "_s + activity[u"title"_s] + u" / "_s +
-                       QString::number(activity.duration(), 'g', 17);
-            for (const char16_t *key : {u"description", u"instructions", u"notes"})
-                out << u"    "_s + QString::fromUtf16(key) + u": "_s +
-                           activity[QString::fromUtf16(key)];
-        }
-    }
-    return out.join(u'\n').toStdString();
-}
-
 QSet<QString> allMoments(const Scenario &scenario)
 {
     QSet<QString> ids;
@@ -227,8 +194,8 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
         const QByteArray markdown =
             ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, moments);
         try {
-            EXPECT_EQ(content(ScenarioImporter::decode(markdown, u"e.md"_s), false),
-                      content(scenario, false))
+            EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(markdown, u"e.md"_s), false),
+                      test::roundTripContent(scenario, false))
                 << markdown.toStdString();
         } catch (const std::exception &error) {
             ADD_FAILURE() << "Markdown refused: " << error.what() << "\n" << markdown.toStdString();
@@ -237,8 +204,8 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
         const QByteArray csv =
             ScenarioExporter::data(scenario, ScenarioFormat::csv, false, moments);
         try {
-            EXPECT_EQ(content(ScenarioImporter::decode(csv, u"e.csv"_s), true),
-                      content(scenario, true))
+            EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(csv, u"e.csv"_s), true),
+                      test::roundTripContent(scenario, true))
                 << csv.toStdString();
         } catch (const std::exception &error) {
             ADD_FAILURE() << "CSV refused: " << error.what() << "\n" << csv.toStdString();
