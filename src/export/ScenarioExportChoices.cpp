@@ -3,8 +3,7 @@
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
-
-#include <QSaveFile>
+#include "platform/SafeFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,11 +65,13 @@ std::optional<QByteArray> ScenarioExportChoices::build()
 
 bool ScenarioExportChoices::save(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        SafeFiles::writeReplacing(path, bytes);
         return true;
-    m_error = file.errorString();
-    return false;
+    } catch (const UserError &error) {
+        m_error = error.message();
+        return false;
+    }
 }
 
 } // namespace lumetra
