@@ -46,7 +46,7 @@ struct InlineConstruct
 
 // The constructs of one line in order, in one pass: at each place the earliest construct wins
 // (ties go to code, link, bold, italic) and the search goes on after it, as if the rest of the
-// line were a text of its own. Each pattern's next match is kept until it is passed, so a line
+// line were a text of its own. Each kind's next construct is kept until it is passed, so a line
 // is not searched again per construct.
 class InlineScanner
 {
@@ -58,15 +58,14 @@ private:
     struct Found
     {
         bool searched = false;
-        bool found = false;
         qsizetype base = 0;
-        InlineConstruct construct;
+        std::optional<InlineConstruct> construct;
     };
-    void search(int which, bool anchored);
+    // The leftmost construct of the kind starting at or after `from` (exactly there when
+    // anchored), the line's rest from m_position on seen as a text of its own.
+    std::optional<InlineConstruct> find(int which, qsizetype from, bool anchored) const;
 
     QStringView m_line;
-    QString m_probeCopy;
-    QStringView m_probe;
     qsizetype m_position = 0;
     Found m_found[4];
     bool m_present[4] = {};

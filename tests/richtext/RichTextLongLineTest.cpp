@@ -111,12 +111,34 @@ std::string describe(const QList<Span> &spans)
 TEST(RichTextLongLines, OnePassParserAgreesWithTheRecursiveDefinition)
 {
     const QString pieces[] = {
-        u"*"_s,         u"**"_s, u"`"_s,  u"["_s, u"]"_s, u"("_s, u")"_s,  u"$"_s,
-        u"$$"_s,        u"a"_s,  u"bc"_s, u" "_s, u"<"_s, u"&"_s, u"\t"_s, u"](http://x.fr)"_s,
-        u"mailto:a@b"_s};
+        u"*"_s,
+        u"**"_s,
+        u"`"_s,
+        u"["_s,
+        u"]"_s,
+        u"("_s,
+        u")"_s,
+        u"$"_s,
+        u"$$"_s,
+        u"a"_s,
+        u"bc"_s,
+        u" "_s,
+        u"<"_s,
+        u"&"_s,
+        u"\t"_s,
+        u"\n"_s,
+        u"\u2003"_s,
+        u"\f"_s,
+        u"](http://x.fr)"_s,
+        u"](HTTPS://X)"_s,
+        u"](http\u017F://x)"_s,
+        u"](mailto:a@b)"_s,
+        u"](ftp://x)"_s,
+        u"mailto:"_s,
+    };
     std::mt19937 random(5101);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < 100000; ++round) {
         QString line;
         for (int n = std::uniform_int_distribution<int>(0, 14)(random); n > 0; --n)
             line += pieces[pick(random)];
