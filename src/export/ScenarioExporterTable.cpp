@@ -113,8 +113,9 @@ QString sliderTexts(const JSONObject &meta)
             return value && value->isString() ? *value->string() : QString();
         };
         QString item = outcomeText(text(u"verb"_s), text(u"text"_s));
-        // The reader takes a leading dash or bullet for the list's own.
-        if (item.startsWith(u'-') || item.startsWith(u'\u2022'))
+        // The reader takes a dash or bullet at the start of the cell for the list's own; the
+        // separator's space keeps the later ones.
+        if (texts.isEmpty() && (item.startsWith(u'-') || item.startsWith(u'\u2022')))
             item.prepend(u"- "_s);
         texts.append(item);
     }

@@ -141,14 +141,15 @@ std::optional<QString> fenceMarker(QStringView line)
 
 bool steers(QStringView line)
 {
+    // A line the writer escaped steers behind its backslashes too, so that one more comes off.
+    while (line.startsWith(u'\\'))
+        line = line.mid(1);
     if (line.isEmpty())
         return false;
     const QChar first = line.front();
     // Headings of every level (and the title line), quoted moment fields.
     if (first == u'#' || first == u'>')
         return true;
-    if (first == u'\\')
-        return steers(line.mid(1));
     if (fenceMarker(line))
         return true;
     const Patterns &p = patterns();

@@ -120,9 +120,9 @@ public:
         JSONArray sliders;
         for (int i = below(4); i > 0; --i) {
             // A verb holds no colon and no list separator; a text may hold a colon.
-            const QString verbs[] = {QString(), u"Décrire"_s, u"Analyser"_s, u"Niveau"_s};
-            const QString texts[] = {u"le cycle"_s, u"a : b"_s, u"Titre: x"_s, u"## x"_s,
-                                     QString()};
+            const QString verbs[] = {QString(), u"Décrire"_s, u"Analyser"_s, u"Niveau"_s, u"-v"_s};
+            const QString texts[] = {u"le cycle"_s, u"a : b"_s,   u"Titre: x"_s, u"## x"_s,
+                                     u"• point"_s,  u"- tiret"_s, QString()};
             const QString verb = pick(verbs), outcome = pick(texts);
             if (!verb.isEmpty() || !outcome.isEmpty())
                 sliders.append(ImportValues::outcome(outcome, verb));
