@@ -2,7 +2,9 @@
 // so the markup line should cost a small multiple of the plain one.
 #include "richtext/RichText.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -40,6 +42,12 @@ const QString &codeLine()
     return line;
 }
 
+// The machine is shared: the least time of the repetitions is the one least disturbed.
+double minimum(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 template <typename F> void run(benchmark::State &state, const QString &line, F render)
 {
     for (auto _ : state)
@@ -58,23 +66,29 @@ void registerAll()
                                          run(s, text,
                                              [](const QString &l) { return RichText::spans(l); });
                                      })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
         benchmark::RegisterBenchmark(
             (std::string("attributed/") + name).c_str(),
             [&text](benchmark::State &s) {
                 run(s, text, [](const QString &l) { return RichText::attributed(l); });
             })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
         benchmark::RegisterBenchmark(
             (std::string("inlineHtml/") + name).c_str(),
             [&text](benchmark::State &s) {
                 run(s, text, [](const QString &l) { return RichText::inlineHtml(l); });
             })
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("html/") + name).c_str(), [&text](benchmark::State
-                                                                                        &s) {
-            run(s, text, [](const QString &l) { return RichText::html(l); });
-        })->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
+        benchmark::RegisterBenchmark((std::string("html/") + name).c_str(),
+                                     [&text](benchmark::State &s) {
+                                         run(s, text,
+                                             [](const QString &l) { return RichText::html(l); });
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
     }
 }
 
