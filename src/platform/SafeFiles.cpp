@@ -162,7 +162,11 @@ void SafeFiles::writeNew(const QString &path, const QByteArray &bytes)
 
 void SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    // A link keeps pointing at the document: the file it names is the one replaced.
+    const QFileInfo info(path);
+    const QString real =
+        info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray target = QFile::encodeName(real);
     const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
     QByteArray temporary;
     const int fd = openSibling(target, temporary);

@@ -75,6 +75,15 @@ TEST_F(SafeFilesTest, WriteReplacingSwapsTheContent)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(SafeFilesTest, WriteReplacingThroughALinkReplacesTheLinkedFile)
+{
+    SafeFiles::writeNew(path(u"Real.json"_s), "old");
+    ASSERT_TRUE(QFile::link(path(u"Real.json"_s), path(u"Link.json"_s)));
+    SafeFiles::writeReplacing(path(u"Link.json"_s), "new");
+    EXPECT_TRUE(QFileInfo(path(u"Link.json"_s)).isSymLink());
+    EXPECT_EQ(contents(path(u"Real.json"_s)), "new");
+}
+
 TEST_F(SafeFilesTest, MoveToTrashUsesTheUsersTrash)
 {
     SafeFiles::writeNew(path(u"Gone.json"_s), "x");
