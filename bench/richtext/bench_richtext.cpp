@@ -1,5 +1,6 @@
 // A 200 KB line of markup against a plain 200 KB line, in each renderer: the parse is one pass,
 // so the markup line should cost a small multiple of the plain one.
+#include "richtext/NativeMarkdownCache.h"
 #include "richtext/RichText.h"
 
 #include <algorithm>
@@ -80,6 +81,16 @@ void registerAll()
             [&text](benchmark::State &s) {
                 run(s, text, [](const QString &l) { return RichText::inlineHtml(l); });
             })
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", minimum);
+        // The native preview's path past its cache: blocks, then styled lines.
+        benchmark::RegisterBenchmark((std::string("native/") + name).c_str(),
+                                     [&text](benchmark::State &s) {
+                                         run(s, text, [](const QString &l) {
+                                             return NativeMarkdownCache::render(
+                                                 RichText::blocks(l));
+                                         });
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", minimum);
         benchmark::RegisterBenchmark((std::string("html/") + name).c_str(),
