@@ -30,9 +30,17 @@ QString extensionOf(const QString &filename)
 }
 
 // The decoded text is released once the records are read: it is as large as the file twice over.
+// Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
 ScenarioTableReader::Rows csvRows(QByteArrayView data)
 {
-    return ScenarioTableReader::csv(text(data));
+    ScenarioTableReader::Rows rows = ScenarioTableReader::csv(text(data));
+    for (QStringList &row : rows) {
+        for (QString &cell : row) {
+            if (cell.startsWith(u'\''))
+                cell = ScenarioTableReader::unguarded(std::move(cell));
+        }
+    }
+    return rows;
 }
 
 // The Excel, HTML and Word readers are not built yet; their formats are offered and answer as
