@@ -1,5 +1,6 @@
 #include "import/ScenarioImporter.h"
 
+#include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
@@ -35,13 +36,15 @@ ScenarioTableReader::Rows csvRows(QByteArrayView data)
     return ScenarioTableReader::csv(text(data));
 }
 
-// The Excel, HTML and Word readers are not built yet; their formats answer as unsupported
-// until they replace this one function.
+// The application's own HTML and Word exports will first be restored from their embedded copy
+// here; until then their visible content is read like any other page or document.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
-    Q_UNUSED(data);
-    Q_UNUSED(extension);
-    throw unsupportedFormat();
+    if (extension == u"xlsx")
+        return ScenarioTableReader::scenario(ScenarioOfficeReader::spreadsheet(data));
+    if (extension == u"docx")
+        return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
+    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(text(data)));
 }
 
 } // namespace

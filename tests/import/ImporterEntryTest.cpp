@@ -66,11 +66,16 @@ TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(ScenarioImporter::decode(native, name).name(), u"N"_s);
     }
-    // Excel, HTML and Word readers are not available yet and answer like any other format.
-    for (const QString &name : {u"a.txt"_s, u"a.xls"_s, u"noext"_s, u"json"_s, u"dir.json/file"_s,
-                                u"a.xlsx"_s, u"a.html"_s, u"a.htm"_s, u"a.docx"_s, u"a.json."_s}) {
+    for (const QString &name :
+         {u"a.txt"_s, u"a.xls"_s, u"noext"_s, u"json"_s, u"dir.json/file"_s, u"a.json."_s}) {
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); }, unsupported);
+    }
+    // The Office formats reach their readers, which see no archive here.
+    for (const QString &name : {u"a.XLSX"_s, u"a.docx"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(native, name); },
+                      u"Archive Office invalide, corrompue ou non prise en charge."_s);
     }
     EXPECT_EQ(ScenarioImporter::contentTypes(),
               QStringList({u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"xlsx"_s,
