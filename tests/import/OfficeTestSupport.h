@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <zlib.h>
 
@@ -177,3 +178,13 @@ inline QByteArray wordDocument(const QString &body)
 }
 
 } // namespace lumetra::test
+
+// Readable failures for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Texts compared as UTF-8, so that a failure shows them.
+#define EXPECT_TEXT(actual, expected)                                                              \
+    EXPECT_EQ(QString(actual).toStdString(), QString(expected).toStdString())
