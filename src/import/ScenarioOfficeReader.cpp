@@ -21,13 +21,8 @@ QList<XMLNode> descendants(const QList<XMLNode> &nodes, QStringView localName)
 QList<XMLNode> children(const XMLNode &node, QStringView localName)
 {
     QList<XMLNode> out;
-    if (node.isNull())
-        return out;
-    const QList<XMLNode> all = node.children();
-    for (const XMLNode &child : all) {
-        if (child.isElement() && child.localName() == localName)
-            out.append(child);
-    }
+    if (!node.isNull())
+        node.appendChildren(localName, out);
     return out;
 }
 

@@ -51,6 +51,19 @@ QList<XMLNode> XMLNode::children() const
     return out;
 }
 
+void XMLNode::appendChildren(QStringView localName, QList<XMLNode> &out) const
+{
+    const int id = m_tree->localNameId(localName);
+    if (id < 0)
+        return;
+    const auto &nodes = m_tree->m_nodes;
+    const int end = nodes[size_t(m_index)].end;
+    for (int i = m_index + 1; i < end; i = nodes[size_t(i)].end) {
+        if (nodes[size_t(i)].kind == Kind::Element && nodes[size_t(i)].localName == id)
+            out.append(XMLNode(m_tree, i));
+    }
+}
+
 void XMLNode::appendDescendants(QStringView localName, QList<XMLNode> &out) const
 {
     const int id = m_tree->localNameId(localName);
@@ -83,6 +96,14 @@ QString XMLNode::attribute(QStringView localName) const
 
 int XMLTree::localNameId(QStringView localName) const
 {
+    // A document uses a few dozen names; scanning them costs less than building a key.
+    if (m_localNames.size() <= 64) {
+        for (qsizetype i = 0; i < m_localNames.size(); ++i) {
+            if (m_localNames[i] == localName)
+                return int(i);
+        }
+        return -1;
+    }
     return m_localIds.value(localName.toString(), -1);
 }
 
@@ -151,6 +172,8 @@ public:
         m_tree.m_nodes.push_back(entry);
     }
 
+    void reserveText(qsizetype size) { m_tree.m_text.reserve(size); }
+
     XMLTree finish()
     {
         while (m_open.size() > 1)
@@ -162,6 +185,12 @@ public:
 private:
     int nameId(QStringView qualifiedName)
     {
+        if (m_tree.m_names.size() <= 64) {
+            for (qsizetype i = 0; i < m_tree.m_names.size(); ++i) {
+                if (m_tree.m_names[i] == qualifiedName)
+                    return int(i);
+            }
+        }
         const QString key = qualifiedName.toString();
         const auto found = m_nameIds.constFind(key);
         if (found != m_nameIds.constEnd())
@@ -234,6 +263,7 @@ XMLTree XMLTree::fromXml(QByteArrayView bytes)
     }
     reader.setNamespaceProcessing(false);
     XMLTreeBuilder builder;
+    builder.reserveText(bytes.size());
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:

@@ -35,6 +35,8 @@ public:
     // A text node's text; an element's or the document's text nodes below it, concatenated.
     QString stringValue() const;
     QList<XMLNode> children() const;
+    // Direct child elements with the local name, in order.
+    void appendChildren(QStringView localName, QList<XMLNode> &out) const;
     // Elements of this subtree (this node included) with the local name, in document order.
     void appendDescendants(QStringView localName, QList<XMLNode> &out) const;
     // The value of the first attribute with the local name; "" when there is none.
