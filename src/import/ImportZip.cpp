@@ -137,7 +137,9 @@ Files files(QByteArrayView archive)
                 L10n::tr(u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s));
 
         const QByteArrayView nameBytes = zip.slice(cursor + 46, nameLength);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // A leading U+FEFF is part of the name, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         const QString name = utf8.decode(nameBytes);
         if (utf8.hasError() || result.contains(name))
             throw invalidArchive();

@@ -111,6 +111,16 @@ TEST(ImportZip, FlagsOtherThanEncryptionMakeNoDifference)
     }
     // Without bit 11 the name is still read as UTF-8.
     EXPECT_TRUE(ImportZip::files(zipArchive({{"séance.xml", "x", 0}})).contains(u"séance.xml"_s));
+    // A leading byte-order mark belongs to the name, so these two names differ.
+    const auto marked = ImportZip::files(zipArchive({{"\xEF\xBB\xBF"
+                                                      "a",
+                                                      "1", 0},
+                                                     {"a", "2", 0}}));
+    EXPECT_EQ(marked.value(u"\uFEFFa"_s), "1");
+    EXPECT_EQ(marked.value(u"a"_s), "2");
+    // Overlong forms and encoded surrogates are not UTF-8.
+    expectGeneric(zipArchive({{"\xC0\xAF", "x", 0}}));
+    expectGeneric(zipArchive({{"\xED\xA0\x80", "x", 0}}));
 }
 
 TEST(ImportZip, EmptyDeflatedEntryIsNotDecodedAndNeedsAZeroCrc)
