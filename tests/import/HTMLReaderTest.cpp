@@ -81,7 +81,10 @@ TEST(HTMLReader, DepthIsCappedAndEmptyPagesAreEmpty)
         return u"<html><body>"_s + u"<span>"_s.repeated(depth) + u"<p>deep</p>"_s +
                u"</span>"_s.repeated(depth) + u"</body></html>"_s;
     };
+    // html, body, the spans, then p: the paragraph sits exactly at the cap, then one past it.
     EXPECT_TEXT(ScenarioOfficeReader::html(nested(XMLTree::maximumDepth - 3)), u"deep"_s);
+    test::expectRefusal([&] { ScenarioOfficeReader::html(nested(XMLTree::maximumDepth - 2)); },
+                        u"Ce document HTML est illisible ou trop profondément imbriqué."_s);
     test::expectRefusal([&] { ScenarioOfficeReader::html(nested(50000)); },
                         u"Ce document HTML est illisible ou trop profondément imbriqué."_s);
 }
