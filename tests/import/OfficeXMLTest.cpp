@@ -97,6 +97,16 @@ TEST(OfficeXML, RefusesDeclarationsWhateverTheEncoding)
     }
 }
 
+TEST(OfficeXML, RefusalsAreTranslated)
+{
+    L10n::Scope en(u"en"_s);
+    test::expectRefusal([] { R::part("<!DOCTYPE a><a/>"); },
+                        u"XML entity declarations are not accepted."_s);
+    test::expectRefusal([] { R::part("<a>"); }, u"The document contains an invalid XML file."_s);
+    test::expectRefusal([] { R::word("PK"); },
+                        u"Invalid, damaged or unsupported Office archive."_s);
+}
+
 TEST(OfficeXML, ReadsUtf16PartsFromTheirStoredBytes)
 {
     const QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a><t>été</t></a>"_s;
