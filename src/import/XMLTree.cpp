@@ -4,6 +4,7 @@
 #include <QXmlStreamReader>
 
 #include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
 #include <optional>
@@ -307,6 +308,12 @@ QString fromXmlChars(const xmlChar *chars)
 
 XMLTree XMLTree::fromHtml(const QString &text)
 {
+    // libxml2's global set-up is not safe to race; imports may run on worker threads.
+    static const bool initialised = [] {
+        xmlInitParser();
+        return true;
+    }();
+    Q_UNUSED(initialised);
     const QByteArray utf8 = text.toUtf8();
     const int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocFree> doc(

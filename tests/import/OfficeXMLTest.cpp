@@ -55,6 +55,8 @@ TEST(OfficeXML, TextRunsJoinRichTextRunsWithNothingBetween)
     const QList<XMLNode> items = R::descendants(tree.document().children(), u"si");
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(R::textRuns(items.first()), u"Séance un !"_s);
+    const XMLTree cdata = R::part("<si><t>a<![CDATA[<b>&amp;]]>c</t></si>");
+    EXPECT_EQ(R::textRuns(cdata.document().children().first()), u"a<b>&amp;c"_s);
     // The node itself does not count.
     const XMLNode t = R::descendants(items, u"t").first();
     EXPECT_EQ(R::textRuns(t), QString());
