@@ -1,6 +1,5 @@
 #include "app/LaunchOptions.h"
 #include "app/style/Platform.h"
-#include "app/style/StudioStyle.h"
 #include "app/views/FirstPaintProbe.h"
 #include "app/views/LumetraApp.h"
 
@@ -16,10 +15,6 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(u"Lumetra"_s);
     QCoreApplication::setApplicationName(u"Lumetra"_s);
     QGuiApplication::setDesktopFileName(u"eu.lumetra.Lumetra"_s);
-    // "--dark" darkens the start and document windows only; the rest follows the system.
-    lumetra::StudioStyle::applyPalette(
-        app, lumetra::StudioStyle::wantsDark({}, QApplication::palette()));
-
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(lumetra::Platform::appIcon())));
 
     lumetra::FirstPaintProbe::installIfAsked();

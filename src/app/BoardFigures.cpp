@@ -6,12 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-namespace {
-
-constexpr double defaultActivityMinutes = 10;
-
-} // namespace
-
 BoardFigures BoardFigures::from(const Scenario &scenario)
 {
     BoardFigures figures;
@@ -32,8 +26,7 @@ BoardFigures BoardFigures::from(const Scenario &scenario)
                 continue;
             Segment segment;
             segment.type = object->value(u"type"_s).toString();
-            const JSONValue *duration = object->find(u"duration"_s);
-            segment.minutes = !duration ? defaultActivityMinutes : duration->number().value_or(0);
+            segment.minutes = Activity::durationOf(*object);
             figures.totalMinutes += segment.minutes;
             figures.segments.append(segment);
         }

@@ -12,12 +12,6 @@ DocumentController::DocumentController(QObject *parent)
 {
 }
 
-DocumentController &DocumentController::shared()
-{
-    static DocumentController instance;
-    return instance;
-}
-
 QString DocumentController::standardPath(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -31,12 +25,25 @@ OpenDocument *DocumentController::open(const QString &path)
         return existing;
     }
     ScenarioDocument document = ScenarioDocument::fromImported(ScenarioFiles::read(file));
-    return adopt(new OpenDocument(std::move(document), file, this));
+    return adopt(new OpenDocument(std::move(document), file, false, this));
+}
+
+OpenDocument *DocumentController::openContinuing(const QString &path, const Scenario &current)
+{
+    const QString file = standardPath(path);
+    if (OpenDocument *existing = documentForFile(file)) {
+        emit raiseRequested(existing);
+        return existing;
+    }
+    ScenarioDocument document = ScenarioDocument::fromImported(ScenarioFiles::read(file));
+    const bool edited = !(document.scenario == current);
+    document.scenario = current;
+    return adopt(new OpenDocument(std::move(document), file, edited, this));
 }
 
 OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document)
 {
-    return adopt(new OpenDocument(document, QString(), this));
+    return adopt(new OpenDocument(document, QString(), false, this));
 }
 
 OpenDocument *DocumentController::adopt(OpenDocument *document)

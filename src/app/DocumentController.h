@@ -15,12 +15,15 @@ class DocumentController : public QObject
     Q_OBJECT
 
 public:
+    // The application makes one and keeps it for its lifetime.
     explicit DocumentController(QObject *parent = nullptr);
-    static DocumentController &shared();
 
     // Opens the file as a document, or returns the document already open on it (then
     // `raiseRequested` is emitted). Throws the reader's UserError.
     OpenDocument *open(const QString &path);
+    // Opens a file just written from another document, going on with that document's
+    // scenario (edits made while the file was written), edited when it differs from the file.
+    OpenDocument *openContinuing(const QString &path, const Scenario &current);
     // A document without a file.
     OpenDocument *openUntitled(const ScenarioDocument &document);
 

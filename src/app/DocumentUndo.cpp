@@ -91,9 +91,18 @@ DocumentUndo::DocumentUndo(ScenarioHolder &document, Merge merge, QObject *paren
     , m_document(document)
     , m_merge(std::move(merge))
 {
+    m_burstPause.setSingleShot(true);
+    m_burstPause.setInterval(burstPauseMs);
+    connect(&m_burstPause, &QTimer::timeout, this, &DocumentUndo::endBurst);
 }
 
-void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack)
+void DocumentUndo::endBurst()
+{
+    m_burst.clear();
+    m_burstPause.stop();
+}
+
+void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack, const QString &burst)
 {
     const Scenario current = m_document.currentScenario();
     if (scenario == current)
@@ -109,7 +118,18 @@ void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack)
             m_turnEndScheduled = false;
         });
     }
-    stack->push(new ScenarioChange(m_document, m_merge, current, scenario, m_turn));
+    quint64 turn = m_turn;
+    if (!burst.isEmpty()) {
+        // Burst steps are numbered apart from the event-loop turns so the two never merge.
+        if (burst != m_burst)
+            m_burstTurn = (quint64(1) << 63) | ++m_bursts;
+        m_burst = burst;
+        m_burstPause.start();
+        turn = m_burstTurn;
+    } else if (!m_burst.isEmpty()) {
+        endBurst();
+    }
+    stack->push(new ScenarioChange(m_document, m_merge, current, scenario, turn));
 }
 
 } // namespace lumetra

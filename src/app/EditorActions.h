@@ -18,6 +18,8 @@ struct EditorActions
     // "list", "columns" or "grid".
     std::function<void(const QString &)> setLayout;
     std::function<void()> searchSite;
+    // Opens the window's classification sheet (folder, tags, favourite).
+    std::function<void()> organize;
 };
 
 } // namespace lumetra

@@ -18,41 +18,48 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
     : QObject(parent)
     , m_document(document)
     , m_context(std::move(context))
-    , m_undo(*document, m_context.merge)
+    , m_binding(document, m_context.merge, m_context.sameContent)
+    , m_navigation(m_context.launch.pane.value_or(initialPane(document->document())))
     , m_fileURL(document->filePath())
 {
     const ScenarioDocument &doc = document->document();
     const LaunchOptions &launch = m_context.launch;
-    m_pane = launch.pane.value_or(initialPane(doc));
-    m_showAssistant = launch.assistant;
+    m_navigation.setShowAssistant(launch.assistant);
     if (launch.models)
-        m_sheets.append(Sheet::Models);
+        m_navigation.requestSheet(Sheet::Models);
     if (launch.exportSheet)
-        m_sheets.append(Sheet::Export);
+        m_navigation.requestSheet(Sheet::Export);
     m_started = doc.enteredEditor;
     m_fileTitle = doc.scenario.name();
-    m_boardLayout = storedLayout(doc.scenario);
-    m_lastLayout = m_boardLayout;
+    m_lastLayout = storedLayout(doc.scenario);
+    m_navigation.setBoardLayout(m_lastLayout);
     m_lastName = m_fileTitle;
 
     m_renameTimer.setSingleShot(true);
     m_renameTimer.setInterval(m_context.renameDelayMs);
     connect(&m_renameTimer, &QTimer::timeout, this, &EditorState::renameFileAfterTitle);
-    m_focusReset.setSingleShot(true);
-    m_focusReset.setInterval(focusHoldMs);
-    connect(&m_focusReset, &QTimer::timeout, this, [this] { setFocusMoment(std::nullopt); });
-    m_revealTimer.setSingleShot(true);
-    m_revealTimer.setInterval(revealDelayMs);
-    connect(&m_revealTimer, &QTimer::timeout, this, [this] {
-        if (m_revealID)
-            setFocusMoment(m_revealID);
-        m_revealID.reset();
+    // A layout stored by an undo or a merge shows; the name waits for the rename.
+    connect(&m_binding, &ScenarioBinding::viewStateChanged, this, [this] {
+        const QString stored = layout();
+        if (stored != m_lastLayout) {
+            m_lastLayout = stored;
+            m_navigation.setBoardLayout(stored);
+        }
     });
-    connect(document, &OpenDocument::changed, this, &EditorState::documentChanged);
-    connect(document, &OpenDocument::filePathChanged, this, &EditorState::fileChanged);
-    connect(document, &OpenDocument::editedChanged, this, [this](bool edited) {
-        if (!edited)
-            m_undoStack.setClean();
+    connect(&m_binding, &ScenarioBinding::metaChanged, this, [this] {
+        const QString name = scenario().name();
+        if (name != m_lastName) {
+            m_lastName = name;
+            m_renameTimer.start();
+        }
+    });
+    // Save As moves the document to another file: the window follows the file it writes to.
+    connect(document, &OpenDocument::filePathChanged, this, [this] {
+        const QString path = m_document ? m_document->filePath() : QString();
+        if (!path.isEmpty() && DocumentController::standardPath(path) !=
+                                   DocumentController::standardPath(currentFile()))
+            m_renamedFileURL = path;
+        emit fileChanged();
     });
 }
 
@@ -63,42 +70,6 @@ template <typename Body> void EditorState::guarded(Body &&body)
     } catch (const UserError &error) {
         setMessage(error.message());
     }
-}
-
-Scenario EditorState::scenario() const
-{
-    return m_document ? m_document->currentScenario() : Scenario();
-}
-
-void EditorState::setScenario(const Scenario &next)
-{
-    if (!m_document)
-        return;
-    if (m_readOnly) {
-        const Scenario current = scenario();
-        if (!(next == current) && !(m_context.sameContent && m_context.sameContent(next, current)))
-            return;
-    }
-    m_undo.replace(next, &m_undoStack);
-}
-
-void EditorState::documentChanged()
-{
-    const Scenario current = scenario();
-    const QString stored = storedLayout(current);
-    if (stored != m_lastLayout) {
-        m_lastLayout = stored;
-        if (m_boardLayout != stored) {
-            m_boardLayout = stored;
-            emit boardLayoutChanged(stored);
-        }
-    }
-    const QString name = current.name();
-    if (name != m_lastName) {
-        m_lastName = name;
-        m_renameTimer.start();
-    }
-    emit scenarioChanged();
 }
 
 StudioPane EditorState::initialPane(const ScenarioDocument &document)
@@ -131,27 +102,24 @@ bool EditorState::detailsVisible() const
 
 void EditorState::setDetailsVisible(bool visible)
 {
-    Scenario next = scenario();
-    next.fields.insert(u"intentionsCollapsed"_s, !visible);
-    setScenario(next);
+    m_binding.apply([visible](const Scenario &current) {
+        return ScenarioEdits::setRootField(current, u"intentionsCollapsed"_s, !visible);
+    });
 }
 
 void EditorState::chooseLayout(const QString &layout)
 {
-    if (m_boardLayout == layout)
+    if (m_navigation.boardLayout() == layout)
         return;
-    m_boardLayout = layout;
-    emit boardLayoutChanged(layout);
+    m_navigation.setBoardLayout(layout);
     // Written on a later turn: a quick second choice leaves only the last one in the file.
     QTimer::singleShot(0, this, [this, layout] {
-        if (m_boardLayout != layout || this->layout() == layout)
+        if (m_navigation.boardLayout() != layout || this->layout() == layout)
             return;
-        Scenario next = scenario();
-        JSONObject meta = next.meta();
-        meta.insert(u"boardLayout"_s, layout);
-        next.fields.insert(u"meta"_s, meta);
         m_lastLayout = layout;
-        setScenario(next);
+        m_binding.apply([layout](const Scenario &current) {
+            return ScenarioEdits::setMeta(current, u"boardLayout"_s, layout);
+        });
     });
 }
 
@@ -170,59 +138,16 @@ void EditorState::setStarted(bool started)
         adoptIntoFolder();
 }
 
-void EditorState::setPane(StudioPane pane)
-{
-    if (m_pane == pane)
-        return;
-    m_pane = pane;
-    emit paneChanged(pane);
-    // The conversation shows in one place only.
-    if (pane == StudioPane::Assistant)
-        setShowAssistant(false);
-}
-
-void EditorState::setShowAssistant(bool show)
-{
-    if (m_showAssistant == show)
-        return;
-    m_showAssistant = show;
-    emit showAssistantChanged(show);
-}
-
 void EditorState::setReadOnly(bool readOnly)
 {
-    if (m_readOnly == readOnly)
+    if (m_binding.readOnly() == readOnly)
         return;
-    m_readOnly = readOnly;
-    emit readOnlyChanged(readOnly);
+    m_binding.setReadOnly(readOnly);
     if (readOnly) {
-        setShowAssistant(false);
-        if (m_pane == StudioPane::Assistant)
-            setPane(StudioPane::Board);
+        m_navigation.setShowAssistant(false);
+        if (m_navigation.pane() == StudioPane::Assistant)
+            m_navigation.setPane(StudioPane::Board);
     }
-}
-
-EditorState::Sheet EditorState::sheet() const
-{
-    return m_sheets.isEmpty() ? Sheet::None : m_sheets.first();
-}
-
-void EditorState::requestSheet(Sheet sheet)
-{
-    if (sheet == Sheet::None || m_sheets.contains(sheet))
-        return;
-    const Sheet before = this->sheet();
-    m_sheets.append(sheet);
-    if (this->sheet() != before)
-        emit sheetChanged(this->sheet());
-}
-
-void EditorState::dismissSheet(Sheet sheet)
-{
-    const Sheet before = this->sheet();
-    m_sheets.removeAll(sheet);
-    if (this->sheet() != before)
-        emit sheetChanged(this->sheet());
 }
 
 void EditorState::setMessage(const std::optional<QString> &message)
@@ -231,14 +156,6 @@ void EditorState::setMessage(const std::optional<QString> &message)
         return;
     m_message = message;
     emit messageChanged();
-}
-
-void EditorState::setFocusMoment(const std::optional<QString> &id)
-{
-    m_focusMoment = id;
-    emit focusMomentChanged();
-    if (id)
-        m_focusReset.start();
 }
 
 void EditorState::askDeleteMoment(const std::optional<QString> &id)
@@ -253,48 +170,26 @@ void EditorState::confirmDeleteMoment()
 {
     if (m_deleteMoment) {
         const QString id = *m_deleteMoment;
-        QList<Moment> kept;
-        for (const Moment &moment : scenario().moments()) {
-            const JSONValue *value = moment.fields.find(u"id"_s);
-            if (!(value && value->string() && *value->string() == id))
-                kept.append(moment);
-        }
-        Scenario next = scenario();
-        next.setMoments(kept);
-        setScenario(next);
+        m_binding.apply(
+            [id](const Scenario &current) { return ScenarioEdits::deleteMoment(current, id); });
     }
     askDeleteMoment(std::nullopt);
 }
 
 void EditorState::addMoment()
 {
-    if (!m_started || m_readOnly)
+    if (!m_started || readOnly())
         return;
-    Scenario next = scenario();
-    QList<Moment> moments = next.moments();
-    const Moment moment = Moment::blank(L10n::fmt(u"Moment %lld"_s, moments.size() + 1));
-    moments.append(moment);
-    next.setMoments(moments);
-    setScenario(next);
-    const JSONValue *id = moment.fields.find(u"id"_s);
-    reveal(id && id->string() ? *id->string() : QString());
-}
-
-void EditorState::reveal(const QString &momentID)
-{
-    if (m_pane != StudioPane::Board) {
-        setPane(StudioPane::Board);
-        // The board needs a moment to build its views before it can scroll to one.
-        m_revealID = momentID;
-        m_revealTimer.start();
-        return;
-    }
-    setFocusMoment(momentID);
+    const qsizetype count = scenario().moments().size();
+    const Moment moment = Moment::blank(L10n::fmt(u"Moment %lld"_s, count + 1));
+    m_binding.apply(
+        [&moment](const Scenario &current) { return ScenarioEdits::addMoment(current, moment); });
+    m_navigation.reveal(moment.id());
 }
 
 void EditorState::replaceOrConfirm(const Scenario &next)
 {
-    if (m_readOnly) {
+    if (readOnly()) {
         setMessage(L10n::tr(u"Ce scénario vous est partagé en consultation : il ne peut pas être "
                             u"remplacé. Importez-le plutôt dans un nouveau scénario."_s));
         return;
@@ -330,14 +225,14 @@ void EditorState::cancelReplacement()
 
 void EditorState::replaceWith(const Scenario &next)
 {
-    setScenario(next);
+    m_binding.replace(next);
     if (m_document && !m_document->document().enteredEditor) {
-        ScenarioDocument doc = m_document->document();
-        doc.enteredEditor = true;
-        m_document->setDocument(doc);
+        ScenarioDocument flags = m_document->document();
+        flags.enteredEditor = true;
+        m_document->setFlags(flags);
     }
     setStarted(true);
-    setPane(StudioPane::Board);
+    m_navigation.setPane(StudioPane::Board);
 }
 
 void EditorState::importFile(const QString &path)
@@ -349,22 +244,28 @@ void EditorState::toggleAssistant()
 {
     if (!m_started)
         return;
-    if (m_pane == StudioPane::Assistant)
-        setPane(StudioPane::Board);
+    if (m_navigation.pane() == StudioPane::Assistant)
+        m_navigation.setPane(StudioPane::Board);
     else
-        setShowAssistant(!m_showAssistant);
+        m_navigation.setShowAssistant(!m_navigation.showAssistant());
 }
 
 void EditorState::exportScenario()
 {
     if (m_started)
-        requestSheet(Sheet::Export);
+        m_navigation.requestSheet(Sheet::Export);
+}
+
+void EditorState::organize()
+{
+    if (m_started)
+        m_navigation.requestSheet(Sheet::Organize);
 }
 
 void EditorState::searchSite()
 {
     if (m_started)
-        emit siteSearchFocusRequested();
+        m_navigation.requestSiteSearchFocus();
 }
 
 EditorActions EditorState::actions()
@@ -380,21 +281,22 @@ EditorActions EditorState::actions()
     actions.addMoment = on(&EditorState::addMoment);
     actions.openModels = [self] {
         if (self)
-            self->requestSheet(Sheet::Models);
+            self->m_navigation.requestSheet(Sheet::Models);
     };
     actions.importFile = [self] {
         if (self)
-            self->requestSheet(Sheet::Import);
+            self->m_navigation.requestSheet(Sheet::Import);
     };
     actions.exportScenario = on(&EditorState::exportScenario);
     actions.toggleAssistant = on(&EditorState::toggleAssistant);
     actions.setLayout = [self](const QString &layout) {
         if (!self || !self->m_started)
             return;
-        self->setPane(StudioPane::Board);
+        self->m_navigation.setPane(StudioPane::Board);
         self->chooseLayout(layout);
     };
     actions.searchSite = on(&EditorState::searchSite);
+    actions.organize = on(&EditorState::organize);
     return actions;
 }
 
@@ -426,13 +328,13 @@ void EditorState::adoptIntoFolder()
         guarded([&] {
             const ScenarioDocument doc = source->document();
             const QString path = MarkedScenarioFile::write(doc.scenario, doc.startWithAI, *folder);
+            if (m_context.fileMoved && !sourceFile.isEmpty())
+                m_context.fileMoved(sourceFile, path);
             DocumentController *controller = m_context.controller;
             if (!controller)
                 return;
-            OpenDocument *adoptedDocument = controller->open(path);
-            // Edits made while the file was written and opened go on in the new window.
-            if (source && !(source->currentScenario() == doc.scenario))
-                adoptedDocument->writeScenario(source->currentScenario());
+            // Edits made while the file was written go on in the new window.
+            controller->openContinuing(path, source ? source->currentScenario() : doc.scenario);
             if (source && source->filePath() == sourceFile)
                 controller->close(source);
         });
@@ -456,7 +358,8 @@ void EditorState::renameFileAfterTitle()
     guarded([&] {
         m_document->moveFile(*target);
         ScenarioFolder::hideExtension(*target);
-        // The library organization entry follows the file once the library store exists.
+        if (m_context.fileMoved)
+            m_context.fileMoved(current, *target);
         m_renamedFileURL = *target;
         m_fileTitle = scenario().name();
         emit fileChanged();

@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-OpenDocument::OpenDocument(ScenarioDocument document, QString filePath, QObject *parent)
+OpenDocument::OpenDocument(ScenarioDocument document, QString filePath, bool edited,
+                           QObject *parent)
     : QObject(parent)
     , m_document(std::move(document))
     , m_filePath(std::move(filePath))
@@ -22,20 +23,26 @@ OpenDocument::OpenDocument(ScenarioDocument document, QString filePath, QObject 
             emit autosaveFailed(error.message());
         }
     });
+    if (edited)
+        markEdited();
 }
 
-void OpenDocument::setDocument(const ScenarioDocument &document)
+void OpenDocument::setFlags(const ScenarioDocument &flags)
 {
-    m_document = document;
+    ScenarioDocument next = flags;
+    next.scenario = m_document.scenario;
+    if (next == m_document)
+        return;
+    m_document = std::move(next);
     markEdited();
     emit changed();
 }
 
-void OpenDocument::writeScenario(const Scenario &scenario)
+void OpenDocument::UndoTarget::writeScenario(const Scenario &scenario)
 {
-    m_document.scenario = scenario;
-    markEdited();
-    emit changed();
+    m_document.m_document.scenario = scenario;
+    m_document.markEdited();
+    emit m_document.changed();
 }
 
 bool OpenDocument::savesInPlace() const

@@ -9,25 +9,28 @@
 
 namespace lumetra {
 
+class ScenarioBinding;
+
 // One document open in the application: the scenario document, the file it was read from
 // (none for an untitled document) and its saving. A JSON document saves itself a short time
 // after each edit; any other format is never written in place.
-class OpenDocument : public QObject, public ScenarioHolder
+class OpenDocument : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int autosaveDelayMs = 800;
 
-    OpenDocument(ScenarioDocument document, QString filePath, QObject *parent = nullptr);
+    // An edited document starts counting as edited (and saves itself when it saves in place).
+    OpenDocument(ScenarioDocument document, QString filePath, bool edited = false,
+                 QObject *parent = nullptr);
 
     const ScenarioDocument &document() const { return m_document; }
-    // Every change of the document goes here (the scenario through the undo, the flags
-    // through the editor); the document then counts as edited.
-    void setDocument(const ScenarioDocument &document);
+    // The markers (entered editor, start with AI, sync identity, pending upload); the scenario
+    // is left as it is, since it changes only through a window's undo stack.
+    void setFlags(const ScenarioDocument &flags);
 
-    Scenario currentScenario() const override { return m_document.scenario; }
-    void writeScenario(const Scenario &scenario) override;
+    Scenario currentScenario() const { return m_document.scenario; }
 
     // Absolute path, or empty for an untitled document.
     QString filePath() const { return m_filePath; }
@@ -64,6 +67,23 @@ signals:
     void autosaveFailed(const QString &message);
 
 private:
+    // Writes go through the undo steps of a scenario binding, never around them.
+    friend class ScenarioBinding;
+    class UndoTarget : public ScenarioHolder
+    {
+    public:
+        explicit UndoTarget(OpenDocument &document)
+            : m_document(document)
+        {
+        }
+        Scenario currentScenario() const override { return m_document.currentScenario(); }
+        void writeScenario(const Scenario &scenario) override;
+
+    private:
+        OpenDocument &m_document;
+    };
+    ScenarioHolder &undoTarget() { return m_undoTarget; }
+
     void markEdited();
 
     ScenarioDocument m_document;
@@ -71,6 +91,7 @@ private:
     bool m_edited = false;
     bool m_discarded = false;
     QTimer m_autosave;
+    UndoTarget m_undoTarget{*this};
 };
 
 } // namespace lumetra

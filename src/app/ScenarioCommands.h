@@ -16,7 +16,24 @@ namespace lumetra {
 struct ScenarioCommand
 {
     enum class Menu { File, View, Scenario };
+    // What the item does; menus and tests find items by it, never by their text.
+    enum class Id {
+        New,
+        Home,
+        Account,
+        ListLayout,
+        ColumnsLayout,
+        GridLayout,
+        Assistant,
+        AddMoment,
+        ImportTemplate,
+        ImportScenario,
+        Export,
+        Organize,
+        SearchSite,
+    };
 
+    Id id = Id::New;
     Menu menu = Menu::File;
     // French source text.
     QString text;

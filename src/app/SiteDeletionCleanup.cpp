@@ -8,12 +8,6 @@
 
 namespace lumetra {
 
-void SiteDeletionCleanup::apply(const SyncDocumentIdentity &identity,
-                                const std::optional<QString> &workingFile)
-{
-    apply(DocumentController::shared(), identity, workingFile);
-}
-
 void SiteDeletionCleanup::apply(DocumentController &controller,
                                 const SyncDocumentIdentity &identity,
                                 const std::optional<QString> &workingFile)

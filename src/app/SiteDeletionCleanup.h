@@ -14,7 +14,6 @@ class DocumentController;
 // and its files in the save folder (and any open elsewhere) go to the trash. Silent.
 namespace SiteDeletionCleanup {
 
-void apply(const SyncDocumentIdentity &identity, const std::optional<QString> &workingFile);
 void apply(DocumentController &controller, const SyncDocumentIdentity &identity,
            const std::optional<QString> &workingFile);
 

@@ -4,7 +4,11 @@
 #include "model/L10n.h"
 #include "model/UserError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +58,39 @@ QString ScenarioExportChoices::proposedFileName() const
     return ScenarioExporter::fileName(m_scenario, m_students, m_format);
 }
 
+QString ScenarioExportChoices::proposedFileName(const QString &folder) const
+{
+    const QString name = proposedFileName();
+    const QDir dir(folder);
+    if (!isDocumentFile(dir.filePath(name)))
+        return name;
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString extension = info.suffix();
+    for (int n = 1;; ++n) {
+        const QString suffix =
+            n == 1 ? L10n::tr(u" (export)"_s) : L10n::fmt(u" (export %lld)"_s, qint64(n));
+        const QString candidate = base + suffix + u'.' + extension;
+        if (!isDocumentFile(dir.filePath(candidate)))
+            return candidate;
+    }
+}
+
+bool ScenarioExportChoices::isDocumentFile(const QString &path) const
+{
+    // Symbolic links and differently written paths to the same file count as that file.
+    const auto same = [](const QString &a, const QString &b) {
+        const QFileInfo left(a);
+        const QFileInfo right(b);
+        if (left.exists() && right.exists())
+            return left.canonicalFilePath() == right.canonicalFilePath();
+        return QDir::cleanPath(left.absoluteFilePath()) ==
+               QDir::cleanPath(right.absoluteFilePath());
+    };
+    return std::any_of(m_documentFiles.cbegin(), m_documentFiles.cend(),
+                       [&](const QString &file) { return !file.isEmpty() && same(file, path); });
+}
+
 std::optional<QByteArray> ScenarioExportChoices::build()
 {
     try {
@@ -66,6 +103,11 @@ std::optional<QByteArray> ScenarioExportChoices::build()
 
 bool ScenarioExportChoices::save(const QString &path, const QByteArray &bytes)
 {
+    if (isDocumentFile(path)) {
+        m_error = L10n::tr(u"Ce fichier est celui d’un scénario ouvert. Choisissez un autre nom "
+                           u"pour l’export."_s);
+        return false;
+    }
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,10 +39,18 @@ public:
     // A scenario without moments can be exported; one with moments needs a chosen one.
     bool canExport() const;
     QString proposedFileName() const;
+    // The proposed name in `folder`, with " (export)" (then a number) added while it would name
+    // a file of an open document.
+    QString proposedFileName(const QString &folder) const;
+
+    // Files of open documents: an export is never written onto one of them.
+    void setDocumentFiles(const QStringList &paths) { m_documentFiles = paths; }
+    bool isDocumentFile(const QString &path) const;
 
     // The file's bytes; on failure nothing, with the error's message kept for the sheet.
     std::optional<QByteArray> build();
-    // Writes the bytes in one step (the destination stays untouched on failure).
+    // Writes the bytes in one step (the destination stays untouched on failure); refuses a file
+    // of an open document.
     bool save(const QString &path, const QByteArray &bytes);
 
     const std::optional<QString> &error() const { return m_error; }
@@ -51,6 +60,7 @@ private:
     ScenarioFormat m_format = ScenarioFormat::json;
     bool m_students = false;
     QSet<QString> m_selected;
+    QStringList m_documentFiles;
     std::optional<QString> m_error;
 };
 

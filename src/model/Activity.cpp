@@ -31,7 +31,7 @@ QString newRecordId() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 
 QString Activity::id() const { return (*this)[u"id"_s]; }
 
-double Activity::duration() const
+double Activity::durationOf(const JSONObject &fields)
 {
     const JSONValue *value = fields.find(u"duration"_s);
     if (!value)

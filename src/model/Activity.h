@@ -26,7 +26,9 @@ public:
 
     QString id() const;
     // The number when "duration" is one, 0 when it holds something else, 10 when it is absent.
-    double duration() const;
+    double duration() const { return durationOf(fields); }
+    // The same rule over raw activity fields, for views that walk the JSON lists.
+    static double durationOf(const JSONObject &fields);
 
     // "1" to "5" for a specified level, else "not_applicable" or "undecided".
     QString aiasSelection() const;

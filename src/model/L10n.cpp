@@ -116,6 +116,12 @@ QString L10n::pick(const QString &french, const QString &english)
     return french;
 }
 
+QString L10n::plural(qint64 count, const QString &frenchOne, const QString &frenchOther)
+{
+    const bool one = language() == u"en"_s ? count == 1 : (count == 0 || count == 1);
+    return one ? frenchOne : frenchOther;
+}
+
 QLocale L10n::frenchLocale()
 {
     static const QLocale locale(QLocale::French, QLocale::France);

@@ -81,6 +81,9 @@ public:
     static QString format(const QString &pattern, std::initializer_list<L10nArg> args,
                           const QLocale &locale);
     static QString pick(const QString &french, const QString &english);
+    // The French pattern of the count's plural form in the interface language (French takes the
+    // singular for 0 and 1, English for 1 only), to hand to fmt() or tr().
+    static QString plural(qint64 count, const QString &frenchOne, const QString &frenchOther);
 
     static QLocale frenchLocale();
     static QLocale englishLocale();

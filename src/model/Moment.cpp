@@ -96,9 +96,7 @@ QString Moment::dominantType() const
             continue;
         const JSONValue *typeValue = object->find(u"type"_s);
         const QString type = typeValue && typeValue->isString() ? *typeValue->string() : QString();
-        double minutes = Activity::defaultDuration;
-        if (const JSONValue *duration = object->find(u"duration"_s))
-            minutes = duration->number().value_or(0);
+        const double minutes = Activity::durationOf(*object);
         auto it = std::find_if(totals.begin(), totals.end(), [&](const auto &entry) {
             return canonicallyEqual(entry.first, type);
         });

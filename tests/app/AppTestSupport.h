@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/OpenDocument.h"
+#include "app/ScenarioBinding.h"
 #include "model/Scenario.h"
 
 #include <QCoreApplication>
@@ -57,6 +59,13 @@ inline Scenario named(const QString &name, int moments = 0)
         list.append(Moment::blank(QStringLiteral("M%1").arg(i + 1)));
     scenario.setMoments(list);
     return scenario;
+}
+
+// An edit of the document as a window makes it: through a binding and its undo stack.
+inline void edit(OpenDocument *document, const Scenario &scenario)
+{
+    ScenarioBinding binding(document, keyMerge, {});
+    binding.replace(scenario);
 }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)

@@ -49,7 +49,7 @@ TEST_F(DocumentControllerTest, CloseRemovesWithoutSaving)
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
     const QByteArray before = readFile(path);
     OpenDocument *document = controller.open(path);
-    document->writeScenario(named(u"Changed"_s));
+    edit(document, named(u"Changed"_s));
     bool closing = false;
     QObject::connect(&controller, &DocumentController::closing, [&] { closing = true; });
     controller.close(document);
@@ -64,7 +64,7 @@ TEST_F(DocumentControllerTest, AJSONDocumentSavesItselfAfterAnEdit)
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
     OpenDocument *document = controller.open(path);
     document->setAutosaveDelay(20);
-    document->writeScenario(named(u"Chimie"_s));
+    edit(document, named(u"Chimie"_s));
     EXPECT_TRUE(document->isEdited());
     ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
     const Scenario saved = Scenario::decode(readFile(path));
@@ -75,7 +75,7 @@ TEST_F(DocumentControllerTest, FlushWritesPendingEditsAtOnce)
 {
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
     OpenDocument *document = controller.open(path);
-    document->writeScenario(named(u"Fermé"_s));
+    edit(document, named(u"Fermé"_s));
     document->flush();
     EXPECT_EQ(Scenario::decode(readFile(path)).name(), u"Fermé"_s);
 }
@@ -107,7 +107,7 @@ TEST_F(DocumentControllerTest, ANonJSONDocumentIsNeverSavedInPlace)
     writeFile(path, "# Cours\n\n## Moment\n\n- Lire\n");
     OpenDocument *document = controller.open(path);
     const QByteArray before = readFile(path);
-    document->writeScenario(named(u"Autre"_s));
+    edit(document, named(u"Autre"_s));
     L10n::Scope en(u"en"_s);
     try {
         document->save();

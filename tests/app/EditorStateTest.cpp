@@ -5,6 +5,7 @@
 #include "model/L10n.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ protected:
         c.controller = &controller;
         c.launch = LaunchOptions::parse(arguments);
         c.renameDelayMs = 40;
+        c.fileMoved = [this](const QString &from, const QString &to) {
+            m_moves.append(QFileInfo(from).fileName() + u" -> "_s + QFileInfo(to).fileName());
+        };
         c.merge = keyMerge;
         c.sameContent = [](const Scenario &a, const Scenario &b) {
             return test::sameContent(a, b);
@@ -58,6 +62,7 @@ protected:
     DocumentController controller;
     bool m_folderChosen = true;
     int m_folderQuestions = 0;
+    QStringList m_moves;
 };
 
 TEST_F(EditorStateTest, FirstPaneFollowsLaunchArgumentsThenTheDocument)
@@ -82,7 +87,7 @@ TEST_F(EditorStateTest, FirstPaneFollowsLaunchArgumentsThenTheDocument)
         SCOPED_TRACE(c.arguments.join(u' ').toStdString() + ' ' + c.name.toStdString());
         EditorState state(untitled(named(c.name, c.moments), true, c.startWithAI),
                           context(c.arguments));
-        EXPECT_EQ(state.pane(), c.pane);
+        EXPECT_EQ(state.navigation().pane(), c.pane);
     }
 }
 
@@ -90,10 +95,10 @@ TEST_F(EditorStateTest, LaunchFlagsOpenTheInspectorAndSheets)
 {
     EditorState state(untitled(named(u"Plan"_s)),
                       context({u"lumetra"_s, u"--assistant"_s, u"--export"_s, u"--models"_s}));
-    EXPECT_TRUE(state.showAssistant());
-    EXPECT_EQ(state.sheet(), EditorState::Sheet::Models);
-    state.dismissSheet(EditorState::Sheet::Models);
-    EXPECT_EQ(state.sheet(), EditorState::Sheet::Export);
+    EXPECT_TRUE(state.navigation().showAssistant());
+    EXPECT_EQ(state.navigation().sheet(), EditorNavigation::Sheet::Models);
+    state.navigation().dismissSheet(EditorNavigation::Sheet::Models);
+    EXPECT_EQ(state.navigation().sheet(), EditorNavigation::Sheet::Export);
 }
 
 TEST_F(EditorStateTest, StoredLayoutAndDetails)
@@ -122,7 +127,7 @@ TEST_F(EditorStateTest, StoredLayoutAndDetails)
     Scenario s = named(u"x"_s);
     EditorState state(untitled(s), context());
     s.fields.insert(u"intentionsCollapsed"_s, u"true"_s);
-    state.setScenario(s);
+    state.binding().replace(s);
     EXPECT_TRUE(state.detailsVisible());
     state.setDetailsVisible(false);
     EXPECT_EQ(state.scenario().fields.value(u"intentionsCollapsed"_s), JSONValue(true));
@@ -134,38 +139,38 @@ TEST_F(EditorStateTest, ChoosingLayoutsWritesOnlyTheLastOne)
     EditorState state(untitled(named(u"Plan"_s)), context());
     state.chooseLayout(u"columns"_s);
     spin(10);
-    EXPECT_EQ(state.undoStack()->count(), 0);
+    EXPECT_EQ(state.binding().undoStack()->count(), 0);
 
     state.chooseLayout(u"list"_s);
     state.chooseLayout(u"grid"_s);
-    EXPECT_EQ(state.boardLayout(), u"grid"_s);
+    EXPECT_EQ(state.navigation().boardLayout(), u"grid"_s);
     spin(10);
     EXPECT_EQ(state.layout(), u"grid"_s);
-    EXPECT_EQ(state.undoStack()->count(), 1);
-    state.undoStack()->undo();
+    EXPECT_EQ(state.binding().undoStack()->count(), 1);
+    state.binding().undoStack()->undo();
     EXPECT_EQ(state.layout(), u"columns"_s);
     // The board follows the layout the document holds again.
-    EXPECT_EQ(state.boardLayout(), u"columns"_s);
+    EXPECT_EQ(state.navigation().boardLayout(), u"columns"_s);
 }
 
 TEST_F(EditorStateTest, ReadOnlyLetsOnlyViewStateThrough)
 {
     EditorState state(untitled(named(u"Plan"_s, 1)), context());
-    state.setPane(StudioPane::Assistant);
-    state.setShowAssistant(true);
+    state.navigation().setPane(StudioPane::Assistant);
+    state.navigation().setShowAssistant(true);
     state.setReadOnly(true);
-    EXPECT_EQ(state.pane(), StudioPane::Board);
-    EXPECT_FALSE(state.showAssistant());
+    EXPECT_EQ(state.navigation().pane(), StudioPane::Board);
+    EXPECT_FALSE(state.navigation().showAssistant());
 
     const Scenario before = state.scenario();
-    state.setScenario(named(u"Autre"_s, 1));
+    state.binding().replace(named(u"Autre"_s, 1));
     state.addMoment();
     EXPECT_EQ(state.scenario(), before);
 
     state.setDetailsVisible(false);
     EXPECT_FALSE(state.detailsVisible());
     spin(10);
-    state.undoStack()->undo();
+    state.binding().undoStack()->undo();
     EXPECT_TRUE(state.detailsVisible());
 
     state.replaceOrConfirm(named(u"Importé"_s));
@@ -177,20 +182,20 @@ TEST_F(EditorStateTest, ReadOnlyLetsOnlyViewStateThrough)
 TEST_F(EditorStateTest, AddMomentAppendsANumberedMomentAndRevealsIt)
 {
     EditorState state(untitled(named(u"Plan"_s, 3)), context());
-    state.setPane(StudioPane::Analysis);
+    state.navigation().setPane(StudioPane::Analysis);
     state.addMoment();
     const QList<Moment> moments = state.scenario().moments();
     ASSERT_EQ(moments.size(), 4);
     EXPECT_EQ(moments.last().fields.value(u"title"_s), JSONValue(L10n::fmt(u"Moment %lld"_s, 4)));
-    EXPECT_EQ(state.pane(), StudioPane::Board);
-    EXPECT_FALSE(state.focusMoment());
-    ASSERT_TRUE(waitFor([&] { return state.focusMoment().has_value(); }));
-    EXPECT_EQ(*state.focusMoment(), moments.last().id());
+    EXPECT_EQ(state.navigation().pane(), StudioPane::Board);
+    EXPECT_FALSE(state.navigation().focusMoment());
+    ASSERT_TRUE(waitFor([&] { return state.navigation().focusMoment().has_value(); }));
+    EXPECT_EQ(*state.navigation().focusMoment(), moments.last().id());
     // The request lasts half a second.
-    ASSERT_TRUE(waitFor([&] { return !state.focusMoment().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return !state.navigation().focusMoment().has_value(); }));
 
-    state.reveal(moments.first().id());
-    EXPECT_EQ(state.focusMoment(), moments.first().id());
+    state.navigation().reveal(moments.first().id());
+    EXPECT_EQ(state.navigation().focusMoment(), moments.first().id());
 }
 
 TEST_F(EditorStateTest, AddMomentWaitsForTheEditor)
@@ -214,7 +219,7 @@ TEST_F(EditorStateTest, DeletingAMomentIsOneUndoableStep)
     ASSERT_EQ(state.scenario().moments().size(), 1);
     EXPECT_NE(state.scenario().moments().first().id(), id);
     spin(5);
-    state.undoStack()->undo();
+    state.binding().undoStack()->undo();
     EXPECT_EQ(state.scenario(), before);
 }
 
@@ -223,11 +228,11 @@ TEST_F(EditorStateTest, ReplacingAskFirstWhenWorkWouldBeLost)
     const Scenario incoming = named(u"Importé"_s, 2);
     {
         EditorState state(untitled(Scenario::blank()), context());
-        state.setPane(StudioPane::Settings);
+        state.navigation().setPane(StudioPane::Settings);
         state.replaceOrConfirm(incoming);
         EXPECT_FALSE(state.pendingReplacement());
         EXPECT_EQ(state.scenario(), incoming);
-        EXPECT_EQ(state.pane(), StudioPane::Board);
+        EXPECT_EQ(state.navigation().pane(), StudioPane::Board);
     }
     {
         EditorState state(untitled(named(u"Renommé"_s)), context());
@@ -245,7 +250,7 @@ TEST_F(EditorStateTest, ReplacingAskFirstWhenWorkWouldBeLost)
         EXPECT_FALSE(state.pendingReplacement());
         EXPECT_EQ(state.scenario(), incoming);
         spin(5);
-        state.undoStack()->undo();
+        state.binding().undoStack()->undo();
         EXPECT_EQ(state.scenario(), before);
     }
 }
@@ -270,26 +275,27 @@ TEST_F(EditorStateTest, MenuActionsActOnTheirWindowOnly)
     EditorState state(untitled(named(u"Plan"_s)), context());
     EditorActions actions = state.actions();
     actions.setLayout(u"grid"_s);
-    EXPECT_EQ(state.boardLayout(), u"grid"_s);
-    state.setPane(StudioPane::Assistant);
+    EXPECT_EQ(state.navigation().boardLayout(), u"grid"_s);
+    state.navigation().setPane(StudioPane::Assistant);
     actions.toggleAssistant();
-    EXPECT_EQ(state.pane(), StudioPane::Board);
-    EXPECT_FALSE(state.showAssistant());
+    EXPECT_EQ(state.navigation().pane(), StudioPane::Board);
+    EXPECT_FALSE(state.navigation().showAssistant());
     actions.toggleAssistant();
-    EXPECT_TRUE(state.showAssistant());
+    EXPECT_TRUE(state.navigation().showAssistant());
     actions.importFile();
-    EXPECT_EQ(state.sheet(), EditorState::Sheet::Import);
+    EXPECT_EQ(state.navigation().sheet(), EditorNavigation::Sheet::Import);
     int focusRequests = 0;
-    QObject::connect(&state, &EditorState::siteSearchFocusRequested, [&] { ++focusRequests; });
+    QObject::connect(&state.navigation(), &EditorNavigation::siteSearchFocusRequested,
+                     [&] { ++focusRequests; });
     actions.searchSite();
     EXPECT_EQ(focusRequests, 1);
 
     EditorState waiting(untitled(named(u"Plan"_s), false), context());
     EditorActions early = waiting.actions();
     early.exportScenario();
-    EXPECT_EQ(waiting.sheet(), EditorState::Sheet::None);
+    EXPECT_EQ(waiting.navigation().sheet(), EditorNavigation::Sheet::None);
     early.openModels();
-    EXPECT_EQ(waiting.sheet(), EditorState::Sheet::Models);
+    EXPECT_EQ(waiting.navigation().sheet(), EditorNavigation::Sheet::Models);
 }
 
 TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
@@ -302,7 +308,7 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
         JSONObject meta = s.meta();
         meta.insert(u"name"_s, title);
         s.fields.insert(u"meta"_s, meta);
-        state.setScenario(s);
+        state.binding().replace(s);
     }
     const QString target = QDir(saveFolder()).filePath(u"ABC.json"_s);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
@@ -313,16 +319,18 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
     // The move carried the edit.
     ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
     EXPECT_EQ(Scenario::decode(readFile(target)).name(), u"ABC"_s);
+    // What is keyed by the file's path moves once, with the file.
+    EXPECT_EQ(m_moves, QStringList{u"A.json -> ABC.json"_s});
 }
 
 TEST_F(EditorStateTest, ASecondRenameStartsFromTheFirst)
 {
     OpenDocument *document = fromFile(u"Sans titre.json"_s, named(u"Sans titre"_s));
     EditorState state(document, context());
-    state.setScenario(named(u"Chimie"_s));
+    state.binding().replace(named(u"Chimie"_s));
     const QString first = QDir(saveFolder()).filePath(u"Chimie.json"_s);
     ASSERT_TRUE(waitFor([&] { return document->filePath() == first; }));
-    state.setScenario(named(u"Chimie organique"_s));
+    state.binding().replace(named(u"Chimie organique"_s));
     const QString second = QDir(saveFolder()).filePath(u"Chimie organique.json"_s);
     ASSERT_TRUE(waitFor([&] { return document->filePath() == second; }));
     EXPECT_EQ(state.currentFile(), second);
@@ -335,7 +343,7 @@ TEST_F(EditorStateTest, AUserNamedFileKeepsItsName)
     OpenDocument *document = fromFile(u"Mon plan.json"_s, named(u"Autre"_s));
     EditorState state(document, context());
     state.appeared();
-    state.setScenario(named(u"Chimie"_s));
+    state.binding().replace(named(u"Chimie"_s));
     spin(150);
     EXPECT_EQ(document->filePath(), QDir(saveFolder()).filePath(u"Mon plan.json"_s));
 }
@@ -345,7 +353,7 @@ TEST_F(EditorStateTest, ARenameNeverReplacesAnotherFile)
     OpenDocument *document = fromFile(u"A.json"_s, named(u"A"_s));
     writeFile(QDir(saveFolder()).filePath(u"Chimie.json"_s), "{}");
     EditorState state(document, context());
-    state.setScenario(named(u"Chimie"_s));
+    state.binding().replace(named(u"Chimie"_s));
     const QString target = QDir(saveFolder()).filePath(u"Chimie 2.json"_s);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
     EXPECT_EQ(readFile(QDir(saveFolder()).filePath(u"Chimie.json"_s)), "{}");
@@ -363,7 +371,7 @@ TEST_F(EditorStateTest, AnUntitledWindowIsAdoptedOnceItStarts)
     // Edits made before the deferred adoption runs go with it.
     Scenario edited = state.scenario();
     edited.fields.insert(u"extra"_s, u"kept"_s);
-    state.setScenario(edited);
+    state.binding().replace(edited);
     const QString path = QDir(saveFolder()).filePath(u"Chimie 2.json"_s);
     ASSERT_TRUE(waitFor([&] { return !source; }));
     ASSERT_EQ(controller.documents().size(), 1);
@@ -376,6 +384,8 @@ TEST_F(EditorStateTest, AnUntitledWindowIsAdoptedOnceItStarts)
     EXPECT_EQ(written.value(u"_lumetraUpload"_s), JSONValue(true));
     EXPECT_EQ(written.value(u"_lumetraStart"_s), JSONValue(u"assistant"_s));
     EXPECT_FALSE(written.contains(u"_lumetraMac"_s));
+    // An untitled window had no file whose entries could follow it.
+    EXPECT_TRUE(m_moves.isEmpty());
 }
 
 TEST_F(EditorStateTest, AdoptionWithoutAFolderAsksOnceAndChangesNothing)
@@ -418,6 +428,7 @@ TEST_F(EditorStateTest, AFileOfAnotherFormatIsAdoptedAsJSON)
     EXPECT_EQ(QFileInfo(adopted).dir().path(), saveFolder());
     EXPECT_EQ(QFileInfo(adopted).suffix(), u"json"_s);
     EXPECT_EQ(readFile(markdown), original);
+    EXPECT_EQ(m_moves, QStringList{u"Cours.md -> "_s + QFileInfo(adopted).fileName()});
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST_F(SiteDeletionCleanupTest, LinkedFilesGoToTheTrashAndTheirWindowsClose)
     const QString nested = write(folder() + u"/sous/Caché.json"_s, gone);
     const QString working = write(m_dir.filePath(u"store/working.json"_s), gone);
     OpenDocument *linkedDocument = controller.open(linked);
-    linkedDocument->writeScenario(named(u"Dernière saisie"_s));
+    edit(linkedDocument, named(u"Dernière saisie"_s));
     controller.open(outside);
     controller.open(working);
     OpenDocument *unrelated = controller.open(otherAccount);

@@ -67,3 +67,20 @@ TEST(L10n, OverrideIsPerThread)
     EXPECT_EQ(seen, u"fr"_s);
     EXPECT_EQ(L10n::language(), u"en"_s);
 }
+
+TEST(L10n, PluralFormsFollowTheInterfaceLanguage)
+{
+    const struct
+    {
+        const char *language;
+        qint64 count;
+        bool singular;
+    } cases[] = {{"fr", 0, true},  {"fr", 1, true}, {"fr", 2, false}, {"fr", 1000, false},
+                 {"en", 0, false}, {"en", 1, true}, {"en", 2, false}, {"en", -1, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.count));
+        L10n::Scope scope(QString::fromLatin1(c.language));
+        EXPECT_EQ(L10n::plural(c.count, u"un"_s, u"plusieurs"_s),
+                  c.singular ? u"un"_s : u"plusieurs"_s);
+    }
+}

@@ -64,6 +64,7 @@ public:
 
     QIconEngine *clone() const override { return new FAIconEngine(m_name); }
     QString key() const override { return u"lumetra-fa"_s; }
+    QString iconName() override { return m_name; }
 
 private:
     QString m_name;
@@ -146,11 +147,16 @@ QImage FA::render(const QString &name, qreal size, const QColor &color, qreal de
 
 QIcon FA::icon(const QString &name) { return QIcon(new FAIconEngine(name)); }
 
+QColor FA::drawnColor() const
+{
+    return m_color.value_or(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+}
+
 void FA::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QColor color = m_color.value_or(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QColor color = drawnColor();
     const QImage image = render(m_name, m_size, color, devicePixelRatioF());
     const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();
     p.drawImage(QRectF(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),

@@ -22,6 +22,8 @@ public:
     void setName(const QString &name);
     void setSize(qreal size);
     void setColor(std::optional<QColor> color);
+    // The colour the icon is drawn in: the one set, else the palette's foreground of its state.
+    QColor drawnColor() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -5,6 +5,7 @@
 #include "app/style/FA.h"
 #include "app/style/LazyTextField.h"
 #include "app/style/TypeStrip.h"
+#include "model/L10n.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -15,18 +16,69 @@ namespace lumetra::StudioAccessibility {
 
 namespace {
 
-class Decorative : public QAccessibleWidget
+// An icon says what it stands for once its owner names it; an unnamed one is decoration (the
+// button or row around it carries the name).
+class Icon : public QAccessibleWidget
 {
 public:
-    explicit Decorative(QWidget *w)
-        : QAccessibleWidget(w, QAccessible::NoRole)
+    explicit Icon(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Graphic)
     {
     }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.invisible = true;
+        if (widget()->accessibleName().isEmpty())
+            s.invisible = true;
         return s;
+    }
+};
+
+class Mark : public QAccessibleWidget
+{
+public:
+    explicit Mark(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Graphic)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return u"Lumetra"_s;
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class Strip : public QAccessibleWidget
+{
+public:
+    explicit Strip(TypeStrip *w)
+        : QAccessibleWidget(w, QAccessible::Graphic)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return L10n::tr(u"Types d’apprentissage"_s);
+        if (t == QAccessible::Description)
+            return TypeStrip::accessibleSummary(static_cast<TypeStrip *>(widget())->segments());
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// Plain top-level widgets are windows to assistive technologies, named by their title.
+class TopLevel : public QAccessibleWidget
+{
+public:
+    explicit TopLevel(QWidget *w)
+        : QAccessibleWidget(w, QAccessible::Window)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
     }
 };
 
@@ -98,9 +150,14 @@ QAccessibleInterface *factory(const QString &, QObject *object)
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
-    if (qobject_cast<FA *>(widget) || qobject_cast<TypeStrip *>(widget) ||
-        qobject_cast<BrandMark *>(widget))
-        return new Decorative(widget);
+    if (qobject_cast<FA *>(widget))
+        return new Icon(widget);
+    if (auto *strip = qobject_cast<TypeStrip *>(widget))
+        return new Strip(strip);
+    if (qobject_cast<BrandMark *>(widget))
+        return new Mark(widget);
+    if (widget->isWindow() && widget->property("lumetraWindow").toBool())
+        return new TopLevel(widget);
     if (auto *field = qobject_cast<LazyTextField *>(widget))
         return new RestingText(field);
     if (widget->objectName() == u"ExpandableTextContent"_s)

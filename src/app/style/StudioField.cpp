@@ -34,7 +34,11 @@ StudioField::StudioField(const QString &label, bool multiline, QWidget *parent)
         m_line->setFrame(false);
         m_line->setPlaceholderText(label);
         m_line->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-        connect(m_line, &QLineEdit::textEdited, this, &StudioField::textEdited);
+        // Any change but our own setText, so text set through accessibility is reported too.
+        connect(m_line, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!m_settingText)
+                emit textEdited(text);
+        });
         editorWidget = m_line;
     }
     editorWidget->setAccessibleName(label);

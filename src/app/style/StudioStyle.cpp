@@ -37,7 +37,8 @@ QColor canvas(Appearance a)
 QColor primary(Appearance a) { return isDark(a) ? QColor(Qt::white) : QColor(Qt::black); }
 QColor field(Appearance a) { return withAlpha(primary(a), 0.055); }
 QColor line(Appearance a) { return withAlpha(primary(a), 0.09); }
-QColor secondary(Appearance a) { return withAlpha(primary(a), isDark(a) ? 0.55 : 0.5); }
+// Strong enough for 4.5:1 on the canvas and the surface of either appearance.
+QColor secondary(Appearance a) { return withAlpha(primary(a), isDark(a) ? 0.58 : 0.62); }
 QColor tertiary(Appearance a) { return withAlpha(primary(a), isDark(a) ? 0.25 : 0.26); }
 QColor accent(Appearance a)
 {
@@ -116,6 +117,7 @@ const QHash<QString, QString> &symbols()
         {u"save"_s, u"hard-drive-download"_s},
         {u"folder"_s, u"folder"_s},
         {u"eye"_s, u"eye"_s},
+        {u"eye.slash"_s, u"eye-off"_s},
         {u"list"_s, u"list"_s},
         {u"columns"_s, u"columns-3"_s},
         {u"grid"_s, u"table"_s},
@@ -163,8 +165,41 @@ const QHash<QString, QString> &symbols()
         {u"doc"_s, u"file-text"_s},
         {u"sliders"_s, u"sliders-horizontal"_s},
         {u"account"_s, u"circle-user"_s},
+        {u"star"_s, u"star"_s},
+        {u"star_fill"_s, u"own/star-fill"_s},
+        {u"tag"_s, u"tag"_s},
+        {u"reset"_s, u"circle-x"_s},
+        {u"folder_plus"_s, u"folder-plus"_s},
+        {u"library"_s, u"library"_s},
+        {u"trash"_s, u"trash"_s},
+        {u"check"_s, u"check"_s},
+        {u"bold"_s, u"bold"_s},
+        {u"italic"_s, u"italic"_s},
+        {u"heading"_s, u"heading"_s},
+        {u"bullets"_s, u"list"_s},
+        {u"numbers"_s, u"list-ordered"_s},
+        {u"quote"_s, u"text-quote"_s},
+        {u"link"_s, u"link"_s},
+        {u"sum"_s, u"sigma"_s},
+        {u"write"_s, u"square-pen"_s},
+        {u"split"_s, u"columns-2"_s},
+        {u"info"_s, u"info"_s},
     };
     return map;
+}
+
+QColor textOn(const QColor &background)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * channel(c.redF()) + 0.7152f * channel(c.greenF()) +
+               0.0722f * channel(c.blueF());
+    };
+    const float l = luminance(background);
+    // White wins while its contrast ratio, (1.05) / (l + 0.05), beats black's, (l + 0.05) / 0.05.
+    return (1.05f / (l + 0.05f)) >= ((l + 0.05f) / 0.05f) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 quint32 hex(const QString &type) { return LearningTypeColors::hex(type); }
@@ -189,7 +224,8 @@ QPalette palette(Appearance a)
     p.setColor(QPalette::AlternateBase, dark ? QColor(0x26, 0x26, 0x26) : QColor(0xF5, 0xF5, 0xF5));
     p.setColor(QPalette::ToolTipBase, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xFF, 0xFF, 0xF0));
     p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, tertiary(a));
+    // Placeholders say what a field is for: readable at 4.5:1, still lighter than the text.
+    p.setColor(QPalette::PlaceholderText, withAlpha(primary(a), dark ? 0.5 : 0.56));
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::ButtonText, text);
@@ -199,7 +235,8 @@ QPalette palette(Appearance a)
     p.setColor(QPalette::Mid, dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xC8, 0xC8, 0xC8));
     p.setColor(QPalette::Dark, dark ? QColor(0x1A, 0x1A, 0x1A) : QColor(0xA0, 0xA0, 0xA0));
     p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, accent(a));
+    // A deeper blue than the accent, so that white text on a selection keeps 4.5:1.
+    p.setColor(QPalette::Highlight, dark ? QColor(0x0A, 0x64, 0xC8) : QColor(0x00, 0x64, 0xD1));
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, accent(a));
     p.setColor(QPalette::LinkVisited, dark ? QColor(0xBF, 0x5A, 0xF2) : QColor(0xAF, 0x52, 0xDE));

@@ -56,6 +56,9 @@ const QHash<QString, QString> &symbols();
 quint32 hex(const QString &type);
 QColor color(const QString &type);
 
+// White or black, whichever reads better on the background (text on a learning-type colour).
+QColor textOn(const QColor &background);
+
 // The Fusion palette of either appearance.
 QPalette palette(Appearance appearance);
 // "--dark" among the arguments, or a system palette that is already dark.

@@ -1,5 +1,7 @@
 #include "app/style/TypeSegment.h"
 
+#include "model/Activity.h"
+
 #include <QHashFunctions>
 
 using namespace Qt::StringLiterals;
@@ -26,8 +28,7 @@ QList<TypeSegment> TypeSegment::from(const JSONObject &scenarioFields)
             TypeSegment segment;
             const JSONValue *type = fields->find(u"type"_s);
             segment.type = !type ? u"undefined"_s : type->isString() ? *type->string() : QString();
-            const JSONValue *duration = fields->find(u"duration"_s);
-            segment.duration = !duration ? 10.0 : duration->number().value_or(0.0);
+            segment.duration = Activity::durationOf(*fields);
             segments.append(segment);
         }
     }

@@ -2,7 +2,10 @@
 
 #include "app/style/StudioAccessibility.h"
 #include "app/style/StudioStyle.h"
+#include "model/L10n.h"
+#include "model/Pedagogy.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,6 +73,27 @@ QList<TypeStrip::Piece> TypeStrip::pieces(const QList<TypeSegment> &segments, qr
         x += w + gap;
     }
     return result;
+}
+
+QString TypeStrip::accessibleSummary(const QList<TypeSegment> &segments)
+{
+    if (segments.isEmpty())
+        return L10n::tr(u"Aucune activité"_s);
+    QStringList order;
+    QHash<QString, double> minutes;
+    for (const TypeSegment &segment : segments) {
+        if (!minutes.contains(segment.type))
+            order.append(segment.type);
+        minutes[segment.type] += segment.duration;
+    }
+    QStringList parts;
+    for (const QString &type : order) {
+        const QString label =
+            Pedagogy::label(type.isEmpty() ? u"undefined"_s : type, Pedagogy::current().type);
+        parts.append(L10n::fmt(u"%@ : %@ min"_s, label,
+                               L10n::locale().toString(minutes.value(type), 'g', 6)));
+    }
+    return parts.join(L10n::tr(u", "_s));
 }
 
 void TypeStrip::paintEvent(QPaintEvent *)

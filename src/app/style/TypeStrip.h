@@ -36,6 +36,9 @@ public:
     // What a surface of the given size shows; no segments give one grey pill at half opacity.
     static QList<Piece> pieces(const QList<TypeSegment> &segments, qreal width, qreal height);
 
+    // What the strip conveys, as text: each type once, in first order, with its minutes summed.
+    static QString accessibleSummary(const QList<TypeSegment> &segments);
+
     QSize sizeHint() const override;
 
 protected:

@@ -1,7 +1,7 @@
 #include "app/views/BoardHeader.h"
 
 #include "app/BoardFigures.h"
-#include "app/EditorState.h"
+#include "app/ScenarioBinding.h"
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/TypeStrip.h"
@@ -12,13 +12,15 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
+BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_binding(binding)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 0, 28, 0);
@@ -32,6 +34,7 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_titleField->setFrame(false);
     m_titleField->setFont(titleFont);
     m_titleField->setPlaceholderText(L10n::tr(u"Nouveau scénario"_s));
+    m_titleField->setAccessibleName(L10n::tr(u"Titre du scénario"_s));
     m_titleField->setStyleSheet(u"background: transparent;"_s);
     m_titleLabel = new QLabel(this);
     m_titleLabel->setTextFormat(Qt::PlainText);
@@ -45,12 +48,16 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_minutes = new QLabel(this);
     m_moments = new QLabel(this);
     m_activities = new QLabel(this);
-    const std::pair<QLabel *, const char16_t *> labels[] = {
-        {m_minutes, u"clock"}, {m_moments, u"moment"}, {m_activities, u"list"}};
-    for (const auto &[label, icon] : labels) {
+    const std::tuple<QLabel *, const char16_t *, QString> labels[] = {
+        {m_minutes, u"clock", L10n::tr(u"Durée"_s)},
+        {m_moments, u"moment", L10n::tr(u"Moments"_s)},
+        {m_activities, u"list", L10n::tr(u"Activités"_s)}};
+    for (const auto &[label, icon, name] : labels) {
         auto *pair = new QHBoxLayout();
         pair->setSpacing(5);
         auto *symbol = new FA(QString::fromUtf16(icon), 13, this);
+        symbol->setObjectName(u"figureIcon"_s);
+        symbol->setAccessibleName(name);
         symbol->setColor(StudioStyle::secondary());
         label->setFont(StudioStyle::font(TextStyle::Callout));
         QPalette secondary = label->palette();
@@ -66,35 +73,50 @@ BoardHeader::BoardHeader(EditorState &state, QWidget *parent)
     m_strip->setMaximumWidth(stripMaximumWidth);
     layout->addWidget(m_strip);
 
-    connect(m_titleField, &QLineEdit::textEdited, this, [this](const QString &text) {
-        Scenario next = m_state.scenario();
-        JSONObject meta = next.meta();
-        meta.insert(u"name"_s, text);
-        next.fields.insert(u"meta"_s, meta);
-        m_state.setScenario(next);
+    // textChanged, not textEdited: text set through the accessibility interface is typed text
+    // too. The field's echo of the scenario's own name changes nothing.
+    connect(m_titleField, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_binding.applyTyping(u"title"_s, [&text](const Scenario &current) {
+            return ScenarioEdits::setName(current, text);
+        });
     });
-    connect(&m_state, &EditorState::scenarioChanged, this, &BoardHeader::refresh);
-    connect(&m_state, &EditorState::readOnlyChanged, this, &BoardHeader::refresh);
-    refresh();
+    connect(m_titleField, &QLineEdit::editingFinished, &m_binding,
+            &ScenarioBinding::endTypingBurst);
+    connect(&m_binding, &ScenarioBinding::metaChanged, this, &BoardHeader::refreshTitle);
+    connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &BoardHeader::refreshTitle);
+    // The figures sum every activity; a moment's own fields and view state never move them.
+    connect(&m_binding, &ScenarioBinding::changed, this, [this](const ScenarioChanges &changes) {
+        if (changes.momentList || !changes.activityLists.isEmpty() || !changes.activities.isEmpty())
+            refreshFigures();
+    });
+    refreshTitle();
+    refreshFigures();
 }
 
-void BoardHeader::refresh()
+void BoardHeader::refreshTitle()
 {
-    const Scenario scenario = m_state.scenario();
-    const QString name = scenario.name();
-    const bool readOnly = m_state.readOnly();
+    const QString name = m_binding.scenario().name();
+    const bool readOnly = m_binding.readOnly();
     m_titleField->setVisible(!readOnly);
     m_titleLabel->setVisible(readOnly);
     if (m_titleField->text() != name)
         m_titleField->setText(name);
     m_titleLabel->setText(name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name);
+}
 
+void BoardHeader::refreshFigures()
+{
+    const Scenario scenario = m_binding.scenario();
     const BoardFigures figures = BoardFigures::from(scenario);
     m_strip->setSegments(TypeSegment::from(scenario.fields));
     m_strip->setVisible(!figures.segments.isEmpty());
     m_minutes->setText(L10n::fmt(u"%@ min"_s, formatMinutes(figures.totalMinutes)));
-    m_moments->setText(L10n::fmt(u"%lld moments"_s, figures.momentCount));
-    m_activities->setText(L10n::fmt(u"%lld activités"_s, figures.activityCount));
+    m_moments->setText(
+        L10n::fmt(L10n::plural(figures.momentCount, u"%lld moment"_s, u"%lld moments"_s),
+                  figures.momentCount));
+    m_activities->setText(
+        L10n::fmt(L10n::plural(figures.activityCount, u"%lld activité"_s, u"%lld activités"_s),
+                  figures.activityCount));
 }
 
 } // namespace lumetra

@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace lumetra {
 
-class EditorState;
+class ScenarioBinding;
 class TypeStrip;
 
 // The first view of the board pane: the title, editable unless read-only, and the figures.
@@ -19,7 +19,7 @@ public:
     static constexpr qreal stripHeight = 7;
     static constexpr int stripMaximumWidth = 360;
 
-    explicit BoardHeader(EditorState &state, QWidget *parent = nullptr);
+    explicit BoardHeader(ScenarioBinding &binding, QWidget *parent = nullptr);
 
     QLineEdit *titleField() const { return m_titleField; }
     QLabel *titleLabel() const { return m_titleLabel; }
@@ -29,9 +29,10 @@ public:
     TypeStrip *strip() const { return m_strip; }
 
 private:
-    void refresh();
+    void refreshTitle();
+    void refreshFigures();
 
-    EditorState &m_state;
+    ScenarioBinding &m_binding;
     QLineEdit *m_titleField = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_minutes = nullptr;

@@ -38,7 +38,10 @@ bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &infor
         box.setInformativeText(informativeText);
     QPushButton *chosen =
         box.addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    QPushButton *cancel = box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    // Return must never take the destructive choice.
+    box.setDefaultButton(destructive ? cancel : chosen);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == chosen;
 }
@@ -71,11 +74,6 @@ std::optional<QString> Dialogs::chooseSaveFile(QWidget *parent, const QString &s
 std::optional<QString> Dialogs::chooseSaveFolder(QWidget *parent)
 {
     return ScenarioFolderChooser::choose(parent);
-}
-
-void Dialogs::applyForcedDark(QWidget *window)
-{
-    window->setPalette(StudioStyle::palette(Appearance::Dark));
 }
 
 } // namespace lumetra

@@ -13,7 +13,7 @@ namespace Dialogs {
 // An alert with one "Fermer" button; the text is shown as given (plain text).
 void alert(QWidget *parent, const QString &title, const QString &text);
 // A question titled "Lumetra" with one action button and "Annuler"; true when the action was
-// chosen.
+// chosen. Return chooses the action, or "Annuler" when the action is destructive.
 bool confirm(QWidget *parent, const QString &text, const QString &informativeText,
              const QString &action, bool destructive);
 // The open panel for one importable file; none when cancelled.
@@ -22,8 +22,6 @@ std::optional<QString> chooseScenarioFile(QWidget *parent);
 std::optional<QString> chooseSaveFile(QWidget *parent, const QString &suggestedName);
 // Asks for the save folder (which then becomes the save folder).
 std::optional<QString> chooseSaveFolder(QWidget *parent);
-// The dark palette that "--dark" forces on the start and document windows.
-void applyForcedDark(QWidget *window);
 
 } // namespace Dialogs
 

@@ -49,14 +49,17 @@ QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
     auto *badge = new QLabel(L10n::fmt(u"%lld"_s, row.index + 1), widget);
     badge->setFixedSize(22, 22);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(
-        u"background: %1; color: white; border-radius: 6px; "
-        u"font-weight: bold; font-size: 11px;"_s.arg(StudioStyle::color(row.dominantType).name()));
+    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; "
+                         u"font-weight: bold; font-size: 11px;"_s.arg(
+                             StudioStyle::color(row.dominantType).name(),
+                             StudioStyle::textOn(StudioStyle::color(row.dominantType)).name()));
     auto *title = new QLabel(widget);
     title->setTextFormat(Qt::PlainText);
     title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);
     auto *duration = new QLabel(L10n::fmt(u"%@ min"_s, formatMinutes(row.duration)), widget);
-    duration->setEnabled(false);
+    QPalette secondary = duration->palette();
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    duration->setPalette(secondary);
     QFont small = duration->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     duration->setFont(small);
@@ -73,6 +76,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
+    SidebarAccessibility::install();
     setMinimumWidth(minimumWidth);
     setMaximumWidth(maximumWidth);
     auto *layout = new QVBoxLayout(this);
@@ -83,6 +87,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(u"siteSearch"_s);
     m_search->setPlaceholderText(L10n::tr(u"Rechercher sur le site"_s));
+    m_search->setAccessibleName(L10n::tr(u"Rechercher sur le site"_s));
     m_search->setClearButtonEnabled(true);
     auto *searchBox = new QWidget(this);
     auto *searchLayout = new QVBoxLayout(searchBox);
@@ -112,26 +117,57 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
     connect(m_search, &QLineEdit::textChanged, this, &EditorSidebar::syncSearch);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QVariant moment = item->data(momentRole);
-        if (moment.isValid())
-            m_state.reveal(moment.toString());
+        if (rowKind(item) == SidebarAccessibility::RowKind::Moment)
+            activate(item);
     });
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
             return;
         const QVariant pane = item->data(paneRole);
         if (pane.isValid())
-            m_state.setPane(StudioPane(pane.toInt()));
+            m_state.navigation().setPane(StudioPane(pane.toInt()));
         else
             syncSelection(); // a selection of nothing keeps the current pane
     });
+    // A press on a moment row (a right-click among them) clears the selection: the current
+    // pane stays highlighted.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_syncing && m_list->selectedItems().isEmpty())
+            syncSelection();
+    });
     connect(m_list, &QListWidget::customContextMenuRequested, this, &EditorSidebar::showMomentMenu);
-    connect(&m_state, &EditorState::scenarioChanged, this, &EditorSidebar::rebuild);
-    connect(&m_state, &EditorState::readOnlyChanged, this, &EditorSidebar::rebuild);
-    connect(&m_state, &EditorState::paneChanged, this, &EditorSidebar::syncSelection);
-    connect(&m_state, &EditorState::siteSearchFocusRequested, this,
+    connect(&m_state.binding(), &ScenarioBinding::changed, this, &EditorSidebar::rebuild);
+    connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, this, &EditorSidebar::rebuild);
+    connect(&m_state.navigation(), &EditorNavigation::paneChanged, this,
+            &EditorSidebar::syncSelection);
+    connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
             [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
     rebuild();
+}
+
+SidebarAccessibility::RowKind EditorSidebar::rowKind(const QListWidgetItem *item) const
+{
+    if (item && item->data(paneRole).isValid())
+        return SidebarAccessibility::RowKind::Pane;
+    if (item && item->data(momentRole).isValid())
+        return SidebarAccessibility::RowKind::Moment;
+    return SidebarAccessibility::RowKind::Header;
+}
+
+void EditorSidebar::activate(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    switch (rowKind(item)) {
+    case SidebarAccessibility::RowKind::Pane:
+        m_state.navigation().setPane(StudioPane(item->data(paneRole).toInt()));
+        break;
+    case SidebarAccessibility::RowKind::Moment:
+        m_state.navigation().reveal(item->data(momentRole).toString());
+        break;
+    case SidebarAccessibility::RowKind::Header:
+        break;
+    }
 }
 
 QListWidgetItem *EditorSidebar::addHeader(const QString &text)
@@ -142,7 +178,7 @@ QListWidgetItem *EditorSidebar::addHeader(const QString &text)
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 0.85);
     item->setFont(font);
-    item->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+    item->setForeground(StudioStyle::secondary());
     return item;
 }
 
@@ -153,8 +189,7 @@ void EditorSidebar::rebuild()
     QStringList ids;
     for (qsizetype i = 0; i < moments.size(); ++i) {
         rows.append(SidebarMomentRow::from(moments[i], i));
-        const JSONValue *id = moments[i].fields.find(u"id"_s);
-        ids.append(id && id->string() ? *id->string() : QString());
+        ids.append(moments[i].id());
     }
     // Rows are rebuilt only when what they show changed.
     if (m_built && rows == m_rows && ids == m_ids && m_state.readOnly() == m_builtReadOnly)
@@ -177,12 +212,14 @@ void EditorSidebar::rebuild()
     if (rows.isEmpty()) {
         auto *empty = new QListWidgetItem(L10n::tr(u"Aucun moment"_s), m_list);
         empty->setFlags(Qt::ItemIsEnabled);
-        empty->setForeground(m_list->palette().color(QPalette::Disabled, QPalette::Text));
+        empty->setForeground(StudioStyle::secondary());
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         auto *item = new QListWidgetItem(m_list);
         item->setFlags(Qt::ItemIsEnabled);
         item->setData(momentRole, ids[i]);
+        item->setData(Qt::AccessibleTextRole,
+                      rows[i].title.isEmpty() ? L10n::tr(u"Sans titre"_s) : rows[i].title);
         QWidget *row = momentRowWidget(rows[i], m_list);
         item->setSizeHint(row->sizeHint());
         m_list->setItemWidget(item, row);
@@ -198,7 +235,7 @@ void EditorSidebar::syncSelection()
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem *item = m_list->item(i);
         const QVariant pane = item->data(paneRole);
-        if (pane.isValid() && StudioPane(pane.toInt()) == m_state.pane()) {
+        if (pane.isValid() && StudioPane(pane.toInt()) == m_state.navigation().pane()) {
             m_list->setCurrentItem(item);
             break;
         }
@@ -220,7 +257,7 @@ void EditorSidebar::showMomentMenu(const QPoint &position)
         return;
     const QString id = item->data(momentRole).toString();
     QMenu menu(this);
-    menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.reveal(id); });
+    menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.navigation().reveal(id); });
     menu.addSeparator();
     QAction *remove = menu.addAction(L10n::tr(u"Supprimer le moment…"_s), this,
                                      [this, id] { m_state.askDeleteMoment(id); });

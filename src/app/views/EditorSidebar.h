@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BoardFigures.h"
+#include "app/views/SidebarAccessibility.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +32,10 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     QPushButton *addButton() const { return m_add; }
+
+    SidebarAccessibility::RowKind rowKind(const QListWidgetItem *item) const;
+    // What a click on the row does: a pane row shows its pane, a moment row reveals the moment.
+    void activate(QListWidgetItem *item);
 
 private:
     void rebuild();

@@ -6,26 +6,27 @@
 #include "app/OpenDocument.h"
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
-#include "app/views/BoardHeader.h"
 #include "app/views/Dialogs.h"
+#include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
 #include "app/views/ReadOnlyBanner.h"
 #include "export/views/ExportSheet.h"
+#include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "welcome/views/TemplateLibrary.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -41,24 +42,18 @@ namespace {
 constexpr int inspectorMinimumWidth = 320;
 constexpr int inspectorIdealWidth = 370;
 constexpr int inspectorMaximumWidth = 520;
-constexpr int pageMaximumWidth = 1000;
 
-// Content padded 28 points, at most 1000 wide, centred; scrolled vertically.
-QWidget *page(QWidget *content)
+// The library organization follows the window's file when it moves.
+EditorContext withOrganization(EditorContext context)
 {
-    auto *scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto *frame = new QWidget();
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(28, 28, 28, 28);
-    content->setMaximumWidth(pageMaximumWidth);
-    row->addStretch(1);
-    row->addWidget(content, 100);
-    row->addStretch(1);
-    scroll->setWidget(frame);
-    return scroll;
+    if (!context.fileMoved) {
+        context.fileMoved = [](const QString &from, const QString &to) {
+            const std::optional<QString> root = ScenarioFolder::current();
+            OrganizationStore::shared().promoteKey(OrganizationStore::fileKey(from, root),
+                                                   OrganizationStore::fileKey(to, root));
+        };
+    }
+    return context;
 }
 
 } // namespace
@@ -67,34 +62,41 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
                            QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
-    , m_state(document, std::move(context))
+    , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(minimumSize);
     resize(defaultSize);
+    qApp->installEventFilter(this);
     buildToolbar();
     buildStudio();
 
-    connect(&m_state, &EditorState::paneChanged, this, [this] {
+    EditorNavigation &navigation = m_state.navigation();
+    ScenarioBinding &binding = m_state.binding();
+    connect(&navigation, &EditorNavigation::paneChanged, this, [this] {
         refreshPane();
         refreshToolbar();
     });
-    connect(&m_state, &EditorState::showAssistantChanged, this, [this](bool show) {
+    connect(&navigation, &EditorNavigation::showAssistantChanged, this, [this](bool show) {
         m_inspector->setVisible(show);
         refreshToolbar();
     });
-    connect(&m_state, &EditorState::readOnlyChanged, this, [this](bool readOnly) {
+    connect(&binding, &ScenarioBinding::readOnlyChanged, this, [this](bool readOnly) {
         m_banner->setVisible(readOnly);
         refreshToolbar();
     });
-    connect(&m_state, &EditorState::boardLayoutChanged, this, &EditorWindow::refreshToolbar);
-    connect(&m_state, &EditorState::scenarioChanged, this, [this] {
-        refreshToolbar();
+    connect(&navigation, &EditorNavigation::boardLayoutChanged, this,
+            &EditorWindow::refreshToolbar);
+    connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
+    connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
+    connect(&m_state, &EditorState::fileChanged, this, [this] {
         refreshTitle();
+        refreshToolbar();
     });
-    connect(&m_state, &EditorState::fileChanged, this, &EditorWindow::refreshTitle);
-    connect(&m_state, &EditorState::sheetChanged, this,
+    connect(&OrganizationStore::shared(), &OrganizationStore::archiveChanged, this,
+            &EditorWindow::refreshToolbar);
+    connect(&navigation, &EditorNavigation::sheetChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentSheet); });
     connect(&m_state, &EditorState::messageChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentMessage); });
@@ -102,7 +104,8 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentReplacement); });
     connect(&m_state, &EditorState::deleteMomentChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentDeletion); });
-    connect(&m_state, &EditorState::focusMomentChanged, this, &EditorWindow::scrollToFocusedMoment);
+    connect(&navigation, &EditorNavigation::focusMomentChanged, this,
+            &EditorWindow::revealFocusedMoment);
     connect(document, &OpenDocument::editedChanged, this, &EditorWindow::refreshTitle);
     connect(document, &OpenDocument::autosaveFailed, this,
             [this](const QString &message) { m_state.setMessage(message); });
@@ -111,7 +114,11 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     refreshTitle();
 }
 
-QAction *EditorWindow::toolbarAction(const QString &text) const { return m_actions.value(text); }
+EditorPane *EditorWindow::pane(StudioPane pane) const
+{
+    const auto found = m_panes.find(pane);
+    return found == m_panes.end() ? nullptr : found->second.get();
+}
 
 void EditorWindow::buildToolbar()
 {
@@ -119,15 +126,16 @@ void EditorWindow::buildToolbar()
     bar->setObjectName(u"editorToolbar"_s);
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto add = [&](const QString &text, const QString &help, const QString &icon = {}) {
+    using C = EditorCommand;
+    auto add = [&](C command, const QString &text, const QString &help, const QString &icon = {}) {
         QAction *action = icon.isEmpty() ? bar->addAction(L10n::tr(text))
                                          : bar->addAction(FA::icon(icon), L10n::tr(text));
         action->setToolTip(L10n::tr(help));
-        m_actions.insert(text, action);
+        m_actions.insert(command, action);
         return action;
     };
 
-    connect(add(u"Accueil"_s,
+    connect(add(C::Home, u"Accueil"_s,
                 u"Revenir à l’accueil : créer, importer, ouvrir ou créer avec l’IA (Ctrl+Maj+0)"_s),
             &QAction::triggered, this, [this] {
                 if (m_hooks.openWindow)
@@ -138,19 +146,20 @@ void EditorWindow::buildToolbar()
     m_layouts = new QActionGroup(this);
     struct Layout
     {
+        C command;
         const char16_t *text;
         const char16_t *value;
         const char16_t *help;
         const char16_t *icon;
     };
     const Layout layouts[] = {
-        {u"Liste", u"list", u"Moments en liste (Ctrl+1)", u"list"},
-        {u"Colonnes", u"columns", u"Moments en colonnes (Ctrl+2)", u"columns"},
-        {u"Grille", u"grid", u"Scénario en tableau (Ctrl+3)", u"grid"},
+        {C::ListLayout, u"Liste", u"list", u"Moments en liste (Ctrl+1)", u"list"},
+        {C::ColumnsLayout, u"Colonnes", u"columns", u"Moments en colonnes (Ctrl+2)", u"columns"},
+        {C::GridLayout, u"Grille", u"grid", u"Scénario en tableau (Ctrl+3)", u"grid"},
     };
     for (const Layout &layout : layouts) {
-        QAction *action = add(QString::fromUtf16(layout.text), QString::fromUtf16(layout.help),
-                              QString::fromUtf16(layout.icon));
+        QAction *action = add(layout.command, QString::fromUtf16(layout.text),
+                              QString::fromUtf16(layout.help), QString::fromUtf16(layout.icon));
         action->setCheckable(true);
         action->setData(QString::fromUtf16(layout.value));
         m_layouts->addAction(action);
@@ -158,38 +167,45 @@ void EditorWindow::buildToolbar()
         connect(action, &QAction::triggered, this,
                 [this, value = QString::fromUtf16(layout.value)] { m_state.chooseLayout(value); });
     }
-    QAction *details =
-        add(u"Détails"_s, u"Masquer les détails des moments et des activités"_s, u"eye"_s);
+    QAction *details = add(C::Details, u"Détails"_s,
+                           u"Masquer les détails des moments et des activités"_s, u"eye"_s);
     details->setCheckable(true);
     m_boardOnly.append(details);
     connect(details, &QAction::triggered, this, [this](bool on) { m_state.setDetailsVisible(on); });
     m_boardOnly.append(bar->addSeparator());
 
-    connect(add(u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s, u"layers"_s),
+    EditorNavigation &navigation = m_state.navigation();
+    connect(add(C::Models, u"Modèles"_s, u"Importer un modèle (Ctrl+Maj+M)"_s, u"layers"_s),
             &QAction::triggered, this,
-            [this] { m_state.requestSheet(EditorState::Sheet::Models); });
-    connect(
-        add(u"Importer"_s, u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s,
-            u"import"_s),
-        &QAction::triggered, this, [this] { m_state.requestSheet(EditorState::Sheet::Import); });
+            [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Models); });
+    connect(add(C::Import, u"Importer"_s,
+                u"Importer un scénario JSON, Markdown, CSV, Excel, HTML, Word ou LDJ"_s,
+                u"import"_s),
+            &QAction::triggered, this,
+            [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Import); });
     bar->addSeparator();
-    QAction *seeScenario = add(u"Voir le scénario"_s, QString(), u"board"_s);
+    QAction *seeScenario = add(C::ShowScenario, u"Voir le scénario"_s, QString(), u"board"_s);
     seeScenario->setToolTip(QString());
-    connect(seeScenario, &QAction::triggered, this, [this] { m_state.setPane(StudioPane::Board); });
+    connect(seeScenario, &QAction::triggered, this,
+            [&navigation] { navigation.setPane(StudioPane::Board); });
     QAction *assistant =
-        add(u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s, u"wand"_s);
+        add(C::Assistant, u"Assistant IA"_s, u"Afficher l’assistant IA (Ctrl+Alt+I)"_s, u"wand"_s);
     assistant->setCheckable(true);
     connect(assistant, &QAction::triggered, this,
-            [this](bool on) { m_state.setShowAssistant(on); });
-    connect(add(u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
+            [&navigation](bool on) { navigation.setShowAssistant(on); });
+    connect(add(C::Organize, u"Classer"_s, u"Classer ce scénario (dossier, étiquettes, favori)"_s,
+                u"tag"_s),
+            &QAction::triggered, this, [this] { m_state.organize(); });
+    connect(add(C::Export, u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
             &QAction::triggered, this,
-            [this] { m_state.requestSheet(EditorState::Sheet::Export); });
+            [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Export); });
     // Without an account model the account button opens the account window.
-    connect(add(u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
-            &QAction::triggered, this, [this] {
-                if (m_hooks.openWindow)
-                    m_hooks.openWindow(u"site-account"_s);
-            });
+    connect(
+        add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
+        &QAction::triggered, this, [this] {
+            if (m_hooks.openWindow)
+                m_hooks.openWindow(u"site-account"_s);
+        });
 }
 
 void EditorWindow::buildStudio()
@@ -213,32 +229,20 @@ void EditorWindow::buildStudio()
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 
-    // Board: header then the board, in one vertical scroll.
-    auto *boardScroll = new QScrollArea(m_detail);
-    m_boardScroll = boardScroll;
-    boardScroll->setObjectName(u"boardScroll"_s);
-    boardScroll->setWidgetResizable(true);
-    boardScroll->setFrameShape(QFrame::NoFrame);
-    auto *boardContent = new QWidget();
-    auto *boardLayout = new QVBoxLayout(boardContent);
-    boardLayout->setContentsMargins(0, 22, 0, 36);
-    boardLayout->setSpacing(22);
-    m_header = new BoardHeader(m_state, boardContent);
-    boardLayout->addWidget(m_header);
-    boardLayout->addWidget(Placeholder::pane(u"board"_s, boardContent), 1);
-    boardScroll->setWidget(boardContent);
-
-    m_detail->addWidget(boardScroll);
-    m_detail->addWidget(Placeholder::pane(u"settings"_s));
-    m_detail->addWidget(page(Placeholder::pane(u"analysis"_s)));
-    m_detail->addWidget(page(Placeholder::pane(u"chronology"_s)));
-    m_detail->addWidget(Placeholder::pane(u"assistant"_s));
+    const PaneContext context{m_state.binding(), m_state.navigation()};
+    for (StudioPane pane : allStudioPanes) {
+        std::unique_ptr<EditorPane> made = EditorPanes::make(pane, context);
+        m_detail->addWidget(made->widget());
+        m_panes[pane] = std::move(made);
+    }
 
     m_inspector = Placeholder::pane(u"assistantInspector"_s, m_splitter);
     m_inspector->setMinimumWidth(inspectorMinimumWidth);
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
-    m_inspector->setVisible(m_state.showAssistant());
+    m_inspector->setVisible(m_state.navigation().showAssistant());
 
+    m_splitter->handle(1)->setAccessibleName(L10n::tr(u"Séparation de la barre latérale"_s));
+    m_splitter->handle(2)->setAccessibleName(L10n::tr(u"Séparation du panneau de l’assistant"_s));
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
@@ -248,46 +252,62 @@ void EditorWindow::buildStudio()
     setCentralWidget(m_splitter);
 }
 
-void EditorWindow::scrollToFocusedMoment()
+void EditorWindow::revealFocusedMoment()
 {
-    if (!m_state.focusMoment() || !m_boardScroll->widget())
-        return;
-    // The board names each moment's view "<layout>-moment-<id>"; an unknown id scrolls nowhere.
-    const QString scrollID = m_state.boardLayout() + u"-moment-"_s + *m_state.focusMoment();
-    QWidget *target = m_boardScroll->widget()->findChild<QWidget *>(scrollID);
-    if (!target)
-        return;
-    const QPoint top = target->mapTo(m_boardScroll->widget(), QPoint(0, 0));
-    auto *animation = new QPropertyAnimation(m_boardScroll->verticalScrollBar(), "value", this);
-    animation->setDuration(scrollAnimationMs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setEndValue(top.y());
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    const std::optional<QString> &moment = m_state.navigation().focusMoment();
+    if (EditorPane *shown = pane(m_state.navigation().pane()); moment && shown)
+        shown->reveal(*moment);
 }
 
-void EditorWindow::refreshPane() { m_detail->setCurrentIndex(int(m_state.pane())); }
+void EditorWindow::refreshPane()
+{
+    if (EditorPane *shown = pane(m_state.navigation().pane()))
+        m_detail->setCurrentWidget(shown->widget());
+}
 
 void EditorWindow::refreshToolbar()
 {
-    const bool board = m_state.pane() == StudioPane::Board;
+    const EditorNavigation &navigation = m_state.navigation();
+    const bool board = navigation.pane() == StudioPane::Board;
     const bool readOnly = m_state.readOnly();
     for (QAction *action : std::as_const(m_boardOnly))
         action->setVisible(board);
     for (QAction *action : m_layouts->actions())
-        action->setChecked(action->data().toString() == m_state.boardLayout());
-    QAction *details = m_actions.value(u"Détails"_s);
+        action->setChecked(action->data().toString() == navigation.boardLayout());
+    QAction *details = action(EditorCommand::Details);
     const bool visible = m_state.detailsVisible();
     details->setChecked(visible);
+    const QString icon = visible ? u"eye"_s : u"eye.slash"_s;
+    if (details->icon().name() != icon)
+        details->setIcon(FA::icon(icon));
     details->setToolTip(visible ? L10n::tr(u"Masquer les détails des moments et des activités"_s)
                                 : L10n::tr(u"Afficher les détails des moments et des activités"_s));
-    m_actions.value(u"Modèles"_s)->setEnabled(!readOnly);
-    m_actions.value(u"Importer"_s)->setEnabled(!readOnly);
-    const bool assistantPane = m_state.pane() == StudioPane::Assistant;
-    m_actions.value(u"Voir le scénario"_s)->setVisible(assistantPane);
-    QAction *assistant = m_actions.value(u"Assistant IA"_s);
+    action(EditorCommand::Models)->setEnabled(!readOnly);
+    action(EditorCommand::Import)->setEnabled(!readOnly);
+    const bool assistantPane = navigation.pane() == StudioPane::Assistant;
+    action(EditorCommand::ShowScenario)->setVisible(assistantPane);
+    QAction *assistant = action(EditorCommand::Assistant);
     assistant->setVisible(!assistantPane);
     assistant->setEnabled(!readOnly);
-    assistant->setChecked(m_state.showAssistant());
+    assistant->setChecked(navigation.showAssistant());
+    const std::optional<OrganizationStore::ItemKeys> keys = currentOrgKeys();
+    QAction *organize = action(EditorCommand::Organize);
+    organize->setVisible(keys.has_value());
+    const bool favorite =
+        keys && OrganizationStore::shared().organization(keys->primary, keys->fallbacks).isFavorite;
+    if (organize->property("favorite") != QVariant(favorite)) {
+        organize->setProperty("favorite", favorite);
+        organize->setIcon(FA::icon(favorite ? u"star_fill"_s : u"tag"_s));
+    }
+}
+
+std::optional<OrganizationStore::ItemKeys> EditorWindow::currentOrgKeys() const
+{
+    if (!m_document)
+        return std::nullopt;
+    // No account yet, so no site id: a synced file is filed under its sync key.
+    return OrganizationStore::documentKeys(m_document->document().syncIdentity, std::nullopt,
+                                           m_state.currentFile(), ScenarioFolder::current());
 }
 
 void EditorWindow::refreshTitle()
@@ -295,10 +315,35 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    const qint64 activities = scenario.activityCount();
     const QString subtitle = L10n::fmt(
-        u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()), scenario.activityCount());
+        L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
+        formatMinutes(scenario.duration()), activities);
     setWindowTitle(name + u"[*] — "_s + subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The document's undo, not a text field's own: Ctrl+Z in a field of this window goes to the
+    // window's Edit menu, which undoes the whole typing burst along with every other step.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool redo = key->matches(QKeySequence::Redo) ||
+                          key->keyCombination() ==
+                              QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        if (widget && widget->window() == this && (redo || key->matches(QKeySequence::Undo))) {
+            m_state.binding().endTypingBurst();
+            // Without a menu item taking the keys (the press arrives), the window does it.
+            if (event->type() == QEvent::KeyPress) {
+                QUndoStack *stack = m_state.binding().undoStack();
+                redo ? stack->redo() : stack->undo();
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorWindow::showEvent(QShowEvent *event)
@@ -321,6 +366,9 @@ void EditorWindow::showEvent(QShowEvent *event)
         return;
     }
     m_state.appeared();
+    // A damaged organization file was set aside: the user hears of it once.
+    if (const std::optional<QString> problem = OrganizationStore::shared().takeUnreportedProblem())
+        m_state.setMessage(*problem);
     QTimer::singleShot(focusReleaseDelayMs, this, [this] {
         if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
             focused->clearFocus();
@@ -329,7 +377,7 @@ void EditorWindow::showEvent(QShowEvent *event)
         if (m_hooks.closeWindow)
             m_hooks.closeWindow(u"welcome"_s);
     });
-    if (m_state.sheet() != EditorState::Sheet::None)
+    if (m_state.navigation().sheet() != EditorState::Sheet::None)
         QTimer::singleShot(0, this, &EditorWindow::presentSheet);
 }
 
@@ -337,35 +385,75 @@ void EditorWindow::presentSheet()
 {
     if (m_presenting || !isVisible())
         return;
-    const EditorState::Sheet sheet = m_state.sheet();
+    const EditorState::Sheet sheet = m_state.navigation().sheet();
     if (sheet == EditorState::Sheet::None)
         return;
     m_presenting = true;
     switch (sheet) {
     case EditorState::Sheet::Import:
-        m_state.dismissSheet(sheet);
+        m_state.navigation().dismissSheet(sheet);
         if (const std::optional<QString> path = Dialogs::chooseScenarioFile(this))
             m_state.importFile(*path);
         break;
-    case EditorState::Sheet::Models:
-        Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
-        m_state.dismissSheet(sheet);
+    case EditorState::Sheet::Models: {
+        std::optional<Scenario> chosen;
+        QDialog *library = nullptr;
+        TemplateLibrary gallery(
+            [&](const Scenario &scenario) {
+                chosen = scenario;
+                library->accept();
+            },
+            this);
+        library = &gallery;
+        gallery.exec();
+        m_state.navigation().dismissSheet(sheet);
+        if (chosen)
+            m_state.replaceOrConfirm(*chosen);
         break;
-    case EditorState::Sheet::Export:
+    }
+    case EditorState::Sheet::Export: {
+        QStringList documentFiles;
+        if (DocumentController *controller = m_state.controller()) {
+            for (const OpenDocument *document : controller->documents())
+                documentFiles.append(document->filePath());
+        }
+        documentFiles.append(m_state.currentFile());
         ExportSheet::open(this, m_state.scenario(),
                           m_state.currentFile().isEmpty()
                               ? QString()
-                              : QFileInfo(m_state.currentFile()).absolutePath());
-        m_state.dismissSheet(sheet);
+                              : QFileInfo(m_state.currentFile()).absolutePath(),
+                          documentFiles);
+        m_state.navigation().dismissSheet(sheet);
+        break;
+    }
+    case EditorState::Sheet::Organize:
+        m_state.navigation().dismissSheet(sheet);
+        presentOrganization();
         break;
     default:
-        // Sync, sharing and classification come with the account and the library.
-        m_state.dismissSheet(sheet);
+        // Sync and sharing come with the account.
+        m_state.navigation().dismissSheet(sheet);
         break;
     }
     m_presenting = false;
-    if (m_state.sheet() != EditorState::Sheet::None)
+    if (m_state.navigation().sheet() != EditorState::Sheet::None)
         QTimer::singleShot(0, this, &EditorWindow::presentSheet);
+}
+
+void EditorWindow::presentOrganization()
+{
+    const std::optional<OrganizationStore::ItemKeys> keys = currentOrgKeys();
+    if (!keys)
+        return;
+    OrganizationStore &store = OrganizationStore::shared();
+    QStringList suggested;
+    for (const OrganizationStore::TagCount &tag : store.allArchiveTags())
+        suggested.append(tag.tag);
+    ScenarioOrganizationSheet sheet(
+        store, {m_state.scenario().name(), keys->primary, keys->fallbacks, std::nullopt, suggested},
+        this);
+    sheet.setObjectName(u"organizationSheet"_s);
+    sheet.exec();
 }
 
 void EditorWindow::presentMessage()

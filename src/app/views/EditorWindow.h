@@ -1,21 +1,24 @@
 #pragma once
 
+#include "app/EditorCommand.h"
+#include "app/EditorPane.h"
 #include "app/EditorState.h"
+#include "library/OrganizationStore.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 class QAction;
 class QActionGroup;
-class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 
 namespace lumetra {
 
-class BoardHeader;
 class EditorSidebar;
 class OpenDocument;
 class ReadOnlyBanner;
@@ -32,7 +35,6 @@ public:
     static constexpr QSize defaultSize{1320, 840};
     static constexpr int focusReleaseDelayMs = 250;
     static constexpr int welcomeCloseDelayMs = 350;
-    static constexpr int scrollAnimationMs = 450;
 
     struct Hooks
     {
@@ -46,29 +48,32 @@ public:
     EditorState &state() { return m_state; }
     OpenDocument *document() const { return m_document; }
     EditorSidebar *sidebar() const { return m_sidebar; }
-    BoardHeader *boardHeader() const { return m_header; }
     ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
     QStackedWidget *detail() const { return m_detail; }
     QWidget *inspector() const { return m_inspector; }
-    // Toolbar actions by their French text, for the menus' neighbours and the tests.
-    QAction *toolbarAction(const QString &text) const;
+    EditorPane *pane(StudioPane pane) const;
+    QAction *action(EditorCommand command) const { return m_actions.value(command); }
+    // The keys the library files this document under; none for an untitled document.
+    std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
 
     // Closes the window as the document controller asks: no saving, no question.
     void closeForController();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildToolbar();
     void buildStudio();
     void refreshPane();
-    void scrollToFocusedMoment();
+    void revealFocusedMoment();
     void refreshToolbar();
     void refreshTitle();
     void presentSheet();
     void presentMessage();
+    void presentOrganization();
     void presentReplacement();
     void presentDeletion();
     bool saveAs();
@@ -78,15 +83,14 @@ private:
     EditorState m_state;
     Hooks m_hooks;
     EditorSidebar *m_sidebar = nullptr;
-    BoardHeader *m_header = nullptr;
     ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;
-    QScrollArea *m_boardScroll = nullptr;
+    std::map<StudioPane, std::unique_ptr<EditorPane>> m_panes;
     QWidget *m_inspector = nullptr;
     QSplitter *m_splitter = nullptr;
     QActionGroup *m_layouts = nullptr;
     QList<QAction *> m_boardOnly;
-    QHash<QString, QAction *> m_actions;
+    QHash<EditorCommand, QAction *> m_actions;
     bool m_shown = false;
     bool m_closingForController = false;
     bool m_presenting = false;

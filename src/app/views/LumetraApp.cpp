@@ -1,7 +1,10 @@
 #include "app/views/LumetraApp.h"
 
 #include "app/FocusedEditorActions.h"
+#include "app/QtTranslations.h"
 #include "app/ScenarioRules.h"
+#include "app/style/StudioAccessibility.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/Placeholder.h"
@@ -9,9 +12,15 @@
 #include "app/views/StartWindow.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/HelpCenter.h"
+#include "welcome/views/HelpCommands.h"
+#include "welcome/views/HelpWindow.h"
+#include "welcome/views/LicenseWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -26,24 +35,34 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     , m_options(std::move(options))
     , m_menus([this](const QString &id) { m_windows.open(id); })
 {
-    m_windows.add(u"welcome"_s, [this]() -> QWidget * {
-        auto *window =
-            new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
-        if (m_options.forcedDark)
-            Dialogs::applyForcedDark(window);
-        m_menus.addShortcutsTo(window);
-        return window;
-    });
-    m_windows.add(u"help"_s, [] {
-        return Placeholder::window(L10n::tr(u"Aide de Lumetra"_s), QSize(1040, 720));
-    });
-    m_windows.add(u"license"_s, [] {
-        return Placeholder::window(L10n::tr(u"Licence et crédits"_s), QSize(720, 680));
+    QtTranslations::install(L10n::language());
+    StudioAccessibility::ensureInstalled();
+    // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
+    StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
+                                         StudioStyle::wantsDark({}, QApplication::palette()));
+    m_windows.add(
+        u"welcome"_s,
+        [this]() -> QWidget * {
+            auto *window =
+                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            m_menus.addShortcutsTo(window);
+            // The start window has no menu bar; its help key still opens the help.
+            auto *help = new QAction(window);
+            help->setShortcut(QKeySequence::HelpContents);
+            connect(help, &QAction::triggered, this, [this] { m_windows.open(u"help"_s); });
+            window->addAction(help);
+            return window;
+        },
+        WindowRegistry::Placement::Centred);
+    m_windows.add(u"help"_s, [] { return new HelpWindow(HelpCenter::shared()); });
+    m_windows.add(u"license"_s, [this] {
+        return new LicenseWindow([this](const QString &id) { m_windows.open(id); });
     });
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
     });
-    m_windows.add(u"settings"_s, [this] { return makeSettings(); });
+    m_windows.add(
+        u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);
 
     connect(&controller(), &DocumentController::opened, this, &LumetraApp::openEditor);
     connect(&controller(), &DocumentController::raiseRequested, this,
@@ -89,6 +108,7 @@ void LumetraApp::start(const QStringList &files)
     }
     if (controller().documents().isEmpty())
         m_windows.open(u"welcome"_s);
+    AppUpdater::shared();
 }
 
 void LumetraApp::openEditor(OpenDocument *document)
@@ -102,8 +122,6 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     auto *window = new EditorWindow(document, std::move(context), hooks);
-    if (m_options.forcedDark)
-        Dialogs::applyForcedDark(window);
     m_editors.insert(document, window);
 
     // The document system's own item: the file opens where it is (another format is then
@@ -136,7 +154,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     auto *close = new QAction(L10n::tr(u"Fermer"_s), window);
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, window, &QWidget::close);
-    QUndoStack *stack = window->state().undoStack();
+    QUndoStack *stack = window->state().binding().undoStack();
     QAction *undo = stack->createUndoAction(window, L10n::tr(u"Annuler"_s));
     undo->setShortcut(QKeySequence::Undo);
     QAction *redo = stack->createRedoAction(window, L10n::tr(u"Rétablir"_s));
@@ -151,14 +169,25 @@ void LumetraApp::openEditor(OpenDocument *document)
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
     m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
+    const auto openWindow = [this](const QString &id) { m_windows.open(id); };
+    QMenu *help = HelpCommands::install(window->menuBar(), openWindow);
+    AppUpdateCommands::install(help, AppUpdater::shared(), window, openWindow);
     window->show();
 }
 
 void LumetraApp::focusChanged(QWindow *focused)
 {
+    // A menu's popup, or a submenu's, belongs to the window whose menu bar opened it.
+    QWidget *owner = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (focused && widget->windowHandle() == focused)
+            owner = widget;
+    }
+    while (owner && owner->windowType() == Qt::Popup && owner->parentWidget())
+        owner = owner->parentWidget()->window();
     EditorWindow *editor = nullptr;
     for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
-        if (focused && window && window->windowHandle() == focused)
+        if (owner && window && window == owner)
             editor = window;
     }
     if (editor)

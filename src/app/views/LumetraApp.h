@@ -31,7 +31,7 @@ public:
 
     WindowRegistry &windows() { return m_windows; }
     ScenarioMenus &menus() { return m_menus; }
-    DocumentController &controller() { return DocumentController::shared(); }
+    DocumentController &controller() { return m_controller; }
     EditorWindow *editorFor(OpenDocument *document) const;
     const LaunchOptions &options() const { return m_options; }
 
@@ -41,6 +41,8 @@ private:
     QWidget *makeSettings();
 
     LaunchOptions m_options;
+    // First, so that it outlives the windows that show its documents.
+    DocumentController m_controller;
     WindowRegistry m_windows;
     ScenarioMenus m_menus;
     QHash<OpenDocument *, QPointer<EditorWindow>> m_editors;

@@ -1,5 +1,6 @@
 #include "app/views/ScenarioFolderSection.h"
 
+#include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
@@ -49,7 +50,10 @@ ScenarioFolderSection::ScenarioFolderSection(QWidget *parent)
     auto *form = new QFormLayout();
     m_path = new QLabel(group);
     m_path->setTextFormat(Qt::PlainText);
-    m_path->setEnabled(false);
+    // Secondary text, not a disabled one: the folder must stay readable.
+    QPalette secondary = m_path->palette();
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    m_path->setPalette(secondary);
     m_path->setMinimumWidth(120);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow(L10n::tr(u"Dossier"_s), m_path);
@@ -65,7 +69,7 @@ ScenarioFolderSection::ScenarioFolderSection(QWidget *parent)
                                        u"enregistrés automatiquement au format JSON."_s),
                               group);
     footer->setWordWrap(true);
-    footer->setEnabled(false);
+    footer->setPalette(secondary);
     layout->addWidget(footer);
     outer->addWidget(group);
 

@@ -32,10 +32,10 @@ ScenarioMenus::ScenarioMenus(std::function<void(const QString &)> openWindow, QO
     refresh();
 }
 
-QAction *ScenarioMenus::action(const QString &text) const
+QAction *ScenarioMenus::action(ScenarioCommand::Id id) const
 {
     for (qsizetype i = 0; i < m_commands.size(); ++i) {
-        if (m_commands[i].text == text)
+        if (m_commands[i].id == id)
             return m_actions[i];
     }
     return nullptr;

@@ -28,7 +28,7 @@ public:
     // Makes the shortcuts work in a window without a menu bar.
     void addShortcutsTo(QWidget *window);
 
-    QAction *action(const QString &text) const;
+    QAction *action(ScenarioCommand::Id id) const;
     const QList<QAction *> &actions() const { return m_actions; }
 
 private:

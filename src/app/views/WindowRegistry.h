@@ -20,7 +20,10 @@ public:
 
     explicit WindowRegistry(QObject *parent = nullptr);
 
-    void add(const QString &id, Factory factory);
+    enum class Placement { System, Centred };
+
+    // A centred window opens in the middle of the screen that shows the active window.
+    void add(const QString &id, Factory factory, Placement placement = Placement::System);
     QWidget *open(const QString &id);
     void close(const QString &id);
     // The open window of that identifier, or null.
@@ -31,6 +34,7 @@ signals:
 
 private:
     QHash<QString, Factory> m_factories;
+    QHash<QString, Placement> m_placements;
     QHash<QString, QPointer<QWidget>> m_windows;
 };
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -33,6 +34,27 @@ constexpr int sheetHeight = 560;
 // Room left for a moment title inside its section before it is elided.
 constexpr int toggleTextWidth = 440;
 constexpr QColor errorRed(0xd7, 0x00, 0x15);
+constexpr QColor darkErrorRed(0xff, 0x45, 0x3a);
+
+bool darkPalette(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+// Both read at 4.5:1 or more on the sheet's sections in their appearance.
+QColor errorColor(const QPalette &palette)
+{
+    return darkPalette(palette) ? darkErrorRed : errorRed;
+}
+
+QColor footerColor(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Window);
+    const auto mix = [](int a, int b) { return int(a * 0.62 + b * 0.38); };
+    return QColor(mix(text.red(), back.red()), mix(text.green(), back.green()),
+                  mix(text.blue(), back.blue()));
+}
 
 // The whole look in one place, so that the design system can replace it.
 const QString &sheetStyle()
@@ -44,7 +66,7 @@ QFrame[role="section"] { background: palette(base); border: 1px solid palette(mi
 QFrame[role="separator"] { background: palette(midlight); border: none;
                            max-height: 1px; min-height: 1px; }
 QLabel[role="header"] { font-weight: 600; padding: 0 8px; }
-QLabel[role="footer"] { color: palette(dark); padding: 0 8px; }
+QLabel[role="footer"] { color: %2; padding: 0 8px; }
 QLabel[role="error"] { color: %1; }
 QPushButton[role="segment"] { padding: 3px 14px; border: 1px solid palette(mid);
                               background: palette(button); }
@@ -114,7 +136,7 @@ QPixmap warningSymbol(int size, qreal pixelRatio)
     triangle.lineTo(s * 0.97, s * 0.92);
     triangle.lineTo(s * 0.03, s * 0.92);
     triangle.closeSubpath();
-    painter.fillPath(triangle, errorRed);
+    painter.fillPath(triangle, errorColor(QGuiApplication::palette()));
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.setPen(QPen(Qt::black, s * 0.12, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(s / 2, s * 0.38), QPointF(s / 2, s * 0.62));
@@ -133,7 +155,7 @@ ExportSheet::ExportSheet(const Scenario &scenario, const QString &folder, QWidge
     setModal(true);
     setWindowTitle(L10n::tr(u"Exporter le scénario"_s));
     setFixedSize(sheetWidth, sheetHeight);
-    setStyleSheet(sheetStyle().arg(errorRed.name()));
+    setStyleSheet(sheetStyle().arg(errorColor(palette()).name(), footerColor(palette()).name()));
 
     auto *form = new QWidget;
     form->setObjectName(u"exportForm"_s);
@@ -163,9 +185,11 @@ ExportSheet::ExportSheet(const Scenario &scenario, const QString &folder, QWidge
     refresh();
 }
 
-bool ExportSheet::open(QWidget *parent, const Scenario &scenario, const QString &folder)
+bool ExportSheet::open(QWidget *parent, const Scenario &scenario, const QString &folder,
+                       const QStringList &documentFiles)
 {
     ExportSheet sheet(scenario, folder, parent);
+    sheet.setDocumentFiles(documentFiles);
     return sheet.exec() == QDialog::Accepted;
 }
 
@@ -348,7 +372,7 @@ void ExportSheet::exportFile()
         return;
     }
     const QDir folder(m_folder.isEmpty() ? QDir::homePath() : m_folder);
-    const QString path = m_askPath(this, folder.filePath(m_choices.proposedFileName()),
+    const QString path = m_askPath(this, folder.filePath(m_choices.proposedFileName(folder.path())),
                                    fileFilter(m_choices.format()));
     if (path.isEmpty())
         return;

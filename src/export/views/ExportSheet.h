@@ -40,13 +40,16 @@ public:
     explicit ExportSheet(const Scenario &scenario, const QString &folder = {},
                          QWidget *parent = nullptr);
 
-    // Shows the sheet modally over `parent`; true when a file was written.
-    static bool open(QWidget *parent, const Scenario &scenario, const QString &folder = {});
+    // Shows the sheet modally over `parent`; true when a file was written. `documentFiles` are
+    // the files of open documents, which the export refuses to replace.
+    static bool open(QWidget *parent, const Scenario &scenario, const QString &folder = {},
+                     const QStringList &documentFiles = {});
     // QDialog's window-modal open() stays available beside it.
     using QDialog::open;
 
     // The system save panel unless replaced (tests drive the save with a fixed path).
     void setAskPath(AskPath askPath);
+    void setDocumentFiles(const QStringList &paths) { m_choices.setDocumentFiles(paths); }
     // The save panel's filter for one format, such as "Word (*.docx)".
     static QString fileFilter(ScenarioFormat format);
 

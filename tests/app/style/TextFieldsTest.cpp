@@ -96,6 +96,12 @@ TEST(StudioField, SingleLineReportsEveryKeystrokeAndShowsItsLabel)
     EXPECT_EQ(edits, (QStringList{u"abcd"_s, u"abcde"_s}));
     window.elsewhere->setFocus();
     ASSERT_TRUE(waitUntil([&] { return !field->focused() && field->focusRingOpacity() == 0; }));
+
+    // Regression: text set through the accessibility interface was never reported.
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_TRUE(iface);
+    iface->setText(QAccessible::Value, u"dit"_s);
+    EXPECT_EQ(edits.last(), u"dit"_s);
 }
 
 TEST(StudioField, MultilineGrowsFromTwoToTwentyLinesThenScrolls)

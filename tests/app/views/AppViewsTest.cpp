@@ -2,6 +2,7 @@
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
 #include "app/views/BoardHeader.h"
+#include "app/views/Dialogs.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/ReadOnlyBanner.h"
@@ -10,10 +11,15 @@
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "model/L10n.h"
+#include "model/views/ScenarioFolderChooser.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +28,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +54,11 @@ Scenario named(const QString &name, int moments)
     }
     scenario.setMoments(list);
     return scenario;
+}
+
+BoardHeader *boardHeader(EditorWindow *window)
+{
+    return window->pane(StudioPane::Board)->widget()->findChild<BoardHeader *>();
 }
 
 class EditorWindowTest : public ::testing::Test
@@ -80,37 +93,38 @@ TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
 {
     EditorWindow *window = open(named(u"Plan"_s, 2));
     window->show();
-    QAction *list = window->toolbarAction(u"Liste"_s);
-    QAction *details = window->toolbarAction(u"Détails"_s);
+    QAction *list = window->action(EditorCommand::ListLayout);
+    QAction *details = window->action(EditorCommand::Details);
     ASSERT_TRUE(list && details);
     EXPECT_TRUE(list->isVisible());
-    EXPECT_TRUE(window->toolbarAction(u"Colonnes"_s)->isChecked());
-    window->state().setPane(StudioPane::Analysis);
+    EXPECT_TRUE(window->action(EditorCommand::ColumnsLayout)->isChecked());
+    window->state().navigation().setPane(StudioPane::Analysis);
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(details->isVisible());
     EXPECT_EQ(window->detail()->currentIndex(), int(StudioPane::Analysis));
 
-    window->state().setPane(StudioPane::Assistant);
-    EXPECT_TRUE(window->toolbarAction(u"Voir le scénario"_s)->isVisible());
-    EXPECT_FALSE(window->toolbarAction(u"Assistant IA"_s)->isVisible());
-    window->toolbarAction(u"Voir le scénario"_s)->trigger();
-    EXPECT_EQ(window->state().pane(), StudioPane::Board);
+    window->state().navigation().setPane(StudioPane::Assistant);
+    EXPECT_TRUE(window->action(EditorCommand::ShowScenario)->isVisible());
+    EXPECT_FALSE(window->action(EditorCommand::Assistant)->isVisible());
+    window->action(EditorCommand::ShowScenario)->trigger();
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
 }
 
 TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
 {
     EditorWindow *window = open(named(u"Plan"_s, 1));
     window->state().setReadOnly(true);
-    for (const QString &text : {u"Modèles"_s, u"Importer"_s, u"Assistant IA"_s})
-        EXPECT_FALSE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
-    for (const QString &text : {u"Accueil"_s, u"Liste"_s, u"Détails"_s, u"Exporter"_s})
-        EXPECT_TRUE(window->toolbarAction(text)->isEnabled()) << text.toStdString();
+    using C = EditorCommand;
+    for (C command : {C::Models, C::Import, C::Assistant})
+        EXPECT_FALSE(window->action(command)->isEnabled()) << int(command);
+    for (C command : {C::Home, C::ListLayout, C::Details, C::Export})
+        EXPECT_TRUE(window->action(command)->isEnabled()) << int(command);
     EXPECT_FALSE(window->sidebar()->addButton()->isEnabled());
-    EXPECT_TRUE(window->boardHeader()->titleField()->isHidden());
+    EXPECT_TRUE(boardHeader(window)->titleField()->isHidden());
 
     // The real guard: content is refused, view state goes through.
     const Scenario before = window->state().scenario();
-    window->state().setScenario(named(u"Autre"_s, 1));
+    window->state().binding().replace(named(u"Autre"_s, 1));
     EXPECT_EQ(window->state().scenario(), before);
     window->state().chooseLayout(u"grid"_s);
     QApplication::processEvents();
@@ -133,7 +147,7 @@ TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
     EXPECT_EQ(banner->width(), window->detail()->width());
     // The content is pushed down below the banner, on every pane.
     EXPECT_EQ(window->detail()->mapTo(window, QPoint(0, 0)).y(), contentTop + banner->height());
-    window->state().setPane(StudioPane::Chronology);
+    window->state().navigation().setPane(StudioPane::Chronology);
     QApplication::processEvents();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->accessibleName(),
@@ -162,11 +176,16 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 {
     EditorWindow *window = open(named(u"Plan"_s, 1));
     window->show();
-    QAction *details = window->toolbarAction(u"Détails"_s);
+    QAction *details = window->action(EditorCommand::Details);
     EXPECT_TRUE(details->isChecked());
+    EXPECT_EQ(details->icon().name(), u"eye"_s);
     details->trigger();
     EXPECT_EQ(window->state().scenario().fields.value(u"intentionsCollapsed"_s), JSONValue(true));
     EXPECT_FALSE(details->isChecked());
+    // Regression: the switch kept its open eye with the details hidden.
+    EXPECT_EQ(details->icon().name(), u"eye.slash"_s);
+    details->trigger();
+    EXPECT_EQ(details->icon().name(), u"eye"_s);
 }
 
 TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
@@ -194,16 +213,16 @@ TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
 {
     EditorWindow *window = open(named(u"Plan"_s, 2));
-    BoardHeader *header = window->boardHeader();
+    BoardHeader *header = boardHeader(window);
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
-    EXPECT_EQ(header->momentsLabel()->text(), L10n::fmt(u"%lld moments"_s, 2));
-    EXPECT_EQ(header->activitiesLabel()->text(), L10n::fmt(u"%lld activités"_s, 2));
+    EXPECT_EQ(header->momentsLabel()->text(), u"2 moments"_s);
+    EXPECT_EQ(header->activitiesLabel()->text(), u"2 activités"_s);
     EXPECT_EQ(header->minutesLabel()->text(), L10n::fmt(u"%@ min"_s, u"90"_s));
     header->titleField()->setFocus();
     QTest::keyClicks(header->titleField(), u" B"_s);
     EXPECT_EQ(window->state().scenario().name(), u"Plan B"_s);
     QApplication::processEvents();
-    window->state().undoStack()->undo();
+    window->state().binding().undoStack()->undo();
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
 }
 
@@ -231,23 +250,23 @@ TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)
     QStringList opened;
     ScenarioMenus menus([&](const QString &id) { opened.append(id); });
     FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
-    EXPECT_TRUE(menus.action(u"Nouveau…"_s)->isEnabled());
-    EXPECT_TRUE(menus.action(u"Mon compte et mes scénarios…"_s)->isEnabled());
-    EXPECT_FALSE(menus.action(u"Ajouter un moment"_s)->isEnabled());
-    EXPECT_FALSE(menus.action(u"Afficher en grille"_s)->isEnabled());
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::New)->isEnabled());
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::Account)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::AddMoment)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::GridLayout)->isEnabled());
 
     QObject editor;
     QStringList layouts;
     EditorActions actions;
     actions.setLayout = [&](const QString &name) { layouts.append(name); };
     FocusedEditorActions::shared().setFocused(&editor, actions);
-    EXPECT_TRUE(menus.action(u"Afficher en grille"_s)->isEnabled());
-    menus.action(u"Afficher en grille"_s)->trigger();
-    menus.action(u"Accueil"_s)->trigger();
+    EXPECT_TRUE(menus.action(ScenarioCommand::Id::GridLayout)->isEnabled());
+    menus.action(ScenarioCommand::Id::GridLayout)->trigger();
+    menus.action(ScenarioCommand::Id::Home)->trigger();
     EXPECT_EQ(layouts, QStringList{u"grid"_s});
     EXPECT_EQ(opened, QStringList{u"welcome"_s});
     FocusedEditorActions::shared().withdraw(&editor);
-    EXPECT_FALSE(menus.action(u"Exporter…"_s)->isEnabled());
+    EXPECT_FALSE(menus.action(ScenarioCommand::Id::Export)->isEnabled());
 }
 
 TEST(StartWindowTest, FixedSizeAndRows)
@@ -258,7 +277,7 @@ TEST(StartWindowTest, FixedSizeAndRows)
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     QStringList rows;
     for (QPushButton *button : window.findChildren<QPushButton *>())
-        rows.append(button->text());
+        rows.append(button->accessibleName());
     EXPECT_EQ(rows, (QStringList{
                         L10n::tr(u"Créer un scénario"_s), L10n::tr(u"Importer un modèle"_s),
                         L10n::tr(u"Ouvrir un scénario partagé"_s), L10n::tr(u"Créer avec l’IA"_s),
@@ -318,6 +337,241 @@ TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
               u"A file named “A.json” already exists."_s);
     EXPECT_EQ(ReadOnlyBanner::text(), u"View only. This scenario is shared with you read-only: "
                                       u"you can browse and export it, but not change it."_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the explanation, set as the folder field's label, squeezed the field to an icon.
+TEST(ScenarioFolderChooserTest, TheChosenFolderStaysVisibleBesideTheExplanation)
+{
+    const auto dialog = ScenarioFolderChooser::makeDialog();
+    dialog->resize(640, 420);
+    dialog->show();
+    QApplication::processEvents();
+    auto *lookIn = dialog->findChild<QComboBox *>(u"lookInCombo"_s);
+    ASSERT_TRUE(lookIn);
+    EXPECT_GE(lookIn->width(), 200);
+    auto *explanation = dialog->findChild<QLabel *>(u"folderExplanation"_s);
+    ASSERT_TRUE(explanation);
+    EXPECT_TRUE(explanation->isVisible());
+    EXPECT_EQ(explanation->text(),
+              u"Choisissez le dossier où vos scénarios seront enregistrés automatiquement."_s);
+}
+
+} // namespace
+
+namespace {
+
+// Presses the key in the question once it shows, and answers whether the action was chosen.
+bool answerWithKey(bool destructive, int key)
+{
+    QTimer::singleShot(0, [key] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    return Dialogs::confirm(nullptr, u"Supprimer ce moment et ses activités ?"_s, QString(),
+                            u"Supprimer"_s, destructive);
+}
+
+// Regression: Return in the delete confirmation deleted the moment.
+TEST(DialogsTest, ReturnNeverTakesTheDestructiveChoice)
+{
+    EXPECT_FALSE(answerWithKey(true, Qt::Key_Return));
+    EXPECT_FALSE(answerWithKey(true, Qt::Key_Escape));
+    EXPECT_TRUE(answerWithKey(false, Qt::Key_Return));
+    EXPECT_FALSE(answerWithKey(false, Qt::Key_Escape));
+}
+
+} // namespace
+
+namespace {
+
+// Regression: counts read "1 moments".
+TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
+{
+    struct Case
+    {
+        const char16_t *language;
+        int moments;
+        const char16_t *momentText, *activityText, *title;
+    };
+    const Case cases[] = {
+        {u"fr", 0, u"0 moment", u"0 activité", u"Sans titre[*] — 0 min · 0 activité"},
+        {u"fr", 1, u"1 moment", u"1 activité", u"Sans titre[*] — 45 min · 1 activité"},
+        {u"fr", 2, u"2 moments", u"2 activités", u"Sans titre[*] — 90 min · 2 activités"},
+        {u"en", 0, u"0 moments", u"0 activities", u"Untitled[*] — 0 min · 0 activities"},
+        {u"en", 1, u"1 moment", u"1 activity", u"Untitled[*] — 45 min · 1 activity"},
+        {u"en", 2, u"2 moments", u"2 activities", u"Untitled[*] — 90 min · 2 activities"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.language).toStdString() + std::to_string(c.moments));
+        L10n::Scope language(QString::fromUtf16(c.language));
+        EditorWindow *window = open(named(u"Plan"_s, c.moments));
+        EXPECT_EQ(boardHeader(window)->momentsLabel()->text(), QString::fromUtf16(c.momentText));
+        EXPECT_EQ(boardHeader(window)->activitiesLabel()->text(),
+                  QString::fromUtf16(c.activityText));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf16(c.title));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Regression: after "Enregistrer sous…" the title bar still named the old file.
+TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
+{
+    L10n::Scope fr(u"fr"_s);
+    QTemporaryDir dir;
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Sans titre[*]"_s));
+    const QString first = dir.filePath(u"Premier.json"_s);
+    window->document()->saveAs(first);
+    EXPECT_EQ(window->state().currentFile(), first);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Premier.json[*]"_s));
+    const QString second = dir.filePath(u"Second.json"_s);
+    window->document()->saveAs(second);
+    EXPECT_EQ(window->state().currentFile(), second);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Second.json[*]"_s));
+}
+
+} // namespace
+
+namespace {
+
+QAccessibleInterface *rowNamed(QListWidget *list, const QString &name)
+{
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    for (int i = 0; view && i < view->childCount(); ++i) {
+        QAccessibleInterface *row = view->child(i);
+        if (row && row->text(QAccessible::Name) == name)
+            return row;
+    }
+    return nullptr;
+}
+
+// Regressions: the rows' accessible action selected a pane row without switching the pane, and
+// moment rows had no name.
+TEST_F(EditorWindowTest, SidebarRowsActForAssistiveTechnologiesAsForTheMouse)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    QListWidget *list = window->sidebar()->list();
+
+    QAccessibleInterface *analysis = rowNamed(list, u"Analyse"_s);
+    ASSERT_TRUE(analysis && analysis->actionInterface());
+    const QStringList actions = analysis->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    analysis->actionInterface()->doAction(actions.first());
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
+
+    const QString firstId = window->state().scenario().moments().first().id();
+    QAccessibleInterface *moment = rowNamed(list, u"Moment 1"_s);
+    ASSERT_TRUE(moment && moment->actionInterface());
+    EXPECT_EQ(moment->role(), QAccessible::Button);
+    ASSERT_FALSE(moment->actionInterface()->actionNames().isEmpty());
+    moment->actionInterface()->doAction(moment->actionInterface()->actionNames().first());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->state().navigation().focusMoment() == std::optional(firstId); }));
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: right-clicking a moment row cleared the highlighted pane.
+TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    QListWidget *list = window->sidebar()->list();
+    window->state().navigation().setPane(StudioPane::Analysis);
+    const auto selectedTexts = [&] {
+        QStringList texts;
+        for (QListWidgetItem *item : list->selectedItems())
+            texts.append(item->text());
+        return texts;
+    };
+    ASSERT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
+
+    QListWidgetItem *moment = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::AccessibleTextRole).toString() == u"Moment 1"_s)
+            moment = list->item(i);
+    }
+    ASSERT_TRUE(moment);
+    int menus = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++menus;
+            popup->close();
+        }
+    });
+    closer.start(10);
+    const QPoint at = list->visualItemRect(moment).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    QApplication::processEvents();
+    EXPECT_GE(menus, 1);
+    EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
+    EXPECT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
+    EXPECT_EQ(list->currentItem() ? list->currentItem()->text() : QString(), u"Analyse"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regressions: typing a title left one undo step per character, and Ctrl+Z in the field undid
+// the field's own text instead of the document's last step.
+TEST_F(EditorWindowTest, ATypedTitleIsOneStepAndCtrlZIsTheDocuments)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QApplication::processEvents();
+    QLineEdit *title = boardHeader(window)->titleField();
+    QUndoStack *stack = window->state().binding().undoStack();
+    title->setFocus();
+    title->end(false);
+    for (const QChar c : u" B12"_s) {
+        QTest::keyClick(title, c.toLatin1());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(window->state().scenario().name(), u"Plan B12"_s);
+    EXPECT_EQ(stack->count(), 1);
+
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
+    EXPECT_EQ(title->text(), u"Plan"_s);
+    EXPECT_TRUE(stack->canRedo());
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->state().scenario().name(), u"Plan B12"_s);
+    EXPECT_EQ(title->text(), u"Plan B12"_s);
+}
+
+// Regression: text set through the accessibility interface reached the field, not the scenario.
+TEST_F(EditorWindowTest, TextSetThroughAccessibilityReachesTheScenario)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    window->show();
+    QLineEdit *title = boardHeader(window)->titleField();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(iface);
+    iface->setText(QAccessible::Value, u"Séquence dite"_s);
+    EXPECT_EQ(window->state().scenario().name(), u"Séquence dite"_s);
+    window->state().binding().undoStack()->undo();
+    EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/views/LumetraApp.h"
 
+#include "app/AppTestSupport.h"
 #include "app/FocusedEditorActions.h"
+#include "app/style/StudioStyle.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/StartWindow.h"
@@ -14,6 +16,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +33,8 @@ class LumetraAppTest : public ::testing::Test
 protected:
     ~LumetraAppTest() override
     {
-        for (OpenDocument *document : DocumentController::shared().documents())
-            DocumentController::shared().close(document);
+        for (OpenDocument *document : app.controller().documents())
+            app.controller().close(document);
         app.windows().close(u"welcome"_s);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -54,8 +57,8 @@ TEST_F(LumetraAppTest, FilesOnTheCommandLineOpenInEditorWindowsOnly)
 {
     const QString path = scenarioFile(u"Plan.json"_s);
     app.start({path});
-    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
-    EditorWindow *editor = app.editorFor(DocumentController::shared().documents().first());
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(app.controller().documents().first());
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
@@ -63,7 +66,7 @@ TEST_F(LumetraAppTest, FilesOnTheCommandLineOpenInEditorWindowsOnly)
 
     // Opening the same file again brings the same window.
     app.start({path});
-    EXPECT_EQ(DocumentController::shared().documents().size(), 1);
+    EXPECT_EQ(app.controller().documents().size(), 1);
 }
 
 TEST_F(LumetraAppTest, WithoutFilesOnlyTheStartWindowOpens)
@@ -72,7 +75,7 @@ TEST_F(LumetraAppTest, WithoutFilesOnlyTheStartWindowOpens)
     QWidget *welcome = app.windows().window(u"welcome"_s);
     ASSERT_TRUE(welcome);
     EXPECT_TRUE(welcome->isVisible());
-    EXPECT_TRUE(DocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(app.controller().documents().isEmpty());
 }
 
 TEST_F(LumetraAppTest, ANewScenarioReplacesTheStartWindowWithoutQuitting)
@@ -89,8 +92,8 @@ TEST_F(LumetraAppTest, ANewScenarioReplacesTheStartWindowWithoutQuitting)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
-    ASSERT_EQ(DocumentController::shared().documents().size(), 1);
-    EXPECT_TRUE(app.editorFor(DocumentController::shared().documents().first())->isVisible());
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EXPECT_TRUE(app.editorFor(app.controller().documents().first())->isVisible());
     EXPECT_FALSE(quit);
     QSettings().remove(u"scenarioFolderPath"_s);
 }
@@ -101,8 +104,8 @@ namespace {
 
 TEST_F(LumetraAppTest, ADocumentNobodyAskedForGivesWayToTheStartWindow)
 {
-    OpenDocument *blank = DocumentController::shared().openUntitled(
-        ScenarioDocument(Scenario::blank(), false, false));
+    OpenDocument *blank =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), false, false));
     QPointer<OpenDocument> watch(blank);
     QPointer<EditorWindow> editor = app.editorFor(blank);
     ASSERT_TRUE(editor);
@@ -118,40 +121,42 @@ TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
 {
     const QString path = scenarioFile(u"Plan.json"_s);
     app.start({path});
-    OpenDocument *document = DocumentController::shared().documents().first();
+    OpenDocument *document = app.controller().documents().first();
     EditorWindow *editor = app.editorFor(document);
     Scenario edited = editor->state().scenario();
     edited.fields.insert(u"extra"_s, u"gardé"_s);
-    editor->state().setScenario(edited);
+    editor->state().binding().replace(edited);
     EXPECT_TRUE(editor->close());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(JSONValue::parse(file.readAll()).toObject().value(u"extra"_s), JSONValue(u"gardé"_s));
-    EXPECT_TRUE(DocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(app.controller().documents().isEmpty());
 }
 
 } // namespace
 
 namespace {
 
-TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
+TEST(LumetraAppDarkTest, DarkIsForcedOnEveryWindow)
 {
-    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
-    const QColor light = QApplication::palette().color(QPalette::Window);
-    QWidget *welcome = app.windows().open(u"welcome"_s);
-    QWidget *help = app.windows().open(u"help"_s);
-    OpenDocument *document =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
-    EditorWindow *editor = app.editorFor(document);
-    ASSERT_TRUE(welcome && help && editor);
-    EXPECT_LT(welcome->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_LT(editor->palette().color(QPalette::Window).lightness(), 80);
-    EXPECT_EQ(help->palette().color(QPalette::Window), light);
-    DocumentController::shared().close(document);
-    app.windows().close(u"welcome"_s);
-    app.windows().close(u"help"_s);
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
+        QWidget *welcome = app.windows().open(u"welcome"_s);
+        QWidget *help = app.windows().open(u"help"_s);
+        OpenDocument *document =
+            app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        EditorWindow *editor = app.editorFor(document);
+        ASSERT_TRUE(welcome && help && editor);
+        for (QWidget *window : {welcome, help, static_cast<QWidget *>(editor)})
+            EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
+        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+        app.controller().close(document);
+        app.windows().close(u"welcome"_s);
+        app.windows().close(u"help"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StudioStyle::applyPalette(*qApp, false);
 }
 
 } // namespace
@@ -161,27 +166,27 @@ namespace {
 TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
 {
     OpenDocument *first =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
     OpenDocument *second =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
     EditorWindow *one = app.editorFor(first);
     EditorWindow *two = app.editorFor(second);
     one->activateWindow();
     if (!QTest::qWaitForWindowActive(one))
         GTEST_SKIP() << "this platform does not activate windows";
     EXPECT_EQ(FocusedEditorActions::shared().owner(), one);
-    app.menus().action(u"Ajouter un moment"_s)->trigger();
+    app.menus().action(ScenarioCommand::Id::AddMoment)->trigger();
     EXPECT_EQ(first->currentScenario().moments().size(), 1);
     EXPECT_EQ(second->currentScenario().moments().size(), 0);
 
     two->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(two));
-    app.menus().action(u"Ajouter un moment"_s)->trigger();
+    app.menus().action(ScenarioCommand::Id::AddMoment)->trigger();
     EXPECT_EQ(second->currentScenario().moments().size(), 1);
 
     QWidget *account = app.windows().open(u"site-account"_s);
     ASSERT_TRUE(QTest::qWaitForWindowActive(account));
-    EXPECT_FALSE(app.menus().action(u"Ajouter un moment"_s)->isEnabled());
+    EXPECT_FALSE(app.menus().action(ScenarioCommand::Id::AddMoment)->isEnabled());
     app.windows().close(u"site-account"_s);
 }
 
@@ -201,7 +206,7 @@ QMenu *menuTitled(QMenuBar *bar, const QString &title)
 TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
 {
     OpenDocument *document =
-        DocumentController::shared().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
     EditorWindow *editor = app.editorFor(document);
     ASSERT_TRUE(editor);
     QMenu *edit = menuTitled(editor->menuBar(), L10n::tr(u"Édition"_s));
@@ -237,6 +242,61 @@ TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
     EXPECT_TRUE(momentIDs().isEmpty());
     QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(momentIDs(), added);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the start and settings windows opened in a corner of the screen.
+TEST_F(LumetraAppTest, TheStartAndSettingsWindowsOpenCentred)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const QString &id : {u"welcome"_s, u"settings"_s}) {
+        QWidget *window = app.windows().open(id);
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2)
+            << id.toStdString();
+    }
+    app.windows().close(u"settings"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: a menu opened with the mouse counted as a window of its own and withdrew the
+// editor's actions, so every scenario item showed disabled.
+TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
+{
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QMenuBar *bar = editor->menuBar();
+    QMenu *scenario = menuTitled(bar, L10n::tr(u"Scénario"_s));
+    ASSERT_TRUE(scenario);
+    QAction *add = app.menus().action(ScenarioCommand::Id::AddMoment);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseClick(scenario, Qt::LeftButton, {}, scenario->actionGeometry(add).center());
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 1; }));
+    EXPECT_FALSE(scenario->isVisible());
+
+    // The same menu through the keyboard.
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    scenario->setActiveAction(add);
+    QTest::keyClick(scenario, Qt::Key_Return);
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
 }
 
 } // namespace

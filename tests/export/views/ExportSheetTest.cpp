@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -328,6 +329,61 @@ TEST_F(ExportSheetTest, DrawsTheSheet)
         plain.save(dir.filePath(u"export-sheet.png"_s));
         failed.save(dir.filePath(u"export-sheet-error.png"_s));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Regression: accepting the replace prompt on the scenario's own file replaced the document.
+TEST_F(ExportSheetTest, AnExportNeverReplacesTheFileOfAnOpenDocument)
+{
+    L10n::Scope fr(u"fr"_s);
+    const Scenario scenario = sampleScenario();
+    const QString own = ScenarioExporter::fileName(scenario, false, ScenarioFormat::json);
+    const QString documentPath = QDir(folder.path()).filePath(own);
+    {
+        QFile document(documentPath);
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+        document.write("the open document");
+    }
+    // The same file written another way, as the save panel may hand it back.
+    const QString sameFile = folder.path() + u"/./"_s + own;
+    QFile::link(documentPath, QDir(folder.path()).filePath(u"link.json"_s));
+
+    for (const QString &chosen :
+         {documentPath, sameFile, QDir(folder.path()).filePath(u"link.json"_s)}) {
+        SCOPED_TRACE(chosen.toStdString());
+        answer = chosen;
+        auto sheet = makeSheet(scenario);
+        sheet->setDocumentFiles({documentPath});
+        button(*sheet, u"export"_s)->click();
+        EXPECT_EQ(QFileInfo(proposedPath).fileName(), u"Cours 3-4 : l’eau (export).json"_s);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_NE(sheet->result(), QDialog::Accepted);
+        EXPECT_TRUE(errorShown(*sheet));
+        EXPECT_EQ(text(*sheet, u"errorText"_s),
+                  u"Ce fichier est celui d’un scénario ouvert. Choisissez un autre nom pour "
+                  u"l’export."_s);
+        EXPECT_EQ(readFile(documentPath), QByteArray("the open document"));
+    }
+
+    // A taken suffix moves on to a numbered one; other files export as before.
+    ScenarioExportChoices choices(scenario);
+    choices.setDocumentFiles(
+        {documentPath, QDir(folder.path()).filePath(u"Cours 3-4 : l’eau (export).json"_s)});
+    EXPECT_EQ(choices.proposedFileName(folder.path()), u"Cours 3-4 : l’eau (export 2).json"_s);
+    EXPECT_EQ(choices.proposedFileName(QDir::tempPath()), own);
+    {
+        L10n::Scope en(u"en"_s);
+        EXPECT_EQ(choices.proposedFileName(folder.path()), u"Cours 3-4 : l’eau (export 2).json"_s);
+    }
+    answer = QDir(folder.path()).filePath(u"autre.json"_s);
+    auto sheet = makeSheet(scenario);
+    sheet->setDocumentFiles({documentPath});
+    button(*sheet, u"export"_s)->click();
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(documentPath), QByteArray("the open document"));
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#include "app/views/EditorPanes.h"
+
+#include "app/views/BoardHeader.h"
+#include "app/views/Placeholder.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+constexpr int pageMaximumWidth = 1000;
+
+// Content padded 28 points, at most 1000 wide, centred; scrolled vertically.
+QWidget *page(QWidget *content)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *frame = new QWidget();
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(28, 28, 28, 28);
+    content->setMaximumWidth(pageMaximumWidth);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    scroll->setWidget(frame);
+    return scroll;
+}
+
+// A pane that is one widget and shows no moments.
+class WidgetPane : public EditorPane
+{
+public:
+    explicit WidgetPane(QWidget *widget)
+        : m_widget(widget)
+    {
+    }
+    QWidget *widget() override { return m_widget; }
+
+private:
+    QWidget *m_widget = nullptr;
+};
+
+// The board pane until the board comes: the header over an empty board, in one scroll.
+QWidget *boardStandIn(const PaneContext &context)
+{
+    auto *scroll = new QScrollArea();
+    scroll->setObjectName(u"boardScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget();
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 22, 0, 36);
+    layout->setSpacing(22);
+    layout->addWidget(new BoardHeader(context.binding, content));
+    layout->addWidget(Placeholder::pane(u"board"_s, content), 1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext &context)
+{
+    switch (pane) {
+    case StudioPane::Board:
+        return std::make_unique<WidgetPane>(boardStandIn(context));
+    case StudioPane::Settings:
+        return std::make_unique<WidgetPane>(Placeholder::pane(u"settings"_s));
+    case StudioPane::Analysis:
+        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"analysis"_s)));
+    case StudioPane::Chronology:
+        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"chronology"_s)));
+    case StudioPane::Assistant:
+        return std::make_unique<WidgetPane>(Placeholder::pane(u"assistant"_s));
+    }
+    return nullptr;
+}
+
+} // namespace lumetra
