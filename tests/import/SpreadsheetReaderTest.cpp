@@ -185,8 +185,8 @@ TEST(SpreadsheetReader, ImportEntryTurnsTheRowsIntoAScenario)
 // as written (XML specials, CR and LF, spaces at the ends), rows without text are dropped.
 TEST(SpreadsheetReader, ReadsBackWhatTheWorkbookExportWrites)
 {
-    const QStringList pieces = {u"a"_s, u" "_s, u"<&>"_s, u"\"'"_s, u"\n"_s, u"é"_s,
-                                u"😀"_s, u"-"_s, u"\t"_s,  u"]]>"_s, u"45"_s, u"\r\n"_s};
+    const QStringList fragments = {u"a"_s, u" "_s, u"<&>"_s, u"\"'"_s, u"\n"_s, u"é"_s,
+                                   u"😀"_s, u"-"_s, u"\t"_s,  u"]]>"_s, u"45"_s, u"\r\n"_s};
     QRandomGenerator random(106);
     for (int round = 0; round < 50; ++round) {
         ScenarioTableReader::Rows table = {{u"N° de séance"_s, u"Titre de la séance"_s}};
@@ -198,7 +198,7 @@ TEST(SpreadsheetReader, ReadsBackWhatTheWorkbookExportWrites)
                 QString cell;
                 const int length = int(random.bounded(4));
                 for (int i = 0; i < length; ++i)
-                    cell += pieces[random.bounded(pieces.size())];
+                    cell += fragments[random.bounded(fragments.size())];
                 row << cell;
             }
             table << row;
