@@ -58,6 +58,28 @@ TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
                   u"Le document dépasse 20 Mo."_s);
 }
 
+TEST(ImporterEntry, ACompactNativeFileIsHeldToTheLimitOfItsPrettyForm)
+{
+    // Each element takes two bytes here and nine once indented.
+    L10n::Scope fr(u"fr"_s);
+    const auto file = [](int elements) -> QByteArray {
+        QByteArray json("{\"meta\":{\"x\":[");
+        for (int i = 0; i < elements; ++i)
+            json += i ? ",0" : "0";
+        return json + "]},\"sessions\":[]}";
+    };
+    const QByteArray large = file(2'500'000);
+    ASSERT_LT(large.size(), 6'000'000);
+    expectRefusal([&] { ScenarioImporter::decode(large, u"big.json"_s); },
+                  u"Le document dépasse 20 Mo."_s);
+
+    // 2,222,216 elements write 19,999,997 bytes, and one more element 20,000,006.
+    const Scenario fits = ScenarioImporter::decode(file(2'222'216), u"fits.json"_s);
+    EXPECT_EQ(JSONValue(fits.fields).toJson().size(), 19'999'997);
+    expectRefusal([&] { ScenarioImporter::decode(file(2'222'217), u"over.json"_s); },
+                  u"Le document dépasse 20 Mo."_s);
+}
+
 TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
 {
     L10n::Scope fr(u"fr"_s);

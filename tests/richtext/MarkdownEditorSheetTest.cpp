@@ -387,9 +387,12 @@ TEST(MarkdownEditorEnvironment, ExpandableTextOpensTheSheetAndReceivesTheText)
     QApplication::setActiveWindow(sheet);
     settle();
     sheet->textView()->replace({4, 0}, u" le texte"_s, {13, 0});
+    // An undo elsewhere changes the field meanwhile: both changes survive the merge.
+    field->setText(u"Lire\n\nPuis résumer"_s);
+    settle();
     sheet->doneButton()->click();
     settle();
-    EXPECT_EQ(edited, QStringList{u"Lire le texte"_s});
+    EXPECT_EQ(edited, QStringList{u"Lire le texte\n\nPuis résumer"_s});
     EXPECT_FALSE(field->expanded());
     settle();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

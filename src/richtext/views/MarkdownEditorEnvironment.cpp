@@ -26,6 +26,7 @@ void MarkdownEditorEnvironment::openEditor(ExpandableText &field)
                                 {}, m_hooks, TaskScheduler::timers(), field.window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
+    connect(&field, &ExpandableText::textChanged, sheet, &MarkdownEditorSheet::fieldChanged);
     connect(sheet, &QDialog::finished, &field, [target] {
         if (target)
             target->setExpanded(false);
