@@ -1,5 +1,6 @@
 #include "import/ScenarioImporter.h"
 
+#include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
@@ -43,13 +44,15 @@ ScenarioTableReader::Rows csvRows(QByteArrayView data)
     return rows;
 }
 
-// The Excel, HTML and Word readers are not built yet; their formats are offered and answer as
-// not yet available, like the export's, until the readers replace this one function.
+// The application's own HTML and Word exports will first be restored from their embedded copy
+// here; until then their visible content is read like any other page or document.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
-    Q_UNUSED(data);
-    Q_UNUSED(extension);
-    throw ScenarioError::invalid(L10n::tr(u"Ce format d’import n’est pas encore disponible."_s));
+    if (extension == u"xlsx")
+        return ScenarioTableReader::scenario(ScenarioOfficeReader::spreadsheet(data));
+    if (extension == u"docx")
+        return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
+    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(text(data)));
 }
 
 } // namespace

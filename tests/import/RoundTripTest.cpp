@@ -112,6 +112,20 @@ TEST(ExportImportRoundTrip, ChosenMomentsOnly)
     EXPECT_EQ(back.moments().first()[u"title"_s], u"Synthèse"_s);
 }
 
+TEST(ExportImportRoundTrip, ExcelReadsBackLikeCsvInBothLanguages)
+{
+    const Scenario scenario = sample();
+    for (const char *language : {"fr", "en"}) {
+        SCOPED_TRACE(language);
+        L10n::Scope scope(QString::fromLatin1(language));
+        const QByteArray xlsx =
+            ScenarioExporter::data(scenario, ScenarioFormat::excel, false, allMoments(scenario));
+        const Scenario back = ScenarioImporter::decode(xlsx, u"export.xlsx"_s);
+        EXPECT_EQ(back.name(), scenario.name());
+        EXPECT_EQ(outline(back, true), outline(scenario, true));
+    }
+}
+
 TEST(ExportImportRoundTrip, CsvFormulaCellsAreWrittenBehindAnApostropheAndReadBack)
 {
     const struct
