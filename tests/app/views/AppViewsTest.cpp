@@ -1,12 +1,14 @@
 #include "app/DocumentController.h"
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
+#include "app/SidebarMoments.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/ReadOnlyBanner.h"
 #include "app/views/ScenarioFolderSection.h"
 #include "app/views/ScenarioMenus.h"
+#include "app/views/SidebarMomentDelegate.h"
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "model/L10n.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -178,19 +181,22 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 {
     EditorWindow *window = open(named(u"Plan"_s, 0));
-    QListWidget *list = window->sidebar()->list();
+    window->show();
+    EditorSidebar *sidebar = window->sidebar();
+    QListWidget *list = sidebar->list();
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
         texts.append(list->item(i)->text());
-    EXPECT_TRUE(texts.contains(L10n::tr(u"Aucun moment"_s)));
     EXPECT_TRUE(texts.contains(L10n::tr(u"Chronologie"_s)));
+    EXPECT_TRUE(sidebar->emptyLabel()->isVisible());
+    EXPECT_EQ(sidebar->emptyLabel()->text(), L10n::tr(u"Aucun moment"_s));
 
-    QTest::mouseClick(window->sidebar()->addButton(), Qt::LeftButton);
+    QTest::mouseClick(sidebar->addButton(), Qt::LeftButton);
     EXPECT_EQ(window->state().scenario().moments().size(), 1);
-    texts.clear();
-    for (int i = 0; i < list->count(); ++i)
-        texts.append(list->item(i)->text());
-    EXPECT_FALSE(texts.contains(L10n::tr(u"Aucun moment"_s)));
+    EXPECT_FALSE(sidebar->emptyLabel()->isVisible());
+    ASSERT_EQ(sidebar->moments()->rowCount(), 1);
+    EXPECT_EQ(sidebar->moments()->index(0).data(SidebarMoments::IdRole).toString(),
+              window->state().scenario().moments().first().id());
 
     window->sidebar()->searchField()->setText(u"a"_s);
     EXPECT_TRUE(window->sidebar()->addButton()->isHidden() ||
@@ -327,3 +333,33 @@ TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
 }
 
 } // namespace
+
+TEST_F(EditorWindowTest, ALongMomentTitleIsElidedAndTheMinutesStayInView)
+{
+    Scenario scenario = named(u"Plan"_s, 2);
+    QList<Moment> moments = scenario.moments();
+    moments[0].fields.insert(u"title"_s, QString(u"Une très longue introduction "_s.repeated(8)));
+    scenario.setMoments(moments);
+    EditorWindow *window = open(scenario);
+    window->show();
+    QListView *view = window->sidebar()->momentList();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = view->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        const auto parts = SidebarMomentDelegate::layout(option, index);
+        EXPECT_TRUE(view->viewport()->rect().contains(parts.minutes));
+        EXPECT_GT(parts.minutes.width(), 0);
+        EXPECT_LE(parts.title.right(), parts.minutes.left());
+        EXPECT_LE(QFontMetrics(option.font).horizontalAdvance(parts.shownTitle),
+                  parts.title.width());
+    }
+    const QModelIndex first = view->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(first);
+    EXPECT_TRUE(SidebarMomentDelegate::layout(option, first).shownTitle.endsWith(u'…'));
+    EXPECT_EQ(view->model()->index(1, 0).data().toString(), u"Moment 2"_s);
+}
