@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -73,7 +72,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
-    connect(&m_state, &EditorState::fileChanged, this, &EditorWindow::refreshTitle);
+    connect(&m_state.file(), &EditorFile::fileChanged, this, &EditorWindow::refreshTitle);
     connect(&navigation, &EditorNavigation::sheetChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentSheet); });
     connect(&m_state, &EditorState::messageChanged, this,
@@ -265,7 +264,7 @@ void EditorWindow::refreshToolbar()
 void EditorWindow::refreshTitle()
 {
     const Scenario scenario = m_state.scenario();
-    const QString file = m_state.currentFile();
+    const QString file = m_state.file().currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
     const QString subtitle = L10n::fmt(
         u"%@ min · %lld activités"_s, formatMinutes(scenario.duration()), scenario.activityCount());
@@ -325,9 +324,9 @@ void EditorWindow::presentSheet()
         break;
     case EditorState::Sheet::Export:
         ExportSheet::open(this, m_state.scenario(),
-                          m_state.currentFile().isEmpty()
+                          m_state.file().currentFile().isEmpty()
                               ? QString()
-                              : QFileInfo(m_state.currentFile()).absolutePath());
+                              : QFileInfo(m_state.file().currentFile()).absolutePath());
         m_state.navigation().dismissSheet(sheet);
         break;
     default:
@@ -394,45 +393,33 @@ bool EditorWindow::settleBeforeClose()
 {
     if (!m_document)
         return true;
+    std::optional<QString> question;
     if (m_document->savesInPlace()) {
         try {
             m_document->flush();
             return true;
         } catch (const UserError &error) {
             // The file could not be written: the user decides where the edits go.
-            QMessageBox box(this);
-            box.setWindowTitle(u"Lumetra"_s);
-            box.setText(error.message());
-            QPushButton *save =
-                box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
-            QPushButton *discard =
-                box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
-            box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-            box.exec();
-            if (box.clickedButton() == save)
-                return saveAs();
-            return box.clickedButton() == discard;
+            question = error.message();
         }
-    }
-    if (!m_document->isEdited())
+    } else if (!m_document->isEdited()) {
         return true;
-    QMessageBox box(this);
-    box.setWindowTitle(u"Lumetra"_s);
-    if (m_document->isUntitled()) {
-        box.setText(
-            L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s, m_state.scenario().name()));
+    } else if (m_document->isUntitled()) {
+        question =
+            L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s, m_state.scenario().name());
     } else {
-        box.setText(L10n::tr(
-            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));
+        question = L10n::tr(
+            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s);
     }
-    QPushButton *save = box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
-    QPushButton *discard =
-        box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
-    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (Dialogs::askToSave(this, *question)) {
+    case Dialogs::SaveChoice::SaveAs:
         return saveAs();
-    return box.clickedButton() == discard;
+    case Dialogs::SaveChoice::Discard:
+        return true;
+    case Dialogs::SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void EditorWindow::closeForController()

@@ -53,6 +53,9 @@ public:
     EditorPane *pane(StudioPane pane) const;
     QAction *action(EditorCommand command) const { return m_actions.value(command); }
 
+    // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
+    // shown).
+    bool saveAs();
     // Closes the window as the document controller asks: no saving, no question.
     void closeForController();
 
@@ -71,7 +74,6 @@ private:
     void presentMessage();
     void presentReplacement();
     void presentDeletion();
-    bool saveAs();
     bool settleBeforeClose();
 
     QPointer<OpenDocument> m_document;
