@@ -93,15 +93,11 @@ DocumentUndo::DocumentUndo(ScenarioHolder &document, Merge merge, QObject *paren
 {
 }
 
-void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack)
+void DocumentUndo::replace(const Scenario &scenario, QUndoStack &stack)
 {
     const Scenario current = m_document.currentScenario();
     if (scenario == current)
         return;
-    if (!stack) {
-        m_document.writeScenario(scenario);
-        return;
-    }
     if (!m_turnEndScheduled) {
         m_turnEndScheduled = true;
         QTimer::singleShot(0, this, [this] {
@@ -109,7 +105,7 @@ void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack)
             m_turnEndScheduled = false;
         });
     }
-    stack->push(new ScenarioChange(m_document, m_merge, current, scenario, m_turn));
+    stack.push(new ScenarioChange(m_document, m_merge, current, scenario, m_turn));
 }
 
 } // namespace lumetra

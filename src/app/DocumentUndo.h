@@ -25,9 +25,9 @@ public:
 
     DocumentUndo(ScenarioHolder &document, Merge merge, QObject *parent = nullptr);
 
-    // Writes the scenario unless it equals the current one; with a stack the change is
-    // registered there, without one it is written without undo.
-    void replace(const Scenario &scenario, QUndoStack *stack);
+    // Writes the scenario as a step on the stack, unless it equals the current one. There is
+    // no write without a step.
+    void replace(const Scenario &scenario, QUndoStack &stack);
 
 private:
     ScenarioHolder &m_document;

@@ -40,7 +40,7 @@ bool ScenarioBinding::replace(const Scenario &next)
         return false;
     if (m_readOnly && !(m_sameContent && m_sameContent(next, current)))
         return false;
-    m_undo.replace(next, &m_undoStack);
+    m_undo.replace(next, m_undoStack);
     return true;
 }
 
