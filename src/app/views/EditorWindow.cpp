@@ -205,7 +205,8 @@ void EditorWindow::buildStudio()
 
     const PaneContext context{m_state.binding(), m_state.navigation()};
     for (StudioPane pane : allStudioPanes) {
-        std::unique_ptr<EditorPane> made = EditorPanes::make(pane, context);
+        std::unique_ptr<EditorPane> made =
+            m_hooks.makePane ? m_hooks.makePane(pane, context) : EditorPanes::make(pane, context);
         m_detail->addWidget(made->widget());
         m_panes[pane] = std::move(made);
     }

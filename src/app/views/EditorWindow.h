@@ -39,6 +39,8 @@ public:
     {
         std::function<void(const QString &windowId)> openWindow;
         std::function<void(const QString &windowId)> closeWindow;
+        // Makes the window's panes; EditorPanes::make when not set.
+        std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,

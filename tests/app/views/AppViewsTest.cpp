@@ -3,6 +3,7 @@
 #include "app/ScenarioRules.h"
 #include "app/SidebarMoments.h"
 #include "app/views/BoardHeader.h"
+#include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/ReadOnlyBanner.h"
@@ -59,7 +60,8 @@ BoardHeader *boardHeader(EditorWindow *window)
 class EditorWindowTest : public ::testing::Test
 {
 protected:
-    EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s})
+    EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s},
+                       EditorWindow::Hooks hooks = {})
     {
         OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
         EditorContext context;
@@ -67,7 +69,7 @@ protected:
         context.launch = LaunchOptions::parse(arguments);
         context.merge = &ScenarioRules::undoMerge;
         context.sameContent = &ScenarioRules::sameContent;
-        auto *window = new EditorWindow(document, std::move(context), {});
+        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
         m_windows.append(window);
         return window;
     }
@@ -362,4 +364,50 @@ TEST_F(EditorWindowTest, ALongMomentTitleIsElidedAndTheMinutesStayInView)
     option.rect = view->visualRect(first);
     EXPECT_TRUE(SidebarMomentDelegate::layout(option, first).shownTitle.endsWith(u'…'));
     EXPECT_EQ(view->model()->index(1, 0).data().toString(), u"Moment 2"_s);
+}
+
+// A board stand-in that counts what the window asks of it.
+class RecordingPane : public EditorPane
+{
+public:
+    QWidget *widget() override { return &m_widget; }
+    bool reveal(const QString &momentId) override
+    {
+        revealed.append(momentId);
+        return true;
+    }
+    QStringList revealed;
+
+private:
+    QWidget m_widget;
+};
+
+TEST_F(EditorWindowTest, ThePaneShownIsAskedToRevealTheFocusedMoment)
+{
+    RecordingPane *board = nullptr;
+    EditorWindow::Hooks hooks;
+    hooks.makePane = [&](StudioPane pane, const PaneContext &context) {
+        if (pane != StudioPane::Board)
+            return EditorPanes::make(pane, context);
+        auto made = std::make_unique<RecordingPane>();
+        board = made.get();
+        return std::unique_ptr<EditorPane>(std::move(made));
+    };
+    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(window->pane(StudioPane::Board), board);
+    EXPECT_EQ(window->detail()->currentWidget(), board->widget());
+
+    QTest::mouseClick(window->sidebar()->addButton(), Qt::LeftButton);
+    const QString added = window->state().scenario().moments().last().id();
+    EXPECT_EQ(board->revealed, QStringList{added});
+
+    // From another pane the board comes first, then the moment once it had time to build.
+    window->state().navigation().setPane(StudioPane::Analysis);
+    const QString first = window->state().scenario().moments().first().id();
+    window->state().navigation().reveal(first);
+    EXPECT_EQ(window->detail()->currentWidget(), board->widget());
+    EXPECT_EQ(board->revealed.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->revealed.size() == 2; }, 2000));
+    EXPECT_EQ(board->revealed.last(), first);
 }
