@@ -71,6 +71,22 @@ TEST_F(DocumentControllerTest, AJSONDocumentSavesItselfAfterAnEdit)
     EXPECT_EQ(saved.name(), u"Chimie"_s);
 }
 
+TEST_F(DocumentControllerTest, AnAdoptedFileGoesOnWithTheEditsMadeMeanwhile)
+{
+    // The file holds what was written; the window had typed on since.
+    const QString written = file(u"Plan.json"_s, named(u"Plan"_s));
+    OpenDocument *continued = controller.openContinuing(written, named(u"Plan B"_s));
+    EXPECT_EQ(continued->currentScenario().name(), u"Plan B"_s);
+    EXPECT_TRUE(continued->isEdited());
+    ASSERT_TRUE(waitFor([&] { return !continued->isEdited(); }, 3000));
+    EXPECT_EQ(Scenario::decode(readFile(written)).name(), u"Plan B"_s);
+
+    // Nothing typed meanwhile: the document is as clean as the file.
+    const QString same = file(u"Same.json"_s, named(u"Same"_s));
+    OpenDocument *clean = controller.openContinuing(same, Scenario::decode(readFile(same)));
+    EXPECT_FALSE(clean->isEdited());
+}
+
 TEST_F(DocumentControllerTest, FlushWritesPendingEditsAtOnce)
 {
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
