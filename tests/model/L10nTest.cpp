@@ -112,7 +112,8 @@ TEST(L10n, WorkStartedInsideAScopeInheritsItsLanguage)
     EXPECT_EQ(afterwards, outside);
     // Arguments and results pass through.
     L10n::Scope en(u"en"_s);
-    auto task = L10n::inheriting([](int n) { return L10n::language() + QString::number(n); });
+    auto task =
+        L10n::inheriting([](int n) -> QString { return L10n::language() + QString::number(n); });
     std::optional<QString> result;
     std::thread([&] { result = task(2); }).join();
     EXPECT_EQ(result, u"en2"_s);
