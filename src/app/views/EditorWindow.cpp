@@ -7,6 +7,7 @@
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
+#include "app/views/EditorMarkdownHooks.h"
 #include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
@@ -15,6 +16,7 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "richtext/views/MarkdownEditorEnvironment.h"
 #include "welcome/views/TemplateLibrary.h"
 
 #include <QAction>
@@ -63,8 +65,12 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     , m_document(document)
     , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
+    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every Markdown field of the window's panes opens the expanded editor over the window.
+    ExpandableTextEnvironment::install(this,
+                                       new MarkdownEditorEnvironment(m_markdownHooks.get(), this));
     setMinimumSize(minimumSize);
     resize(defaultSize);
     qApp->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "app/EditorCommand.h"
 #include "app/EditorPane.h"
 #include "app/EditorState.h"
+#include "app/views/EditorMarkdownHooks.h"
 #include "library/OrganizationStore.h"
 
 #include <QMainWindow>
@@ -86,6 +87,7 @@ private:
     QPointer<OpenDocument> m_document;
     EditorState m_state;
     Hooks m_hooks;
+    std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
     EditorSidebar *m_sidebar = nullptr;
     ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;

@@ -2,6 +2,7 @@
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
 #include "app/SidebarMoments.h"
+#include "app/style/ExpandableText.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/Dialogs.h"
 #include "app/views/EditorPanes.h"
@@ -15,6 +16,9 @@
 #include "app/views/WindowRegistry.h"
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
+#include "richtext/views/MarkdownEditorSheet.h"
+#include "richtext/views/MarkdownTextView.h"
+#include "welcome/HelpCenter.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -682,6 +686,38 @@ TEST_F(EditorWindowTest, TextSetThroughAccessibilityReachesTheScenario)
     EXPECT_EQ(window->state().scenario().name(), u"Séquence dite"_s);
     window->state().binding().undoStack()->undo();
     EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A Markdown field on any pane opens the expanded editor over its window; its help button
+// opens the help on the formatting topic and leaves the editor open.
+TEST_F(EditorWindowTest, MarkdownFieldsOpenTheEditorWhoseHelpOpensTheFormattingTopic)
+{
+    QStringList opened;
+    EditorWindow::Hooks hooks;
+    hooks.openWindow = [&](const QString &id) { opened.append(id); };
+    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    auto *field = new ExpandableText(u"Consigne"_s, {}, {}, window->detail()->currentWidget());
+    field->setText(u"Lire **attentivement**"_s);
+    window->show();
+    QApplication::processEvents();
+    field->setExpanded(true);
+    QApplication::processEvents();
+    auto *sheet = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->textView()->toPlainText(), u"Lire **attentivement**"_s);
+    HelpCenter::shared().show(HelpTopic::start);
+    sheet->helpButton()->click();
+    EXPECT_EQ(opened, QStringList{u"help"_s});
+    EXPECT_EQ(HelpCenter::shared().topic(), HelpTopic::formatting);
+    EXPECT_EQ(HelpCenter::shared().anchor(), u"mise-en-forme"_s);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->doneButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(field->expanded());
 }
 
 } // namespace
