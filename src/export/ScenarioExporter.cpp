@@ -1,9 +1,13 @@
 #include "export/ScenarioExporter.h"
 
+#include "export/ExportHTML.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
+#include "richtext/RichText.h"
+
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +83,10 @@ QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
         return excel(s, students);
     case ScenarioFormat::csv:
         return csv(rows(s, students)).toUtf8();
-    case ScenarioFormat::html:
+    case ScenarioFormat::html: {
+        const bool math = RichText::containsMath(markdown(s, students));
+        return ExportHTML::document(s, students, math, QDateTime::currentDateTime()).toUtf8();
+    }
     case ScenarioFormat::word:
         break;
     }

@@ -196,8 +196,15 @@ TEST(ScenarioExporterData, JsonWritingErrorIsPassedOn)
     EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::json, false, {}), JSONWriteError);
 }
 
-TEST(ScenarioExporterData, RichFormatsAreRefusedUntilTheirWritersExist)
+TEST(ScenarioExporterData, RichFormatsPassThePayloadErrorOn)
 {
-    for (ScenarioFormat format : {ScenarioFormat::html, ScenarioFormat::word})
-        EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), format, false, {}), ScenarioError);
+    Scenario scenario = Scenario::blank();
+    scenario.fields.insert(u"bad"_s, std::numeric_limits<double>::infinity());
+    EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::html, false, {}), JSONWriteError);
+}
+
+TEST(ScenarioExporterData, WordIsRefusedUntilItsWriterExists)
+{
+    EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), ScenarioFormat::word, false, {}),
+                 ScenarioError);
 }
