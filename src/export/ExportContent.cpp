@@ -312,6 +312,15 @@ QString ExportContent::clock(double minutes)
     return whole + u" h "_s + (rest < 10 ? u"0"_s : QString()) + number(rest);
 }
 
+QString ExportContent::exportedOn(const QDateTime &date)
+{
+    const bool english = L10n::language() == u"en"_s;
+    const QLocale locale = english ? L10n::englishLocale() : L10n::frenchLocale();
+    const QString day =
+        locale.toString(date.toLocalTime().date(), english ? u"MMMM d, yyyy"_s : u"d MMMM yyyy"_s);
+    return L10n::fmt(u"Exporté depuis Lumetra le %@"_s, day);
+}
+
 QHash<QString, QString> ExportContent::aias()
 {
     return {{u"undecided"_s, L10n::tr(u"À définir"_s)},

@@ -2,6 +2,7 @@
 
 #include "model/Scenario.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -81,6 +82,8 @@ public:
     static QString number(double value);
     // "45 min", "1 h", "1 h 05"; rounded to the displayed precision before hours are split.
     static QString clock(double minutes);
+    // "Exporté depuis Lumetra le 5 mars 2025", the day in the user's time zone.
+    static QString exportedOn(const QDateTime &date);
     // AIAS selection to its label, built on each call so it follows the language.
     static QHash<QString, QString> aias();
 };

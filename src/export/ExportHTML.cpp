@@ -116,15 +116,6 @@ void appendPart(QStringList &lines, const ExportContent &content, const ExportCo
 
 } // namespace
 
-QString exportedOn(const QDateTime &date)
-{
-    const bool english = L10n::language() == u"en"_s;
-    const QLocale locale = english ? L10n::englishLocale() : L10n::frenchLocale();
-    const QString day =
-        locale.toString(date.toLocalTime().date(), english ? u"MMMM d, yyyy"_s : u"d MMMM yyyy"_s);
-    return L10n::fmt(u"Exporté depuis Lumetra le %@"_s, day);
-}
-
 QString markdown(const QString &text)
 {
     QStringList pieces;
@@ -239,7 +230,8 @@ QString body(const ExportContent &content, const QDateTime &date)
     }
     for (const ExportContent::Part &part : content.parts)
         appendPart(lines, content, part);
-    lines.append(u"<footer><span>"_s + esc(exportedOn(date)) + u"</span></footer>"_s);
+    lines.append(u"<footer><span>"_s + esc(ExportContent::exportedOn(date)) +
+                 u"</span></footer>"_s);
     return lines.join(u'\n');
 }
 

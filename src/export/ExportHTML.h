@@ -20,8 +20,6 @@ QString body(const ExportContent &content, const QDateTime &date);
 QString markdown(const QString &text);
 // The constant style sheet of every page.
 const QString &styleSheet();
-// "Exporté depuis Lumetra le 5 mars 2025" in the interface language.
-QString exportedOn(const QDateTime &date);
 
 } // namespace ExportHTML
 

@@ -1,6 +1,7 @@
 #include "export/ScenarioExporter.h"
 
 #include "export/ExportHTML.h"
+#include "export/ExportWord.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
@@ -88,9 +89,10 @@ QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
         return ExportHTML::document(s, students, math, QDateTime::currentDateTime()).toUtf8();
     }
     case ScenarioFormat::word:
-        break;
+        return ExportWord::document(s, students, QDateTime::currentDateTime());
     }
-    throw ScenarioError::invalid(L10n::tr(u"Ce format d’export n’est pas encore disponible."_s));
+    Q_UNREACHABLE();
+    return {};
 }
 
 QString fileName(const Scenario &scenario, bool students, ScenarioFormat format)

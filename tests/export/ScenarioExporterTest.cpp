@@ -200,11 +200,6 @@ TEST(ScenarioExporterData, RichFormatsPassThePayloadErrorOn)
 {
     Scenario scenario = Scenario::blank();
     scenario.fields.insert(u"bad"_s, std::numeric_limits<double>::infinity());
-    EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::html, false, {}), JSONWriteError);
-}
-
-TEST(ScenarioExporterData, WordIsRefusedUntilItsWriterExists)
-{
-    EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), ScenarioFormat::word, false, {}),
-                 ScenarioError);
+    for (ScenarioFormat format : {ScenarioFormat::html, ScenarioFormat::word})
+        EXPECT_THROW(ScenarioExporter::data(scenario, format, false, {}), JSONWriteError);
 }
