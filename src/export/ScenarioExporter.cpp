@@ -83,7 +83,7 @@ QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
     case ScenarioFormat::excel:
         return excel(s, students);
     case ScenarioFormat::csv:
-        return csv(rows(s, students)).toUtf8();
+        return csv(rows(s, students), numberColumns(students)).toUtf8();
     case ScenarioFormat::html: {
         const bool math = RichText::containsMath(markdown(s, students));
         return ExportHTML::document(s, students, math, QDateTime::currentDateTime()).toUtf8();

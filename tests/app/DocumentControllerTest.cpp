@@ -5,6 +5,7 @@
 #include "model/ScenarioError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,22 @@ TEST_F(DocumentControllerTest, ANonJSONDocumentIsNeverSavedInPlace)
     spin(OpenDocument::autosaveDelayMs + 100);
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(document->isEdited());
+}
+
+// The file manager, the start window and the import command all open through the controller.
+TEST_F(DocumentControllerTest, WordExcelAndHTMLFilesOpenAsScenarios)
+{
+    for (const QString &name :
+         {u"libreoffice-scenario.docx"_s, u"libreoffice-table.xlsx"_s, u"browser-page.html"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = m_dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETRA_FIXTURES "/import/office/") + name, path));
+        OpenDocument *document = controller.open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->currentScenario().name(), u"Atelier d’écriture"_s);
+        EXPECT_EQ(document->currentScenario().moments().size(), 2);
+        controller.close(document);
+    }
 }
 
 } // namespace

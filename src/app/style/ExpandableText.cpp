@@ -143,6 +143,7 @@ void ExpandableText::setText(const QString &text)
         return;
     m_text = text;
     refreshContent();
+    emit textChanged(text);
 }
 
 void ExpandableText::edit(const QString &text)

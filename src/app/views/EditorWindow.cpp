@@ -15,6 +15,7 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "welcome/views/TemplateLibrary.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -394,10 +395,22 @@ void EditorWindow::presentSheet()
         if (const std::optional<QString> path = Dialogs::chooseScenarioFile(this))
             m_state.importFile(*path);
         break;
-    case EditorState::Sheet::Models:
-        Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
+    case EditorState::Sheet::Models: {
+        std::optional<Scenario> chosen;
+        QDialog *library = nullptr;
+        TemplateLibrary gallery(
+            [&](const Scenario &scenario) {
+                chosen = scenario;
+                library->accept();
+            },
+            this);
+        library = &gallery;
+        gallery.exec();
         m_state.navigation().dismissSheet(sheet);
+        if (chosen)
+            m_state.replaceOrConfirm(*chosen);
         break;
+    }
     case EditorState::Sheet::Export: {
         QStringList documentFiles;
         if (DocumentController *controller = m_state.controller()) {

@@ -12,9 +12,15 @@
 #include "app/views/StartWindow.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/HelpCenter.h"
+#include "welcome/views/HelpCommands.h"
+#include "welcome/views/HelpWindow.h"
+#include "welcome/views/LicenseWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -40,14 +46,17 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
             auto *window =
                 new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
             m_menus.addShortcutsTo(window);
+            // The start window has no menu bar; its help key still opens the help.
+            auto *help = new QAction(window);
+            help->setShortcut(QKeySequence::HelpContents);
+            connect(help, &QAction::triggered, this, [this] { m_windows.open(u"help"_s); });
+            window->addAction(help);
             return window;
         },
         WindowRegistry::Placement::Centred);
-    m_windows.add(u"help"_s, [] {
-        return Placeholder::window(L10n::tr(u"Aide de Lumetra"_s), QSize(1040, 720));
-    });
-    m_windows.add(u"license"_s, [] {
-        return Placeholder::window(L10n::tr(u"Licence et crédits"_s), QSize(720, 680));
+    m_windows.add(u"help"_s, [] { return new HelpWindow(HelpCenter::shared()); });
+    m_windows.add(u"license"_s, [this] {
+        return new LicenseWindow([this](const QString &id) { m_windows.open(id); });
     });
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
@@ -99,6 +108,7 @@ void LumetraApp::start(const QStringList &files)
     }
     if (controller().documents().isEmpty())
         m_windows.open(u"welcome"_s);
+    AppUpdater::shared();
 }
 
 void LumetraApp::openEditor(OpenDocument *document)
@@ -159,6 +169,9 @@ void LumetraApp::openEditor(OpenDocument *document)
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
     m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
+    const auto openWindow = [this](const QString &id) { m_windows.open(id); };
+    QMenu *help = HelpCommands::install(window->menuBar(), openWindow);
+    AppUpdateCommands::install(help, AppUpdater::shared(), window, openWindow);
     window->show();
 }
 

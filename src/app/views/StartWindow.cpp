@@ -1,11 +1,15 @@
 #include "app/views/StartWindow.h"
 
 #include "app/views/Dialogs.h"
-#include "app/views/Placeholder.h"
 #include "app/views/WelcomeView.h"
 #include "model/L10n.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/views/HelpCommands.h"
+#include "welcome/views/TemplateLibrary.h"
 
+#include <QMenu>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,12 +39,40 @@ StartWindow::StartWindow(DocumentController &controller,
             QTimer::singleShot(0, this, &StartWindow::showError);
     });
     connect(&m_actions, &LaunchActions::closeWelcome, this, &QWidget::close);
+
+    // This window has no menu bar: the help and update items live behind a small button.
+    auto *help = new QToolButton(this);
+    help->setObjectName(u"startHelp"_s);
+    help->setText(L10n::tr(u"Aide"_s));
+    help->setAutoRaise(true);
+    help->setPopupMode(QToolButton::InstantPopup);
+    help->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *menu = new QMenu(help);
+    const auto open = [this](const QString &id) {
+        if (m_openWindow)
+            m_openWindow(id);
+    };
+    HelpCommands::fill(menu, open);
+    AppUpdateCommands::install(menu, AppUpdater::shared(), this, open);
+    help->setMenu(menu);
+    help->adjustSize();
+    help->move(40, fixedHeight - help->height() - 24);
 }
 
 void StartWindow::showModels()
 {
-    // The template library sheet; its gallery comes with the template catalogue.
-    Placeholder::sheet(this, L10n::tr(u"Modèles"_s));
+    std::optional<Scenario> chosen;
+    QDialog *sheet = nullptr;
+    TemplateLibrary library(
+        [&](const Scenario &scenario) {
+            chosen = scenario;
+            sheet->accept();
+        },
+        this);
+    sheet = &library;
+    library.exec();
+    if (chosen)
+        m_actions.useTemplate(*chosen);
 }
 
 void StartWindow::showImport()

@@ -277,7 +277,7 @@ TEST(StartWindowTest, FixedSizeAndRows)
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     QStringList rows;
     for (QPushButton *button : window.findChildren<QPushButton *>())
-        rows.append(button->text());
+        rows.append(button->accessibleName());
     EXPECT_EQ(rows, (QStringList{
                         L10n::tr(u"Créer un scénario"_s), L10n::tr(u"Importer un modèle"_s),
                         L10n::tr(u"Ouvrir un scénario partagé"_s), L10n::tr(u"Créer avec l’IA"_s),
