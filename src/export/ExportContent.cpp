@@ -136,7 +136,8 @@ QStringList competenciesOf(const Activity &activity)
         return result;
     const CompetencyCatalog *catalog = CompetencyCatalog::shared().value();
     for (const JSONValue &tool : *tools->array()) {
-        const QString id = tool.isString() ? *tool.string() : QString();
+        const QString id =
+            tool.isString() ? ScenarioExporter::withLineFeeds(*tool.string()) : QString();
         const auto found = catalog
                                ? catalog->competenciesByID.constFind(id)
                                : QHash<QString, CompetencyCatalog::Competency>::const_iterator();
@@ -158,7 +159,7 @@ ExportContent::Step stepOf(const Activity &activity, int moment, int position, b
     step.number = QString::number(moment) + u'.' + QString::number(position);
     step.title = text(activity.fields, u"title"_s);
     step.type = activity[u"type"_s];
-    step.typeLabel = Pedagogy::label(step.type, lists.type);
+    step.typeLabel = ScenarioExporter::withLineFeeds(Pedagogy::label(step.type, lists.type));
     step.minutes = activity.duration();
     step.facts.append({L10n::tr(u"Durée"_s), ExportContent::number(step.minutes) + u" min"_s});
     step.instructions = text(activity.fields, u"instructions"_s);

@@ -1,9 +1,9 @@
 #include "export/ExportHTML.h"
 
 #include "export/ExportColors.h"
-#include "export/ExportPayload.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
+#include "import/ExportPayload.h"
 #include "model/L10n.h"
 #include "richtext/KaTeX.h"
 #include "richtext/RichText.h"

@@ -1,9 +1,8 @@
-#include "export/ExportPayload.h"
 #include "export/ExportWord.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
+#include "import/ExportPayload.h"
 #include "model/L10n.h"
-
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,9 @@
 #include "ExportSamples.h"
 #include "GoldenFile.h"
 #include "export/ExportContent.h"
-#include "export/ExportPayload.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
+#include "import/ExportPayload.h"
 #include "model/L10n.h"
 
 #include <QRandomGenerator>

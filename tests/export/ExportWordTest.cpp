@@ -2,9 +2,9 @@
 
 #include "ExportSamples.h"
 #include "GoldenFile.h"
-#include "export/ExportPayload.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
+#include "import/ExportPayload.h"
 #include "model/L10n.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "export/ExportPayload.h"
+#include "import/ExportPayload.h"
 
 #include "export/StoredZip.h"
 

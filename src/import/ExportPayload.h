@@ -9,7 +9,8 @@
 
 namespace lumetra {
 
-// The lossless copy of the scenario that HTML and Word exports carry. It is tied by a CRC-32 to
+// The lossless copy of the scenario that HTML and Word exports carry; it sits with the readers
+// because the import entry tries it first. It is tied by a CRC-32 to
 // the visible part of the file, so that a file edited by hand is read from what it shows. The
 // checksum only detects accidents; it proves nothing about who wrote the file.
 namespace ExportPayload {
@@ -24,6 +25,8 @@ QString encode(const Scenario &scenario, quint32 checksum);
 std::optional<Scenario> decode(const QString &text, quint32 checksum);
 // The page text as the importer decoded it (LF line ends).
 std::optional<Scenario> html(const QString &text);
+// The bytes of a .docx package.
+std::optional<Scenario> word(QByteArrayView data);
 
 } // namespace ExportPayload
 

@@ -1,11 +1,25 @@
-#include "export/ExportPayload.h"
+#include "import/ExportPayload.h"
 
-#include "export/StoredZip.h"
+#include "import/ImportZip.h"
 #include "model/JSONValue.h"
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
 namespace lumetra::ExportPayload {
+
+namespace {
+
+// The ZIP CRC-32, the same zlib function the export writers checksum with.
+quint32 crc32(QByteArrayView bytes)
+{
+    return quint32(::crc32_z(::crc32_z(0L, Z_NULL, 0),
+                             reinterpret_cast<const Bytef *>(bytes.constData()),
+                             size_t(bytes.size())));
+}
+
+} // namespace
 
 QString encode(const Scenario &scenario, quint32 checksum)
 {
@@ -53,7 +67,22 @@ std::optional<Scenario> html(const QString &text)
     if (bodyStart < 0 || bodyEnd < 0 || bodyStart >= bodyEnd)
         return std::nullopt;
     const QByteArray body = QStringView(text).mid(bodyStart, bodyEnd + 7 - bodyStart).toUtf8();
-    return decode(text.mid(start, end - start), StoredZip::crc32(body));
+    return decode(text.mid(start, end - start), crc32(body));
+}
+
+std::optional<Scenario> word(QByteArrayView data)
+{
+    ImportZip::Files files;
+    try {
+        files = ImportZip::files(data);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    const auto payload = files.constFind(wordEntry.toString());
+    const auto document = files.constFind(u"word/document.xml"_s);
+    if (payload == files.cend() || document == files.cend())
+        return std::nullopt;
+    return decode(QString::fromUtf8(*payload), crc32(*document));
 }
 
 } // namespace lumetra::ExportPayload
