@@ -18,7 +18,7 @@ namespace ScenarioExporter {
 // Rows of cell texts, header first.
 using Table = QList<QStringList>;
 
-// The complete file. Throws the JSON writer's error; HTML and Word are written elsewhere.
+// The complete file. Throws the JSON writer's error, which the HTML and Word payloads share.
 QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
                 const QSet<QString> &moments);
 // The chosen moments in their order; the student version keeps only what students need.

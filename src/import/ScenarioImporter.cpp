@@ -1,5 +1,6 @@
 #include "import/ScenarioImporter.h"
 
+#include "import/ExportPayload.h"
 #include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
 #include "import/ScenarioTextReader.h"
@@ -44,15 +45,21 @@ ScenarioTableReader::Rows csvRows(QByteArrayView data)
     return rows;
 }
 
-// The application's own HTML and Word exports will first be restored from their embedded copy
-// here; until then their visible content is read like any other page or document.
+// The application's own HTML and Word exports come back from their embedded copy while their
+// visible content is untouched; otherwise what they show is read like any other file.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
     if (extension == u"xlsx")
         return ScenarioTableReader::scenario(ScenarioOfficeReader::spreadsheet(data));
-    if (extension == u"docx")
+    if (extension == u"docx") {
+        if (std::optional<Scenario> exported = ExportPayload::word(data))
+            return *exported;
         return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
-    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(text(data)));
+    }
+    const QString page = text(data);
+    if (std::optional<Scenario> exported = ExportPayload::html(page))
+        return *exported;
+    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page));
 }
 
 } // namespace
