@@ -3,6 +3,10 @@
 // Without arguments: Google Benchmark micro-benchmarks.
 //   bench_csv generate FILE [megabytes]   writes a table of activities in the export's layout
 //   bench_csv read FILE                   text decoding + CSV records + table to scenario
+//   bench_csv import FILE                 the whole import entry, file to scenario
+//   bench_csv cell COUNT                  one competencies cell of COUNT names
+#include "import/ImportCatalogues.h"
+#include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTableReader.h"
 #include "model/Scenario.h"
@@ -131,13 +135,47 @@ int read(const char *path)
                 "(%lld rows, %lld activities), peak %ld MB\n",
                 decoded / 1e9, (parsed - decoded) / 1e9, (total - parsed) / 1e9, total / 1e9, cpu,
                 qlonglong(rows.size()), qlonglong(scenario.activityCount()), peakMegabytes());
-    // The whole import also re-encodes the scenario for the model's decoder, whose 20 MB limit
-    // a table this large exceeds once written as JSON.
+    return 0;
+}
+
+// The whole import, as a document window runs it: the table's scenario is then held to the
+// 20 MB limit of its pretty JSON form, which a table this large exceeds.
+int import(const char *path)
+{
+    QElapsedTimer whole;
+    whole.start();
+    const double cpuStart = cpuSeconds();
+    QString outcome = u"a scenario"_s;
     try {
-        ScenarioImporter::decode(bytes, QString::fromLocal8Bit(path));
+        ScenarioImporter::decodeFile(QString::fromLocal8Bit(path));
     } catch (const UserError &error) {
-        std::printf("       full import: %s\n", error.what());
+        outcome = u"refused once built and counted: "_s + error.message();
     }
+    std::printf("ours   whole import %.3f s, cpu %.3f s (%s), peak %ld MB\n",
+                whole.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, outcome.toUtf8().constData(),
+                peakMegabytes());
+    return 0;
+}
+
+// One competencies cell of `count` catalogue names, comma-separated, through the tools reader.
+int cell(int count)
+{
+    const auto index = ImportCatalogues::competencyIndex();
+    QStringList names;
+    for (const CompetencyAlias &alias : index->table()) {
+        if (!alias.label.contains(u',') && alias.label.size() <= 16)
+            names << alias.label;
+    }
+    if (names.isEmpty())
+        return 1;
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? u", "_s : QString()) + names[i % names.size()];
+    QElapsedTimer timer;
+    timer.start();
+    const JSONArray ids = ImportValues::tools(text);
+    std::printf("cell of %d names, %lld bytes: %.3f s, %lld ids\n", count,
+                qlonglong(text.toUtf8().size()), timer.nsecsElapsed() / 1e9, qlonglong(ids.size()));
     return 0;
 }
 
@@ -168,6 +206,10 @@ int main(int argc, char **argv)
         return generate(argv[2], argc >= 4 ? std::atof(argv[3]) : 20);
     if (argc >= 3 && std::strcmp(argv[1], "read") == 0)
         return read(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "import") == 0)
+        return import(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "cell") == 0)
+        return cell(std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

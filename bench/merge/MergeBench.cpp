@@ -13,10 +13,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -67,13 +69,13 @@ struct TextCase
     QString base, local, remote;
 };
 
-// 10,000 lines; each side edits, inserts or deletes about one line in 50, the two sides
-// never within three lines of each other, so that git and this merge both merge cleanly.
-TextCase makeText()
+// Each side edits, inserts or deletes about one line in 50, the two sides never within three
+// lines of each other, so that git and this merge both merge cleanly.
+TextCase makeText(int lineCount)
 {
     Random random(42);
     QStringList lines;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < lineCount; ++i)
         lines.append(sentence(random, i));
     TextCase c;
     c.base = lines.join(QString());
@@ -99,15 +101,18 @@ TextCase makeText()
     return c;
 }
 
-const TextCase &textCase()
+const TextCase &textCase(int lineCount)
 {
-    static const TextCase c = makeText();
-    return c;
+    static std::map<int, TextCase> cases;
+    auto it = cases.find(lineCount);
+    if (it == cases.end())
+        it = cases.emplace(lineCount, makeText(lineCount)).first;
+    return it->second;
 }
 
 void textMerge(benchmark::State &state)
 {
-    const TextCase &c = textCase();
+    const TextCase &c = textCase(int(state.range(0)));
     for (auto _ : state) {
         auto merged = TextMerge::merge(c.base, c.local, c.remote);
         benchmark::DoNotOptimize(merged);
@@ -115,7 +120,18 @@ void textMerge(benchmark::State &state)
             state.SkipWithError("the text merge collided");
     }
 }
-BENCHMARK(textMerge)->Name("TextMerge/10000-lines")->Unit(benchmark::kMillisecond);
+double fastest(const std::vector<double> &runs)
+{
+    return *std::min_element(runs.begin(), runs.end());
+}
+
+BENCHMARK(textMerge)
+    ->Name("TextMerge")
+    ->ArgName("lines")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 bool writeFile(const QString &path, const QString &text)
 {
@@ -127,7 +143,7 @@ bool writeFile(const QString &path, const QString &text)
 // git would pay it.
 void gitMergeFile(benchmark::State &state)
 {
-    const TextCase &c = textCase();
+    const TextCase &c = textCase(int(state.range(0)));
     QTemporaryDir dir;
     const QString base = dir.filePath(u"base.txt"_s), local = dir.filePath(u"local.txt"_s),
                   remote = dir.filePath(u"remote.txt"_s);
@@ -147,7 +163,14 @@ void gitMergeFile(benchmark::State &state)
         benchmark::DoNotOptimize(merged.data());
     }
 }
-BENCHMARK(gitMergeFile)->Name("GitMergeFile/10000-lines")->Unit(benchmark::kMillisecond);
+BENCHMARK(gitMergeFile)
+    ->Name("GitMergeFile")
+    ->ArgName("lines")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseRealTime() // git's time is a child's, which this process's CPU time does not see
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------
 // Scenario merge
@@ -292,9 +315,9 @@ BENCHMARK(scenarioMerge)
     ->Unit(benchmark::kMillisecond);
 
 // Writes base, local, remote and this merge's result for the side-by-side script.
-int writeTextFiles(const QString &folder)
+int writeTextFiles(const QString &folder, int lineCount)
 {
-    const TextCase &c = textCase();
+    const TextCase &c = textCase(lineCount);
     const auto merged = TextMerge::merge(c.base, c.local, c.remote);
     QDir().mkpath(folder);
     const bool ok = merged && writeFile(folder + u"/base.txt"_s, c.base) &&
@@ -310,8 +333,9 @@ int writeTextFiles(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--write-text-files") == 0)
-        return writeTextFiles(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "--write-text-files") == 0)
+        return writeTextFiles(QString::fromLocal8Bit(argv[2]),
+                              argc >= 4 ? std::atoi(argv[3]) : 100000);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

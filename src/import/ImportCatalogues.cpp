@@ -11,6 +11,40 @@
 
 using namespace Qt::StringLiterals;
 
+namespace lumetra {
+
+CompetencyAliasIndex::CompetencyAliasIndex(std::vector<CompetencyAlias> table)
+    : m_table(std::move(table))
+{
+    m_byLabel.reserve(qsizetype(m_table.size()));
+    for (const CompetencyAlias &alias : m_table) {
+        const QStringView label(alias.label);
+        if (!m_byLabel.contains(label))
+            m_byLabel.insert(label, &alias);
+        m_longest = std::max(m_longest, label.size());
+    }
+}
+
+const CompetencyAlias *CompetencyAliasIndex::leading(QStringView folded) const
+{
+    if (m_byLabel.isEmpty() || folded.isEmpty())
+        return nullptr;
+    if (folded.size() <= m_longest) {
+        if (const auto it = m_byLabel.constFind(folded); it != m_byLabel.cend())
+            return *it;
+    }
+    // Otherwise a label ends at a comma within reach of the longest label, the furthest first.
+    for (qsizetype i = std::min(folded.size() - 1, m_longest); i > 0; --i) {
+        if (folded[i] != u',')
+            continue;
+        if (const auto it = m_byLabel.constFind(folded.left(i)); it != m_byLabel.cend())
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace lumetra
+
 namespace lumetra::ImportCatalogues {
 
 namespace {
@@ -20,7 +54,7 @@ struct State
     bool installed = false;
     std::optional<ImportCompetencyCatalogue> competencies;
     std::shared_ptr<const ImportSchoolCatalogue> schools;
-    std::shared_ptr<const std::vector<CompetencyAlias>> aliases;
+    std::shared_ptr<const CompetencyAliasIndex> index;
 };
 
 std::mutex &stateMutex()
@@ -74,7 +108,7 @@ void installShipped(State &s)
     auto schools = shippedSchools();
     s.schools =
         schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
-    s.aliases.reset();
+    s.index.reset();
 }
 
 // Until something installs catalogues, the built-in ones serve.
@@ -97,7 +131,7 @@ void install(std::optional<ImportCompetencyCatalogue> competencies,
     s.competencies = std::move(competencies);
     s.schools =
         schools ? std::make_shared<const ImportSchoolCatalogue>(std::move(*schools)) : nullptr;
-    s.aliases.reset();
+    s.index.reset();
 }
 
 void installBuiltIn()
@@ -112,15 +146,21 @@ std::shared_ptr<const ImportSchoolCatalogue> schools()
     return state().schools;
 }
 
-std::shared_ptr<const std::vector<CompetencyAlias>> competencyAliases()
+std::shared_ptr<const CompetencyAliasIndex> competencyIndex()
 {
     std::lock_guard lock(stateMutex());
     State &s = state();
-    if (!s.aliases) {
-        s.aliases = std::make_shared<const std::vector<CompetencyAlias>>(
+    if (!s.index) {
+        s.index = std::make_shared<const CompetencyAliasIndex>(
             s.competencies ? buildAliases(*s.competencies) : std::vector<CompetencyAlias>{});
     }
-    return s.aliases;
+    return s.index;
+}
+
+std::shared_ptr<const std::vector<CompetencyAlias>> competencyAliases()
+{
+    const auto index = competencyIndex();
+    return {index, &index->table()};
 }
 
 std::vector<CompetencyAlias> buildAliases(const ImportCompetencyCatalogue &catalogue)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <map>
 #include <memory>
@@ -56,6 +58,27 @@ struct CompetencyAlias
     QString id;
 };
 
+// The alias table looked up by label, so that matching a cell costs its own length and not the
+// table's.
+class CompetencyAliasIndex
+{
+public:
+    explicit CompetencyAliasIndex(std::vector<CompetencyAlias> table);
+    CompetencyAliasIndex(const CompetencyAliasIndex &) = delete;
+    CompetencyAliasIndex &operator=(const CompetencyAliasIndex &) = delete;
+
+    const std::vector<CompetencyAlias> &table() const { return m_table; }
+    // The longest alias that is the whole folded text or is followed in it by a comma; null when
+    // none is.
+    const CompetencyAlias *leading(QStringView folded) const;
+
+private:
+    std::vector<CompetencyAlias> m_table;
+    // Views into m_table's labels; the first alias of a label wins, as in a scan of the table.
+    QHash<QStringView, const CompetencyAlias *> m_byLabel;
+    qsizetype m_longest = 0;
+};
+
 namespace ImportCatalogues {
 
 // Installs other catalogues (none: the catalogue failed to load), in place of the built-in
@@ -71,6 +94,8 @@ std::shared_ptr<const ImportSchoolCatalogue> schools();
 
 // The competency alias table, longest labels first; empty without a catalogue.
 std::shared_ptr<const std::vector<CompetencyAlias>> competencyAliases();
+// The same table with its index, built once per installed catalogue.
+std::shared_ptr<const CompetencyAliasIndex> competencyIndex();
 
 // Built from a catalogue; exposed for tests of the ambiguity and ordering rules.
 std::vector<CompetencyAlias> buildAliases(const ImportCompetencyCatalogue &catalogue);

@@ -15,6 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,32 @@ QString dotted(QString text)
     return text;
 }
 
+// Table cells repeat row after row: each thread keeps the answers for the short texts it has
+// already matched, dropped when too many pile up.
+template <class Result> class Memo
+{
+public:
+    const Result *find(const QString &text) const
+    {
+        const auto it = m_answers.constFind(text);
+        return it == m_answers.cend() ? nullptr : &*it;
+    }
+    void remember(const QString &text, const Result &result)
+    {
+        if (text.size() > kLongest)
+            return;
+        if (m_answers.size() >= kEntries)
+            m_answers.clear();
+        m_answers.insert(text, result);
+    }
+    void clear() { m_answers.clear(); }
+
+private:
+    static constexpr qsizetype kLongest = 200;
+    static constexpr qsizetype kEntries = 4096;
+    QHash<QString, Result> m_answers;
+};
+
 } // namespace
 
 QString token(const QString &text)
@@ -123,12 +150,26 @@ QString token(QStringView text)
         appendCollapsed(out, text, true);
         return out;
     }
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    // Qt decomposes in place, moving the rest of the text at each decomposed character: short
+    // pieces keep a long cell linear. A piece may end before any character whose decomposition
+    // starts with a starter, since canonical reordering never crosses one.
+    const auto startsFresh = [](QChar c) {
+        return c.unicode() < 0x300 || (!c.isSurrogate() && c.combiningClass() == 0 &&
+                                       c.decompositionTag() == QChar::NoDecomposition);
+    };
     QString bare;
-    bare.reserve(decomposed.size());
-    for (QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            bare.append(c);
+    bare.reserve(text.size());
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = std::min(start + 64, text.size());
+        while (end < text.size() && !startsFresh(text[end]))
+            ++end;
+        const QString decomposed =
+            text.mid(start, end - start).toString().normalized(QString::NormalizationForm_D);
+        for (QChar c : decomposed) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                bare.append(c);
+        }
+        start = end;
     }
     appendCollapsed(out, bare.toCaseFolded(), false);
     return out;
@@ -352,32 +393,37 @@ JSONArray tools(const QString &text)
     const QStringView whole = QStringView(text).trimmed();
     if (whole.isEmpty() || whole == u"-")
         return result;
-    const auto aliases = ImportCatalogues::competencyAliases();
+    const auto aliases = ImportCatalogues::competencyIndex();
+    // Answers hold for the catalogue they were matched against.
+    thread_local std::shared_ptr<const CompetencyAliasIndex> memoIndex;
+    thread_local Memo<JSONArray> memo;
+    if (memoIndex != aliases) {
+        memo.clear();
+        memoIndex = aliases;
+    }
+    if (const JSONArray *known = memo.find(text))
+        return *known;
     for (QStringView piece : splitAny(text, u";|")) {
         const QString p = cleaned(piece);
         if (p.isEmpty())
             continue;
-        QString n = token(p);
+        const QString folded = token(p);
+        // The names are taken off the front of a view, so a long list is read once.
+        QStringView n(folded);
         QStringList ids;
         while (!n.isEmpty()) {
-            const CompetencyAlias *found = nullptr;
-            for (const CompetencyAlias &alias : *aliases) {
-                if (n == alias.label ||
-                    (n.startsWith(alias.label) && n.size() > alias.label.size() &&
-                     n.at(alias.label.size()) == u',')) {
-                    found = &alias;
-                    break;
-                }
-            }
+            const CompetencyAlias *found = aliases->leading(n);
             if (!found)
                 break;
             ids << found->id;
-            QStringView rest = QStringView(n).mid(found->label.size());
-            while (!rest.isEmpty() && (rest.front() == u',' || rest.front() == u' '))
-                rest = rest.mid(1);
-            while (!rest.isEmpty() && (rest.back() == u',' || rest.back() == u' '))
-                rest.chop(1);
-            n = cleaned(rest);
+            n = n.mid(found->label.size());
+            while (!n.isEmpty() && (n.front() == u',' || n.front() == u' '))
+                n = n.mid(1);
+            while (!n.isEmpty() && (n.back() == u',' || n.back() == u' '))
+                n.chop(1);
+            n = n.trimmed();
+            if (n == u"-")
+                n = {};
         }
         if (n.isEmpty()) {
             for (const QString &id : ids)
@@ -386,6 +432,7 @@ JSONArray tools(const QString &text)
             result.append(p);
         }
     }
+    memo.remember(text, result);
     return result;
 }
 
@@ -533,8 +580,14 @@ QString choice(const QString &text, const QString &key)
     const FoldedList &list = foldedList(key);
     if (list.choices.isEmpty())
         return {};
+    thread_local std::map<const FoldedList *, Memo<QString>> memos;
+    Memo<QString> &memo = memos[&list];
+    if (const QString *known = memo.find(text))
+        return *known;
     const auto it = list.byName.constFind(token(text));
-    return it == list.byName.constEnd() ? list.choices.front().id : *it;
+    const QString id = it == list.byName.constEnd() ? list.choices.front().id : *it;
+    memo.remember(text, id);
+    return id;
 }
 
 void aias(const QString &text, Activity &activity)

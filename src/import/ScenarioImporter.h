@@ -34,6 +34,9 @@ QString text(QByteArrayView bytes);
 // A native scenario, a student-instructions export or an LDJ export. `native` tells whether the
 // file was the application's own format, the only one that may carry a sync identity.
 Scenario json(QByteArrayView bytes, bool *native = nullptr);
+// The same; for a native file taken as it was parsed, also the size of its pretty form, counted
+// while parsing (else -1).
+Scenario json(QByteArrayView bytes, bool *native, qsizetype *prettySize);
 
 } // namespace ScenarioImporter
 } // namespace lumetra

@@ -165,16 +165,25 @@ Scenario ldj(const JSONObject &root)
 
 } // namespace
 
-Scenario json(QByteArrayView bytes, bool *native)
+Scenario json(QByteArrayView bytes, bool *native) { return json(bytes, native, nullptr); }
+
+Scenario json(QByteArrayView bytes, bool *native, qsizetype *prettySize)
 {
     if (native)
         *native = false;
-    const JSONValue value = JSONValue::parse(bytes);
+    if (prettySize)
+        *prettySize = -1;
+    qsizetype parsedSize = -1;
+    const JSONValue value = JSONValue::parse(bytes, &parsedSize);
     const JSONObject root = value.toObject();
     if (root.contains(u"meta"_s) && root.contains(u"sessions"_s)) {
         if (native)
             *native = true;
-        return Scenario::decode(value, false);
+        Scenario scenario = Scenario::decode(value, false);
+        // Still the parsed tree unless ids were repaired.
+        if (prettySize && scenario.fields.isSharedWith(root))
+            *prettySize = parsedSize;
+        return scenario;
     }
     if (root.value(u"exportType"_s) == JSONValue(u"student_instructions"_s) &&
         hasArray(root, u"sessions"_s)) {

@@ -409,6 +409,10 @@ namespace {
 // Deeper texts are refused rather than risking the stack.
 constexpr int kMaxJSONDepth = 512;
 
+// What the pretty writer takes for a text and for a number.
+qsizetype writtenSize(const QString &text);
+qsizetype writtenSize(double number);
+
 class Parser
 {
 public:
@@ -419,6 +423,13 @@ public:
     {
         if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
             m_p += 3;
+    }
+
+    // The size of the pretty text of what was parsed, counted on the way; none when the tree
+    // differs from the text (repeated or recomposed keys).
+    std::optional<qsizetype> prettySize() const
+    {
+        return m_prettyExact ? std::optional<qsizetype>(m_pretty) : std::nullopt;
     }
 
     JSONValue parseDocument()
@@ -467,20 +478,29 @@ private:
         case '"':
             return JSONValue(parseString(true));
         case 't':
-            if (consumeLiteral("true", 4))
+            if (consumeLiteral("true", 4)) {
+                m_pretty += 4;
                 return JSONValue(true);
+            }
             break;
         case 'f':
-            if (consumeLiteral("false", 5))
+            if (consumeLiteral("false", 5)) {
+                m_pretty += 5;
                 return JSONValue(false);
+            }
             break;
         case 'n':
-            if (consumeLiteral("null", 4))
+            if (consumeLiteral("null", 4)) {
+                m_pretty += 4;
                 return JSONValue();
+            }
             break;
         default:
-            if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9'))
-                return JSONValue(parseNumber());
+            if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9')) {
+                const double number = parseNumber();
+                m_pretty += writtenSize(number);
+                return JSONValue(number);
+            }
         }
         fail(u"valeur inattendue."_s);
     }
@@ -493,6 +513,7 @@ private:
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
+            m_pretty += 2;
             return JSONValue(JSONObject());
         }
         // One scratch list per depth, reused, so each object allocates its members once.
@@ -506,6 +527,8 @@ private:
             bool plain = false;
             QString key = parseString(true, &plain);
             keysCanonical = keysCanonical && plain;
+            if (!plain && m_prettyExact && canonicalKey(key) != key)
+                m_prettyExact = false;
             skipSpace();
             if (m_p >= m_end || *m_p != ':')
                 fail(u"« : » attendu."_s);
@@ -524,10 +547,14 @@ private:
             }
             fail(u"« , » ou « } » attendu."_s);
         }
+        const qsizetype count = qsizetype(members.size());
+        m_pretty += containerSize(count, depth) + 2 * count; // and ": " after each key
         std::vector<JSONObject::Member> exact(std::make_move_iterator(members.begin()),
                                               std::make_move_iterator(members.end()));
         members.clear();
-        return JSONValue(JSONObject::fromMembers(std::move(exact), keysCanonical));
+        JSONObject object = JSONObject::fromMembers(std::move(exact), keysCanonical);
+        m_prettyExact = m_prettyExact && object.size() == count;
+        return JSONValue(std::move(object));
     }
 
     JSONValue parseArray(int depth)
@@ -538,6 +565,7 @@ private:
         skipSpace();
         if (m_p < m_end && *m_p == ']') {
             ++m_p;
+            m_pretty += 2;
             return JSONValue(JSONArray());
         }
         std::vector<JSONValue> &values = m_valueScratch[size_t(depth)];
@@ -556,10 +584,18 @@ private:
             }
             fail(u"« , » ou « ] » attendu."_s);
         }
+        m_pretty += containerSize(qsizetype(values.size()), depth);
         std::vector<JSONValue> exact(std::make_move_iterator(values.begin()),
                                      std::make_move_iterator(values.end()));
         values.clear();
         return JSONValue(JSONArray(std::move(exact)));
+    }
+
+    // Brackets, commas and the indented line of each of `count` elements at nesting `depth`
+    // (the root's members are at 1), and the closing bracket's line.
+    static qsizetype containerSize(qsizetype count, int depth)
+    {
+        return 2 + (count - 1) + count * (1 + 2 * qsizetype(depth)) + 1 + 2 * qsizetype(depth - 1);
     }
 
     double parseNumber()
@@ -740,6 +776,10 @@ private:
         }
         if (plain)
             *plain = !nonAscii && !escaped;
+        if (!escaped) {
+            // Without escapes the writer gives back the very bytes.
+            m_pretty += (q - start) + 2;
+        }
         if (!escaped && !nonAscii) {
             const size_t n = size_t(q - start);
             m_p = q + 1;
@@ -767,7 +807,10 @@ private:
                 close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        return decodeString(start, qMin(close, m_end) - start + 2);
+        QString text = decodeString(start, qMin(close, m_end) - start + 2);
+        if (escaped)
+            m_pretty += writtenSize(text);
+        return text;
     }
 
     // One pass from start to the closing quote: validates UTF-8 (so no text is silently
@@ -894,6 +937,8 @@ private:
     const unsigned char *m_p;
     const unsigned char *m_begin;
     const unsigned char *m_end;
+    qsizetype m_pretty = 0;
+    bool m_prettyExact = true;
     std::array<QString, 4096> m_interned;
     std::vector<std::vector<JSONObject::Member>> m_memberScratch =
         std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
@@ -904,69 +949,335 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-class Writer
+// The bytes of one JSON text, grown by doubling and written through a raw cursor: the writer's
+// small appends are then a bounds check and a copy.
+class ByteSink
 {
 public:
-    explicit Writer(JSONWriteOptions options)
-        : m_options(options)
+    QByteArray take()
     {
+        m_out.resize(m_size);
+        return std::move(m_out);
     }
 
-    QByteArray take() { return std::move(m_out); }
+    // Room for n more bytes, at the cursor.
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_out.size())
+            m_out.resize(std::max(m_size + n, m_out.size() * 2 + 256));
+        return m_out.data() + m_size;
+    }
+    void advance(qsizetype n) { m_size += n; }
+
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(const char *text, qsizetype n)
+    {
+        std::memcpy(room(n), text, size_t(n));
+        m_size += n;
+    }
+    void spaces(qsizetype n)
+    {
+        std::memset(room(n), ' ', size_t(n));
+        m_size += n;
+    }
+    void string(const QString &text);
+    static constexpr bool full() { return false; }
+
+private:
+    QByteArray m_out;
+    qsizetype m_size = 0;
+};
+
+// Counts what ByteSink would hold, writing nothing; stops soon after passing the bound.
+class CountingSink
+{
+public:
+    explicit CountingSink(qsizetype bound)
+        : m_bound(bound)
+    {
+    }
+    qsizetype size() const { return m_size; }
+    bool full() const { return m_size > m_bound; }
+    void put(char) { ++m_size; }
+    void put(const char *, qsizetype n) { m_size += n; }
+    void spaces(qsizetype n) { m_size += n; }
+    void string(const QString &text);
+
+private:
+    qsizetype m_bound = 0;
+    qsizetype m_size = 0;
+};
+
+// Code units that are written as they are: printable ASCII but the quote and the backslash.
+inline bool isVerbatim(char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; }
+
+#if defined(__SSE2__)
+// Mask of the eight units at p that are not written as they are (two bits per unit).
+inline unsigned nonVerbatimMask(const char16_t *p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed compares are safe: units of 0x8000 and above read as negative, hence below 0x20.
+    const __m128i low = _mm_cmplt_epi16(v, _mm_set1_epi16(0x20));
+    const __m128i high = _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F));
+    const __m128i quote = _mm_cmpeq_epi16(v, _mm_set1_epi16('"'));
+    const __m128i backslash = _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'));
+    return unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, high), _mm_or_si128(quote, backslash))));
+}
+#endif
+
+// Length of the run of verbatim units at the start of [p, end).
+inline qsizetype verbatimRun(const char16_t *p, const char16_t *end)
+{
+    const char16_t *q = p;
+#if defined(__SSE2__)
+    while (end - q >= 8) {
+        const unsigned mask = nonVerbatimMask(q);
+        if (mask)
+            return (q - p) + std::countr_zero(mask) / 2;
+        q += 8;
+    }
+#endif
+    while (q < end && isVerbatim(*q))
+        ++q;
+    return q - p;
+}
+
+void ByteSink::string(const QString &text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const qsizetype run = verbatimRun(p, end);
+        if (run) {
+            char *w = room(run);
+            qsizetype i = 0;
+#if defined(__SSE2__)
+            for (; i + 8 <= run; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + i), _mm_packus_epi16(v, v));
+            }
+#endif
+            for (; i < run; ++i)
+                w[i] = char(p[i]);
+            advance(run);
+            p += run;
+            continue;
+        }
+        const char16_t c = *p;
+        if (c < 0x80) {
+            switch (c) {
+            case u'"':
+                put("\\\"", 2);
+                break;
+            case u'\\':
+                put("\\\\", 2);
+                break;
+            case u'\n':
+                put("\\n", 2);
+                break;
+            case u'\r':
+                put("\\r", 2);
+                break;
+            case u'\t':
+                put("\\t", 2);
+                break;
+            case u'\b':
+                put("\\b", 2);
+                break;
+            case u'\f':
+                put("\\f", 2);
+                break;
+            default: {
+                const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                put(esc, 6);
+            }
+            }
+            ++p;
+            continue;
+        }
+        uint cp = c;
+        if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+            cp = QChar::surrogateToUcs4(c, p[1]);
+            p += 2;
+        } else if (QChar::isSurrogate(c)) {
+            const char esc[] = {
+                '\\',       'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
+                hex[c & 15]};
+            put(esc, 6);
+            ++p;
+            continue;
+        } else {
+            ++p;
+        }
+        char *w = room(4);
+        if (cp < 0x800) {
+            w[0] = char(0xC0 | (cp >> 6));
+            w[1] = char(0x80 | (cp & 0x3F));
+            advance(2);
+        } else if (cp < 0x10000) {
+            w[0] = char(0xE0 | (cp >> 12));
+            w[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            w[2] = char(0x80 | (cp & 0x3F));
+            advance(3);
+        } else {
+            w[0] = char(0xF0 | (cp >> 18));
+            w[1] = char(0x80 | ((cp >> 12) & 0x3F));
+            w[2] = char(0x80 | ((cp >> 6) & 0x3F));
+            w[3] = char(0x80 | (cp & 0x3F));
+            advance(4);
+        }
+    }
+    put('"');
+}
+
+// The bytes one unit (or surrogate pair) at p takes; advances p.
+inline qsizetype escapedSize(const char16_t *&p, const char16_t *end)
+{
+    const char16_t c = *p++;
+    if (c < 0x80) {
+        if (isVerbatim(c))
+            return 1;
+        const bool shortEscape = c == u'"' || c == u'\\' || c == u'\n' || c == u'\r' ||
+                                 c == u'\t' || c == u'\b' || c == u'\f';
+        return shortEscape ? 2 : 6;
+    }
+    if (c < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+        ++p;
+        return 4;
+    }
+    return QChar::isSurrogate(c) ? 6 : 3;
+}
+
+void CountingSink::string(const QString &text)
+{
+    m_size += 2;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+#if defined(__SSE2__)
+    // Eight units at a time while none needs an escape or is a surrogate: one byte each, one
+    // more from U+0080 and another from U+0800. Other blocks are counted unit by unit.
+    const auto atLeast = [](__m128i flipped, int bound) {
+        return _mm_cmpgt_epi16(flipped, _mm_set1_epi16(short((bound - 1) ^ 0x8000)));
+    };
+    // Lanes count the extra bytes, -1 per compare that holds; summed before they could overflow.
+    __m128i extra = _mm_setzero_si128();
+    int pending = 0;
+    const auto flush = [&] {
+        const __m128i pairs = _mm_madd_epi16(extra, _mm_set1_epi16(-1));
+        alignas(16) qint32 sums[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), pairs);
+        m_size += qsizetype(sums[0]) + sums[1] + sums[2] + sums[3];
+        extra = _mm_setzero_si128();
+        pending = 0;
+    };
+    while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Flipped so that signed compares order the units as unsigned numbers.
+        const __m128i u = _mm_xor_si128(v, _mm_set1_epi16(short(0x8000)));
+        const __m128i surrogate = _mm_andnot_si128(atLeast(u, 0xE000), atLeast(u, 0xD800));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_andnot_si128(atLeast(u, 0x20), _mm_set1_epi16(-1)), surrogate),
+            _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')),
+                         _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+        if (_mm_movemask_epi8(stop)) {
+            const char16_t *const blockEnd = p + 8;
+            while (p < blockEnd)
+                m_size += escapedSize(p, end);
+            continue;
+        }
+        m_size += 8;
+        extra = _mm_add_epi16(extra, _mm_add_epi16(atLeast(u, 0x80), atLeast(u, 0x800)));
+        if (++pending == 16000)
+            flush();
+        p += 8;
+    }
+    flush();
+#endif
+    while (p < end)
+        m_size += escapedSize(p, end);
+}
+
+template <class Sink> class Writer
+{
+public:
+    Writer(Sink &out, JSONWriteOptions options)
+        : m_out(out)
+        , m_options(options)
+    {
+    }
 
     void write(const JSONValue &value, int depth)
     {
         switch (value.type()) {
         case JSONValue::Type::Null:
-            m_out.append("null");
+            m_out.put("null", 4);
             break;
         case JSONValue::Type::Bool:
-            m_out.append(*value.boolean() ? "true" : "false");
+            if (*value.boolean())
+                m_out.put("true", 4);
+            else
+                m_out.put("false", 5);
             break;
         case JSONValue::Type::Number:
             writeNumber(*value.number());
             break;
         case JSONValue::Type::String:
-            writeString(*value.string());
+            m_out.string(*value.string());
             break;
         case JSONValue::Type::Array: {
             const JSONArray &array = *value.array();
             if (array.isEmpty()) {
-                m_out.append("[]");
+                m_out.put("[]", 2);
                 break;
             }
-            m_out.append('[');
+            m_out.put('[');
             bool first = true;
             for (const JSONValue &element : array) {
                 if (!first)
-                    m_out.append(',');
+                    m_out.put(',');
                 first = false;
                 newline(depth + 1);
                 write(element, depth + 1);
+                if (m_out.full())
+                    return;
             }
             newline(depth);
-            m_out.append(']');
+            m_out.put(']');
             break;
         }
         case JSONValue::Type::Object: {
             const JSONObject &object = *value.object();
             if (object.isEmpty()) {
-                m_out.append("{}");
+                m_out.put("{}", 2);
                 break;
             }
-            m_out.append('{');
+            m_out.put('{');
             bool first = true;
             for (const auto &[key, member] : object) {
                 if (!first)
-                    m_out.append(',');
+                    m_out.put(',');
                 first = false;
                 newline(depth + 1);
-                writeString(key);
-                m_out.append(m_options.pretty ? ": " : ":");
+                m_out.string(key);
+                if (m_options.pretty)
+                    m_out.put(": ", 2);
+                else
+                    m_out.put(':');
                 write(member, depth + 1);
+                if (m_out.full())
+                    return;
             }
             newline(depth);
-            m_out.append('}');
+            m_out.put('}');
             break;
         }
         }
@@ -977,8 +1288,8 @@ private:
     {
         if (!m_options.pretty)
             return;
-        m_out.append('\n');
-        m_out.append(QByteArray(depth * 2, ' '));
+        m_out.put('\n');
+        m_out.spaces(qsizetype(depth) * 2);
     }
 
     void writeNumber(double d)
@@ -991,88 +1302,26 @@ private:
             result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(d));
         else
             result = std::to_chars(buffer, buffer + sizeof buffer, d);
-        m_out.append(buffer, result.ptr - buffer);
+        m_out.put(buffer, result.ptr - buffer);
     }
 
-    void writeString(const QString &text)
-    {
-        static constexpr char hex[] = "0123456789abcdef";
-        m_out.append('"');
-        const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-        const char16_t *end = p + text.size();
-        while (p < end) {
-            const char16_t c = *p;
-            if (c < 0x80) {
-                switch (c) {
-                case u'"':
-                    m_out.append("\\\"");
-                    break;
-                case u'\\':
-                    m_out.append("\\\\");
-                    break;
-                case u'\n':
-                    m_out.append("\\n");
-                    break;
-                case u'\r':
-                    m_out.append("\\r");
-                    break;
-                case u'\t':
-                    m_out.append("\\t");
-                    break;
-                case u'\b':
-                    m_out.append("\\b");
-                    break;
-                case u'\f':
-                    m_out.append("\\f");
-                    break;
-                default:
-                    if (c < 0x20) {
-                        const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                        m_out.append(esc, 6);
-                    } else {
-                        m_out.append(char(c));
-                    }
-                }
-                ++p;
-                continue;
-            }
-            uint cp = c;
-            if (QChar::isHighSurrogate(c) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-                cp = QChar::surrogateToUcs4(c, p[1]);
-                p += 2;
-            } else if (QChar::isSurrogate(c)) {
-                const char esc[] = {
-                    '\\',       'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15], hex[(c >> 4) & 15],
-                    hex[c & 15]};
-                m_out.append(esc, 6);
-                ++p;
-                continue;
-            } else {
-                ++p;
-            }
-            char utf8[4];
-            int n = 0;
-            if (cp < 0x800) {
-                utf8[n++] = char(0xC0 | (cp >> 6));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                utf8[n++] = char(0xE0 | (cp >> 12));
-                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            } else {
-                utf8[n++] = char(0xF0 | (cp >> 18));
-                utf8[n++] = char(0x80 | ((cp >> 12) & 0x3F));
-                utf8[n++] = char(0x80 | ((cp >> 6) & 0x3F));
-                utf8[n++] = char(0x80 | (cp & 0x3F));
-            }
-            m_out.append(utf8, n);
-        }
-        m_out.append('"');
-    }
-
+    Sink &m_out;
     JSONWriteOptions m_options;
-    QByteArray m_out;
 };
+
+qsizetype writtenSize(const QString &text)
+{
+    CountingSink sink(std::numeric_limits<qsizetype>::max());
+    sink.string(text);
+    return sink.size();
+}
+
+qsizetype writtenSize(double number)
+{
+    CountingSink sink(std::numeric_limits<qsizetype>::max());
+    Writer<CountingSink>(sink, {}).write(JSONValue(number), 0);
+    return sink.size();
+}
 
 } // namespace
 
@@ -1082,11 +1331,27 @@ JSONValue JSONValue::parse(QByteArrayView bytes)
     return parser->parseDocument();
 }
 
+JSONValue JSONValue::parse(QByteArrayView bytes, qsizetype *prettySize)
+{
+    auto parser = std::make_unique<Parser>(bytes);
+    JSONValue value = parser->parseDocument();
+    if (prettySize)
+        *prettySize = parser->prettySize().value_or(-1);
+    return value;
+}
+
 QByteArray JSONValue::toJson(JSONWriteOptions options) const
 {
-    Writer writer(options);
-    writer.write(*this, 0);
-    return writer.take();
+    ByteSink sink;
+    Writer<ByteSink>(sink, options).write(*this, 0);
+    return sink.take();
+}
+
+qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound) const
+{
+    CountingSink sink(bound);
+    Writer<CountingSink>(sink, options).write(*this, 0);
+    return sink.size();
 }
 
 } // namespace lumetra

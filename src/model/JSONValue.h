@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -184,9 +185,16 @@ public:
 
     // Parses JSON bytes; a bare string, number, true, false or null is accepted too.
     static JSONValue parse(QByteArrayView bytes);
+    // The same, also giving the size of the result's pretty toJson(), counted while parsing; -1
+    // when the text had repeated keys or keys not in canonical form.
+    static JSONValue parse(QByteArrayView bytes, qsizetype *prettySize);
     // UTF-8 JSON text: keys sorted, "/" and non-ASCII written as they are, integral numbers
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;
+    // The size of toJson() with the same options, counted without writing it; throws the same.
+    // Counting may stop once past the bound, with some size above it.
+    qsizetype jsonSize(JSONWriteOptions options = {},
+                       qsizetype bound = std::numeric_limits<qsizetype>::max()) const;
 
 private:
     std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;

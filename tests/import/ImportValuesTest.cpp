@@ -4,6 +4,8 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,33 @@ TEST(ImportValues, TokenFoldsCaseAccentsApostrophesAndSpaces)
     for (const auto &[input, expected] : cases) {
         SCOPED_TRACE(input.toStdString());
         EXPECT_EQ(ImportValues::token(input), expected);
+    }
+}
+
+TEST(ImportValues, LongTextsFoldAsOneWhole)
+{
+    // Folded piece by piece, a long text must read as if decomposed at once, even where marks
+    // of a piece's end and the next piece's start would be reordered together.
+    const QStringList pool{u"e"_s,      u"É"_s,          u"\u0301"_s, u"\u0323"_s, u"\u0F73"_s,
+                           u"\u0F71"_s, u"한"_s,         u"ῷ"_s,      u" "_s,      u"\t"_s,
+                           u"’"_s,      u"\U0001D15E"_s, u"ǅ"_s,      u"x"_s};
+    const auto whole = [](const QString &text) {
+        QString bare;
+        for (QChar c : text.normalized(QString::NormalizationForm_D)) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                bare.append(c == u'\u2019' ? QChar(u'\'') : c);
+        }
+        return bare.toCaseFolded().simplified();
+    };
+    quint64 state = 3;
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        for (int n = 0; n < 300; ++n) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            text += pool[qsizetype((state >> 33) % quint64(pool.size()))];
+        }
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ImportValues::token(text), whole(text));
     }
 }
 
@@ -258,6 +287,95 @@ TEST(ImportValues, ToolsSplitAtSemicolonsAndBarsOnly)
         SCOPED_TRACE(input.toStdString());
         EXPECT_EQ(strings(ImportValues::tools(input)), expected);
     }
+}
+
+namespace {
+
+// The matching rule read plainly: a scan of the whole table, longest labels first, per name.
+QStringList toolsByScan(const QString &text, const std::vector<CompetencyAlias> &table)
+{
+    QStringList result;
+    const QStringView whole = QStringView(text).trimmed();
+    if (whole.isEmpty() || whole == u"-")
+        return result;
+    for (const QString &piece : text.split(QRegularExpression(u"[;|]"_s))) {
+        const QString p = ImportValues::cleaned(piece);
+        if (p.isEmpty())
+            continue;
+        QString n = ImportValues::token(p);
+        QStringList ids;
+        while (!n.isEmpty()) {
+            const CompetencyAlias *found = nullptr;
+            for (const CompetencyAlias &alias : table) {
+                if (n == alias.label || n.startsWith(alias.label + u',')) {
+                    found = &alias;
+                    break;
+                }
+            }
+            if (!found)
+                break;
+            ids << found->id;
+            QString rest = n.mid(found->label.size());
+            while (!rest.isEmpty() && (rest.front() == u',' || rest.front() == u' '))
+                rest.remove(0, 1);
+            while (!rest.isEmpty() && (rest.back() == u',' || rest.back() == u' '))
+                rest.chop(1);
+            n = ImportValues::cleaned(rest);
+        }
+        if (n.isEmpty())
+            result += ids;
+        else
+            result << p;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ImportValues, IndexedToolsMatchTheTableScanOnRandomCells)
+{
+    // Labels that hold commas, and labels that begin longer ones, are where an index can go
+    // wrong.
+    ImportCompetencyCatalogue c;
+    c.frameworks = {{u"fw"_s, u"Cadre"_s, {}}};
+    c.competencies = {
+        {u"r"_s, u"fw"_s, u"R1"_s, u"Lire"_s, {}, {u"Lire, écrire"_s, u"a,b"_s}},
+        {u"w"_s, u"fw"_s, u"W1"_s, u"Écrire"_s, u"Write"_s, {u"a"_s}},
+        {u"s"_s, u"fw"_s, u"S1"_s, u"Lire, écrire, compter"_s, {}, {u"b"_s}},
+    };
+    ImportCatalogues::install(c, std::nullopt);
+    const auto table = ImportCatalogues::buildAliases(c);
+    const QStringList names{
+        u"lire"_s, u"Lire, ÉCRIRE"_s, u"écrire"_s,  u"a"_s, u"a,b"_s, u"b"_s,
+        u"R1"_s,   u"Cadre W1"_s,     u"inconnu"_s, u"-"_s, u""_s,    u"lire, écrire, compter"_s};
+    const QStringList separators{u","_s, u", "_s, u" , "_s, u",,"_s, u";"_s, u" | "_s, u" "_s};
+    quint64 state = 7;
+    const auto below = [&state](qsizetype n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return qsizetype((state >> 33) % quint64(n));
+    };
+    for (int round = 0; round < 2000; ++round) {
+        QString cell = names[below(names.size())];
+        for (qsizetype n = below(6); n > 0; --n)
+            cell += separators[below(separators.size())] + names[below(names.size())];
+        SCOPED_TRACE(cell.toStdString());
+        ASSERT_EQ(strings(ImportValues::tools(cell)), toolsByScan(cell, table));
+    }
+    ImportCatalogues::install(std::nullopt, std::nullopt);
+}
+
+// Once quadratic: each name copied the rest of the list.
+TEST(ImportValues, ALongListOfCompetenciesBecomesTheirIds)
+{
+    CatalogueScope catalogues;
+    QString cell;
+    const int names = 200'000;
+    for (int i = 0; i < names; ++i)
+        cell += i % 2 ? u"K2, "_s : u"Numérique C1,"_s;
+    const JSONArray ids = ImportValues::tools(cell);
+    ASSERT_EQ(ids.size(), names);
+    EXPECT_EQ(ids.at(0).toString(), u"a-1"_s);
+    EXPECT_EQ(ids.at(1).toString(), u"a-2"_s);
 }
 
 TEST(ImportValues, ToolsWithoutCatalogueAreNames)

@@ -58,6 +58,28 @@ TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
                   u"Le document dépasse 20 Mo."_s);
 }
 
+TEST(ImporterEntry, ACompactNativeFileIsHeldToTheLimitOfItsPrettyForm)
+{
+    // Each element takes two bytes here and nine once indented.
+    L10n::Scope fr(u"fr"_s);
+    const auto file = [](int elements) -> QByteArray {
+        QByteArray json("{\"meta\":{\"x\":[");
+        for (int i = 0; i < elements; ++i)
+            json += i ? ",0" : "0";
+        return json + "]},\"sessions\":[]}";
+    };
+    const QByteArray large = file(2'500'000);
+    ASSERT_LT(large.size(), 6'000'000);
+    expectRefusal([&] { ScenarioImporter::decode(large, u"big.json"_s); },
+                  u"Le document dépasse 20 Mo."_s);
+
+    // 2,222,216 elements write 19,999,997 bytes, and one more element 20,000,006.
+    const Scenario fits = ScenarioImporter::decode(file(2'222'216), u"fits.json"_s);
+    EXPECT_EQ(JSONValue(fits.fields).toJson().size(), 19'999'997);
+    expectRefusal([&] { ScenarioImporter::decode(file(2'222'217), u"over.json"_s); },
+                  u"Le document dépasse 20 Mo."_s);
+}
+
 TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
 {
     L10n::Scope fr(u"fr"_s);
@@ -71,17 +93,11 @@ TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); }, unsupported);
     }
-    // Offered formats whose readers are not built yet say so rather than calling themselves
-    // unsupported.
-    for (const QString &name : {u"a.xlsx"_s, u"a.HTML"_s, u"a.htm"_s, u"a.docx"_s}) {
+    // The Office formats reach their readers, which see no archive here.
+    for (const QString &name : {u"a.XLSX"_s, u"a.docx"_s}) {
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); },
-                      u"Ce format d’import n’est pas encore disponible."_s);
-    }
-    {
-        L10n::Scope en(u"en"_s);
-        expectRefusal([&] { ScenarioImporter::decode(native, u"a.docx"_s); },
-                      u"This import format is not available yet."_s);
+                      u"Archive Office invalide, corrompue ou non prise en charge."_s);
     }
     EXPECT_EQ(ScenarioImporter::contentTypes(),
               QStringList({u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"xlsx"_s,

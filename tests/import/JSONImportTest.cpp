@@ -208,3 +208,22 @@ TEST(JSONImport, MarkerKeysSurviveOnlyInNativeFiles)
     EXPECT_TRUE(native.fields.contains(u"_lumetraMac"_s));
     EXPECT_TRUE(native.fields.contains(u"_lumetraStart"_s));
 }
+
+TEST(JSONImport, NativeFilesGiveThePrettySizeOfWhatTheyDecodeTo)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {R"({"meta":{"name":"Été"},"sessions":[{"id":"m","activities":[{"id":"a","duration":30.0}]}]})",
+         true},
+        {" {\n\"sessions\" : [ ] , \"meta\" : { \"x\" : \"\\u00e9\\t\" } } ", true},
+        // Repaired ids change the tree: its size must be counted afresh.
+        {R"({"meta":{},"sessions":[{"activities":[{"duration":5}]}]})", false},
+        // So do the student-instructions and LDJ readers.
+        {R"({"exportType":"student_instructions","sessions":[]})", false},
+    };
+    for (const auto &[bytes, known] : cases) {
+        SCOPED_TRACE(bytes.toStdString());
+        qsizetype prettySize = -2;
+        const Scenario s = ScenarioImporter::json(bytes, nullptr, &prettySize);
+        EXPECT_EQ(prettySize, known ? JSONValue(s.fields).toJson().size() : -1);
+    }
+}

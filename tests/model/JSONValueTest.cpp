@@ -277,3 +277,128 @@ TEST(JSONValue, CanonicalEqualityLooksAtTheDifferingStretchOnly)
         EXPECT_EQ(canonicallyEqual(c.b, c.a), c.equal);
     }
 }
+
+namespace {
+
+// Random trees whose strings mix every case the writer treats apart: escapes, control
+// characters, two- to four-byte UTF-8, lone surrogates, and plain runs crossing block bounds.
+class RandomTree
+{
+public:
+    explicit RandomTree(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ULL + 1)
+    {
+    }
+
+    JSONValue value(int depth)
+    {
+        switch (below(depth > 3 ? 5 : 7)) {
+        case 0:
+            return JSONValue();
+        case 1:
+            return JSONValue(below(2) == 0);
+        case 2:
+            return JSONValue(below(2) ? double(int(below(2000)) - 1000) : below(100000) / 7.0);
+        case 3:
+        case 4:
+            return JSONValue(text());
+        case 5: {
+            JSONArray array;
+            for (uint n = below(5); n > 0; --n)
+                array.append(value(depth + 1));
+            return array;
+        }
+        default: {
+            JSONObject object;
+            for (uint n = below(5); n > 0; --n)
+                object.insert(text(), value(depth + 1));
+            return object;
+        }
+        }
+    }
+
+private:
+    uint below(uint n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint(m_state >> 33) % n;
+    }
+
+    QString text()
+    {
+        static const char16_t pieces[] = {u'a',  u'Z',  u' ',   u'/',   u'"',   u'\\',
+                                          u'\n', u'\t', 0x01,   0x1F,   0x7F,   0xE9,
+                                          0x7FF, 0x800, 0x2019, 0xFFFF, 0xD83D, 0xDE00};
+        QString out;
+        for (uint n = below(40); n > 0; --n) {
+            if (below(3) == 0)
+                out += QString(int(below(20)), u'x');
+            else
+                out += QChar(pieces[below(std::size(pieces))]);
+        }
+        return out;
+    }
+
+    quint64 m_state;
+};
+
+} // namespace
+
+TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
+{
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        const JSONValue tree = RandomTree(seed).value(0);
+        for (const bool pretty : {true, false}) {
+            const QByteArray written = tree.toJson({.pretty = pretty});
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}), written.size());
+            // A bound the text reaches stops nothing; one it passes is reported as passed.
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}, written.size()), written.size());
+            EXPECT_GT(tree.jsonSize({.pretty = pretty}, written.size() / 2), written.size() / 2);
+            EXPECT_EQ(JSONValue::parse(written), tree);
+            // The parser counts the same size on the way, from either form of the text.
+            qsizetype counted = -2;
+            EXPECT_EQ(JSONValue::parse(written, &counted), tree);
+            EXPECT_EQ(counted, tree.toJson().size());
+        }
+    }
+}
+
+TEST(JSONValue, CountsLongAccentedTexts)
+{
+    // Long enough for the counters of the block loop to be summed several times over.
+    const QString text = QString(u"élève → 𝄞 \"x\"\n"_s).repeated(100'000);
+    EXPECT_EQ(JSONValue(text).jsonSize(), JSONValue(text).toJson().size());
+    const QString plain = QString(u"été à la mer "_s).repeated(50'000);
+    EXPECT_EQ(JSONValue(plain).jsonSize(), plain.toUtf8().size() + 2);
+}
+
+TEST(JSONValue, ParsedSizeIsThatOfTheTreeNotOfTheText)
+{
+    const char *const texts[] = {
+        R"({"b" : [ 1.50, -0.0, 1e2, true, false, null ], "a": "\u00e9\/\n", "c": {}})",
+        R"(["\ud800x", "\"", {"k": []}, 10.0])",
+        "\xEF\xBB\xBF  \"caf\xC3\xA9\" ",
+        "12",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        qsizetype counted = -2;
+        const JSONValue value = JSONValue::parse(QByteArrayView(text), &counted);
+        EXPECT_EQ(counted, value.toJson().size());
+    }
+    // Where the tree holds fewer or other keys than the text, the parser cannot tell.
+    for (const char *text : {R"({"a": 1, "a": 2})", "{\"e\u0301\": 1}"}) {
+        SCOPED_TRACE(text);
+        qsizetype counted = -2;
+        JSONValue::parse(QByteArrayView(text), &counted);
+        EXPECT_EQ(counted, -1);
+    }
+}
+
+TEST(JSONValue, CountingFailsOnNonFiniteNumbersLikeTheWrite)
+{
+    const JSONValue value(JSONArray{1, JSONObject{{u"d"_s, INFINITY}}});
+    EXPECT_THROW(value.jsonSize(), JSONWriteError);
+    EXPECT_THROW(value.jsonSize({.pretty = false}), JSONWriteError);
+}

@@ -144,6 +144,7 @@ void ExpandableText::setText(const QString &text)
         return;
     m_text = text;
     refreshContent();
+    emit textChanged(text);
 }
 
 void ExpandableText::edit(const QString &text)

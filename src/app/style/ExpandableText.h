@@ -33,7 +33,7 @@ public:
     QVariant aiPurpose() const { return m_aiPurpose; }
     std::optional<QString> focus() const { return m_focus; }
     QString text() const { return m_text; }
-    // The caller's value; does not report textEdited.
+    // The caller's value; reports textChanged, not textEdited.
     void setText(const QString &text);
     // A change made by the user (in the editor): applied and reported.
     void edit(const QString &text);
@@ -55,6 +55,8 @@ public:
 
 signals:
     void textEdited(const QString &text);
+    // The value changed from outside (an undo, a merge, another view), for an open editor.
+    void textChanged(const QString &text);
     void expandedChanged(bool expanded);
 
 protected:

@@ -174,6 +174,17 @@ const QHash<QString, QString> &symbols()
         {u"library"_s, u"library"_s},
         {u"trash"_s, u"trash"_s},
         {u"check"_s, u"check"_s},
+        {u"bold"_s, u"bold"_s},
+        {u"italic"_s, u"italic"_s},
+        {u"heading"_s, u"heading"_s},
+        {u"bullets"_s, u"list"_s},
+        {u"numbers"_s, u"list-ordered"_s},
+        {u"quote"_s, u"text-quote"_s},
+        {u"link"_s, u"link"_s},
+        {u"sum"_s, u"sigma"_s},
+        {u"write"_s, u"square-pen"_s},
+        {u"split"_s, u"columns-2"_s},
+        {u"info"_s, u"info"_s},
     };
     return map;
 }
