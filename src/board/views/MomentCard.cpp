@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -193,7 +195,9 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_notes->setVisible(false);
     m_column->addWidget(m_notes);
 
-    studioCard(this, 20, true);
+    // The shadow is painted by the board beneath the cards: a blur effect per card would redo a
+    // card-sized blur on every repaint inside it, a keystroke included.
+    studioCard(this, 20, false);
 }
 
 MomentRef MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }
@@ -265,6 +269,20 @@ void MomentCard::refresh()
     syncActivities();
 }
 
+bool MomentCard::activitiesPending() const
+{
+    return m_shownActivities >= 0 && m_key && m_order.size() < m_key->value.activities().size();
+}
+
+void MomentCard::buildActivities()
+{
+    if (m_shownActivities < 0)
+        return;
+    m_shownActivities = -1;
+    if (m_key)
+        syncActivities();
+}
+
 void MomentCard::syncActivities()
 {
     const QList<Activity> activities = m_key->value.activities();
@@ -272,7 +290,9 @@ void MomentCard::syncActivities()
     QHash<QString, ActivityCard *> kept;
     QList<ActivityCard *> order;
     QHash<QString, int> seen;
-    for (qsizetype i = 0; i < activities.size(); ++i) {
+    const qsizetype built =
+        m_shownActivities < 0 ? activities.size() : std::min(m_shownActivities, activities.size());
+    for (qsizetype i = 0; i < built; ++i) {
         const Activity &activity = activities.at(i);
         const QString id = activity.id();
         const QString slot = id + u'#' + QString::number(seen[id]++);

@@ -56,6 +56,12 @@ public:
 
     // The moment zone follows the layout: left to right in columns, top to bottom in a list.
     void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    // A large board shows its first moments first and builds the other activity cards in the
+    // next turns of the event loop.
+    // `shown` cards are built at once (none, or the first few), the others by buildActivities().
+    void setDeferActivities(qsizetype shown) { m_shownActivities = shown; }
+    bool activitiesPending() const;
+    void buildActivities();
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
 
@@ -79,6 +85,8 @@ private:
     std::optional<CardKey<Moment>> m_key;
     bool m_notesShown = false;
     bool m_horizontal = false;
+    // How many activity cards are built; -1 for all.
+    qsizetype m_shownActivities = -1;
     std::optional<QString> m_deleteActivity;
     QMessageBox *m_deleteDialog = nullptr;
 

@@ -19,11 +19,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,6 +71,43 @@ QString momentKey(const QString &id, int occurrence)
 }
 
 } // namespace
+
+// The coordinate space of the board; it draws the cards' soft shadows beneath them.
+class BoardCanvas : public QWidget
+{
+public:
+    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<void()> painted)
+        : m_cards(std::move(cards))
+        , m_painted(std::move(painted))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (MomentCard *card : m_cards()) {
+            const QRectF frame = QRectF(card->geometry()).translated(0, 4);
+            if (!card->isVisible() ||
+                !event->rect().intersects(frame.toAlignedRect().adjusted(-12, -12, 12, 12)))
+                continue;
+            // Black at 7 % spread over 12 points, in a few rings.
+            for (int ring = 1; ring <= 4; ++ring) {
+                const qreal grow = ring * 3;
+                painter.setBrush(QColor(0, 0, 0, 5 - ring));
+                painter.drawRoundedRect(frame.adjusted(-grow, -grow, grow, grow), 20 + grow,
+                                        20 + grow);
+            }
+        }
+        m_painted();
+    }
+
+private:
+    std::function<QList<MomentCard *>()> m_cards;
+    std::function<void()> m_painted;
+};
 
 // Drag feedback over the cards: the lifted card and the insertion line. It takes no clicks
 // and is the only thing repainted while a drag moves.
@@ -157,7 +196,14 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_root->addWidget(m_grid);
     m_root->addStretch(1);
 
-    m_canvas = new QWidget();
+    m_canvas = new BoardCanvas([this] { return m_order; },
+                               [this] {
+                                   // The rest of a large board is built once the first of it shows.
+                                   if (m_buildPending && !m_buildScheduled) {
+                                       m_buildScheduled = true;
+                                       QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
+                                   }
+                               });
     m_canvas->setObjectName(u"boardCanvas"_s);
     m_canvas->installEventFilter(this);
     m_overlay = new Overlay(this, m_canvas);
@@ -245,6 +291,7 @@ void ScenarioBoard::refresh()
     QHash<QString, MomentCard *> kept;
     QList<MomentCard *> order;
     QHash<QString, int> seen;
+    const bool large = scenario.activityCount() > deferAbove;
     for (qsizetype i = 0; i < moments.size(); ++i) {
         const Moment &moment = moments.at(i);
         const QString id = moment.id();
@@ -257,6 +304,17 @@ void ScenarioBoard::refresh()
                     [this, card] { duplicateMoment(card->ref().index); });
             connect(card, &MomentCard::moveRequested, this,
                     [this, card](int offset) { moveMoment(card->ref().index, offset); });
+            if (large) {
+                card->setDeferActivities(i < eagerMoments ? eagerActivities : 0);
+                if (!m_buildPending) {
+                    m_buildPending = true;
+                    // Also when the board is not painted soon, as behind another pane.
+                    QTimer::singleShot(deferMs, this, [this] {
+                        if (m_buildPending && !m_buildScheduled)
+                            buildPending();
+                    });
+                }
+            }
         }
         card->setKey({moment, i, moments.size(), m_hideDetails, 0});
         kept.insert(key, card);
@@ -301,6 +359,25 @@ void ScenarioBoard::placeCards()
     m_addMoment->show();
     if (!columns)
         static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
+}
+
+void ScenarioBoard::buildPending()
+{
+    m_buildScheduled = false;
+    m_buildPending = false;
+    int built = 0;
+    for (MomentCard *card : std::as_const(m_order)) {
+        if (!card->activitiesPending())
+            continue;
+        if (built == 2) {
+            m_buildPending = true;
+            m_buildScheduled = true;
+            QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
+            return;
+        }
+        card->buildActivities();
+        ++built;
+    }
 }
 
 void ScenarioBoard::refreshReadOnly()

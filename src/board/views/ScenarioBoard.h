@@ -35,6 +35,12 @@ public:
     static constexpr int listMaximumWidth = 764;
     static constexpr int columnWidth = 460;
     static constexpr int addColumnWidth = 220;
+    // Above this many activities only the first cards of the first moments are built before the
+    // first paint; the others follow, two moments per turn of the event loop.
+    static constexpr qsizetype deferAbove = 120;
+    static constexpr qsizetype eagerMoments = 3;
+    static constexpr qsizetype eagerActivities = 5;
+    static constexpr int deferMs = 300;
 
     ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
                   QWidget *parent = nullptr);
@@ -78,6 +84,7 @@ private:
     QRect feedbackRect() const;
     void feedbackChanged();
     void refreshReadOnly();
+    void buildPending();
 
     ScenarioBinding &m_binding;
     EditorNavigation &m_navigation;
@@ -98,6 +105,8 @@ private:
     QHash<QString, MomentCard *> m_cardsById;
     QList<MomentCard *> m_order;
     bool m_hideDetails = false;
+    bool m_buildPending = false;
+    bool m_buildScheduled = false;
 
     std::optional<QString> m_deleteID;
     QMessageBox *m_deleteDialog = nullptr;

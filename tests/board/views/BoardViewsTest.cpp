@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -516,4 +517,45 @@ TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
         }
     }
     StudioStyle::applyPalette(*app, false);
+}
+
+// A large board shows its first cards at once and builds the rest right after, edits made
+// meanwhile included.
+TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
+{
+    Scenario large = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 8; ++m) {
+        Moment moment = Moment::blank(u"M%1"_s.arg(m));
+        QList<Activity> activities;
+        for (int a = 0; a < 20; ++a)
+            activities.append(Activity::blank());
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    large.setMoments(moments);
+    binding.replace(large);
+    ASSERT_EQ(board->momentCards().size(), 8);
+    EXPECT_TRUE(board->momentCards().at(7)->activitiesPending());
+    EXPECT_LE(board->momentCards().at(0)->activityCards().size(),
+              qsizetype(ScenarioBoard::eagerActivities));
+
+    const ActivityRef last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
+    binding.apply([&](const Scenario &s) {
+        return BoardEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
+    });
+    QDeadlineTimer deadline(5000);
+    auto pending = [&] {
+        for (MomentCard *card : board->momentCards()) {
+            if (card->activitiesPending())
+                return true;
+        }
+        return false;
+    };
+    while (pending() && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_FALSE(pending());
+    for (MomentCard *card : board->momentCards())
+        EXPECT_EQ(card->activityCards().size(), 20);
+    EXPECT_EQ(board->momentCards().at(7)->activityCards().at(19)->titleField()->text(), u"Fin"_s);
 }
