@@ -5,12 +5,15 @@
 #include "app/OpenDocument.h"
 #include "app/ScenarioBinding.h"
 #include "app/ScenarioRules.h"
+#include "app/style/GrowingTextEdit.h"
+#include "app/style/LazyTextField.h"
 #include "board/BoardEdits.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioBoard.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -60,7 +63,13 @@ struct Board
         scroll.setWidget(content);
         scroll.resize(1500, 1000);
         scroll.show();
-        QApplication::processEvents();
+        // The cards beyond the first ones are built in the turns after the first paint.
+        for (bool pending = true; pending;) {
+            QApplication::processEvents();
+            pending = false;
+            for (MomentCard *moment : board->momentCards())
+                pending = pending || moment->activitiesPending();
+        }
     }
 
     int rebuilds() const
@@ -78,22 +87,24 @@ struct Board
 void keystroke(benchmark::State &state)
 {
     Board b;
-    ActivityCard *card = b.board->momentCards().at(1)->activityCards().at(3);
-    const ActivityRef ref = card->ref();
-    QString title = u"Activité"_s;
+    MomentCard *moment = b.board->momentCards().at(1);
+    ActivityCard *card = moment->activityCards().at(3);
+    card->titleField()->activate();
+    QWidget *editor = card->titleField()->editor();
+    editor->setFocus();
     int rebuilt = 0, cardRebuilt = 0, momentRebuilt = 0;
     for (auto _ : state) {
-        title += u'x';
         const int before = b.rebuilds();
         const int cardBefore = card->rebuilds();
-        const int momentBefore = b.board->momentCards().at(1)->rebuilds();
-        b.binding.applyTyping(u"activity:title"_s, [&](const Scenario &s) {
-            return BoardEdits::setActivityField(s, ref, u"title"_s, title);
-        });
+        const int momentBefore = moment->rebuilds();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(editor, &release);
         card->repaint();
         rebuilt = b.rebuilds() - before;
         cardRebuilt = card->rebuilds() - cardBefore;
-        momentRebuilt = b.board->momentCards().at(1)->rebuilds() - momentBefore;
+        momentRebuilt = moment->rebuilds() - momentBefore;
     }
     state.counters["cards_rebuilt"] = rebuilt;
     state.counters["activity_card"] = cardRebuilt;
