@@ -97,6 +97,9 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     , m_binding(binding)
 {
     setObjectName(u"activityCard"_s);
+    // Found by the field assistant of any field inside; none for an activity without an id.
+    if (!activityId.isEmpty())
+        setProperty("fieldAIActivityID", activityId);
     setAttribute(Qt::WA_StyledBackground, false);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -354,8 +357,6 @@ void ActivityCard::refresh()
     const Activity &activity = m_key->value;
     const JSONObject &fields = activity.fields;
     const bool compact = m_key->hideDetails;
-    const QString activityId = activity.id();
-    setProperty("activityId", activityId);
 
     const QString typeValue = stringOf(fields, u"type"_s);
     m_badge->setType(typeValue);

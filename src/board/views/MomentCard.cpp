@@ -52,6 +52,8 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     , m_momentId(momentId)
 {
     setObjectName(u"momentCard"_s);
+    // Found by the field assistant of any field inside, walking up its ancestors.
+    setProperty("fieldAIMomentID", momentId);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(16);
