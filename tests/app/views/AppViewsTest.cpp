@@ -14,6 +14,8 @@
 #include "app/views/SidebarMomentDelegate.h"
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
+#include "board/views/MomentCard.h"
+#include "board/views/ScenarioBoard.h"
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
 #include "richtext/views/MarkdownEditorSheet.h"
@@ -117,6 +119,33 @@ TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
     EXPECT_FALSE(window->action(EditorCommand::Assistant)->isVisible());
     window->action(EditorCommand::ShowScenario)->trigger();
     EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
+}
+
+// The board pane holds the board: the window's layout and details commands reach it, and its
+// edits are the window's undo steps.
+TEST_F(EditorWindowTest, TheBoardPaneHoldsTheScenarioBoard)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    auto *board = window->pane(StudioPane::Board)->widget()->findChild<ScenarioBoard *>();
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->momentCards().size(), 2);
+    EXPECT_EQ(board->layoutName(), u"columns"_s);
+    window->action(EditorCommand::ListLayout)->trigger();
+    EXPECT_EQ(board->layoutName(), u"list"_s);
+    ASSERT_TRUE(board->momentCards().at(0)->objectives()->isVisibleTo(board));
+    window->action(EditorCommand::Details)->trigger();
+    EXPECT_FALSE(board->momentCards().at(0)->objectives()->isVisibleTo(board));
+
+    QApplication::processEvents();
+    QUndoStack *undo = window->state().binding().undoStack();
+    const int before = undo->count();
+    board->momentCards().at(0)->addActivityButton()->click();
+    EXPECT_EQ(undo->count(), before + 1);
+    EXPECT_EQ(window->state().binding().scenario().moment(0)->activities().size(), 2);
+    undo->undo();
+    EXPECT_EQ(window->state().binding().scenario().moment(0)->activities().size(), 1);
 }
 
 TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
