@@ -2,6 +2,7 @@
 
 #include "app/views/BoardHeader.h"
 #include "app/views/Placeholder.h"
+#include "panels/views/LearningAnalysis.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -74,7 +75,7 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
     case StudioPane::Settings:
         return std::make_unique<WidgetPane>(Placeholder::pane(u"settings"_s));
     case StudioPane::Analysis:
-        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"analysis"_s)));
+        return std::make_unique<WidgetPane>(page(new LearningAnalysis(context.binding)));
     case StudioPane::Chronology:
         return std::make_unique<WidgetPane>(page(Placeholder::pane(u"chronology"_s)));
     case StudioPane::Assistant:
