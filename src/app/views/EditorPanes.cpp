@@ -1,7 +1,9 @@
 #include "app/views/EditorPanes.h"
 
+#include "app/EditorNavigation.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/Placeholder.h"
+#include "panels/views/ChronologyView.h"
 #include "panels/views/LearningAnalysis.h"
 
 #include <QHBoxLayout>
@@ -77,7 +79,10 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
     case StudioPane::Analysis:
         return std::make_unique<WidgetPane>(page(new LearningAnalysis(context.binding)));
     case StudioPane::Chronology:
-        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"chronology"_s)));
+        return std::make_unique<WidgetPane>(page(new ChronologyView(
+            context.binding, [&navigation = context.navigation](const QString &momentId) {
+                navigation.reveal(momentId);
+            })));
     case StudioPane::Assistant:
         return std::make_unique<WidgetPane>(Placeholder::pane(u"assistant"_s));
     }
