@@ -5,6 +5,7 @@
 #include "app/views/Placeholder.h"
 #include "panels/views/ChronologyView.h"
 #include "panels/views/LearningAnalysis.h"
+#include "panels/views/ParametersView.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -75,7 +76,7 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
     case StudioPane::Board:
         return std::make_unique<WidgetPane>(boardStandIn(context));
     case StudioPane::Settings:
-        return std::make_unique<WidgetPane>(Placeholder::pane(u"settings"_s));
+        return std::make_unique<WidgetPane>(new ParametersView(context.binding));
     case StudioPane::Analysis:
         return std::make_unique<WidgetPane>(page(new LearningAnalysis(context.binding)));
     case StudioPane::Chronology:

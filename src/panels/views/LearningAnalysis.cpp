@@ -62,6 +62,7 @@ ChartCard::ChartCard(const QString &title, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *card = new PanelCard(16, true, this);
     card->setMinimumHeight(minimumCardHeight);
     outer->addWidget(card);
@@ -107,6 +108,7 @@ DistributionBar::DistributionBar(const QString &title, QWidget *parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *card = new PanelCard(14, true, this);
     outer->addWidget(card);
     card->stack()->addWidget(styledLabel(title, int(TextStyle::Headline), card));
@@ -163,6 +165,7 @@ LearningAnalysis::LearningAnalysis(ScenarioBinding &binding, QWidget *parent)
     stack->addWidget(m_empty);
 
     m_content = new QWidget(this);
+    m_content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(32);

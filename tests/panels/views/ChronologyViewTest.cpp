@@ -36,7 +36,11 @@ TEST(ChronologyView, OneTrackPerLaneAndMomentAndAClickSelectsTheMoment)
     EXPECT_TRUE(selected.isEmpty());
     QTest::mouseClick(online, Qt::LeftButton, {}, QPoint(int(w * 20 / 145), 14));
     EXPECT_EQ(selected, QStringList{u"M2"_s});
-    shoot(view, u"chronology"_s);
+    shoot(u"chronology"_s, [&] {
+        auto shown = std::make_unique<ChronologyView>(bound.binding, [](const QString &) {});
+        shown->resize(900, 980);
+        return shown;
+    });
 }
 
 TEST(ChronologyView, TheSheetSwitchesLanesAsOneChange)

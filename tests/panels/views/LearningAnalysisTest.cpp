@@ -93,9 +93,9 @@ TEST(LearningAnalysis, Screens)
 {
     L10n::Scope french(u"fr"_s);
     BoundScenario bound(scenarioOf(sampleScenario()));
-    LearningAnalysis page(bound.binding);
-    page.resize(1000, 1200);
-    page.show();
-    page.resize(1000, page.sizeHint().height());
-    shoot(page, u"analysis"_s);
+    shoot(u"analysis"_s, [&] {
+        auto page = std::make_unique<LearningAnalysis>(bound.binding);
+        page->resize(1000, 1300);
+        return page;
+    });
 }

@@ -3,21 +3,36 @@
 #include "app/OpenDocument.h"
 #include "app/ScenarioBinding.h"
 #include "app/ScenarioRules.h"
+#include "app/style/StudioStyle.h"
 #include "model/JSONValue.h"
 #include "model/ScenarioDocument.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace lumetra::test {
+
+using namespace Qt::StringLiterals;
 
 inline Scenario scenarioOf(const QByteArray &json)
 {
     return Scenario(JSONValue::parse(json).toObject());
 }
+
+// Sets the default locale for a test and restores it.
+struct LocaleScope
+{
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+    QLocale m_previous;
+};
 
 // An open document and the binding a pane receives.
 struct BoundScenario
@@ -63,13 +78,24 @@ inline QByteArray sampleScenario()
           "groupMode":"individual"}]}]})";
 }
 
-// Saves a picture of the widget when LUMETRA_SHOTS names a folder (looked at by hand).
-inline void shoot(QWidget &widget, const QString &name)
+// Saves pictures of a view made by `make`, in the light and the dark appearance, when
+// LUMETRA_SHOTS names a folder (they are looked at by hand).
+inline void shoot(const QString &name, const std::function<std::unique_ptr<QWidget>()> &make)
 {
     const QByteArray folder = qgetenv("LUMETRA_SHOTS");
     if (folder.isEmpty())
         return;
-    widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + u".png"));
+    const QDir dir(QString::fromLocal8Bit(folder));
+    const QPalette previous = QApplication::palette();
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        QApplication::setPalette(StudioStyle::palette(appearance));
+        const std::unique_ptr<QWidget> widget = make();
+        widget->show();
+        QCoreApplication::processEvents();
+        const QString suffix = appearance == Appearance::Dark ? u"-dark"_s : QString();
+        widget->grab().save(dir.filePath(name + suffix + u".png"_s));
+    }
+    QApplication::setPalette(previous);
 }
 
 } // namespace lumetra::test
