@@ -276,8 +276,8 @@ QWidget *ParametersView::contextField(const QString &title, const QString &key,
     field->setAccessibleName(title);
     field->setFrameShape(QFrame::NoFrame);
     field->setStyleSheet(
-        u"QTextEdit { background: %1; border-radius: 9px; padding-left: 4px; padding-right: 4px; }"_s.arg(
-            StudioStyle::field().name(QColor::HexArgb)));
+        u"QTextEdit { background: %1; border-radius: 9px; padding-left: 4px; padding-right: 4px; }"_s
+            .arg(StudioStyle::field().name(QColor::HexArgb)));
     stack->addWidget(field);
     m_contextFields.append({key, field});
     connect(field, &QTextEdit::textChanged, this,
