@@ -32,5 +32,22 @@
     <message><source>Niveau de Bloom</source><translation>Bloom level</translation></message>
     <message><source>Choisir un verbe</source><translation>Choose a verb</translation></message>
     <message><source>Verbe</source><translation>Verb</translation></message>
+    <message><source>Aucune activité</source><translation>No activities</translation></message>
+    <message><source>%@ : %@ min</source><translation>%@: %@ min</translation></message>
+    <message><source>Titre du scénario</source><translation>Scenario title</translation></message>
+    <message><source>Durée</source><translation>Duration</translation></message>
+    <message><source>Annuler</source><translation>Cancel</translation></message>
+    <message><source>Fermer</source><translation>Close</translation></message>
+    <message><source>%@ min</source><translation>%@ min</translation></message>
+    <message><source>Description</source><translation>Description</translation></message>
+    <message><source>Commande institutionnelle</source><translation>Institutional brief</translation></message>
+    <message><source>Acquis d’apprentissage</source><translation>Learning outcomes</translation></message>
+    <message><source>Matériel enseignant</source><translation>Teacher materials</translation></message>
+    <message><source>Enregistrer</source><translation>Save</translation></message>
+    <message><source>Sans titre</source><translation>Untitled</translation></message>
+    <message><source>Hybride</source><translation>Hybrid</translation></message>
+    <message><source>À définir</source><translation>To be defined</translation></message>
+    <message><source>Terminé</source><translation>Done</translation></message>
+    <message><source>Niveau</source><translation>Level</translation></message>
 </context>
 </TS>

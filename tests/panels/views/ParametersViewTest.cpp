@@ -167,9 +167,24 @@ TEST(ParametersView, ReadOnlyDisablesEverything)
     BoundScenario bound(scenarioOf(R"({"meta":{"sliders":[{"text":"a"}]},"sessions":[]})"));
     bound.binding.setReadOnly(true);
     ParametersView view(bound.binding);
-    EXPECT_FALSE(view.titleField()->isEnabledTo(nullptr) && view.content()->isEnabled());
+    EXPECT_FALSE(view.titleField()->isEnabled());
+    EXPECT_FALSE(view.timeInput(u"dayHours"_s)->isEnabled());
     EXPECT_FALSE(view.outcomes()->addButton()->isEnabled());
     EXPECT_FALSE(view.outcomes()->removeButton(0)->isEnabled());
+    bound.binding.setReadOnly(false);
+    EXPECT_TRUE(view.titleField()->isEnabled());
+}
+
+TEST(ParametersView, EnglishInterfaceUsesTheStringTable)
+{
+    L10n::Scope english(u"en"_s);
+    if (!L10n::hasEnglishTable())
+        GTEST_SKIP() << "no English table";
+    BoundScenario bound(scenarioOf(R"({"meta":{"dayHours":7},"sessions":[{"id":"m","activities":[
+        {"id":"a","duration":500}]}]})"));
+    ParametersView view(bound.binding);
+    EXPECT_EQ(view.designedTimeText(), u"1 d  1 h  20 min"_s);
+    EXPECT_EQ(view.titleField()->placeholderText(), u"Scenario title"_s);
 }
 
 TEST(BloomOutcomes, AddEditTypeAndRemoveThroughTheWidgets)
