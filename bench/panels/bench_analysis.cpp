@@ -1,5 +1,6 @@
 // The analysis figures of a 6,000-activity scenario, and the analysis page redrawn after one
-// edit. Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/panels/bench_analysis
+// edit. The repaints need a display: xvfb-run -a -s "-screen 0 1600x1400x24" env
+// QT_QPA_PLATFORM=xcb build/release/bench/panels/bench_analysis
 #include "app/OpenDocument.h"
 #include "app/ScenarioBinding.h"
 #include "app/ScenarioRules.h"
@@ -11,6 +12,8 @@
 #include "panels/views/LearningAnalysis.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +22,15 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Lets the window be mapped and exposed, so that repaint() really paints on a display.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 Scenario largeScenario(int moments, int perMoment)
 {
@@ -81,20 +93,21 @@ void RedrawAfterOneEdit(benchmark::State &state)
     LearningAnalysis page(binding);
     page.resize(1000, 1400);
     page.show();
-    QPixmap target(page.size());
+    settle();
     int minutes = 10;
     for (auto _ : state) {
         minutes = minutes == 10 ? 11 : 10;
         binding.apply(
             [&](const Scenario &s) { return ScenarioEdits::setDuration(s, u"A42"_s, minutes); });
-        // A full paint of the page: offscreen, repaint() paints nothing, so render it.
-        page.render(&target);
+        // The page's own repaint; it paints only on a display (xcb under Xvfb).
+        page.update();
+        page.repaint();
     }
 }
 BENCHMARK(RedrawAfterOneEdit)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
-// The parts of the redraw: 0 the edit through the binding, 1 the figures and legends, 2 the
-// paint.
+// The parts of the redraw: 0 the edit through the binding, 1 the figures and legends, 2 a
+// full render, 3 the window's repaint (paints only on a real display).
 void RedrawParts(benchmark::State &state)
 {
     OpenDocument document(ScenarioDocument(largeScenario(60, 100), true, false), QString());
@@ -102,6 +115,7 @@ void RedrawParts(benchmark::State &state)
     LearningAnalysis page(binding);
     page.resize(1000, 1400);
     page.show();
+    settle();
     QPixmap target(page.size());
     int minutes = 10;
     const Scenario scenario = binding.scenario();
@@ -119,10 +133,21 @@ void RedrawParts(benchmark::State &state)
         case 2:
             page.render(&target);
             break;
+        case 3:
+            // On a real display (xcb under Xvfb) the window's own repaint, shadows cached.
+            page.update();
+            page.repaint();
+            break;
         }
     }
 }
-BENCHMARK(RedrawParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(RedrawParts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 } // namespace
 
