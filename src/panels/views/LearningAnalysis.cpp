@@ -46,6 +46,14 @@ void clearLayout(QLayout *layout)
     }
 }
 
+QStringList idsOf(const QList<LearningSlice> &slices)
+{
+    QStringList ids;
+    for (const LearningSlice &slice : slices)
+        ids.append(slice.id);
+    return ids;
+}
+
 QStringList labelsOf(const QWidget *box)
 {
     QStringList texts;
@@ -78,10 +86,18 @@ ChartCard::ChartCard(const QString &title, QWidget *parent)
 
 void ChartCard::setSlices(const QList<LearningSlice> &slices)
 {
+    const bool sameShares = idsOf(slices) == idsOf(m_chart->slices());
     m_chart->setSlices(slices);
     m_chart->setAccessibleName(AnalysisFigures::chartAccessibleName(m_title, slices));
-    clearLayout(m_legend);
     const double total = AnalysisFigures::sum(slices);
+    // An edit mostly changes minutes, not which shares there are: only the texts change then.
+    if (sameShares && m_legend->count() == slices.size()) {
+        const QList<QLabel *> texts = findChildren<QLabel *>(u"legendText"_s);
+        for (qsizetype i = 0; i < slices.size() && i < texts.size(); ++i)
+            texts[i]->setText(AnalysisFigures::chartLegendPercent(slices[i].minutes, total));
+        return;
+    }
+    clearLayout(m_legend);
     for (const LearningSlice &slice : slices) {
         auto *row = new QWidget();
         auto *line = new QHBoxLayout(row);
@@ -121,9 +137,16 @@ DistributionBar::DistributionBar(const QString &title, QWidget *parent)
 
 void DistributionBar::setSlices(const QList<LearningSlice> &slices)
 {
+    const bool sameShares = idsOf(slices) == idsOf(m_bar->slices());
     m_bar->setSlices(slices);
-    clearLayout(m_legend);
     const double total = AnalysisFigures::sum(slices);
+    if (sameShares && m_legend->count() == slices.size()) {
+        const QList<QLabel *> texts = m_legendBox->findChildren<QLabel *>(u"legendText"_s);
+        for (qsizetype i = 0; i < slices.size() && i < texts.size(); ++i)
+            texts[i]->setText(AnalysisFigures::barLegend(slices[i], total));
+        return;
+    }
+    clearLayout(m_legend);
     for (const LearningSlice &slice : slices) {
         auto *entry = new QWidget(m_legendBox);
         auto *line = new QHBoxLayout(entry);

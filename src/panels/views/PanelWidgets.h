@@ -63,6 +63,7 @@ public:
 
     explicit SegmentBar(QWidget *parent = nullptr);
     void setSlices(const QList<LearningSlice> &slices);
+    const QList<LearningSlice> &slices() const { return m_slices; }
     QSize sizeHint() const override { return {200, barHeight}; }
     // Index of the segment under x, or -1.
     int segmentAt(double x) const;

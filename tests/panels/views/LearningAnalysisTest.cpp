@@ -64,6 +64,13 @@ TEST(LearningAnalysis, FiguresFollowTheScenarioAndItsEdits)
     EXPECT_TRUE(page.warningShown());
     EXPECT_EQ(chart(page, u"Enseignement"_s)->legendTexts(),
               (QStringList{u"17\u00A0%"_s, u"83\u00A0%"_s}));
+    // Only minutes change: the same rows show the new shares.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bound.binding.apply(
+        [](const Scenario &s) { return ScenarioEdits::setDuration(s, u"c"_s, 75); }));
+    EXPECT_EQ(chart(page, u"Enseignement"_s)->legendTexts(),
+              (QStringList{u"50\u00A0%"_s, u"50\u00A0%"_s}));
+    EXPECT_EQ(page.totalText(), u"150 min"_s);
 }
 
 TEST(LearningAnalysis, ChartColumnsFollowThePaneWidth)
