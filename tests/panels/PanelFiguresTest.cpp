@@ -74,7 +74,7 @@ TEST(DesignedTime, SplitsTheTotalOverTheDayLength)
     }
 }
 
-TEST(DesignedTime, CountsDurationsByTheOneRule)
+TEST(DesignedTime, TextDurationCountsZeroAsOnTheBoard)
 {
     // 10 for a missing duration, 0 for a text: the same as the board and the analysis.
     const Scenario s = scenario(R"({"meta":{"dayHours":1},"sessions":[{"id":"m","activities":[
