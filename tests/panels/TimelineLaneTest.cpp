@@ -4,6 +4,8 @@
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -129,4 +131,40 @@ TEST(TimelineConfiguration, SwitchingWritesTheWholeList)
                   TimelineConfiguration::setShown(scalar, u"syncMode"_s, {u"sync"_s, u"S"_s}, true))
                   .size(),
               1);
+}
+
+TEST(TimelineConfiguration, SeededSwitchesReadBackAsTheLanes)
+{
+    L10n::Scope french(u"fr"_s);
+    const QList<TimelineConfiguration::Group> groups = TimelineConfiguration::groups();
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator random(seed);
+        Scenario s = scenario(R"({"sessions":[]})");
+        // The expected lanes: location modes first, each switched lane then moves last.
+        QList<std::pair<QString, bool>> expected;
+        for (const Choice &choice : Pedagogy::french().locationMode)
+            expected.append({u"locationMode:"_s + choice.id, true});
+        for (int step = 0; step < 30; ++step) {
+            const auto &group = groups[random.bounded(int(groups.size()))];
+            const Choice &choice = group.choices[random.bounded(int(group.choices.size()))];
+            const bool shown = random.bounded(2) == 1;
+            s = TimelineConfiguration::setShown(s, group.key, choice, shown);
+            const QString id = group.key + u':' + choice.id;
+            expected.removeIf([&](const auto &entry) { return entry.first == id; });
+            expected.append({id, shown});
+            EXPECT_EQ(TimelineConfiguration::isShown(TimelineConfiguration::stored(s), group.key,
+                                                     choice.id),
+                      shown);
+        }
+        QStringList lanes;
+        for (const TimelineLane &lane : TimelineLane::lanes(s))
+            lanes.append(lane.id());
+        QStringList wanted;
+        for (const auto &[id, shown] : expected) {
+            if (shown)
+                wanted.append(id);
+        }
+        EXPECT_EQ(lanes, wanted);
+    }
 }
