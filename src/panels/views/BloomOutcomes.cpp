@@ -138,14 +138,9 @@ BloomEditor::BloomEditor(const std::optional<JSONObject> &original,
         refreshState();
     });
     stack->addWidget(m_verb);
-    m_sentence =
-        new ExpandableText(L10n::tr(u"L’élève sera capable de…"_s), QVariant(), std::nullopt, this);
-    m_sentence->setText(m_draft.text);
-    connect(m_sentence, &ExpandableText::textEdited, this, [this](const QString &text) {
-        m_draft.text = text;
-        refreshState();
-    });
-    stack->addWidget(m_sentence);
+    m_sentenceSlot = new QVBoxLayout();
+    m_sentenceSlot->setContentsMargins(0, 0, 0, 0);
+    stack->addLayout(m_sentenceSlot);
 
     auto *buttons = new QHBoxLayout();
     auto *cancel = new QPushButton(L10n::tr(u"Annuler"_s), this);
@@ -207,12 +202,40 @@ void BloomEditor::rebuildChips()
     }
 }
 
+QVariant BloomEditor::purpose() const
+{
+    const BloomCategory *category = categoryById(m_categories, m_draft.category);
+    return QVariantMap{{u"purpose"_s, u"outcome"_s},
+                       {u"category"_s, category ? category->localizedLabel() : m_draft.category},
+                       {u"verb"_s, m_draft.verb}};
+}
+
+void BloomEditor::placeSentence()
+{
+    // The assistant purpose is fixed when the field is made: a new category or verb makes the
+    // field again, with the text as it stands.
+    const QVariant wanted = purpose();
+    if (m_sentence && m_sentence->aiPurpose() == wanted)
+        return;
+    delete m_sentence;
+    m_sentence =
+        new ExpandableText(L10n::tr(u"L’élève sera capable de…"_s), wanted, std::nullopt, this);
+    m_sentence->setText(m_draft.text);
+    connect(m_sentence, &ExpandableText::textEdited, this, [this](const QString &text) {
+        m_draft.text = text;
+        refreshState();
+    });
+    m_sentenceSlot->addWidget(m_sentence);
+}
+
 void BloomEditor::refreshState()
 {
     for (QAbstractButton *chip : m_chips)
         styleChip(chip, chip->text() == m_draft.verb);
     if (m_save)
         m_save->setEnabled(m_draft.canSave());
+    if (m_sentenceSlot)
+        placeSentence();
 }
 
 BloomOutcomes::BloomOutcomes(ScenarioBinding &binding, QWidget *parent)

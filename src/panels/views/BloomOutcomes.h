@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -47,6 +48,8 @@ private:
     void setCategory(const QString &category);
     void rebuildChips();
     void refreshState();
+    QVariant purpose() const;
+    void placeSentence();
 
     std::optional<JSONObject> m_original;
     const QList<BloomCategory> *m_categories = nullptr;
@@ -56,6 +59,7 @@ private:
     QList<QAbstractButton *> m_chips;
     QWidget *m_chipBox = nullptr;
     StudioField *m_verb = nullptr;
+    QVBoxLayout *m_sentenceSlot = nullptr;
     ExpandableText *m_sentence = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;

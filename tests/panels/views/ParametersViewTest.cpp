@@ -205,6 +205,10 @@ TEST(BloomOutcomes, AddEditTypeAndRemoveThroughTheWidgets)
     editor->verbChips()[0]->click();
     EXPECT_EQ(editor->verbField()->text(), verb);
     EXPECT_FALSE(editor->saveButton()->isEnabled());
+    // The sentence's assistant purpose names the chosen category and verb.
+    const QVariantMap purpose = editor->sentence()->aiPurpose().toMap();
+    EXPECT_EQ(purpose.value(u"purpose"_s), QVariant(u"outcome"_s));
+    EXPECT_EQ(purpose.value(u"verb"_s), QVariant(verb));
     editor->sentence()->edit(u" \n "_s);
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     editor->sentence()->edit(u"le cycle de l’eau"_s);
