@@ -14,5 +14,8 @@
     <message><source>Choisissez un modèle dans les réglages de l’assistant.</source><translation>Choose a model in the assistant settings.</translation></message>
     <message><source>Les modèles sont fournis par %@.</source><translation>Models are provided by %@.</translation></message>
     <message><source>La connexion Claude est gérée par Claude Code.</source><translation>The Claude connection is managed by Claude Code.</translation></message>
+    <message><source>La réponse du serveur est trop volumineuse.</source><translation>The server’s response is too large.</translation></message>
+    <message><source>Réponse réseau invalide.</source><translation>Invalid network response.</translation></message>
+    <message><source>Délai dépassé.</source><translation>The request timed out.</translation></message>
 </context>
 </TS>
