@@ -39,5 +39,8 @@
     <message><source>Le service n’a pas renvoyé de liste de modèles. Vous pouvez saisir un modèle dans les options avancées.</source><translation>The service returned no model list. You can enter a model in the advanced options.</translation></message>
     <message><source>Connectez votre compte Claude.</source><translation>Connect your Claude account.</translation></message>
     <message><source>Le modèle n’a pas répondu. Vérifiez son nom ou choisissez un autre modèle.</source><translation>The model did not respond. Check its name or choose another model.</translation></message>
+    <message><source>Lecture du trousseau du système impossible (%lld).</source><translation>Could not read the system keyring (%lld).</translation></message>
+    <message><source>Suppression de la clé impossible (%lld).</source><translation>Could not delete the key (%lld).</translation></message>
+    <message><source>Enregistrement dans le trousseau du système impossible (%lld).</source><translation>Could not save to the system keyring (%lld).</translation></message>
 </context>
 </TS>
