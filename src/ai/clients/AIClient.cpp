@@ -6,6 +6,10 @@
 #include "model/ScenarioError.h"
 
 #include <QCollator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 #include <QUrlQuery>
 
@@ -81,6 +85,45 @@ const JSONObject *firstChoice(const JSONObject &json)
 void throwTooLargeOrInvalid()
 {
     throwInvalid(u"La réponse IA est trop volumineuse ou invalide."_s);
+}
+
+QByteArrayView trimmedOfSpacesAndTabs(QByteArrayView text)
+{
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
+        text.chop(1);
+    return text;
+}
+
+qint64 utf8Length(const QString &text)
+{
+    qint64 length = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        length += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate() ? 2 : 3);
+    }
+    return length;
+}
+
+// One streamed chunk. Qt's reader serves here: only strings and flags are read from it, and a
+// reader per line must be cheap.
+std::optional<QJsonObject> chunkObject(QByteArrayView payload)
+{
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(payload.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        // Bad UTF-8 is repaired, never a reason to drop the chunk.
+        const QByteArray repaired = QString::fromUtf8(payload).toUtf8();
+        if (repaired == payload)
+            return std::nullopt;
+        document = QJsonDocument::fromJson(repaired, &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+    }
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 qsizetype trailingWhitespace(const QString &piece)
@@ -289,58 +332,53 @@ QCoro::Task<QString> readStream(HttpRequest request, AIConfiguration configurati
     QString text;
     qint64 textBytes = 0;
     qsizetype blankRun = 0;
-    while (std::optional<QString> line = co_await lines.next()) {
+    while (true) {
+        std::optional<QByteArray> line = lines.takeBufferedLine();
+        if (!line)
+            line = co_await lines.nextBytes();
+        if (!line)
+            break;
         checkCancelled(session);
-        QStringView payload = *line;
+        QByteArrayView payload = *line;
         if (eventStream) {
-            if (!payload.startsWith(u"data:"))
+            if (!payload.startsWith("data:"))
                 continue;
-            payload = payload.mid(5);
-            QStringView marker = payload;
-            while (!marker.isEmpty() && (marker.front() == u' ' || marker.front() == u'\t'))
-                marker = marker.mid(1);
-            while (!marker.isEmpty() && (marker.back() == u' ' || marker.back() == u'\t'))
-                marker.chop(1);
-            if (marker == u"[DONE]")
+            payload = payload.sliced(5);
+            if (trimmedOfSpacesAndTabs(payload) == "[DONE]")
                 break;
         }
-        JSONValue json;
-        try {
-            json = JSONValue::parse(payload.toUtf8());
-        } catch (const UserError &) {
-            continue;
-        }
-        const JSONObject *chunk = json.object();
+        const std::optional<QJsonObject> chunk = chunkObject(payload);
         if (!chunk)
             continue;
-        if (chunk->contains(u"error"_s))
+        if (chunk->contains("error"_L1))
             throw ScenarioError::invalid(L10n::fmt(
                 u"%@ n’a pas pu terminer la réponse. Réessayez ou choisissez un autre modèle."_s,
                 provider.label()));
 
-        const JSONObject *choice = ollama ? nullptr : firstChoice(*chunk);
-        const QString *piece =
-            ollama ? stringAt(objectAt(*chunk, u"message"_s), u"content"_s)
-                   : (choice ? stringAt(objectAt(*choice, u"delta"_s), u"content"_s) : nullptr);
-        const QString pieceText = piece ? *piece : QString();
+        const QJsonObject choice =
+            ollama ? QJsonObject() : chunk->value("choices"_L1).toArray().at(0).toObject();
+        const QJsonValue piece = ollama ? chunk->value("message"_L1).toObject().value("content"_L1)
+                                        : choice.value("delta"_L1).toObject().value("content"_L1);
+        const QString pieceText = piece.isString() ? piece.toString() : QString();
         text += pieceText;
         const qsizetype blanks = trailingWhitespace(pieceText);
         blankRun = blanks == pieceText.size() ? blankRun + blanks : blanks;
         if (blankRun > kRunawayBlankRun)
             throwInvalid(u"Le modèle s’est emballé sans terminer sa réponse. Réessayez ou "
                          u"choisissez un autre modèle."_s);
-        textBytes += pieceText.toUtf8().size();
+        textBytes += utf8Length(pieceText);
         if (textBytes > kBodyLimit)
             throwTooLargeOrInvalid();
 
         std::optional<QString> reason;
         if (ollama) {
-            if (chunk->value(u"done"_s).boolean() == true) {
-                const QString *done = stringAt(chunk, u"done_reason"_s);
-                reason = done ? *done : u"stop"_s;
+            const QJsonValue done = chunk->value("done"_L1);
+            if (done.isBool() && done.toBool()) {
+                const QJsonValue why = chunk->value("done_reason"_L1);
+                reason = why.isString() ? why.toString() : u"stop"_s;
             }
-        } else if (const QString *finish = stringAt(choice, u"finish_reason"_s)) {
-            reason = *finish;
+        } else if (const QJsonValue finish = choice.value("finish_reason"_L1); finish.isString()) {
+            reason = finish.toString();
         }
         if (reason) {
             if (*reason == u"length"_s)

@@ -3,6 +3,8 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra::BoundedResponse {
@@ -40,47 +42,67 @@ namespace {
 
 void appendWithoutCR(QByteArray &line, const char *from, qsizetype count)
 {
-    for (qsizetype i = 0; i < count; ++i) {
-        if (from[i] != '\r')
-            line.append(from[i]);
+    const char *end = from + count;
+    while (from < end) {
+        const char *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
+        const char *stop = cr ? cr : end;
+        line.append(from, stop - from);
+        from = cr ? cr + 1 : end;
     }
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> Lines::next()
+std::optional<QByteArray> Lines::takeBufferedLine()
 {
-    QByteArray line;
-    while (true) {
-        while (m_pos < m_pending.size()) {
-            if (m_received >= m_limit)
-                throwTooLarge();
-            const qsizetype window =
-                qsizetype(std::min<qint64>(m_pending.size() - m_pos, m_limit - m_received));
-            const qsizetype end = m_pos + window;
-            const qsizetype lf = m_pending.indexOf('\n', m_pos);
-            if (lf >= 0 && lf < end) {
-                appendWithoutCR(line, m_pending.constData() + m_pos, lf - m_pos);
-                m_received += lf - m_pos + 1;
-                m_pos = lf + 1;
-                co_return QString::fromUtf8(line);
-            }
-            appendWithoutCR(line, m_pending.constData() + m_pos, window);
-            m_received += window;
-            m_pos = end;
+    while (m_pos < m_pending.size()) {
+        if (m_received >= m_limit)
+            throwTooLarge();
+        const qsizetype window =
+            qsizetype(std::min<qint64>(m_pending.size() - m_pos, m_limit - m_received));
+        const qsizetype end = m_pos + window;
+        const char *start = m_pending.constData() + m_pos;
+        const char *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(window)));
+        if (lf) {
+            const qsizetype length = lf - start;
+            appendWithoutCR(m_line, start, length);
+            m_received += length + 1;
+            m_pos += length + 1;
+            return std::exchange(m_line, QByteArray());
         }
-        std::optional<QByteArray> chunk;
-        if (!m_ended)
-            chunk = co_await m_transfer->nextChunk();
+        appendWithoutCR(m_line, start, window);
+        m_received += window;
+        m_pos = end;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> Lines::nextBytes()
+{
+    while (true) {
+        if (std::optional<QByteArray> line = takeBufferedLine())
+            co_return line;
+        if (m_ended) {
+            if (m_line.isEmpty())
+                co_return std::nullopt;
+            co_return std::exchange(m_line, QByteArray());
+        }
+        std::optional<QByteArray> chunk = co_await m_transfer->nextChunk();
         if (!chunk) {
             m_ended = true;
-            if (line.isEmpty())
-                co_return std::nullopt;
-            co_return QString::fromUtf8(line);
+            continue;
         }
         m_pending = std::move(*chunk);
         m_pos = 0;
     }
+}
+
+QCoro::Task<std::optional<QString>> Lines::next()
+{
+    const std::optional<QByteArray> line = co_await nextBytes();
+    if (!line)
+        co_return std::nullopt;
+    co_return QString::fromUtf8(*line);
 }
 
 QCoro::Task<ChunkedStream> openStream(const HttpRequest &request,

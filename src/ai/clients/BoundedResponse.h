@@ -35,6 +35,10 @@ public:
 
     // The next line, or nothing at the end of the body.
     QCoro::Task<std::optional<QString>> next();
+    // The same line as UTF-8 bytes, not yet decoded.
+    QCoro::Task<std::optional<QByteArray>> nextBytes();
+    // A line already received, without waiting; nothing when more bytes must arrive first.
+    std::optional<QByteArray> takeBufferedLine();
     qint64 received() const { return m_received; }
 
 private:
@@ -43,6 +47,7 @@ private:
     qint64 m_received = 0;
     QByteArray m_pending;
     qsizetype m_pos = 0;
+    QByteArray m_line;
     bool m_ended = false;
 };
 

@@ -26,6 +26,8 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
 };
 
+constexpr qint64 kReadBuffer = 1 << 20;
+
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
@@ -99,6 +101,8 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const AISessionConfigurat
         m_reply = manager->get(qrequest);
     else
         m_reply = manager->sendCustomRequest(qrequest, request.method, request.body);
+    // Bounded buffering: a slow reader holds the sender back instead of storing the body.
+    m_reply->setReadBufferSize(kReadBuffer);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::touch);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::touch);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_idle.start(); });
