@@ -296,6 +296,9 @@ TEST_F(AIClientTest, StreamedAnswersOfLocalServers)
          u"!"_s + kCapacity},
         {"ndjson over event stream", u"ollama",
          events("data: {\"message\":{\"content\":\"S\"},\"done\":true}\n"), u"S"_s},
+        {"bad UTF-8 repaired", u"lmstudio",
+         events("data: {\"choices\":[{\"delta\":{\"content\":\"caf\xc3\xa9 \xff\"}}]}\n"),
+         u"café \uFFFD"_s},
         {"status", u"ollama", json("{}", 404),
          u"!HTTP 404. Vérifiez l’adresse ou le modèle. Si la liste est indisponible, saisissez le "
          u"modèle dans les options avancées."_s},
@@ -305,6 +308,21 @@ TEST_F(AIClientTest, StreamedAnswersOfLocalServers)
         server.enqueue(c.script);
         EXPECT_EQ(generate(config(QString::fromUtf16(c.provider))), c.expected);
     }
+}
+
+TEST_F(AIClientTest, StreamBodyLimitCountsEveryByte)
+{
+    // Comment lines carry no text, so only the reader's byte limit can stop them.
+    const QByteArray line = ": keep-alive padding " + QByteArray(77, '.') + "\n";
+    const auto bodyOfSize = [&](qint64 size) -> QByteArray {
+        QByteArray body = line.repeated(size / line.size());
+        body += QByteArray(size - body.size() - 1, ':') + "\n";
+        return sse({u"x"_s}) + body.left(size - sse({u"x"_s}).size());
+    };
+    server.enqueue(events(bodyOfSize(AIClient::kBodyLimit), 1 << 20));
+    EXPECT_EQ(generate(config(u"lmstudio"_s)), u"x"_s);
+    server.enqueue(events(bodyOfSize(AIClient::kBodyLimit + 1), 1 << 20));
+    EXPECT_EQ(generate(config(u"lmstudio"_s)), u"!La réponse du serveur est trop volumineuse."_s);
 }
 
 TEST_F(AIClientTest, RunawayBlankOutputIsStopped)
