@@ -260,3 +260,38 @@ TEST_F(BoundedResponseTest, LinesLimitCountsLineEndsOverTheWholeBody)
     };
     EXPECT_EQ(runTask(read()), (QStringList{u"ab"_s, kTooLarge, u"4"_s}));
 }
+
+TEST_F(BoundedResponseTest, StreamHandsOverChunksBeforeAFailureAndCancelsOnce)
+{
+    server.enqueue({FakeHttpServer::write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst "),
+                    FakeHttpServer::wait(30), FakeHttpServer::write("second"),
+                    FakeHttpServer::wait(30), FakeHttpServer::reset()});
+    auto read = [&]() -> QCoro::Task<QString> {
+        BoundedResponse::ChunkedStream stream =
+            co_await BoundedResponse::openStream(get(), session);
+        QByteArray seen;
+        try {
+            while (std::optional<QByteArray> chunk = co_await stream.transfer->nextChunk())
+                seen += *chunk;
+        } catch (const TransportError &) {
+            seen += "|failed";
+        }
+        // Stopping a finished transfer, twice, changes nothing.
+        stream.transfer->cancel();
+        stream.transfer->cancel();
+        co_return QString::fromLatin1(seen);
+    };
+    EXPECT_EQ(runTask(read()), u"first second|failed"_s);
+
+    server.enqueue(FakeHttpServer::response(200, "done"));
+    auto readAll = [&]() -> QCoro::Task<QString> {
+        BoundedResponse::ChunkedStream stream =
+            co_await BoundedResponse::openStream(get(), session);
+        QByteArray seen;
+        while (std::optional<QByteArray> chunk = co_await stream.transfer->nextChunk())
+            seen += *chunk;
+        stream.transfer->cancel();
+        co_return QString::fromLatin1(seen);
+    };
+    EXPECT_EQ(runTask(readAll()), u"done"_s);
+}
