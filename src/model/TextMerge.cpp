@@ -126,6 +126,21 @@ public:
         Sequence s;
         s.views.assign(tokens.begin(), tokens.end());
         s.ids.reserve(size_t(tokens.size()));
+        if (!guide && plainText) {
+            // A batch of hashes first, so that the table's lines are fetched while they are used.
+            constexpr qsizetype kBatch = 16;
+            size_t hashes[kBatch];
+            for (qsizetype at = 0; at < tokens.size(); at += kBatch) {
+                const qsizetype count = std::min(kBatch, tokens.size() - at);
+                for (qsizetype i = 0; i < count; ++i) {
+                    hashes[i] = hashOf(tokens[at + i]);
+                    __builtin_prefetch(&m_slots[hashes[i] & (m_slots.size() - 1)]);
+                }
+                for (qsizetype i = 0; i < count; ++i)
+                    noteBase(s, id(tokens[at + i], hashes[i]));
+            }
+            return s;
+        }
         size_t next = 0;
         for (QStringView t : tokens) {
             if (guide && next < guide->views.size() && guide->views[next] == t) {
@@ -133,22 +148,28 @@ public:
                 continue;
             }
             const int found = id(t, plainText);
-            s.ids.push_back(found);
             if (!guide) {
-                m_basePosition.resize(m_keys.size(), -1);
-                int &at = m_basePosition[size_t(found)];
-                at = at == -1 ? int(s.ids.size()) - 1 : -2;
-            } else if (size_t(found) < m_basePosition.size() &&
-                       m_basePosition[size_t(found)] >= 0) {
-                next = size_t(m_basePosition[size_t(found)]) + 1;
-            } else {
-                ++next;
+                noteBase(s, found);
+                continue;
             }
+            s.ids.push_back(found);
+            if (size_t(found) < m_basePosition.size() && m_basePosition[size_t(found)] >= 0)
+                next = size_t(m_basePosition[size_t(found)]) + 1;
+            else
+                ++next;
         }
         return s;
     }
 
 private:
+    void noteBase(Sequence &s, int found)
+    {
+        s.ids.push_back(found);
+        m_basePosition.resize(m_keys.size(), -1);
+        int &at = m_basePosition[size_t(found)];
+        at = at == -1 ? int(s.ids.size()) - 1 : -2;
+    }
+
     struct Slot
     {
         size_t hash;
@@ -170,10 +191,16 @@ private:
         return found;
     }
 
-    int id(QStringView key)
+    // Mixed so that the index bits depend on the whole hash (similar lines clustered).
+    static size_t hashOf(QStringView key)
     {
-        // Mixed so that the index bits depend on the whole hash (similar lines clustered).
-        const size_t hash = size_t((quint64(qHash(key)) * 0x9E3779B97F4A7C15ULL) >> 32);
+        return size_t((quint64(qHash(key)) * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+
+    int id(QStringView key) { return id(key, hashOf(key)); }
+
+    int id(QStringView key, size_t hash)
+    {
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
