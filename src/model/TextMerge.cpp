@@ -191,10 +191,11 @@ private:
         return found;
     }
 
-    // Mixed so that the index bits depend on the whole hash (similar lines clustered).
-    static size_t hashOf(QStringView key)
+    // Seeded like QHash, so that crafted texts cannot make every line collide; mixed so that
+    // the index bits depend on the whole hash (similar lines clustered).
+    size_t hashOf(QStringView key) const
     {
-        return size_t((quint64(qHash(key)) * 0x9E3779B97F4A7C15ULL) >> 32);
+        return size_t((quint64(qHash(key, m_seed)) * 0x9E3779B97F4A7C15ULL) >> 32);
     }
 
     int id(QStringView key) { return id(key, hashOf(key)); }
@@ -231,6 +232,7 @@ private:
         }
     }
 
+    size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
     std::vector<QStringView> m_keys;
     std::deque<QString> m_owned;
