@@ -1,9 +1,14 @@
-// Scenario to .xlsx. Without arguments: Google Benchmark micro-benchmarks.
+// Scenario exports. Without arguments: Google Benchmark micro-benchmarks.
 //   bench_export table FILE [activities]      writes the teacher table as JSON rows (for exceljs)
 //   bench_export xlsx FILE [activities] [runs] times the export, prints the median, keeps the file
+//   bench_export content FILE [activities]    writes the Word export's content as JSON (for docx)
+//   bench_export docx|html FILE [activities] [runs]  times the export and its re-import
+#include "export/ExportContent.h"
 #include "export/ScenarioExporter.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "model/UserError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,6 +110,97 @@ int timeXlsx(const char *path, int activities, int runs)
     return 0;
 }
 
+JSONArray factsJSON(const QList<ExportContent::Fact> &facts)
+{
+    JSONArray list;
+    for (const ExportContent::Fact &fact : facts)
+        list.append(JSONArray{fact.label, fact.value});
+    return list;
+}
+
+// What the Word document shows, so the peer builds the same document from the same texts.
+int writeContent(const char *path, int activities)
+{
+    const ExportContent content(makeScenario(activities), false);
+    JSONArray parts;
+    for (const ExportContent::Part &part : content.parts) {
+        JSONArray steps;
+        for (const ExportContent::Step &step : part.steps) {
+            steps.append(JSONObject{{u"number"_s, step.number},
+                                    {u"typeLabel"_s, step.typeLabel},
+                                    {u"title"_s, step.title},
+                                    {u"facts"_s, factsJSON(step.facts)},
+                                    {u"competencies"_s, step.competencies.join(u" ; "_s)},
+                                    {u"description"_s, step.description},
+                                    {u"instructions"_s, step.instructions},
+                                    {u"notes"_s, step.notes}});
+        }
+        parts.append(JSONObject{{u"number"_s, part.number},
+                                {u"title"_s, part.title},
+                                {u"summary"_s, content.partSummary(part)},
+                                {u"objectives"_s, part.objectives},
+                                {u"steps"_s, steps}});
+    }
+    const JSONObject root{{u"title"_s, content.title},
+                          {u"summary"_s, content.summary().join(u"  ·  "_s)},
+                          {u"facts"_s, factsJSON(content.facts)},
+                          {u"parts"_s, parts}};
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(JSONValue(root).toJson(JSONWriteOptions{false}));
+    return 0;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The dispatcher's path, as the export sheet calls it, then the import entry on the bytes.
+int timeRich(const char *path, ScenarioFormat format, int activities, int runs)
+{
+    const Scenario scenario = makeScenario(activities);
+    QSet<QString> moments;
+    for (const Moment &moment : scenario.moments())
+        moments.insert(moment.id());
+    std::vector<double> writes;
+    std::vector<double> reads;
+    QByteArray bytes;
+    QString refused;
+    const QString name = u"scenario."_s + ScenarioFormats::rawValue(format);
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        bytes = ScenarioExporter::data(scenario, format, false, moments);
+        writes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.restart();
+        try {
+            const Scenario back = ScenarioImporter::decode(bytes, name);
+            reads.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (back.activityCount() != scenario.activityCount()) {
+                std::fprintf(stderr, "re-import lost activities\n");
+                return 1;
+            }
+        } catch (const UserError &error) {
+            refused = error.message();
+        }
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(bytes);
+    std::printf("lumetra: %.1f ms median, %.1f ms min of %d (%lld bytes); ", median(writes),
+                *std::min_element(writes.begin(), writes.end()), runs, qint64(bytes.size()));
+    if (reads.empty())
+        std::printf("re-import refused: %s\n", refused.toUtf8().constData());
+    else
+        std::printf("re-import %.1f ms median, %.1f ms min\n", median(reads),
+                    *std::min_element(reads.begin(), reads.end()));
+    return 0;
+}
+
 void BM_Excel(benchmark::State &state)
 {
     const Scenario scenario = makeScenario(int(state.range(0)));
@@ -132,6 +228,14 @@ int main(int argc, char **argv)
     if (argc >= 3 && std::strcmp(argv[1], "xlsx") == 0)
         return timeXlsx(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities,
                         argc >= 5 ? std::max(1, std::atoi(argv[4])) : 9);
+    if (argc >= 3 && std::strcmp(argv[1], "content") == 0)
+        return writeContent(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
+    for (const auto &[mode, format] :
+         {std::pair{"docx", ScenarioFormat::word}, std::pair{"html", ScenarioFormat::html}}) {
+        if (argc >= 3 && std::strcmp(argv[1], mode) == 0)
+            return timeRich(argv[2], format, argc >= 4 ? std::atoi(argv[3]) : defaultActivities,
+                            argc >= 5 ? std::max(1, std::atoi(argv[4])) : 9);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

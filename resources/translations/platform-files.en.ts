@@ -7,5 +7,13 @@
     <message><source>Impossible d’écrire « %@ » : %@</source><translation>Could not write “%@”: %@</translation></message>
     <message><source>Impossible de déplacer « %@ » vers « %@ » : %@</source><translation>Could not move “%@” to “%@”: %@</translation></message>
     <message><source>Impossible de lire « %@ » : %@</source><translation>Could not read “%@”: %@</translation></message>
+    <message><source>Le disque est plein.</source><translation>The disk is full.</translation></message>
+    <message><source>Le quota de disque est dépassé.</source><translation>The disk quota is exceeded.</translation></message>
+    <message><source>Accès refusé.</source><translation>Permission denied.</translation></message>
+    <message><source>Le disque est en lecture seule.</source><translation>The disk is read-only.</translation></message>
+    <message><source>Le dossier n’existe pas.</source><translation>The folder does not exist.</translation></message>
+    <message><source>Le fichier est trop volumineux.</source><translation>The file is too large.</translation></message>
+    <message><source>Le nom est trop long.</source><translation>The name is too long.</translation></message>
+    <message><source>Erreur d’entrée-sortie.</source><translation>Input/output error.</translation></message>
 </context>
 </TS>

@@ -102,15 +102,11 @@ void DocumentUndo::endBurst()
     m_burstPause.stop();
 }
 
-void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack, const QString &burst)
+void DocumentUndo::replace(const Scenario &scenario, QUndoStack &stack, const QString &burst)
 {
     const Scenario current = m_document.currentScenario();
     if (scenario == current)
         return;
-    if (!stack) {
-        m_document.writeScenario(scenario);
-        return;
-    }
     if (!m_turnEndScheduled) {
         m_turnEndScheduled = true;
         QTimer::singleShot(0, this, [this] {
@@ -129,7 +125,7 @@ void DocumentUndo::replace(const Scenario &scenario, QUndoStack *stack, const QS
     } else if (!m_burst.isEmpty()) {
         endBurst();
     }
-    stack->push(new ScenarioChange(m_document, m_merge, current, scenario, turn));
+    stack.push(new ScenarioChange(m_document, m_merge, current, scenario, turn));
 }
 
 } // namespace lumetra

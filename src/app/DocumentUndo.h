@@ -31,10 +31,10 @@ public:
 
     DocumentUndo(ScenarioHolder &document, Merge merge, QObject *parent = nullptr);
 
-    // Writes the scenario unless it equals the current one; with a stack the change is
-    // registered there, without one it is written without undo. Changes with the same
-    // non-empty `burst` (a field's key) merge while that burst lasts.
-    void replace(const Scenario &scenario, QUndoStack *stack, const QString &burst = {});
+    // Writes the scenario as a step on the stack, unless it equals the current one. There is
+    // no write without a step. Changes with the same non-empty `burst` (a field's key) merge
+    // while that burst lasts.
+    void replace(const Scenario &scenario, QUndoStack &stack, const QString &burst = {});
     void endBurst();
     void setBurstPause(int ms) { m_burstPause.setInterval(ms); }
 

@@ -1,14 +1,10 @@
 #include "app/EditorState.h"
 
 #include "app/DocumentController.h"
-#include "app/MarkedScenarioFile.h"
 #include "app/OpenDocument.h"
 #include "app/ScenarioFiles.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "model/ScenarioFolder.h"
-
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +16,8 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
     , m_context(std::move(context))
     , m_binding(document, m_context.merge, m_context.sameContent)
     , m_navigation(m_context.launch.pane.value_or(initialPane(document->document())))
-    , m_fileURL(document->filePath())
+    , m_file(document, m_binding, m_context.controller, m_context.chooseFolder,
+             m_context.renameDelayMs, m_context.fileMoved)
 {
     const ScenarioDocument &doc = document->document();
     const LaunchOptions &launch = m_context.launch;
@@ -30,36 +27,17 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
     if (launch.exportSheet)
         m_navigation.requestSheet(Sheet::Export);
     m_started = doc.enteredEditor;
-    m_fileTitle = doc.scenario.name();
     m_lastLayout = storedLayout(doc.scenario);
     m_navigation.setBoardLayout(m_lastLayout);
-    m_lastName = m_fileTitle;
 
-    m_renameTimer.setSingleShot(true);
-    m_renameTimer.setInterval(m_context.renameDelayMs);
-    connect(&m_renameTimer, &QTimer::timeout, this, &EditorState::renameFileAfterTitle);
-    // A layout stored by an undo or a merge shows; the name waits for the rename.
+    connect(&m_file, &EditorFile::failed, this, [this](const QString &text) { setMessage(text); });
+    // A layout stored by an undo or a merge shows.
     connect(&m_binding, &ScenarioBinding::viewStateChanged, this, [this] {
         const QString stored = layout();
         if (stored != m_lastLayout) {
             m_lastLayout = stored;
             m_navigation.setBoardLayout(stored);
         }
-    });
-    connect(&m_binding, &ScenarioBinding::metaChanged, this, [this] {
-        const QString name = scenario().name();
-        if (name != m_lastName) {
-            m_lastName = name;
-            m_renameTimer.start();
-        }
-    });
-    // Save As moves the document to another file: the window follows the file it writes to.
-    connect(document, &OpenDocument::filePathChanged, this, [this] {
-        const QString path = m_document ? m_document->filePath() : QString();
-        if (!path.isEmpty() && DocumentController::standardPath(path) !=
-                                   DocumentController::standardPath(currentFile()))
-            m_renamedFileURL = path;
-        emit fileChanged();
     });
 }
 
@@ -123,19 +101,14 @@ void EditorState::chooseLayout(const QString &layout)
     });
 }
 
-QString EditorState::currentFile() const
-{
-    return m_renamedFileURL.isEmpty() ? m_fileURL : m_renamedFileURL;
-}
-
 void EditorState::setStarted(bool started)
 {
     if (m_started == started)
         return;
     m_started = started;
     emit startedChanged(started);
-    if (started && m_fileURL.isEmpty())
-        adoptIntoFolder();
+    if (started && m_file.fileURL().isEmpty())
+        m_file.adoptIntoFolder();
 }
 
 void EditorState::setReadOnly(bool readOnly)
@@ -302,68 +275,9 @@ EditorActions EditorState::actions()
 
 void EditorState::appeared()
 {
-    if (!m_fileURL.isEmpty() && QFileInfo(m_fileURL).suffix().toLower() != u"json"_s)
-        adoptIntoFolder();
-    m_renameTimer.start();
+    m_file.appeared();
     if (m_context.attachAccount)
         m_context.attachAccount(*this);
-}
-
-void EditorState::adoptIntoFolder()
-{
-    if (m_adopted || !m_document)
-        return;
-    m_adopted = true;
-    // Deferred, so that the window is on screen before a folder panel appears.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_document)
-            return;
-        std::optional<QString> folder = ScenarioFolder::current();
-        if (!folder && m_context.chooseFolder)
-            folder = m_context.chooseFolder();
-        if (!folder || !m_document)
-            return;
-        QPointer<OpenDocument> source = m_document;
-        const QString sourceFile = m_fileURL;
-        guarded([&] {
-            const ScenarioDocument doc = source->document();
-            const QString path = MarkedScenarioFile::write(doc.scenario, doc.startWithAI, *folder);
-            if (m_context.fileMoved && !sourceFile.isEmpty())
-                m_context.fileMoved(sourceFile, path);
-            DocumentController *controller = m_context.controller;
-            if (!controller)
-                return;
-            // Edits made while the file was written go on in the new window.
-            controller->openContinuing(path, source ? source->currentScenario() : doc.scenario);
-            if (source && source->filePath() == sourceFile)
-                controller->close(source);
-        });
-    });
-}
-
-void EditorState::renameFileAfterTitle()
-{
-    if (!m_document)
-        return;
-    const QString current = currentFile();
-    if (current.isEmpty())
-        return;
-    const QString title = scenario().name();
-    const std::optional<QString> target = ScenarioFolder::renamedURL(current, m_fileTitle, title);
-    if (!target)
-        return;
-    if (DocumentController::standardPath(m_document->filePath()) !=
-        DocumentController::standardPath(current))
-        return;
-    guarded([&] {
-        m_document->moveFile(*target);
-        ScenarioFolder::hideExtension(*target);
-        if (m_context.fileMoved)
-            m_context.fileMoved(current, *target);
-        m_renamedFileURL = *target;
-        m_fileTitle = scenario().name();
-        emit fileChanged();
-    });
 }
 
 } // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include "app/DocumentUndo.h"
 #include "app/EditorActions.h"
+#include "app/EditorFile.h"
 #include "app/EditorNavigation.h"
 #include "app/LaunchOptions.h"
 #include "app/OpenDocument.h"
@@ -44,9 +45,8 @@ struct EditorContext
 };
 
 // One editor window without its widgets. It owns the scenario binding (what panes read and
-// edit) and the navigation (what the window shows), and runs what joins them: the editor's
-// commands, replacing the scenario, the questions it asks, and the file lifecycle (adoption
-// into the save folder, renaming after the title).
+// edit), the navigation (what the window shows) and the file lifecycle, and runs what joins
+// them: the editor's commands, replacing the scenario and the questions it asks.
 class EditorState : public QObject
 {
     Q_OBJECT
@@ -60,6 +60,8 @@ public:
     DocumentController *controller() const { return m_context.controller; }
     ScenarioBinding &binding() { return m_binding; }
     EditorNavigation &navigation() { return m_navigation; }
+    EditorFile &file() { return m_file; }
+    const EditorFile &file() const { return m_file; }
     Scenario scenario() const { return m_binding.scenario(); }
 
     // The pane a document opens on when no launch argument chooses one.
@@ -70,10 +72,6 @@ public:
     bool detailsVisible() const;
     void setDetailsVisible(bool visible);
     void chooseLayout(const QString &layout);
-
-    // The window's current file: the renamed one, else the one it opened; empty when untitled.
-    QString currentFile() const;
-    QString fileURL() const { return m_fileURL; }
 
     bool started() const { return m_started; }
     bool readOnly() const { return m_binding.readOnly(); }
@@ -104,41 +102,31 @@ public:
     void organize();
     EditorActions actions();
 
-    // The window came on screen: adopts a non-JSON file and starts the first rename wait.
+    // The window came on screen: the file's first steps, then the account's attachment.
     void appeared();
-    bool adopted() const { return m_adopted; }
-    void adoptIntoFolder();
 
 signals:
     void startedChanged(bool started);
     void messageChanged();
     void pendingReplacementChanged();
     void deleteMomentChanged();
-    void fileChanged();
 
 private:
     void replaceWith(const Scenario &scenario);
     void setStarted(bool started);
-    void renameFileAfterTitle();
     template <typename Body> void guarded(Body &&body);
 
     QPointer<OpenDocument> m_document;
     EditorContext m_context;
     ScenarioBinding m_binding;
     EditorNavigation m_navigation;
-    QString m_fileURL;
+    EditorFile m_file;
 
     bool m_started = false;
     std::optional<QString> m_message;
     std::optional<Scenario> m_pendingReplacement;
     std::optional<QString> m_deleteMoment;
-    bool m_adopted = false;
-    QString m_fileTitle;
-    QString m_renamedFileURL;
     QString m_lastLayout;
-    QString m_lastName;
-
-    QTimer m_renameTimer;
 };
 
 } // namespace lumetra

@@ -3,6 +3,7 @@
 #include "app/DocumentController.h"
 #include "app/MarkedScenarioFile.h"
 #include "app/ScenarioFiles.h"
+#include "model/ScenarioEdits.h"
 #include "model/ScenarioFolder.h"
 
 #include <QTimer>
@@ -26,9 +27,7 @@ void LaunchActions::later(const Scenario &scenario, bool startWithAI)
 
 void LaunchActions::create()
 {
-    Scenario scenario = Scenario::blank();
-    scenario.fields.insert(u"topPanelCollapsed"_s, false);
-    later(scenario, false);
+    later(ScenarioEdits::setRootField(Scenario::blank(), u"topPanelCollapsed"_s, false), false);
 }
 
 void LaunchActions::createWithAI() { later(Scenario::blank(), true); }

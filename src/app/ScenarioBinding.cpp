@@ -55,7 +55,7 @@ bool ScenarioBinding::write(const Scenario &next, const QString &burst)
     if (m_readOnly && !(m_sameContent && m_sameContent(next, current)))
         return false;
     m_pushing = true;
-    m_undo.replace(next, &m_undoStack, burst);
+    m_undo.replace(next, m_undoStack, burst);
     m_pushing = false;
     return true;
 }

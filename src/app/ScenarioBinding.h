@@ -65,8 +65,9 @@ private:
 
     QPointer<OpenDocument> m_document;
     SameContent m_sameContent;
-    QUndoStack m_undoStack;
+    // Before the stack: clearing the stack on destruction ends the burst.
     DocumentUndo m_undo;
+    QUndoStack m_undoStack;
     Scenario m_shown;
     bool m_readOnly = false;
     bool m_pushing = false;

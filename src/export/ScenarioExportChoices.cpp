@@ -3,10 +3,10 @@
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "platform/SafeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -108,11 +108,13 @@ bool ScenarioExportChoices::save(const QString &path, const QByteArray &bytes)
                            u"pour l’export."_s);
         return false;
     }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    try {
+        SafeFiles::writeReplacing(path, bytes);
         return true;
-    m_error = file.errorString();
-    return false;
+    } catch (const UserError &error) {
+        m_error = error.message();
+        return false;
+    }
 }
 
 } // namespace lumetra

@@ -1,9 +1,14 @@
 #include "export/ScenarioExporter.h"
 
+#include "export/ExportHTML.h"
+#include "export/ExportWord.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
+#include "richtext/RichText.h"
+
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -78,12 +83,16 @@ QByteArray data(const Scenario &scenario, ScenarioFormat format, bool students,
     case ScenarioFormat::excel:
         return excel(s, students);
     case ScenarioFormat::csv:
-        return csv(rows(s, students)).toUtf8();
-    case ScenarioFormat::html:
-    case ScenarioFormat::word:
-        break;
+        return csv(rows(s, students), numberColumns(students)).toUtf8();
+    case ScenarioFormat::html: {
+        const bool math = RichText::containsMath(markdown(s, students));
+        return ExportHTML::document(s, students, math, QDateTime::currentDateTime()).toUtf8();
     }
-    throw ScenarioError::invalid(L10n::tr(u"Ce format d’export n’est pas encore disponible."_s));
+    case ScenarioFormat::word:
+        return ExportWord::document(s, students, QDateTime::currentDateTime());
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 QString fileName(const Scenario &scenario, bool students, ScenarioFormat format)

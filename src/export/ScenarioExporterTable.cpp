@@ -1,7 +1,9 @@
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
+#include "import/ScenarioTableReader.h"
 #include "model/L10n.h"
 
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -106,8 +108,16 @@ QString sliderTexts(const JSONObject &meta)
     QStringList texts;
     for (const JSONValue &slider : meta.value(u"sliders"_s).toArray()) {
         const JSONObject *object = slider.object();
-        const JSONValue *text = object ? object->find(u"text"_s) : nullptr;
-        texts.append(text && text->isString() ? *text->string() : QString());
+        auto text = [&](const QString &key) {
+            const JSONValue *value = object ? object->find(key) : nullptr;
+            return value && value->isString() ? *value->string() : QString();
+        };
+        QString item = outcomeText(text(u"verb"_s), text(u"text"_s));
+        // The reader takes a dash or bullet at the start of the cell for the list's own; the
+        // separator's space keeps the later ones.
+        if (texts.isEmpty() && (item.startsWith(u'-') || item.startsWith(u'\u2022')))
+            item.prepend(u"- "_s);
+        texts.append(item);
     }
     return texts.join(listSeparator);
 }
@@ -308,7 +318,15 @@ QByteArray excel(const Scenario &scenario, bool students)
     return workbook(rows(scenario, students));
 }
 
-QString csv(const Table &table)
+QList<qsizetype> numberColumns(bool students)
+{
+    // Session and activity numbers; then duration, learning and designed time.
+    if (students)
+        return {1, 3};
+    return {0, 5, 8, 26, 27};
+}
+
+QString csv(const Table &table, const QList<qsizetype> &numberColumns)
 {
     QString out;
     out += QChar(0xFEFF);
@@ -321,6 +339,10 @@ QString csv(const Table &table)
                 out += u',';
             out += u'"';
             QString cell = row[c];
+            // Also behind an apostrophe of the text's own, so that the reader's removal of one
+            // gives the text back.
+            if (r > 0 && !numberColumns.contains(c) && ScenarioTableReader::startsFormula(cell))
+                out += u'\'';
             out += cell.replace(u"\""_s, u"\"\""_s);
             out += u'"';
         }
@@ -410,10 +432,21 @@ QString xml(const QString &text)
 
 QString numberText(double value)
 {
-    // Whole numbers below 2^53 print exactly; larger ones keep the shortest exponent form.
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9007199254740992.0)
-        return QString::number(value, 'f', 0) + u".0"_s;
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    QString text = plainDecimal(value);
+    if (std::isfinite(value) && !text.contains(u'.'))
+        text += u".0"_s;
+    return text;
+}
+
+QString plainDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // The longest fixed form of a double (the smallest subnormal) takes 327 characters.
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
 QString withLineFeeds(const QString &text)

@@ -1,5 +1,7 @@
 #include "import/ScenarioImporter.h"
 
+#include "import/ExportPayload.h"
+#include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
@@ -30,18 +32,34 @@ QString extensionOf(const QString &filename)
 }
 
 // The decoded text is released once the records are read: it is as large as the file twice over.
+// Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
 ScenarioTableReader::Rows csvRows(QByteArrayView data)
 {
-    return ScenarioTableReader::csv(text(data));
+    ScenarioTableReader::Rows rows = ScenarioTableReader::csv(text(data));
+    for (QStringList &row : rows) {
+        for (QString &cell : row) {
+            if (cell.startsWith(u'\''))
+                cell = ScenarioTableReader::unguarded(std::move(cell));
+        }
+    }
+    return rows;
 }
 
-// The Excel, HTML and Word readers are not built yet; their formats are offered and answer as
-// not yet available, like the export's, until the readers replace this one function.
+// The application's own HTML and Word exports come back from their embedded copy while their
+// visible content is untouched; otherwise what they show is read like any other file.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
-    Q_UNUSED(data);
-    Q_UNUSED(extension);
-    throw ScenarioError::invalid(L10n::tr(u"Ce format d’import n’est pas encore disponible."_s));
+    if (extension == u"xlsx")
+        return ScenarioTableReader::scenario(ScenarioOfficeReader::spreadsheet(data));
+    if (extension == u"docx") {
+        if (std::optional<Scenario> exported = ExportPayload::word(data))
+            return *exported;
+        return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
+    }
+    const QString page = text(data);
+    if (std::optional<Scenario> exported = ExportPayload::html(page))
+        return *exported;
+    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page));
 }
 
 } // namespace

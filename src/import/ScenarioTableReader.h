@@ -17,6 +17,11 @@ using Rows = QList<QStringList>;
 // neither trimmed nor checked for length. Throws ScenarioError; nothing partial comes out.
 Rows csv(QStringView text);
 
+// Whether a spreadsheet would run the cell as a formula, behind any apostrophes of its own.
+bool startsFormula(QStringView cell);
+// The cell without the one apostrophe that a CSV writer puts before a formula-like text.
+QString unguarded(QString cell);
+
 // The 34 column ids of the scenario table, in table order.
 const QStringList &keys();
 

@@ -39,6 +39,32 @@ QChar sniffDelimiter(QStringView text)
 
 } // namespace
 
+bool startsFormula(QStringView cell)
+{
+    while (cell.startsWith(u'\''))
+        cell = cell.mid(1);
+    if (cell.isEmpty())
+        return false;
+    switch (cell.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString unguarded(QString cell)
+{
+    if (cell.startsWith(u'\'') && startsFormula(QStringView(cell).mid(1)))
+        cell.remove(0, 1);
+    return cell;
+}
+
 Rows csv(QStringView text)
 {
     const QChar delimiter = sniffDelimiter(text);

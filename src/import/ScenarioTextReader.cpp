@@ -1,6 +1,7 @@
 #include "import/ScenarioTextReader.h"
 
 #include "import/ImportValues.h"
+#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"
@@ -57,32 +58,9 @@ bool oneOf(const QString &name, std::initializer_list<const char16_t *> names)
     return false;
 }
 
-bool isSectionHeading(const QString &name)
-{
-    return oneOf(name, {u"parametres", u"settings", u"seances", u"sessions",
-                        u"consignes pour les eleves", u"instructions for students",
-                        u"instructions for learners", u"student instructions"});
-}
-
-// Table A: scenario headings and list labels before the first moment.
-std::optional<QString> scenarioHeading(const QString &name)
-{
-    if (name == u"description")
-        return u"description"_s;
-    if (oneOf(name,
-              {u"commande institutionnelle", u"institutional brief", u"institutional mandate"}))
-        return u"command"_s;
-    if (oneOf(name, {u"materiel enseignant", u"teacher materials"}))
-        return u"teacherMaterials"_s;
-    if (oneOf(name, {u"objectifs", u"objectives"}))
-        return u"personas"_s;
-    return std::nullopt;
-}
-
-bool isOutcomesHeading(const QString &name)
-{
-    return oneOf(name, {u"acquis d'apprentissage", u"learning outcomes"});
-}
+using ScenarioTextLines::isOutcomesHeading;
+using ScenarioTextLines::isSectionHeading;
+using ScenarioTextLines::scenarioHeading;
 
 // Minutes of an activity heading such as "30 min" or "2 h". Hours are converted rather than
 // handed to the minutes-only reader, which would end the whole import on a heading it accepted.
@@ -216,13 +194,10 @@ private:
 
     bool fence(const QString &line)
     {
-        const QString stripped = line.trimmed();
-        const bool isFence = stripped.startsWith(u"```") || stripped.startsWith(u"~~~");
-        if (isFence) {
-            const QString marker = stripped.left(3);
+        if (const auto marker = ScenarioTextLines::fenceMarker(line)) {
             if (m_fence.isEmpty())
-                m_fence = marker;
-            else if (m_fence == marker)
+                m_fence = *marker;
+            else if (m_fence == *marker)
                 m_fence.clear();
             m_buffer << line;
             return true;
@@ -378,7 +353,7 @@ private:
                 m_buffer << value;
             return true;
         }
-        if (isMetaLabel(label)) {
+        if (ScenarioTextLines::isMetaLabel(label)) {
             flush();
             metaField(label, value);
             return true;
@@ -441,32 +416,6 @@ private:
         return true;
     }
 
-    static bool isMetaLabel(const QString &label)
-    {
-        return oneOf(label, {u"mode",
-                             u"mode du scenario",
-                             u"scenario mode",
-                             u"systeme scolaire",
-                             u"school system",
-                             u"niveau",
-                             u"level",
-                             u"taille du groupe",
-                             u"group size",
-                             u"concepteur(s)",
-                             u"designer(s)",
-                             u"enseignant(s)",
-                             u"teacher(s)",
-                             u"duree prevue",
-                             u"learning time",
-                             u"planned time",
-                             u"1 jour",
-                             u"1 day",
-                             u"heures par jour",
-                             u"hours per day",
-                             u"duree concue",
-                             u"designed time"});
-    }
-
     // Table C.
     void metaField(const QString &label, const QString &value)
     {
@@ -501,6 +450,10 @@ private:
 
     void textLine(const QString &line)
     {
+        if (auto text = ScenarioTextLines::unescaped(line)) {
+            m_buffer << std::move(*text);
+            return;
+        }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
             line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
             const QStringList parts = line.split(u" \u00B7 "_s);

@@ -29,6 +29,13 @@ std::optional<qint64> decimalInteger(const QString &text)
 
 QString newRecordId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
+QString recordId(const JSONValue &element)
+{
+    const JSONObject *object = element.object();
+    const JSONValue *id = object ? object->find(u"id"_s) : nullptr;
+    return id && id->string() ? *id->string() : QString();
+}
+
 QString Activity::id() const { return (*this)[u"id"_s]; }
 
 double Activity::durationOf(const JSONObject &fields)

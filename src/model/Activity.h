@@ -8,6 +8,9 @@ namespace lumetra {
 
 // A new identifier for a moment or an activity: a random UUID, upper case, without braces.
 QString newRecordId();
+// The "id" of a moment or activity element: the text when it is a string, else "" (also for an
+// element that is not an object).
+QString recordId(const JSONValue &element);
 
 // One element of a moment's "activities" list; every property reads or writes a key of `fields`.
 class Activity : public JSONRecord

@@ -112,6 +112,17 @@ public:
         Scope scope(language);
         return std::forward<F>(body)();
     }
+
+    // The work with the override bound here, for another thread or a pool: tasks started inside
+    // a scope use its language, and a pool thread forgets it when the task ends.
+    template <typename F> static auto inheriting(F &&work)
+    {
+        return
+            [language = languageOverride(), work = std::forward<F>(work)](auto &&...args) mutable {
+                Scope scope(language);
+                return work(std::forward<decltype(args)>(args)...);
+            };
+    }
 };
 
 } // namespace lumetra

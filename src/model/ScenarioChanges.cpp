@@ -23,19 +23,12 @@ bool sameMember(const JSONObject &a, const JSONObject &b, const QString &key)
     return x == y || (x && y && *x == *y);
 }
 
-QString idOf(const JSONValue &element)
-{
-    const JSONObject *object = element.object();
-    const JSONValue *id = object ? object->find(u"id"_s) : nullptr;
-    return id && id->string() ? *id->string() : QString();
-}
-
 QList<QString> idsOf(const JSONArray &list)
 {
     QList<QString> ids;
     ids.reserve(list.size());
     for (const JSONValue &element : list)
-        ids.append(idOf(element));
+        ids.append(recordId(element));
     return ids;
 }
 

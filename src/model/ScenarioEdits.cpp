@@ -28,12 +28,7 @@ const JSONArray *activitiesOf(const JSONValue &moment)
     return value ? value->array() : nullptr;
 }
 
-bool hasId(const JSONValue &element, const QString &id)
-{
-    const JSONObject *object = element.object();
-    const JSONValue *value = object ? object->find(idKey) : nullptr;
-    return value && value->string() && *value->string() == id;
-}
+bool hasId(const JSONValue &element, const QString &id) { return recordId(element) == id; }
 
 std::optional<qsizetype> indexIn(const JSONArray &list, const QString &id)
 {

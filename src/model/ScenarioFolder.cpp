@@ -142,6 +142,9 @@ QString fileName(const QString &title)
         }
         if (isForbiddenInName(c))
             replaced.append(u'-');
+        else if (QChar::isSurrogate(c))
+            // The file system gets U+FFFD for a lone surrogate: the returned name must match.
+            replaced.append(QChar(QChar::ReplacementCharacter));
         else
             replaced.append(QStringView(title).mid(i, units));
         i += units - 1;

@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +20,31 @@ namespace lumetra {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+// The system's reason, in the interface language for the usual ones.
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return L10n::tr(u"Le disque est plein."_s);
+    case EDQUOT:
+        return L10n::tr(u"Le quota de disque est dépassé."_s);
+    case EACCES:
+    case EPERM:
+        return L10n::tr(u"Accès refusé."_s);
+    case EROFS:
+        return L10n::tr(u"Le disque est en lecture seule."_s);
+    case ENOENT:
+        return L10n::tr(u"Le dossier n’existe pas."_s);
+    case EFBIG:
+        return L10n::tr(u"Le fichier est trop volumineux."_s);
+    case ENAMETOOLONG:
+        return L10n::tr(u"Le nom est trop long."_s);
+    case EIO:
+        return L10n::tr(u"Erreur d’entrée-sortie."_s);
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
 
 QString displayName(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -32,41 +57,134 @@ QString displayName(const QString &path) { return QDir::toNativeSeparators(path)
         L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path), systemReason(error)));
 }
 
-} // namespace
-
-void SafeFiles::writeNew(const QString &path, const QByteArray &bytes)
+// Writes everything and flushes it to the disk; the errno of the failure, else 0.
+int writeAll(int fd, const QByteArray &bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        failWrite(path, errno);
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            // The file is ours (O_EXCL): a partial copy would only mislead.
-            ::unlink(native.constData());
-            failWrite(path, error);
-        }
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
         written += n;
     }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(native.constData());
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The new name itself must reach the disk too.
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A sibling temporary file, created empty with the usual permissions of a document.
+int openSibling(const QByteArray &target, QByteArray &temporary)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
+    return fd;
+}
+
+// Gives the written temporary file its name without replacing anything there: a hard link, or a
+// rename with no-replace on file systems without links. 0 or the errno.
+int nameWithoutReplacing(const QByteArray &temporary, const QByteArray &target)
+{
+    if (::link(temporary.constData(), target.constData()) == 0) {
+        ::unlink(temporary.constData());
+        return 0;
+    }
+    const int error = errno;
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EMLINK)
+        return error;
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                    RENAME_NOREPLACE) == 0)
+        return 0;
+    return errno;
+}
+
+} // namespace
+
+void SafeFiles::writeNew(const QString &path, const QByteArray &bytes)
+{
+    // A crash mid-write must not leave a torn file under the final name: the bytes go to a
+    // nameless or hidden sibling first, reach the disk, and only then get the name.
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    struct stat existing;
+    if (::lstat(target.constData(), &existing) == 0)
+        failWrite(path, EEXIST);
+
+    const int anonymous = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (anonymous >= 0) {
+        int error = writeAll(anonymous, bytes);
+        if (error == 0) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(anonymous);
+            error = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(),
+                             AT_SYMLINK_FOLLOW) == 0
+                        ? 0
+                        : errno;
+        }
+        ::close(anonymous);
+        if (error == 0) {
+            syncFolder(folder);
+            return;
+        }
+        // Without /proc the named sibling below still works.
+        if (error != ENOENT && error != EPERM && error != EXDEV)
+            failWrite(path, error);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        failWrite(path, errno);
+    }
+
+    QByteArray temporary;
+    const int fd = openSibling(target, temporary);
+    if (fd < 0)
+        failWrite(path, errno);
+    int error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = nameWithoutReplacing(temporary, target);
+    if (error != 0) {
+        ::unlink(temporary.constData());
         failWrite(path, error);
     }
+    syncFolder(folder);
 }
 
 void SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(
-            L10n::fmt(u"Impossible d’écrire « %@ » : %@"_s, displayName(path), file.errorString()));
+    // A link keeps pointing at the document: the file it names is the one replaced.
+    const QFileInfo info(path);
+    const QString real =
+        info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QByteArray target = QFile::encodeName(real);
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    QByteArray temporary;
+    const int fd = openSibling(target, temporary);
+    if (fd < 0)
+        failWrite(path, errno);
+    struct stat existing;
+    if (::stat(target.constData(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
+    int error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        failWrite(path, error);
+    }
+    syncFolder(folder);
 }
 
 void SafeFiles::moveNoReplace(const QString &from, const QString &to)

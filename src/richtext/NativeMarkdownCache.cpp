@@ -39,8 +39,12 @@ QList<RenderedMarkdownBlock> render(const QList<RichText::Block> &blocks)
         case RichText::Block::Kind::Paragraph:
             rendered.kind = Kind::Paragraph;
             for (qsizetype i = 0; i < block.lines.size(); ++i) {
-                if (i > 0)
-                    rendered.text.append(RichText::StyledRun{u"\n"_s});
+                // The first line's runs are taken whole rather than appended one by one.
+                if (i == 0) {
+                    rendered.text = RichText::attributed(block.lines[i]);
+                    continue;
+                }
+                rendered.text.append(RichText::StyledRun{u"\n"_s});
                 rendered.text.append(RichText::attributed(block.lines[i]));
             }
             break;

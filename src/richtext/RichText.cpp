@@ -92,33 +92,39 @@ public:
         }
         const auto &p = Patterns::shared();
         const QChar first = trimmed.front();
+        const bool lone = hasLoneSurrogate(trimmed);
+        const QString probeCopy = lone ? matchable(trimmed) : QString();
+        const QStringView probe = lone ? QStringView(probeCopy) : trimmed;
+        auto part = [&](const QRegularExpressionMatch &m, int group) {
+            return trimmed.sliced(m.capturedStart(group), m.capturedLength(group)).toString();
+        };
         if (first == u'#') {
-            const auto m = p.heading.match(trimmed);
+            const auto m = p.heading.match(probe);
             if (m.hasMatch()) {
                 flushParagraph();
                 flushList();
                 const int marks = int(m.capturedLength(1));
-                m_out.append(Block::heading(std::clamp(marks, 2, 4), m.captured(2)));
+                m_out.append(Block::heading(std::clamp(marks, 2, 4), part(m, 2)));
                 return;
             }
         } else if (first == u'-' || first == u'*' || first == u'+') {
-            const auto m = p.bullet.match(trimmed);
+            const auto m = p.bullet.match(probe);
             if (m.hasMatch()) {
-                addItem(false, m.captured(1));
+                addItem(false, part(m, 1));
                 return;
             }
         } else if (first >= u'0' && first <= u'9') {
-            const auto m = p.number.match(trimmed);
+            const auto m = p.number.match(probe);
             if (m.hasMatch()) {
-                addItem(true, m.captured(1));
+                addItem(true, part(m, 1));
                 return;
             }
         } else if (first == u'>') {
-            const auto m = p.quote.match(trimmed);
+            const auto m = p.quote.match(probe);
             if (m.hasMatch()) {
                 flushParagraph();
                 flushList();
-                m_out.append(Block::quote(m.captured(1)));
+                m_out.append(Block::quote(part(m, 1)));
                 return;
             }
         }
@@ -169,46 +175,35 @@ private:
 };
 
 // Runs of text without math; the inner texts of bold and italic exclude asterisks, so they never
-// nest in each other, and link texts exclude "]".
-void styledSpans(const QString &text, QList<Span> &out)
+// nest in each other, and link texts exclude "]": nesting is at most three deep.
+void styledSpans(QStringView text, QList<Span> &out)
 {
     if (text.isEmpty())
         return;
-    const auto &p = Patterns::shared();
-    enum Which { None, Code, Link, Bold, Italic };
-    Which which = None;
-    QRegularExpressionMatch best;
-    const std::pair<Which, const QRegularExpression *> candidates[] = {
-        {Code, &p.code}, {Link, &p.link}, {Bold, &p.bold}, {Italic, &p.italicSpan}};
-    for (const auto &[kind, re] : candidates) {
-        auto m = re->match(text);
-        if (m.hasMatch() && (which == None || m.capturedStart() < best.capturedStart())) {
-            which = kind;
-            best = std::move(m);
+    InlineScanner scanner(text);
+    qsizetype last = 0;
+    while (const auto construct = scanner.next()) {
+        out.append(Span{text.sliced(last, construct->start - last).toString()});
+        last = construct->end;
+        using Kind = InlineConstruct::Kind;
+        if (construct->kind == Kind::Code) {
+            Span s{construct->inner.toString()};
+            s.code = true;
+            out.append(s);
+            continue;
         }
-    }
-    if (which == None) {
-        out.append(Span{text});
-        return;
-    }
-    out.append(Span{text.first(best.capturedStart())});
-    if (which == Code) {
-        Span s{best.captured(1)};
-        s.code = true;
-        out.append(s);
-    } else {
         const qsizetype from = out.size();
-        styledSpans(best.captured(1), out);
+        styledSpans(construct->inner, out);
         for (qsizetype i = from; i < out.size(); ++i) {
-            if (which == Link)
-                out[i].link = best.captured(2);
-            else if (which == Bold)
+            if (construct->kind == Kind::Link)
+                out[i].link = construct->target.toString();
+            else if (construct->kind == Kind::Bold)
                 out[i].bold = true;
             else
                 out[i].italic = true;
         }
     }
-    styledSpans(text.sliced(best.capturedEnd()), out);
+    out.append(Span{text.sliced(last).toString()});
 }
 
 } // namespace
@@ -228,20 +223,22 @@ QList<Span> spans(const QString &line)
 {
     QList<Span> out;
     qsizetype last = 0;
+    const QStringView view(line);
     if (line.contains(u'$')) {
-        auto it = Patterns::shared().mathSpan.globalMatch(line);
+        const QString probe = hasLoneSurrogate(line) ? matchable(line) : line;
+        auto it = Patterns::shared().mathSpan.globalMatch(probe);
         while (it.hasNext()) {
             const auto m = it.next();
-            styledSpans(line.sliced(last, m.capturedStart() - last), out);
-            const QString whole = m.captured();
+            styledSpans(view.sliced(last, m.capturedStart() - last), out);
+            const QStringView whole = view.sliced(m.capturedStart(), m.capturedLength());
             const qsizetype cut = whole.startsWith(u"$$") ? 2 : 1;
-            Span s{whole.sliced(cut, whole.size() - 2 * cut)};
+            Span s{whole.sliced(cut, whole.size() - 2 * cut).toString()};
             s.math = true;
             out.append(s);
             last = m.capturedEnd();
         }
     }
-    styledSpans(line.sliced(last), out);
+    styledSpans(view.sliced(last), out);
     out.removeIf([](const Span &s) { return s.text.isEmpty(); });
     return out;
 }
@@ -250,7 +247,11 @@ bool containsMath(const QString &text)
 {
     if (!text.contains(u'$'))
         return false;
-    return text.contains(u"$$") || Patterns::shared().inlineMath.match(text).hasMatch();
+    if (text.contains(u"$$"))
+        return true;
+    const auto &pattern = Patterns::shared().inlineMath;
+    return hasLoneSurrogate(text) ? pattern.match(matchable(text)).hasMatch()
+                                  : pattern.match(text).hasMatch();
 }
 
 } // namespace lumetra::RichText

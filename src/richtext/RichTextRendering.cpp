@@ -9,9 +9,80 @@ namespace {
 
 // Private-use characters: no substitution below produces or alters them, and the closing one
 // keeps token 1 distinct from token 10.
-QString mathToken(qsizetype index)
+constexpr char16_t mathOpen = 0xE000, mathClose = 0xE001;
+constexpr char16_t loneOpen = 0xE002, loneClose = 0xE003;
+
+QString token(char16_t open, qsizetype index, char16_t close)
 {
-    return QChar(0xE000) + QString::number(index) + QChar(0xE001);
+    return QChar(open) + QString::number(index) + QChar(close);
+}
+
+// Every token of the kind replaced by its piece, in one pass.
+QString restored(const QString &text, char16_t open, char16_t close, const QStringList &pieces)
+{
+    if (pieces.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype at = text.indexOf(QChar(open), i);
+        if (at < 0)
+            break;
+        out += QStringView(text).sliced(i, at - i);
+        qsizetype end = at + 1;
+        qsizetype index = 0;
+        bool digits = false;
+        while (end < n && text[end] >= u'0' && text[end] <= u'9' && index < pieces.size()) {
+            index = index * 10 + (text[end].unicode() - u'0');
+            digits = true;
+            ++end;
+        }
+        if (digits && end < n && text[end] == QChar(close) && index < pieces.size()) {
+            out += pieces[index];
+            i = end + 1;
+        } else {
+            out += text[at];
+            i = at + 1;
+        }
+    }
+    out += QStringView(text).sliced(i);
+    return out;
+}
+
+Styled attributedView(QStringView line)
+{
+    Styled out;
+    if (!line.contains(u'`') && !line.contains(u'[') && !line.contains(u'*')) {
+        out.append(StyledRun{line.toString()});
+        return out;
+    }
+    InlineScanner scanner(line);
+    qsizetype last = 0;
+    while (const auto construct = scanner.next()) {
+        out.append(StyledRun{line.sliced(last, construct->start - last).toString()});
+        last = construct->end;
+        using Kind = InlineConstruct::Kind;
+        if (construct->kind == Kind::Code) {
+            out.append(StyledRun{construct->inner.toString(), Intent::Code});
+            continue;
+        }
+        Styled inner = attributedView(construct->inner);
+        if (construct->kind == Kind::Link) {
+            const QUrl url(construct->target.toString(), QUrl::StrictMode);
+            for (StyledRun &run : inner.runs)
+                run.link = url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+        } else {
+            const Intent added =
+                construct->kind == Kind::Bold ? Intent::StronglyEmphasized : Intent::Emphasized;
+            for (StyledRun &run : inner.runs)
+                run.intents |= added;
+        }
+        out.append(inner);
+    }
+    out.append(StyledRun{line.sliced(last).toString()});
+    return out;
 }
 
 } // namespace
@@ -32,24 +103,43 @@ QString escape(const QString &text)
 }
 
 // Steps run one after the other on the whole line, so code content is not shielded from the
-// emphasis and link steps; only math is, through its placeholder tokens.
+// emphasis and link steps; only math is, through its placeholder tokens. Lone surrogates wait
+// behind tokens of their own, since the pattern engine refuses them.
 QString inlineHtml(const QString &line)
 {
     const auto &p = Patterns::shared();
-    QString text = line;
+    QString source = line;
+    QStringList lone;
+    if (hasLoneSurrogate(line)) {
+        source.clear();
+        const qsizetype n = line.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = line[i];
+            if (c.isHighSurrogate() && i + 1 < n && line[i + 1].isLowSurrogate()) {
+                source += c;
+                source += line[++i];
+            } else if (c.isSurrogate()) {
+                source += token(loneOpen, lone.size(), loneClose);
+                lone.append(QString(c));
+            } else {
+                source += c;
+            }
+        }
+    }
+    QString text = source;
     QStringList maths;
     if (text.contains(u'$')) {
         QString protectedText;
         qsizetype last = 0;
-        auto it = p.mathSpan.globalMatch(line);
+        auto it = p.mathSpan.globalMatch(source);
         while (it.hasNext()) {
             const auto m = it.next();
-            protectedText += QStringView(line).sliced(last, m.capturedStart() - last);
-            protectedText += mathToken(maths.size());
-            maths.append(m.captured());
+            protectedText += QStringView(source).sliced(last, m.capturedStart() - last);
+            protectedText += token(mathOpen, maths.size(), mathClose);
+            maths.append(escape(m.captured()));
             last = m.capturedEnd();
         }
-        protectedText += QStringView(line).sliced(last);
+        protectedText += QStringView(source).sliced(last);
         text = protectedText;
     }
     text = escape(text);
@@ -61,9 +151,7 @@ QString inlineHtml(const QString &line)
     }
     if (text.contains(u'['))
         text.replace(p.link, u"<a href=\"\\2\">\\1</a>"_s);
-    for (qsizetype i = 0; i < maths.size(); ++i)
-        text.replace(mathToken(i), escape(maths[i]));
-    return text;
+    return restored(restored(text, mathOpen, mathClose, maths), loneOpen, loneClose, lone);
 }
 
 QString html(const QString &text)
@@ -132,56 +220,6 @@ void Styled::append(const Styled &other)
         append(run);
 }
 
-Styled attributed(const QString &line)
-{
-    Styled out;
-    const bool backtick = line.contains(u'`');
-    const bool bracket = line.contains(u'[');
-    const bool star = line.contains(u'*');
-    if (!backtick && !bracket && !star) {
-        out.append(StyledRun{line});
-        return out;
-    }
-    const auto &p = Patterns::shared();
-    enum Which { None, Code, Link, Bold, Italic };
-    Which which = None;
-    QRegularExpressionMatch best;
-    const std::tuple<Which, bool, const QRegularExpression *> candidates[] = {
-        {Code, backtick, &p.code},
-        {Link, bracket, &p.link},
-        {Bold, star, &p.bold},
-        {Italic, star, &p.italicSpan}};
-    for (const auto &[kind, present, re] : candidates) {
-        if (!present)
-            continue;
-        auto m = re->match(line);
-        if (m.hasMatch() && (which == None || m.capturedStart() < best.capturedStart())) {
-            which = kind;
-            best = std::move(m);
-        }
-    }
-    if (which == None) {
-        out.append(StyledRun{line});
-        return out;
-    }
-    out.append(StyledRun{line.first(best.capturedStart())});
-    if (which == Code) {
-        out.append(StyledRun{best.captured(1), Intent::Code});
-    } else {
-        Styled inner = attributed(best.captured(1));
-        if (which == Link) {
-            const QUrl url(best.captured(2), QUrl::StrictMode);
-            for (StyledRun &run : inner.runs)
-                run.link = url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
-        } else {
-            const Intent added = which == Bold ? Intent::StronglyEmphasized : Intent::Emphasized;
-            for (StyledRun &run : inner.runs)
-                run.intents |= added;
-        }
-        out.append(inner);
-    }
-    out.append(attributed(line.sliced(best.capturedEnd())));
-    return out;
-}
+Styled attributed(const QString &line) { return attributedView(line); }
 
 } // namespace lumetra::RichText

@@ -8,6 +8,7 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +121,26 @@ std::optional<HelpTopic> HelpTopics::fromPageName(const QString &page)
     for (const TopicInfo &entry : kTopics) {
         if (page == QStringView(entry.page))
             return entry.topic;
+    }
+    return std::nullopt;
+}
+
+std::optional<HelpTopic> HelpTopics::fromIdentifier(const QString &identifier)
+{
+    static constexpr std::pair<HelpTopic, const char16_t *> identifiers[] = {
+        {HelpTopic::start, u"start"},
+        {HelpTopic::formatting, u"formatting"},
+        {HelpTopic::board, u"board"},
+        {HelpTopic::parameters, u"parameters"},
+        {HelpTopic::importExport, u"importExport"},
+        {HelpTopic::assistant, u"assistant"},
+        {HelpTopic::account, u"account"},
+        {HelpTopic::privacy, u"privacy"},
+        {HelpTopic::legal, u"legal"},
+    };
+    for (const auto &[topic, name] : identifiers) {
+        if (identifier == QStringView(name))
+            return topic;
     }
     return std::nullopt;
 }

@@ -29,6 +29,8 @@ QList<HelpTopic> legal();
 // The page name: the file stem under :/Web/.
 QString pageName(HelpTopic topic);
 std::optional<HelpTopic> fromPageName(const QString &page);
+// The topic named as in the code ("formatting", "board", ...), as other areas name it.
+std::optional<HelpTopic> fromIdentifier(const QString &identifier);
 // The topic's title in the current interface language.
 QString title(HelpTopic topic);
 

@@ -5,6 +5,7 @@
 #include "model/ScenarioError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,22 @@ TEST_F(DocumentControllerTest, AJSONDocumentSavesItselfAfterAnEdit)
     EXPECT_EQ(saved.name(), u"Chimie"_s);
 }
 
+TEST_F(DocumentControllerTest, AnAdoptedFileGoesOnWithTheEditsMadeMeanwhile)
+{
+    // The file holds what was written; the window had typed on since.
+    const QString written = file(u"Plan.json"_s, named(u"Plan"_s));
+    OpenDocument *continued = controller.openContinuing(written, named(u"Plan B"_s));
+    EXPECT_EQ(continued->currentScenario().name(), u"Plan B"_s);
+    EXPECT_TRUE(continued->isEdited());
+    ASSERT_TRUE(waitFor([&] { return !continued->isEdited(); }, 3000));
+    EXPECT_EQ(Scenario::decode(readFile(written)).name(), u"Plan B"_s);
+
+    // Nothing typed meanwhile: the document is as clean as the file.
+    const QString same = file(u"Same.json"_s, named(u"Same"_s));
+    OpenDocument *clean = controller.openContinuing(same, Scenario::decode(readFile(same)));
+    EXPECT_FALSE(clean->isEdited());
+}
+
 TEST_F(DocumentControllerTest, FlushWritesPendingEditsAtOnce)
 {
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));
@@ -117,6 +134,22 @@ TEST_F(DocumentControllerTest, ANonJSONDocumentIsNeverSavedInPlace)
     spin(OpenDocument::autosaveDelayMs + 100);
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(document->isEdited());
+}
+
+// The file manager, the start window and the import command all open through the controller.
+TEST_F(DocumentControllerTest, WordExcelAndHTMLFilesOpenAsScenarios)
+{
+    for (const QString &name :
+         {u"libreoffice-scenario.docx"_s, u"libreoffice-table.xlsx"_s, u"browser-page.html"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = m_dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMETRA_FIXTURES "/import/office/") + name, path));
+        OpenDocument *document = controller.open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->currentScenario().name(), u"Atelier d’écriture"_s);
+        EXPECT_EQ(document->currentScenario().moments().size(), 2);
+        controller.close(document);
+    }
 }
 
 } // namespace

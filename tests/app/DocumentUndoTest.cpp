@@ -51,7 +51,7 @@ TEST_F(DocumentUndoTest, UndoRestoresAndRedoReapplies)
 {
     const Scenario before = document.scenario;
     const Scenario after = with(before, u"a"_s, u"new"_s);
-    undo.replace(after, &stack);
+    undo.replace(after, stack);
     EXPECT_EQ(document.scenario, after);
     endTurn();
     stack.undo();
@@ -62,7 +62,7 @@ TEST_F(DocumentUndoTest, UndoRestoresAndRedoReapplies)
 
 TEST_F(DocumentUndoTest, UndoKeepsAChangeMergedInMeanwhile)
 {
-    undo.replace(with(document.scenario, u"a"_s, u"mine"_s), &stack);
+    undo.replace(with(document.scenario, u"a"_s, u"mine"_s), stack);
     endTurn();
     // A remote merge changes another key behind the stack's back.
     document.scenario = with(document.scenario, u"b"_s, 2);
@@ -76,7 +76,7 @@ TEST_F(DocumentUndoTest, UndoKeepsAChangeMergedInMeanwhile)
 
 TEST_F(DocumentUndoTest, ACollisionKeepsTheMergedInValue)
 {
-    undo.replace(with(document.scenario, u"a"_s, u"second"_s), &stack);
+    undo.replace(with(document.scenario, u"a"_s, u"second"_s), stack);
     endTurn();
     document.scenario = with(document.scenario, u"a"_s, u"third"_s);
     stack.undo();
@@ -85,7 +85,7 @@ TEST_F(DocumentUndoTest, ACollisionKeepsTheMergedInValue)
 
 TEST_F(DocumentUndoTest, AnEqualScenarioRegistersAndWritesNothing)
 {
-    undo.replace(document.scenario, &stack);
+    undo.replace(document.scenario, stack);
     EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(document.writes, 0);
 }
@@ -93,7 +93,7 @@ TEST_F(DocumentUndoTest, AnEqualScenarioRegistersAndWritesNothing)
 TEST_F(DocumentUndoTest, StepAlreadyRevertedElsewhereLeavesNoRedo)
 {
     const Scenario before = document.scenario;
-    undo.replace(with(before, u"a"_s, u"new"_s), &stack);
+    undo.replace(with(before, u"a"_s, u"new"_s), stack);
     endTurn();
     document.scenario = before;
     const int writes = document.writes;
@@ -106,11 +106,11 @@ TEST_F(DocumentUndoTest, StepAlreadyRevertedElsewhereLeavesNoRedo)
 TEST_F(DocumentUndoTest, ChangesOfOneTurnAreOneStep)
 {
     const Scenario before = document.scenario;
-    undo.replace(with(before, u"a"_s, u"n"_s), &stack);
-    undo.replace(with(document.scenario, u"a"_s, u"ne"_s), &stack);
-    undo.replace(with(document.scenario, u"a"_s, u"new"_s), &stack);
+    undo.replace(with(before, u"a"_s, u"n"_s), stack);
+    undo.replace(with(document.scenario, u"a"_s, u"ne"_s), stack);
+    undo.replace(with(document.scenario, u"a"_s, u"new"_s), stack);
     endTurn();
-    undo.replace(with(document.scenario, u"b"_s, 5), &stack);
+    undo.replace(with(document.scenario, u"b"_s, 5), stack);
     EXPECT_EQ(stack.count(), 2);
     endTurn();
     stack.undo();
@@ -121,17 +121,10 @@ TEST_F(DocumentUndoTest, ChangesOfOneTurnAreOneStep)
 TEST_F(DocumentUndoTest, AnEditTakenBackInTheSameTurnLeavesNoStep)
 {
     const Scenario before = document.scenario;
-    undo.replace(with(before, u"a"_s, u"x"_s), &stack);
-    undo.replace(before, &stack);
+    undo.replace(with(before, u"a"_s, u"x"_s), stack);
+    undo.replace(before, stack);
     EXPECT_EQ(stack.count(), 0);
     EXPECT_EQ(document.scenario, before);
-}
-
-TEST_F(DocumentUndoTest, WithoutAStackTheChangeIsWrittenWithoutUndo)
-{
-    const Scenario after = with(document.scenario, u"a"_s, u"new"_s);
-    undo.replace(after, nullptr);
-    EXPECT_EQ(document.scenario, after);
 }
 
 } // namespace

@@ -314,7 +314,7 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
     ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
     EXPECT_FALSE(QFile::exists(QDir(saveFolder()).filePath(u"A.json"_s)));
     EXPECT_FALSE(QFile::exists(QDir(saveFolder()).filePath(u"AB.json"_s)));
-    EXPECT_EQ(state.currentFile(), target);
+    EXPECT_EQ(state.file().currentFile(), target);
     EXPECT_EQ(document->filePath(), target);
     // The move carried the edit.
     ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
@@ -333,8 +333,8 @@ TEST_F(EditorStateTest, ASecondRenameStartsFromTheFirst)
     state.binding().replace(named(u"Chimie organique"_s));
     const QString second = QDir(saveFolder()).filePath(u"Chimie organique.json"_s);
     ASSERT_TRUE(waitFor([&] { return document->filePath() == second; }));
-    EXPECT_EQ(state.currentFile(), second);
-    EXPECT_EQ(state.fileURL(), QDir(saveFolder()).filePath(u"Sans titre.json"_s));
+    EXPECT_EQ(state.file().currentFile(), second);
+    EXPECT_EQ(state.file().fileURL(), QDir(saveFolder()).filePath(u"Sans titre.json"_s));
     EXPECT_FALSE(QFile::exists(first));
 }
 
@@ -367,7 +367,7 @@ TEST_F(EditorStateTest, AnUntitledWindowIsAdoptedOnceItStarts)
     QPointer<OpenDocument> source(document);
     state.replaceOrConfirm(named(u"Chimie"_s, 1));
     EXPECT_TRUE(state.started());
-    EXPECT_TRUE(state.adopted());
+    EXPECT_TRUE(state.file().adopted());
     // Edits made before the deferred adoption runs go with it.
     Scenario edited = state.scenario();
     edited.fields.insert(u"extra"_s, u"kept"_s);
@@ -397,7 +397,7 @@ TEST_F(EditorStateTest, AdoptionWithoutAFolderAsksOnceAndChangesNothing)
     spin(20);
     EXPECT_EQ(m_folderQuestions, 1);
     EXPECT_EQ(controller.documents(), QList<OpenDocument *>{document});
-    state.adoptIntoFolder();
+    state.file().adoptIntoFolder();
     spin(20);
     EXPECT_EQ(m_folderQuestions, 1);
     EXPECT_TRUE(QDir(saveFolder()).isEmpty());
@@ -409,7 +409,7 @@ TEST_F(EditorStateTest, AJSONFileIsNeverAdopted)
     EditorState state(document, context());
     state.appeared();
     spin(20);
-    EXPECT_FALSE(state.adopted());
+    EXPECT_FALSE(state.file().adopted());
     EXPECT_EQ(m_folderQuestions, 0);
 }
 

@@ -54,7 +54,7 @@ protected:
 TEST_F(ScenarioUndoMergeTest, UndoRevertsOnlyItsOwnActivity)
 {
     document.scenario = twoActivities(u"a"_s, u"b"_s);
-    undo.replace(twoActivities(u"a mine"_s, u"b"_s), &stack);
+    undo.replace(twoActivities(u"a mine"_s, u"b"_s), stack);
     QCoreApplication::processEvents();
     document.scenario = twoActivities(u"a mine"_s, u"b remote"_s);
     stack.undo();
@@ -68,7 +68,7 @@ TEST_F(ScenarioUndoMergeTest, UndoRevertsOnlyItsOwnActivity)
 TEST_F(ScenarioUndoMergeTest, ACollisionKeepsTheMergedInValue)
 {
     document.scenario = twoActivities(u"first"_s, u"b"_s);
-    undo.replace(twoActivities(u"second"_s, u"b"_s), &stack);
+    undo.replace(twoActivities(u"second"_s, u"b"_s), stack);
     QCoreApplication::processEvents();
     document.scenario = twoActivities(u"third"_s, u"b"_s);
     stack.undo();

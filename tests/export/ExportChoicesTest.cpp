@@ -65,7 +65,11 @@ TEST(ExportChoices, BuildAndSaveReportFailuresInsteadOfThrowing)
     EXPECT_FALSE(choices.error());
 
     EXPECT_FALSE(choices.save(QDir(test::homeFolder()).filePath(u"absent/x.csv"_s), *bytes));
-    EXPECT_TRUE(choices.error());
+    // Our message around the system's reason, as the other writers give it.
+    ASSERT_TRUE(choices.error());
+    EXPECT_TRUE(choices.error()->startsWith(u"Impossible d’écrire « "_s))
+        << choices.error()->toStdString();
+    EXPECT_TRUE(choices.error()->endsWith(u"absent/x.csv » : Le dossier n’existe pas."_s));
 
     JSONObject fields = Scenario::blank().fields;
     fields.insert(u"bad"_s, std::numeric_limits<double>::quiet_NaN());

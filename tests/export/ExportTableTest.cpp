@@ -53,9 +53,19 @@ TEST(ExportTable, NumberText)
     {
         double value;
         const char *text;
-    } cases[] = {{10, "10.0"},         {7.5, "7.5"}, {450, "450.0"},
-                 {0, "0.0"},           {0.1, "0.1"}, {0.1 + 0.2, "0.30000000000000004"},
-                 {100000, "100000.0"}, {-3, "-3.0"}};
+    } cases[] = {{10, "10.0"},
+                 {7.5, "7.5"},
+                 {450, "450.0"},
+                 {0, "0.0"},
+                 {0.1, "0.1"},
+                 {0.1 + 0.2, "0.30000000000000004"},
+                 {100000, "100000.0"},
+                 {-3, "-3.0"},
+                 // Plain digits whatever the magnitude: a reader refuses exponent forms.
+                 {0.0005, "0.0005"},
+                 {1e-7, "0.0000001"},
+                 {9007199254740992.0, "9007199254740992.0"},
+                 {1e20, "100000000000000000000.0"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ScenarioExporter::numberText(c.value), QString::fromLatin1(c.text));

@@ -84,7 +84,7 @@ TEST_F(MarkdownExport, ActivityBlocksOfEachVersion)
 
     EXPECT_EQ(
         ScenarioExporter::markdown(noDuration, true),
-        u"# S\n\n## \n\nDurée\u00A0: 30 min\n\n"
+        u"# S\n\n## 1. \n\nDurée\u00A0: 30 min\n\n"
         u"### Activité 1 — 10 min\n\n- Titre: T\n\n**Consignes pour les élèves**\n\nFaire.\n\n"
         u"### Activité 2 — 10 min\n\n**Consignes pour les élèves**\n\n\n\n"
         u"### Activité 3 — 0 min\n\n**Consignes pour les élèves**\n\n\n"_s);
@@ -131,6 +131,9 @@ TEST(MarkdownExportFaults, DurationsHaveNoDigitGrouping)
         {QLocale(QLocale::English, QLocale::UnitedStates), "en", u"7.5"_s},
         {QLocale(QLocale::German, QLocale::Switzerland), "fr", u"7.5"_s},
         {QLocale(QLocale::English, QLocale::India), "en", u"7.5"_s},
+        // Native digits and the Arabic decimal separator would not read back.
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "fr", u"7.5"_s},
+        {QLocale(QLocale::Persian, QLocale::Iran), "en", u"7.5"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
@@ -139,6 +142,10 @@ TEST(MarkdownExportFaults, DurationsHaveNoDigitGrouping)
         EXPECT_EQ(ScenarioExporter::durationText(1500), u"1500"_s);
         EXPECT_EQ(ScenarioExporter::durationText(100000), u"100000"_s);
         EXPECT_EQ(ScenarioExporter::durationText(7.5), c.fraction);
+        // Exactly enough digits to read back the same value, however small.
+        QString tiny = u"0.0004"_s;
+        tiny.replace(u'.', c.fraction.at(1));
+        EXPECT_EQ(ScenarioExporter::durationText(0.0004), tiny);
         const Scenario s =
             oneMoment(u"S"_s, u"M"_s,
                       {activity({{u"duration"_s, 1500}}), activity({{u"duration"_s, 99999}})});
@@ -162,7 +169,8 @@ TEST(MarkdownExportFaults, LoneCarriageReturnIsWrittenAsLineFeed)
         oneMoment(u"Nom\rsuite"_s, u"M\r"_s,
                   {activity({{u"description"_s, u"a\rb"_s}, {u"instructions"_s, u"c\r\nd"_s}})});
     const QString text = ScenarioExporter::markdown(s, false);
-    EXPECT_TRUE(text.startsWith(u"# Nom\nsuite\n\n## M\n\n\n"_s)) << text.toStdString();
+    // A heading holds one line: the rest of a title would otherwise be read as the text after it.
+    EXPECT_TRUE(text.startsWith(u"# Nom suite\n\n## M \n\n"_s)) << text.toStdString();
     // A trailing CR must not pair with the layout's line feed into CR LF.
     EXPECT_FALSE(text.contains(u"M\r"_s));
     EXPECT_TRUE(text.contains(u"\n\na\nb\n\n"_s));

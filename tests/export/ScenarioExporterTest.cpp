@@ -196,8 +196,10 @@ TEST(ScenarioExporterData, JsonWritingErrorIsPassedOn)
     EXPECT_THROW(ScenarioExporter::data(scenario, ScenarioFormat::json, false, {}), JSONWriteError);
 }
 
-TEST(ScenarioExporterData, RichFormatsAreRefusedUntilTheirWritersExist)
+TEST(ScenarioExporterData, RichFormatsPassThePayloadErrorOn)
 {
+    Scenario scenario = Scenario::blank();
+    scenario.fields.insert(u"bad"_s, std::numeric_limits<double>::infinity());
     for (ScenarioFormat format : {ScenarioFormat::html, ScenarioFormat::word})
-        EXPECT_THROW(ScenarioExporter::data(Scenario::blank(), format, false, {}), ScenarioError);
+        EXPECT_THROW(ScenarioExporter::data(scenario, format, false, {}), JSONWriteError);
 }

@@ -93,17 +93,11 @@ TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); }, unsupported);
     }
-    // Offered formats whose readers are not built yet say so rather than calling themselves
-    // unsupported.
-    for (const QString &name : {u"a.xlsx"_s, u"a.HTML"_s, u"a.htm"_s, u"a.docx"_s}) {
+    // The Office formats reach their readers, which see no archive here.
+    for (const QString &name : {u"a.XLSX"_s, u"a.docx"_s}) {
         SCOPED_TRACE(name.toStdString());
         expectRefusal([&] { ScenarioImporter::decode(native, name); },
-                      u"Ce format d’import n’est pas encore disponible."_s);
-    }
-    {
-        L10n::Scope en(u"en"_s);
-        expectRefusal([&] { ScenarioImporter::decode(native, u"a.docx"_s); },
-                      u"This import format is not available yet."_s);
+                      u"Archive Office invalide, corrompue ou non prise en charge."_s);
     }
     EXPECT_EQ(ScenarioImporter::contentTypes(),
               QStringList({u"json"_s, u"ldj"_s, u"md"_s, u"markdown"_s, u"csv"_s, u"xlsx"_s,

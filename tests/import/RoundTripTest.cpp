@@ -1,5 +1,6 @@
 // Exports read back through the matching import reader.
 #include "export/ScenarioExporter.h"
+#include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
@@ -109,4 +110,130 @@ TEST(ExportImportRoundTrip, ChosenMomentsOnly)
     const Scenario back = ScenarioImporter::decode(csv, u"export.csv"_s);
     ASSERT_EQ(back.moments().size(), 1);
     EXPECT_EQ(back.moments().first()[u"title"_s], u"Synthèse"_s);
+}
+
+TEST(ExportImportRoundTrip, ExcelReadsBackLikeCsvInBothLanguages)
+{
+    const Scenario scenario = sample();
+    for (const char *language : {"fr", "en"}) {
+        SCOPED_TRACE(language);
+        L10n::Scope scope(QString::fromLatin1(language));
+        const QByteArray xlsx =
+            ScenarioExporter::data(scenario, ScenarioFormat::excel, false, allMoments(scenario));
+        const Scenario back = ScenarioImporter::decode(xlsx, u"export.xlsx"_s);
+        EXPECT_EQ(back.name(), scenario.name());
+        EXPECT_EQ(outline(back, true), outline(scenario, true));
+    }
+}
+
+TEST(ExportImportRoundTrip, CsvFormulaCellsAreWrittenBehindAnApostropheAndReadBack)
+{
+    const struct
+    {
+        QString title;
+        QString written;
+    } cases[] = {
+        {u"=HYPERLINK(\"http://x\",\"y\")"_s, u"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")"_s},
+        {u"+1"_s, u"'+1"_s},
+        {u"-x"_s, u"'-x"_s},
+        {u"@SUM(A1)"_s, u"'@SUM(A1)"_s},
+        {u"\tx"_s, u"'\tx"_s},
+        // A text's own apostrophe before a formula keeps its place behind ours.
+        {u"'=x"_s, u"''=x"_s},
+        {u"'plain"_s, u"'plain"_s},
+        {u"a=b"_s, u"a=b"_s},
+    };
+    Scenario scenario = sample();
+    Moment moment = *scenario.moment(0);
+    QList<Activity> activities;
+    for (const auto &c : cases) {
+        Activity activity = Activity::blank();
+        activity.fields.insert(u"title"_s, c.title);
+        activity.fields.insert(u"duration"_s, 5);
+        activities << activity;
+    }
+    moment.setActivities(activities);
+    scenario.setMoment(moment, 0);
+    const QByteArray csv =
+        ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
+    const QString text = QString::fromUtf8(csv);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_TRUE(text.contains(u",\""_s + c.written + u"\","_s));
+    }
+    // Number columns are never guarded.
+    EXPECT_FALSE(text.contains(u"\"'1\""_s));
+    EXPECT_FALSE(text.contains(u"\"'5.0\""_s));
+
+    const Scenario back = ScenarioImporter::decode(csv, u"export.csv"_s);
+    const QList<Activity> read = back.moments().first().activities();
+    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i][u"title"_s], cases[i].title);
+    // The Excel sheet keeps the texts as they are: inline strings are never evaluated.
+    EXPECT_TRUE(ScenarioExporter::rows(scenario, false)[1][6] == cases[0].title);
+}
+
+// Each fault that made a Markdown export read back differently, on its own.
+TEST(ExportImportRoundTrip, MarkdownKeepsWhatUsedToSteerTheReader)
+{
+    const struct
+    {
+        const char *fault;
+        QString momentTitle;
+        QString description;
+    } cases[] = {
+        {"untitled moment", QString(), u"d"_s},
+        {"reserved title", u"Objectifs"_s, u"d"_s},
+        {"reserved English title", u"Settings"_s, u"d"_s},
+        {"numbered title", u"3. Synthèse"_s, u"d"_s},
+        {"heading line", u"M"_s, u"avant\n## Partie\naprès"_s},
+        {"unclosed fence", u"M"_s, u"```\n## dans le code"_s},
+        {"closed fence stays code", u"M"_s, u"```\n## code\n```"_s},
+        {"bold label line", u"M"_s, u"**Notes**\nsuite"_s},
+        {"list label line", u"M"_s, u"- Durée: 0"_s},
+        {"many backslashes", u"M"_s, QString(5000, u'\\') + u"## x"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        Scenario scenario = sample();
+        Moment moment = *scenario.moment(0);
+        moment.fields.insert(u"title"_s, c.momentTitle);
+        QList<Activity> activities = moment.activities();
+        activities[0].fields.insert(u"description"_s, c.description);
+        moment.setActivities(activities);
+        scenario.setMoment(moment, 0);
+        const QByteArray markdown =
+            ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, allMoments(scenario));
+        const Scenario back = ScenarioImporter::decode(markdown, u"export.md"_s);
+        ASSERT_EQ(back.moments().size(), scenario.moments().size()) << markdown.toStdString();
+        EXPECT_EQ(back.moments()[0][u"title"_s], c.momentTitle);
+        EXPECT_EQ(back.moments()[0].activities()[0][u"description"_s], c.description);
+        EXPECT_EQ(back.moments()[0].activities().size(), 2);
+    }
+}
+
+TEST(ExportImportRoundTrip, OutcomesKeepTheirVerbAndTheirColons)
+{
+    Scenario scenario = sample();
+    JSONObject meta = scenario.meta();
+    meta.insert(u"sliders"_s, JSONArray{ImportValues::outcome(u"le cycle de l’eau"_s, u"Décrire"_s),
+                                        ImportValues::outcome(u"a : b"_s, QString()),
+                                        ImportValues::outcome(u"-x"_s, u"-v"_s)});
+    scenario.fields.insert(u"meta"_s, meta);
+    for (const ScenarioFormat format : {ScenarioFormat::markdown, ScenarioFormat::csv}) {
+        SCOPED_TRACE(ScenarioFormats::rawValue(format).toStdString());
+        const QByteArray bytes =
+            ScenarioExporter::data(scenario, format, false, allMoments(scenario));
+        const Scenario back =
+            ScenarioImporter::decode(bytes, u"export."_s + ScenarioFormats::rawValue(format));
+        const JSONArray sliders = back.meta().value(u"sliders"_s).toArray();
+        ASSERT_EQ(sliders.size(), 3);
+        const QString expected[][2] = {
+            {u"Décrire"_s, u"le cycle de l’eau"_s}, {QString(), u"a : b"_s}, {u"-v"_s, u"-x"_s}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(sliders[i].toObject().value(u"verb"_s).toString(), expected[i][0]);
+            EXPECT_EQ(sliders[i].toObject().value(u"text"_s).toString(), expected[i][1]);
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #include "model/L10n.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace lumetra;
@@ -83,4 +86,35 @@ TEST(L10n, PluralFormsFollowTheInterfaceLanguage)
         EXPECT_EQ(L10n::plural(c.count, u"un"_s, u"plusieurs"_s),
                   c.singular ? u"un"_s : u"plusieurs"_s);
     }
+}
+
+TEST(L10n, WorkStartedInsideAScopeInheritsItsLanguage)
+{
+    const QString outside = L10n::language();
+    const QString other = outside == u"en" ? u"fr"_s : u"en"_s;
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QString inThread, inPool, afterwards, unbound;
+    {
+        L10n::Scope scope(other);
+        std::thread(L10n::inheriting([&] { inThread = L10n::language(); })).join();
+        pool.start(L10n::inheriting([&] { inPool = L10n::language(); }));
+        pool.waitForDone();
+        // Without the wrapper another thread keeps its own language.
+        std::thread([&] { unbound = L10n::language(); }).join();
+    }
+    // The pool's thread forgets the binding once the task is done.
+    pool.start([&] { afterwards = L10n::language(); });
+    pool.waitForDone();
+    EXPECT_EQ(inThread, other);
+    EXPECT_EQ(inPool, other);
+    EXPECT_EQ(unbound, outside);
+    EXPECT_EQ(afterwards, outside);
+    // Arguments and results pass through.
+    L10n::Scope en(u"en"_s);
+    auto task =
+        L10n::inheriting([](int n) -> QString { return L10n::language() + QString::number(n); });
+    std::optional<QString> result;
+    std::thread([&] { result = task(2); }).join();
+    EXPECT_EQ(result, u"en2"_s);
 }

@@ -99,6 +99,20 @@ TEST(ScenarioFolderNaming, AvailableURLTakesTheFirstFreeName)
               dir.filePath(u"Cours 2.json"_s));
 }
 
+TEST(ScenarioFolderNaming, LoneSurrogateNamesTheFileAsTheDiskDoes)
+{
+    QTemporaryDir dir;
+    const QString title = u"Plan "_s + QChar(0xD800) + u" fin"_s + QChar(0xDFFF);
+    const QString stem = ScenarioFolder::fileName(title);
+    EXPECT_EQ(stem, u"Plan \uFFFD fin\uFFFD"_s);
+    const QString path = ScenarioFolder::availableURL(stem, dir.path());
+    touch(path);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{stem + u".json"_s});
+    // A pair stays a pair.
+    EXPECT_EQ(ScenarioFolder::fileName(u"a\U0001F600b"_s), u"a\U0001F600b"_s);
+}
+
 TEST(ScenarioFolderNaming, RenamedURLOnlyForAutomaticNames)
 {
     QTemporaryDir dir;

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
@@ -70,6 +75,15 @@ TEST_F(SafeFilesTest, WriteReplacingSwapsTheContent)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(SafeFilesTest, WriteReplacingThroughALinkReplacesTheLinkedFile)
+{
+    SafeFiles::writeNew(path(u"Real.json"_s), "old");
+    ASSERT_TRUE(QFile::link(path(u"Real.json"_s), path(u"Link.json"_s)));
+    SafeFiles::writeReplacing(path(u"Link.json"_s), "new");
+    EXPECT_TRUE(QFileInfo(path(u"Link.json"_s)).isSymLink());
+    EXPECT_EQ(contents(path(u"Real.json"_s)), "new");
+}
+
 TEST_F(SafeFilesTest, MoveToTrashUsesTheUsersTrash)
 {
     SafeFiles::writeNew(path(u"Gone.json"_s), "x");
@@ -83,6 +97,88 @@ TEST_F(SafeFilesTest, MoveToTrashUsesTheUsersTrash)
 TEST_F(SafeFilesTest, ReadReportsAMissingFile)
 {
     EXPECT_THROW(SafeFiles::read(path(u"missing.json"_s)), FileError);
+}
+
+// A process killed in the middle of writing a new file leaves either nothing or the whole file
+// under its name, never a torn one.
+TEST_F(SafeFilesTest, WriteNewKilledMidWriteLeavesNoTornFile)
+{
+    const QByteArray bytes(48 << 20, 'x');
+    int torn = 0;
+    for (int round = 0; round < 12; ++round) {
+        const QString target = path(u"Kill%1.json"_s.arg(round));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                SafeFiles::writeNew(target, bytes);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::usleep(useconds_t(1000 + round * 2500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QFileInfo info(target);
+        if (info.exists() && info.size() != bytes.size())
+            ++torn;
+    }
+    EXPECT_EQ(torn, 0);
+}
+
+// The system's reason reaches the message, in the interface language.
+TEST_F(SafeFilesTest, WriteFailuresKeepTheSystemsReason)
+{
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QByteArray bytes(64 * 1024, 'x');
+    const struct
+    {
+        const char *language;
+        QString reason;
+    } cases[] = {{"fr", u"Le fichier est trop volumineux."_s}, {"en", u"The file is too large."_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        L10n::Scope language(QString::fromLatin1(c.language));
+        const QString target = path(u"Big-%1.json"_s.arg(QString::fromLatin1(c.language)));
+        for (const bool replacing : {false, true}) {
+            try {
+                if (replacing)
+                    SafeFiles::writeReplacing(target, bytes);
+                else
+                    SafeFiles::writeNew(target, bytes);
+                ADD_FAILURE() << "written beyond the size limit";
+            } catch (const FileError &error) {
+                EXPECT_TRUE(error.message().endsWith(u" "_s + c.reason))
+                    << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(target)));
+            }
+            EXPECT_FALSE(QFile::exists(target));
+        }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    // Nothing of the failed writes stays behind, hidden or not.
+    EXPECT_TRUE(
+        QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SafeFilesTest, WriteNewIntoAMissingFolderSaysSo)
+{
+    L10n::Scope en(u"en"_s);
+    try {
+        SafeFiles::writeNew(path(u"no/Plan.json"_s), "x");
+        FAIL() << "written into a missing folder";
+    } catch (const FileError &error) {
+        EXPECT_TRUE(error.message().endsWith(u": The folder does not exist."_s))
+            << error.message().toStdString();
+    }
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "app/style/StudioStyle.h"
 #include "richtext/NativeMarkdownCache.h"
+#include "richtext/RichWebCoordinator.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
@@ -18,6 +22,10 @@ namespace lumetra {
 namespace {
 
 constexpr qreal blockGap = 6;
+constexpr qreal quoteInset = 11;
+constexpr qreal quoteBarWidth = 3;
+// Marks the blocks of a quote, which get the bar.
+constexpr int quoteProperty = QTextFormat::UserProperty + 1;
 
 QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base,
                           const QPalette &palette)
@@ -33,7 +41,7 @@ QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat 
     }
     if (run.link) {
         f.setAnchor(true);
-        f.setAnchorHref(run.link->toString());
+        f.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
         f.setForeground(palette.color(QPalette::Link));
         f.setFontUnderline(true);
     }
@@ -61,6 +69,7 @@ NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
     m_document.setDocumentMargin(0);
     m_document.setIndentWidth(16);
     m_document.setUndoRedoEnabled(false);
+    setMouseTracking(true);
 }
 
 void NativeMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize,
@@ -129,7 +138,8 @@ void NativeMarkdownPreview::rebuild()
         }
         case Kind::Quote: {
             QTextBlockFormat quote;
-            quote.setLeftMargin(10);
+            quote.setLeftMargin(quoteInset);
+            quote.setProperty(quoteProperty, true);
             newBlock(quote);
             QTextCharFormat f;
             f.setForeground(StudioStyle::secondary(a));
@@ -187,6 +197,56 @@ void NativeMarkdownPreview::paintEvent(QPaintEvent *)
     context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
     context.clip = QRectF(rect());
     m_document.documentLayout()->draw(&p, context);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor bar = palette().color(QPalette::WindowText);
+    bar.setAlphaF(bar.alphaF() * 0.18);
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().boolProperty(quoteProperty))
+            continue;
+        const QRectF box = m_document.documentLayout()->blockBoundingRect(block);
+        QPainterPath capsule;
+        const qreal top = box.top() + block.blockFormat().topMargin();
+        capsule.addRoundedRect(QRectF(0, top, quoteBarWidth, box.bottom() - top), quoteBarWidth / 2,
+                               quoteBarWidth / 2);
+        p.fillPath(capsule, bar);
+    }
+}
+
+QString NativeMarkdownPreview::anchorAt(const QPointF &position) const
+{
+    m_document.setTextWidth(width());
+    return m_document.documentLayout()->anchorAt(position);
+}
+
+void NativeMarkdownPreview::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedLink = event->button() == Qt::LeftButton ? anchorAt(event->position()) : QString();
+    if (m_pressedLink.isEmpty())
+        event->ignore();
+}
+
+void NativeMarkdownPreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QString pressed = std::exchange(m_pressedLink, QString());
+    if (pressed.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (anchorAt(event->position()) != pressed)
+        return;
+    const QUrl url(pressed, QUrl::StrictMode);
+    if (RichWebCoordinator::opensExternally(url))
+        QDesktopServices::openUrl(url);
+}
+
+void NativeMarkdownPreview::mouseMoveEvent(QMouseEvent *event)
+{
+    if (anchorAt(event->position()).isEmpty())
+        unsetCursor();
+    else
+        setCursor(Qt::PointingHandCursor);
+    event->ignore();
 }
 
 } // namespace lumetra

@@ -7,7 +7,9 @@
 namespace lumetra {
 
 // The field text's Markdown, parsed by the rich-text grammar and drawn from one QTextDocument:
-// no widget per paragraph and no web view. Math shows its source.
+// no widget per paragraph and no web view. Math shows its source; quotes are inset behind a bar.
+// A click on a link opens it in the user's browser or mail client (http, https and mailto
+// only); every other click goes on to the owner.
 class NativeMarkdownPreview : public MarkdownPreviewView
 {
     Q_OBJECT
@@ -26,15 +28,20 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void rebuild();
+    QString anchorAt(const QPointF &position) const;
 
     mutable QTextDocument m_document;
     QString m_markdown;
     QString m_placeholder;
     qreal m_pixelSize = 13;
     int m_renders = 0;
+    QString m_pressedLink;
 };
 
 } // namespace lumetra

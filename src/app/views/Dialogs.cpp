@@ -46,6 +46,22 @@ bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &infor
     return box.clickedButton() == chosen;
 }
 
+Dialogs::SaveChoice Dialogs::askToSave(QWidget *parent, const QString &text)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(u"Lumetra"_s);
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *save = box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
+    QPushButton *discard =
+        box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
+    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::SaveAs;
+    return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
 std::optional<QString> Dialogs::chooseScenarioFile(QWidget *parent)
 {
     QStringList patterns;

@@ -16,6 +16,10 @@ void alert(QWidget *parent, const QString &title, const QString &text);
 // chosen. Return chooses the action, or "Annuler" when the action is destructive.
 bool confirm(QWidget *parent, const QString &text, const QString &informativeText,
              const QString &action, bool destructive);
+enum class SaveChoice { SaveAs, Discard, Cancel };
+// The question before closing edits that are not in a file: "Enregistrer sous…",
+// "Ne pas enregistrer" or "Annuler".
+SaveChoice askToSave(QWidget *parent, const QString &text);
 // The open panel for one importable file; none when cancelled.
 std::optional<QString> chooseScenarioFile(QWidget *parent);
 // The save panel for a JSON scenario file; the path ends in ".json".

@@ -1,14 +1,16 @@
 #include "app/views/EditorSidebar.h"
 
-#include "app/BoardFigures.h"
 #include "app/EditorState.h"
+#include "app/SidebarMoments.h"
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
+#include "app/views/SidebarMomentDelegate.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -22,7 +24,6 @@ namespace lumetra {
 namespace {
 
 constexpr int paneRole = Qt::UserRole + 1;
-constexpr int momentRole = Qt::UserRole + 2;
 
 struct PaneRow
 {
@@ -38,37 +39,6 @@ constexpr PaneRow paneRows[] = {
     {u"Chronologie", u"chronology", StudioPane::Chronology},
     {u"Assistant IA", u"wand", StudioPane::Assistant},
 };
-
-QWidget *momentRowWidget(const SidebarMomentRow &row, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(6, 3, 6, 3);
-    layout->setSpacing(9);
-    auto *badge = new QLabel(L10n::fmt(u"%lld"_s, row.index + 1), widget);
-    badge->setFixedSize(22, 22);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; "
-                         u"font-weight: bold; font-size: 11px;"_s.arg(
-                             StudioStyle::color(row.dominantType).name(),
-                             StudioStyle::textOn(StudioStyle::color(row.dominantType)).name()));
-    auto *title = new QLabel(widget);
-    title->setTextFormat(Qt::PlainText);
-    title->setText(row.title.isEmpty() ? L10n::tr(u"Sans titre"_s) : row.title);
-    auto *duration = new QLabel(L10n::fmt(u"%@ min"_s, formatMinutes(row.duration)), widget);
-    QPalette secondary = duration->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
-    duration->setPalette(secondary);
-    QFont small = duration->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    duration->setFont(small);
-    layout->addWidget(badge);
-    layout->addWidget(title, 1);
-    layout->addSpacing(4);
-    layout->addWidget(duration);
-    return widget;
-}
 
 } // namespace
 
@@ -96,12 +66,38 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     layout->addWidget(searchBox);
 
     m_content = new QStackedWidget(this);
-    m_list = new QListWidget(m_content);
+    auto *sections = new QWidget(m_content);
+    auto *sectionsLayout = new QVBoxLayout(sections);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->setSpacing(0);
+    m_list = new QListWidget(sections);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setIconSize(QSize(16, 16));
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setObjectName(u"studioSections"_s);
-    m_content->addWidget(m_list);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sectionsLayout->addWidget(m_list);
+
+    m_moments = new SidebarMoments(m_state.binding(), this);
+    m_momentList = new QListView(sections);
+    m_momentList->setObjectName(u"sidebarMoments"_s);
+    m_momentList->setFrameShape(QFrame::NoFrame);
+    m_momentList->setModel(m_moments);
+    m_momentList->setItemDelegate(new SidebarMomentDelegate(m_momentList));
+    m_momentList->setUniformItemSizes(true);
+    m_momentList->setSelectionMode(QAbstractItemView::NoSelection);
+    m_momentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_momentList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_momentList->setMouseTracking(true);
+    sectionsLayout->addWidget(m_momentList, 1);
+    m_empty = new QLabel(L10n::tr(u"Aucun moment"_s), sections);
+    m_empty->setContentsMargins(12, 4, 12, 4);
+    QPalette secondary = m_empty->palette();
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    m_empty->setPalette(secondary);
+    sectionsLayout->addWidget(m_empty);
+    sectionsLayout->addStretch(0);
+    m_content->addWidget(sections);
     m_content->addWidget(new QWidget(m_content)); // search results
     layout->addWidget(m_content, 1);
 
@@ -116,10 +112,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
 
     connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
     connect(m_search, &QLineEdit::textChanged, this, &EditorSidebar::syncSearch);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (rowKind(item) == SidebarAccessibility::RowKind::Moment)
-            activate(item);
-    });
+    connect(m_momentList, &QListView::clicked, this, &EditorSidebar::activate);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
             return;
@@ -129,41 +122,46 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
         else
             syncSelection(); // a selection of nothing keeps the current pane
     });
-    // A press on a moment row (a right-click among them) clears the selection: the current
-    // pane stays highlighted.
+    // A press that selects nothing (a right-click on a header) keeps the current pane
+    // highlighted.
     connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_syncing && m_list->selectedItems().isEmpty())
             syncSelection();
     });
-    connect(m_list, &QListWidget::customContextMenuRequested, this, &EditorSidebar::showMomentMenu);
-    connect(&m_state.binding(), &ScenarioBinding::changed, this, &EditorSidebar::rebuild);
-    connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, this, &EditorSidebar::rebuild);
+    connect(m_momentList, &QListView::customContextMenuRequested, this,
+            &EditorSidebar::showMomentMenu);
+    connect(m_moments, &QAbstractItemModel::modelReset, this, &EditorSidebar::syncEmpty);
+    connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, this,
+            &EditorSidebar::rebuildPanes);
     connect(&m_state.navigation(), &EditorNavigation::paneChanged, this,
             &EditorSidebar::syncSelection);
     connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
             [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
-    rebuild();
+    rebuildPanes();
+    syncEmpty();
 }
 
-SidebarAccessibility::RowKind EditorSidebar::rowKind(const QListWidgetItem *item) const
+SidebarAccessibility::RowKind EditorSidebar::rowKind(const QModelIndex &index) const
 {
-    if (item && item->data(paneRole).isValid())
-        return SidebarAccessibility::RowKind::Pane;
-    if (item && item->data(momentRole).isValid())
+    if (!index.isValid())
+        return SidebarAccessibility::RowKind::Header;
+    if (index.model() == m_moments)
         return SidebarAccessibility::RowKind::Moment;
+    if (index.model() == m_list->model() && index.data(paneRole).isValid())
+        return SidebarAccessibility::RowKind::Pane;
     return SidebarAccessibility::RowKind::Header;
 }
 
-void EditorSidebar::activate(QListWidgetItem *item)
+void EditorSidebar::activate(const QModelIndex &index)
 {
-    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+    if (!(index.flags() & Qt::ItemIsEnabled))
         return;
-    switch (rowKind(item)) {
+    switch (rowKind(index)) {
     case SidebarAccessibility::RowKind::Pane:
-        m_state.navigation().setPane(StudioPane(item->data(paneRole).toInt()));
+        m_state.navigation().setPane(StudioPane(index.data(paneRole).toInt()));
         break;
     case SidebarAccessibility::RowKind::Moment:
-        m_state.navigation().reveal(item->data(momentRole).toString());
+        m_state.navigation().reveal(index.data(SidebarMoments::IdRole).toString());
         break;
     case SidebarAccessibility::RowKind::Header:
         break;
@@ -182,22 +180,8 @@ QListWidgetItem *EditorSidebar::addHeader(const QString &text)
     return item;
 }
 
-void EditorSidebar::rebuild()
+void EditorSidebar::rebuildPanes()
 {
-    const QList<Moment> moments = m_state.scenario().moments();
-    QList<SidebarMomentRow> rows;
-    QStringList ids;
-    for (qsizetype i = 0; i < moments.size(); ++i) {
-        rows.append(SidebarMomentRow::from(moments[i], i));
-        ids.append(moments[i].id());
-    }
-    // Rows are rebuilt only when what they show changed.
-    if (m_built && rows == m_rows && ids == m_ids && m_state.readOnly() == m_builtReadOnly)
-        return;
-    m_built = true;
-    m_rows = rows;
-    m_ids = ids;
-    m_builtReadOnly = m_state.readOnly();
     m_syncing = true;
     m_list->clear();
     addHeader(L10n::tr(u"Scénario"_s));
@@ -209,24 +193,21 @@ void EditorSidebar::rebuild()
             item->setFlags(Qt::NoItemFlags);
     }
     addHeader(L10n::tr(u"Moments"_s));
-    if (rows.isEmpty()) {
-        auto *empty = new QListWidgetItem(L10n::tr(u"Aucun moment"_s), m_list);
-        empty->setFlags(Qt::ItemIsEnabled);
-        empty->setForeground(StudioStyle::secondary());
-    }
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        auto *item = new QListWidgetItem(m_list);
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setData(momentRole, ids[i]);
-        item->setData(Qt::AccessibleTextRole,
-                      rows[i].title.isEmpty() ? L10n::tr(u"Sans titre"_s) : rows[i].title);
-        QWidget *row = momentRowWidget(rows[i], m_list);
-        item->setSizeHint(row->sizeHint());
-        m_list->setItemWidget(item, row);
-    }
+    // The rows never scroll: the moment list below takes the rest of the column.
+    int height = 2 * m_list->frameWidth();
+    for (int i = 0; i < m_list->count(); ++i)
+        height += m_list->sizeHintForRow(i);
+    m_list->setFixedHeight(height);
     m_add->setEnabled(!m_state.readOnly());
     m_syncing = false;
     syncSelection();
+}
+
+void EditorSidebar::syncEmpty()
+{
+    const bool empty = m_moments->rowCount() == 0;
+    m_empty->setVisible(empty);
+    m_momentList->setVisible(!empty);
 }
 
 void EditorSidebar::syncSelection()
@@ -252,17 +233,17 @@ void EditorSidebar::syncSearch()
 
 void EditorSidebar::showMomentMenu(const QPoint &position)
 {
-    QListWidgetItem *item = m_list->itemAt(position);
-    if (!item || !item->data(momentRole).isValid())
+    const QModelIndex index = m_momentList->indexAt(position);
+    if (!index.isValid())
         return;
-    const QString id = item->data(momentRole).toString();
+    const QString id = index.data(SidebarMoments::IdRole).toString();
     QMenu menu(this);
     menu.addAction(L10n::tr(u"Afficher"_s), this, [this, id] { m_state.navigation().reveal(id); });
     menu.addSeparator();
     QAction *remove = menu.addAction(L10n::tr(u"Supprimer le moment…"_s), this,
                                      [this, id] { m_state.askDeleteMoment(id); });
     remove->setEnabled(!m_state.readOnly());
-    menu.exec(m_list->viewport()->mapToGlobal(position));
+    menu.exec(m_momentList->viewport()->mapToGlobal(position));
 }
 
 } // namespace lumetra

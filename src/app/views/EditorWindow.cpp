@@ -7,6 +7,7 @@
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/Dialogs.h"
+#include "app/views/EditorMarkdownHooks.h"
 #include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
@@ -15,6 +16,7 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "richtext/views/MarkdownEditorEnvironment.h"
 #include "welcome/views/TemplateLibrary.h"
 
 #include <QAction>
@@ -24,7 +26,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -64,8 +65,12 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     , m_document(document)
     , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
+    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every Markdown field of the window's panes opens the expanded editor over the window.
+    ExpandableTextEnvironment::install(this,
+                                       new MarkdownEditorEnvironment(m_markdownHooks.get(), this));
     setMinimumSize(minimumSize);
     resize(defaultSize);
     qApp->installEventFilter(this);
@@ -90,7 +95,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
-    connect(&m_state, &EditorState::fileChanged, this, [this] {
+    connect(&m_state.file(), &EditorFile::fileChanged, this, [this] {
         refreshTitle();
         refreshToolbar();
     });
@@ -231,7 +236,8 @@ void EditorWindow::buildStudio()
 
     const PaneContext context{m_state.binding(), m_state.navigation()};
     for (StudioPane pane : allStudioPanes) {
-        std::unique_ptr<EditorPane> made = EditorPanes::make(pane, context);
+        std::unique_ptr<EditorPane> made =
+            m_hooks.makePane ? m_hooks.makePane(pane, context) : EditorPanes::make(pane, context);
         m_detail->addWidget(made->widget());
         m_panes[pane] = std::move(made);
     }
@@ -307,13 +313,13 @@ std::optional<OrganizationStore::ItemKeys> EditorWindow::currentOrgKeys() const
         return std::nullopt;
     // No account yet, so no site id: a synced file is filed under its sync key.
     return OrganizationStore::documentKeys(m_document->document().syncIdentity, std::nullopt,
-                                           m_state.currentFile(), ScenarioFolder::current());
+                                           m_state.file().currentFile(), ScenarioFolder::current());
 }
 
 void EditorWindow::refreshTitle()
 {
     const Scenario scenario = m_state.scenario();
-    const QString file = m_state.currentFile();
+    const QString file = m_state.file().currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
     const qint64 activities = scenario.activityCount();
     const QString subtitle = L10n::fmt(
@@ -417,11 +423,11 @@ void EditorWindow::presentSheet()
             for (const OpenDocument *document : controller->documents())
                 documentFiles.append(document->filePath());
         }
-        documentFiles.append(m_state.currentFile());
+        documentFiles.append(m_state.file().currentFile());
         ExportSheet::open(this, m_state.scenario(),
-                          m_state.currentFile().isEmpty()
+                          m_state.file().currentFile().isEmpty()
                               ? QString()
-                              : QFileInfo(m_state.currentFile()).absolutePath(),
+                              : QFileInfo(m_state.file().currentFile()).absolutePath(),
                           documentFiles);
         m_state.navigation().dismissSheet(sheet);
         break;
@@ -510,45 +516,33 @@ bool EditorWindow::settleBeforeClose()
 {
     if (!m_document)
         return true;
+    std::optional<QString> question;
     if (m_document->savesInPlace()) {
         try {
             m_document->flush();
             return true;
         } catch (const UserError &error) {
             // The file could not be written: the user decides where the edits go.
-            QMessageBox box(this);
-            box.setWindowTitle(u"Lumetra"_s);
-            box.setText(error.message());
-            QPushButton *save =
-                box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
-            QPushButton *discard =
-                box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
-            box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-            box.exec();
-            if (box.clickedButton() == save)
-                return saveAs();
-            return box.clickedButton() == discard;
+            question = error.message();
         }
-    }
-    if (!m_document->isEdited())
+    } else if (!m_document->isEdited()) {
         return true;
-    QMessageBox box(this);
-    box.setWindowTitle(u"Lumetra"_s);
-    if (m_document->isUntitled()) {
-        box.setText(
-            L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s, m_state.scenario().name()));
+    } else if (m_document->isUntitled()) {
+        question =
+            L10n::fmt(u"Enregistrer les modifications de « %@ » ?"_s, m_state.scenario().name());
     } else {
-        box.setText(L10n::tr(
-            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s));
+        question = L10n::tr(
+            u"Enregistrez le scénario importé au format JSON avec Fichier → Enregistrer sous."_s);
     }
-    QPushButton *save = box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
-    QPushButton *discard =
-        box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);
-    box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
-    box.exec();
-    if (box.clickedButton() == save)
+    switch (Dialogs::askToSave(this, *question)) {
+    case Dialogs::SaveChoice::SaveAs:
         return saveAs();
-    return box.clickedButton() == discard;
+    case Dialogs::SaveChoice::Discard:
+        return true;
+    case Dialogs::SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void EditorWindow::closeForController()

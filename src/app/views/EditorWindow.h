@@ -3,6 +3,7 @@
 #include "app/EditorCommand.h"
 #include "app/EditorPane.h"
 #include "app/EditorState.h"
+#include "app/views/EditorMarkdownHooks.h"
 #include "library/OrganizationStore.h"
 
 #include <QMainWindow>
@@ -40,6 +41,8 @@ public:
     {
         std::function<void(const QString &windowId)> openWindow;
         std::function<void(const QString &windowId)> closeWindow;
+        // Makes the window's panes; EditorPanes::make when not set.
+        std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
@@ -56,6 +59,9 @@ public:
     // The keys the library files this document under; none for an untitled document.
     std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
 
+    // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
+    // shown).
+    bool saveAs();
     // Closes the window as the document controller asks: no saving, no question.
     void closeForController();
 
@@ -76,12 +82,12 @@ private:
     void presentOrganization();
     void presentReplacement();
     void presentDeletion();
-    bool saveAs();
     bool settleBeforeClose();
 
     QPointer<OpenDocument> m_document;
     EditorState m_state;
     Hooks m_hooks;
+    std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
     EditorSidebar *m_sidebar = nullptr;
     ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;

@@ -140,17 +140,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     });
     auto *saveAs = new QAction(L10n::tr(u"Enregistrer sous…"_s), window);
     saveAs->setShortcut(QKeySequence::SaveAs);
-    connect(saveAs, &QAction::triggered, window, [window] {
-        const std::optional<QString> path = Dialogs::chooseSaveFile(
-            window, ScenarioFolder::fileName(window->state().scenario().name()));
-        if (!path || !window->document())
-            return;
-        try {
-            window->document()->saveAs(*path);
-        } catch (const UserError &error) {
-            window->state().setMessage(error.message());
-        }
-    });
+    connect(saveAs, &QAction::triggered, window, &EditorWindow::saveAs);
     auto *close = new QAction(L10n::tr(u"Fermer"_s), window);
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, window, &QWidget::close);

@@ -5,7 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHash>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -14,9 +15,9 @@ namespace lumetra::SidebarAccessibility {
 
 namespace {
 
-EditorSidebar *sidebarOf(QListWidget *list)
+EditorSidebar *sidebarOf(QListView *view)
 {
-    for (QObject *up = list ? list->parent() : nullptr; up; up = up->parent()) {
+    for (QObject *up = view ? view->parent() : nullptr; up; up = up->parent()) {
         if (auto *sidebar = qobject_cast<EditorSidebar *>(up))
             return sidebar;
     }
@@ -27,32 +28,36 @@ EditorSidebar *sidebarOf(QListWidget *list)
 class Row : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    Row(QListWidget *list, int row)
-        : m_list(list)
+    Row(QListView *view, int row)
+        : m_view(view)
         , m_row(row)
     {
     }
 
-    QListWidgetItem *item() const { return m_list ? m_list->item(m_row) : nullptr; }
+    QModelIndex index() const
+    {
+        return m_view && m_view->model() ? m_view->model()->index(m_row, 0) : QModelIndex();
+    }
     RowKind kind() const
     {
-        EditorSidebar *sidebar = sidebarOf(m_list);
-        return sidebar && item() ? sidebar->rowKind(item()) : RowKind::Header;
+        EditorSidebar *sidebar = sidebarOf(m_view);
+        return sidebar ? sidebar->rowKind(index()) : RowKind::Header;
     }
     bool actionable() const
     {
-        return item() && kind() != RowKind::Header && (item()->flags() & Qt::ItemIsEnabled);
+        const QModelIndex at = index();
+        return at.isValid() && kind() != RowKind::Header && (at.flags() & Qt::ItemIsEnabled);
     }
 
-    bool isValid() const override { return item() != nullptr; }
+    bool isValid() const override { return index().isValid(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override
     {
-        return m_list && m_list->window() ? m_list->window()->windowHandle() : nullptr;
+        return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface *parent() const override
     {
-        return QAccessible::queryAccessibleInterface(m_list.data());
+        return QAccessible::queryAccessibleInterface(m_view.data());
     }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -61,20 +66,20 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        QListWidgetItem *row = item();
-        if (!row || t != QAccessible::Name)
+        const QModelIndex at = index();
+        if (!at.isValid() || t != QAccessible::Name)
             return {};
-        const QString name = row->data(Qt::AccessibleTextRole).toString();
-        return name.isEmpty() ? row->text() : name;
+        const QString name = at.data(Qt::AccessibleTextRole).toString();
+        return name.isEmpty() ? at.data(Qt::DisplayRole).toString() : name;
     }
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
-        QListWidgetItem *row = item();
-        if (!row)
+        const QModelIndex at = index();
+        if (!at.isValid())
             return {};
-        const QRect local = m_list->visualItemRect(row);
-        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+        const QRect local = m_view->visualRect(at);
+        return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override
     {
@@ -91,14 +96,14 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        QListWidgetItem *row = item();
-        if (!row)
+        const QModelIndex at = index();
+        if (!at.isValid())
             return s;
-        s.disabled = !(row->flags() & Qt::ItemIsEnabled);
-        s.invisible = row->isHidden();
+        s.disabled = !(at.flags() & Qt::ItemIsEnabled);
+        s.invisible = m_view->isRowHidden(m_row);
         if (kind() == RowKind::Pane) {
             s.selectable = true;
-            s.selected = row->isSelected();
+            s.selected = m_view->selectionModel() && m_view->selectionModel()->isSelected(at);
         }
         s.focusable = actionable();
         return s;
@@ -118,21 +123,21 @@ public:
     {
         if (action != pressAction() || !actionable())
             return;
-        if (EditorSidebar *sidebar = sidebarOf(m_list))
-            sidebar->activate(item());
+        if (EditorSidebar *sidebar = sidebarOf(m_view))
+            sidebar->activate(index());
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<QListWidget> m_list;
+    QPointer<QListView> m_view;
     int m_row = 0;
 };
 
 class List : public QAccessibleWidget
 {
 public:
-    explicit List(QListWidget *list)
-        : QAccessibleWidget(list, QAccessible::List)
+    explicit List(QListView *view)
+        : QAccessibleWidget(view, QAccessible::List)
     {
     }
     ~List() override
@@ -140,32 +145,33 @@ public:
         for (QAccessible::Id id : std::as_const(m_rows))
             QAccessible::deleteAccessibleInterface(id);
     }
-    QListWidget *list() const { return static_cast<QListWidget *>(widget()); }
+    QListView *view() const { return static_cast<QListView *>(widget()); }
+    int rows() const { return view()->model() ? view()->model()->rowCount() : 0; }
 
-    int childCount() const override { return list()->count(); }
+    int childCount() const override { return rows(); }
     QAccessibleInterface *child(int index) const override
     {
-        if (index < 0 || index >= list()->count())
+        if (index < 0 || index >= rows())
             return nullptr;
         auto it = m_rows.constFind(index);
         if (it == m_rows.cend())
             it = m_rows.insert(index,
-                               QAccessible::registerAccessibleInterface(new Row(list(), index)));
+                               QAccessible::registerAccessibleInterface(new Row(view(), index)));
         return QAccessible::accessibleInterface(it.value());
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
         for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
             if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key() < list()->count() ? it.key() : -1;
+                return it.key() < rows() ? it.key() : -1;
         }
         return -1;
     }
     QAccessibleInterface *childAt(int x, int y) const override
     {
-        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
-        QListWidgetItem *item = list()->itemAt(local);
-        return item ? child(list()->row(item)) : nullptr;
+        const QPoint local = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = view()->indexAt(local);
+        return index.isValid() ? child(index.row()) : nullptr;
     }
 
 private:
@@ -174,9 +180,11 @@ private:
 
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
-    auto *list = qobject_cast<QListWidget *>(object);
-    if (list && list->objectName() == u"studioSections"_s && sidebarOf(list))
-        return new List(list);
+    auto *view = qobject_cast<QListView *>(object);
+    if (view &&
+        (view->objectName() == u"studioSections"_s || view->objectName() == u"sidebarMoments"_s) &&
+        sidebarOf(view))
+        return new List(view);
     return nullptr;
 }
 

@@ -1,8 +1,7 @@
 #include "richtext/views/MarkdownPreview.h"
 
-#include "richtext/NativeMarkdownCache.h"
+#include "app/style/NativeMarkdownPreview.h"
 #include "richtext/RichText.h"
-#include "richtext/views/NativeMarkdownView.h"
 #include "richtext/views/RichWebView.h"
 
 #include <QEvent>
@@ -67,8 +66,8 @@ void MarkdownPreview::rebuild(bool force)
             return;
         }
         if (mode == Mode::Native) {
-            static_cast<NativeMarkdownView *>(m_child)->setRendered(
-                NativeMarkdownCache::blocks(m_text), m_fontSize);
+            static_cast<NativeMarkdownPreview *>(m_child)->showMarkdown(m_text, m_fontSize,
+                                                                        m_placeholder);
             return;
         }
     }
@@ -96,8 +95,8 @@ void MarkdownPreview::rebuild(bool force)
         break;
     }
     case Mode::Native: {
-        auto *view = new NativeMarkdownView(this);
-        view->setRendered(NativeMarkdownCache::blocks(m_text), m_fontSize);
+        auto *view = new NativeMarkdownPreview(this);
+        view->showMarkdown(m_text, m_fontSize, m_placeholder);
         m_child = view;
         break;
     }

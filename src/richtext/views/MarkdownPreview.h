@@ -5,13 +5,13 @@
 
 namespace lumetra {
 
-class NativeMarkdownView;
 class RichWebView;
 
 // The one view that shows a field's Markdown-with-math text, read-only:
 // - a blank text (white space and line breaks only) shows `placeholder` in a faint colour;
-// - a text without math (RichText::containsMath false) is laid out natively, through the
-//   process-wide NativeMarkdownCache;
+// - a text without math (RichText::containsMath false) is laid out natively by the design
+//   system's NativeMarkdownPreview (one text document, through the process-wide
+//   NativeMarkdownCache);
 // - a text with math is shown in a passive web page typeset by KaTeX, at least 20 px tall and
 //   growing to its content.
 // setContent() does nothing when text, font size and placeholder are all unchanged, and a math

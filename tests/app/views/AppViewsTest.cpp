@@ -1,17 +1,24 @@
 #include "app/DocumentController.h"
 #include "app/FocusedEditorActions.h"
 #include "app/ScenarioRules.h"
+#include "app/SidebarMoments.h"
+#include "app/style/ExpandableText.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/Dialogs.h"
+#include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/ReadOnlyBanner.h"
 #include "app/views/ScenarioFolderSection.h"
 #include "app/views/ScenarioMenus.h"
+#include "app/views/SidebarMomentDelegate.h"
 #include "app/views/StartWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
+#include "richtext/views/MarkdownEditorSheet.h"
+#include "richtext/views/MarkdownTextView.h"
+#include "welcome/HelpCenter.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -22,6 +29,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -64,7 +72,8 @@ BoardHeader *boardHeader(EditorWindow *window)
 class EditorWindowTest : public ::testing::Test
 {
 protected:
-    EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s})
+    EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s},
+                       EditorWindow::Hooks hooks = {})
     {
         OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
         EditorContext context;
@@ -72,7 +81,7 @@ protected:
         context.launch = LaunchOptions::parse(arguments);
         context.merge = &ScenarioRules::undoMerge;
         context.sameContent = &ScenarioRules::sameContent;
-        auto *window = new EditorWindow(document, std::move(context), {});
+        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
         m_windows.append(window);
         return window;
     }
@@ -191,19 +200,22 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 {
     EditorWindow *window = open(named(u"Plan"_s, 0));
-    QListWidget *list = window->sidebar()->list();
+    window->show();
+    EditorSidebar *sidebar = window->sidebar();
+    QListWidget *list = sidebar->list();
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
         texts.append(list->item(i)->text());
-    EXPECT_TRUE(texts.contains(L10n::tr(u"Aucun moment"_s)));
     EXPECT_TRUE(texts.contains(L10n::tr(u"Chronologie"_s)));
+    EXPECT_TRUE(sidebar->emptyLabel()->isVisible());
+    EXPECT_EQ(sidebar->emptyLabel()->text(), L10n::tr(u"Aucun moment"_s));
 
-    QTest::mouseClick(window->sidebar()->addButton(), Qt::LeftButton);
+    QTest::mouseClick(sidebar->addButton(), Qt::LeftButton);
     EXPECT_EQ(window->state().scenario().moments().size(), 1);
-    texts.clear();
-    for (int i = 0; i < list->count(); ++i)
-        texts.append(list->item(i)->text());
-    EXPECT_FALSE(texts.contains(L10n::tr(u"Aucun moment"_s)));
+    EXPECT_FALSE(sidebar->emptyLabel()->isVisible());
+    ASSERT_EQ(sidebar->moments()->rowCount(), 1);
+    EXPECT_EQ(sidebar->moments()->index(0).data(SidebarMoments::IdRole).toString(),
+              window->state().scenario().moments().first().id());
 
     window->sidebar()->searchField()->setText(u"a"_s);
     EXPECT_TRUE(window->sidebar()->addButton()->isHidden() ||
@@ -343,6 +355,86 @@ TEST(AppViewsEnglishTest, TheWindowsTextsHaveTheirEnglish)
 
 namespace {
 
+TEST_F(EditorWindowTest, ALongMomentTitleIsElidedAndTheMinutesStayInView)
+{
+    Scenario scenario = named(u"Plan"_s, 2);
+    QList<Moment> moments = scenario.moments();
+    moments[0].fields.insert(u"title"_s, QString(u"Une très longue introduction "_s.repeated(8)));
+    scenario.setMoments(moments);
+    EditorWindow *window = open(scenario);
+    window->show();
+    QListView *view = window->sidebar()->momentList();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = view->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        const auto parts = SidebarMomentDelegate::layout(option, index);
+        EXPECT_TRUE(view->viewport()->rect().contains(parts.minutes));
+        EXPECT_GT(parts.minutes.width(), 0);
+        EXPECT_LE(parts.title.right(), parts.minutes.left());
+        EXPECT_LE(QFontMetrics(option.font).horizontalAdvance(parts.shownTitle),
+                  parts.title.width());
+    }
+    const QModelIndex first = view->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(first);
+    EXPECT_TRUE(SidebarMomentDelegate::layout(option, first).shownTitle.endsWith(u'…'));
+    EXPECT_EQ(view->model()->index(1, 0).data().toString(), u"Moment 2"_s);
+}
+
+// A board stand-in that counts what the window asks of it.
+class RecordingPane : public EditorPane
+{
+public:
+    QWidget *widget() override { return &m_widget; }
+    bool reveal(const QString &momentId) override
+    {
+        revealed.append(momentId);
+        return true;
+    }
+    QStringList revealed;
+
+private:
+    QWidget m_widget;
+};
+
+TEST_F(EditorWindowTest, ThePaneShownIsAskedToRevealTheFocusedMoment)
+{
+    RecordingPane *board = nullptr;
+    EditorWindow::Hooks hooks;
+    hooks.makePane = [&](StudioPane pane, const PaneContext &context) {
+        if (pane != StudioPane::Board)
+            return EditorPanes::make(pane, context);
+        auto made = std::make_unique<RecordingPane>();
+        board = made.get();
+        return std::unique_ptr<EditorPane>(std::move(made));
+    };
+    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(window->pane(StudioPane::Board), board);
+    EXPECT_EQ(window->detail()->currentWidget(), board->widget());
+
+    QTest::mouseClick(window->sidebar()->addButton(), Qt::LeftButton);
+    const QString added = window->state().scenario().moments().last().id();
+    EXPECT_EQ(board->revealed, QStringList{added});
+
+    // From another pane the board comes first, then the moment once it had time to build.
+    window->state().navigation().setPane(StudioPane::Analysis);
+    const QString first = window->state().scenario().moments().first().id();
+    window->state().navigation().reveal(first);
+    EXPECT_EQ(window->detail()->currentWidget(), board->widget());
+    EXPECT_EQ(board->revealed.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->revealed.size() == 2; }, 2000));
+    EXPECT_EQ(board->revealed.last(), first);
+}
+
+} // namespace
+
+namespace {
+
 // Regression: the explanation, set as the folder field's label, squeezed the field to an icon.
 TEST(ScenarioFolderChooserTest, TheChosenFolderStaysVisibleBesideTheExplanation)
 {
@@ -430,11 +522,11 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
     EXPECT_TRUE(window->windowTitle().startsWith(u"Sans titre[*]"_s));
     const QString first = dir.filePath(u"Premier.json"_s);
     window->document()->saveAs(first);
-    EXPECT_EQ(window->state().currentFile(), first);
+    EXPECT_EQ(window->state().file().currentFile(), first);
     EXPECT_TRUE(window->windowTitle().startsWith(u"Premier.json[*]"_s));
     const QString second = dir.filePath(u"Second.json"_s);
     window->document()->saveAs(second);
-    EXPECT_EQ(window->state().currentFile(), second);
+    EXPECT_EQ(window->state().file().currentFile(), second);
     EXPECT_TRUE(window->windowTitle().startsWith(u"Second.json[*]"_s));
 }
 
@@ -442,7 +534,7 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
 
 namespace {
 
-QAccessibleInterface *rowNamed(QListWidget *list, const QString &name)
+QAccessibleInterface *rowNamed(QAbstractItemView *list, const QString &name)
 {
     QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
     for (int i = 0; view && i < view->childCount(); ++i) {
@@ -458,27 +550,52 @@ QAccessibleInterface *rowNamed(QListWidget *list, const QString &name)
 TEST_F(EditorWindowTest, SidebarRowsActForAssistiveTechnologiesAsForTheMouse)
 {
     L10n::Scope fr(u"fr"_s);
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    Scenario scenario = named(u"Plan"_s, 3);
+    QList<Moment> moments = scenario.moments();
+    moments[2].fields.insert(u"title"_s, QString());
+    scenario.setMoments(moments);
+    EditorWindow *window = open(scenario);
     window->show();
     QApplication::processEvents();
     QListWidget *list = window->sidebar()->list();
 
     QAccessibleInterface *analysis = rowNamed(list, u"Analyse"_s);
     ASSERT_TRUE(analysis && analysis->actionInterface());
+    EXPECT_EQ(analysis->role(), QAccessible::ListItem);
     const QStringList actions = analysis->actionInterface()->actionNames();
     ASSERT_FALSE(actions.isEmpty());
     analysis->actionInterface()->doAction(actions.first());
     EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
+    EXPECT_TRUE(analysis->state().selected);
+    QAccessibleInterface *header = rowNamed(list, u"Moments"_s);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->role(), QAccessible::StaticText);
+    EXPECT_TRUE(!header->actionInterface() || header->actionInterface()->actionNames().isEmpty());
 
-    const QString firstId = window->state().scenario().moments().first().id();
-    QAccessibleInterface *moment = rowNamed(list, u"Moment 1"_s);
+    QListView *momentList = window->sidebar()->momentList();
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(momentList);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->childCount(), 3);
+    EXPECT_EQ(view->child(2)->text(QAccessible::Name), u"Sans titre"_s);
+    EXPECT_EQ(view->indexOfChild(view->child(1)), 1);
+    const QRect second = view->child(1)->rect();
+    EXPECT_EQ(view->childAt(second.center().x(), second.center().y()), view->child(1));
+
+    const QString secondId = window->state().scenario().moments().at(1).id();
+    QAccessibleInterface *moment = rowNamed(momentList, u"Moment 2"_s);
     ASSERT_TRUE(moment && moment->actionInterface());
     EXPECT_EQ(moment->role(), QAccessible::Button);
     ASSERT_FALSE(moment->actionInterface()->actionNames().isEmpty());
     moment->actionInterface()->doAction(moment->actionInterface()->actionNames().first());
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return window->state().navigation().focusMoment() == std::optional(firstId); }));
+        [&] { return window->state().navigation().focusMoment() == std::optional(secondId); }));
     EXPECT_EQ(window->state().navigation().pane(), StudioPane::Board);
+
+    // The rows follow the list: a renamed moment is read by its new title.
+    window->state().binding().apply([&](const Scenario &current) {
+        return ScenarioEdits::setMomentField(current, secondId, u"title"_s, u"Synthèse"_s);
+    });
+    EXPECT_EQ(moment->text(QAccessible::Name), u"Synthèse"_s);
 }
 
 } // namespace
@@ -502,12 +619,9 @@ TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
     };
     ASSERT_EQ(selectedTexts(), QStringList{u"Analyse"_s});
 
-    QListWidgetItem *moment = nullptr;
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(Qt::AccessibleTextRole).toString() == u"Moment 1"_s)
-            moment = list->item(i);
-    }
-    ASSERT_TRUE(moment);
+    QListView *moments = window->sidebar()->momentList();
+    const QModelIndex moment = moments->model()->index(0, 0);
+    ASSERT_EQ(moment.data().toString(), u"Moment 1"_s);
     int menus = 0;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -517,11 +631,11 @@ TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
         }
     });
     closer.start(10);
-    const QPoint at = list->visualItemRect(moment).center();
-    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
-    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &menuEvent);
+    const QPoint at = moments->visualRect(moment).center();
+    QTest::mousePress(moments->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(moments->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, moments->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(moments->viewport(), &menuEvent);
     QApplication::processEvents();
     EXPECT_GE(menus, 1);
     EXPECT_EQ(window->state().navigation().pane(), StudioPane::Analysis);
@@ -572,6 +686,38 @@ TEST_F(EditorWindowTest, TextSetThroughAccessibilityReachesTheScenario)
     EXPECT_EQ(window->state().scenario().name(), u"Séquence dite"_s);
     window->state().binding().undoStack()->undo();
     EXPECT_EQ(window->state().scenario().name(), u"Plan"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A Markdown field on any pane opens the expanded editor over its window; its help button
+// opens the help on the formatting topic and leaves the editor open.
+TEST_F(EditorWindowTest, MarkdownFieldsOpenTheEditorWhoseHelpOpensTheFormattingTopic)
+{
+    QStringList opened;
+    EditorWindow::Hooks hooks;
+    hooks.openWindow = [&](const QString &id) { opened.append(id); };
+    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    auto *field = new ExpandableText(u"Consigne"_s, {}, {}, window->detail()->currentWidget());
+    field->setText(u"Lire **attentivement**"_s);
+    window->show();
+    QApplication::processEvents();
+    field->setExpanded(true);
+    QApplication::processEvents();
+    auto *sheet = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->textView()->toPlainText(), u"Lire **attentivement**"_s);
+    HelpCenter::shared().show(HelpTopic::start);
+    sheet->helpButton()->click();
+    EXPECT_EQ(opened, QStringList{u"help"_s});
+    EXPECT_EQ(HelpCenter::shared().topic(), HelpTopic::formatting);
+    EXPECT_EQ(HelpCenter::shared().anchor(), u"mise-en-forme"_s);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->doneButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(field->expanded());
 }
 
 } // namespace

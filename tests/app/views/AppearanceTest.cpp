@@ -3,6 +3,7 @@
 #include "app/style/StudioStyle.h"
 #include "app/views/EditorWindow.h"
 #include "app/views/LumetraApp.h"
+#include "app/views/SidebarMomentDelegate.h"
 #include "export/views/ExportSheet.h"
 #include "model/L10n.h"
 
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,6 +138,26 @@ void expectReadable(QWidget *window, const QString &what)
                                  row.size() * ratio);
                 EXPECT_GE(drawnContrast(image, area), 4.5)
                     << what.toStdString() << ": row " << item->text().toStdString();
+            }
+        }
+        if (auto *view = qobject_cast<QListView *>(widget);
+            view && qobject_cast<SidebarMomentDelegate *>(view->itemDelegate())) {
+            // Moment rows: the number on its badge, the title and the minutes.
+            for (int i = 0; i < view->model()->rowCount(); ++i) {
+                const QModelIndex index = view->model()->index(i, 0);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.rect = view->visualRect(index);
+                const SidebarMomentDelegate::Layout parts =
+                    SidebarMomentDelegate::layout(option, index);
+                const std::pair<const char *, QRect> drawn[] = {
+                    {"number", parts.badge}, {"title", parts.title}, {"minutes", parts.minutes}};
+                for (const auto &[part, rect] : drawn) {
+                    const QRect area(view->viewport()->mapTo(window, rect.topLeft()) * ratio,
+                                     rect.size() * ratio);
+                    EXPECT_GE(drawnContrast(image, area), 4.5)
+                        << what.toStdString() << ": moment row " << i + 1 << ", " << part;
+                }
             }
         }
         if (needed == 0)

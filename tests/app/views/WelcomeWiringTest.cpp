@@ -83,7 +83,7 @@ TEST_F(WelcomeWiringTest, ATemplateFromTheGalleryOpensAsANewScenarioFile)
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->state().scenario().name(), chosen.title());
     EXPECT_EQ(editor->state().scenario().moments(), chosen.scenario.moments());
-    EXPECT_TRUE(editor->state().currentFile().startsWith(folder));
+    EXPECT_TRUE(editor->state().file().currentFile().startsWith(folder));
     EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
 
     // The editor's Help menu carries the help, the licence and the disabled update check.

@@ -1,0 +1,106 @@
+// One keystroke in a moment title, an activity title and the scenario title of an open editor
+// window, with 500 and 2,000 activities, from the edit to the views updated. Run offscreen:
+//   QT_QPA_PLATFORM=offscreen bench_keystroke [--benchmark_repetitions=9]
+// "state" is the edit through the binding with every typed signal handled (sidebar row and
+// header refreshed); "drawn" adds the event loop turn that paints what changed.
+#include "app/DocumentController.h"
+#include "app/ScenarioRules.h"
+#include "app/views/EditorWindow.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Scenario make(int activities)
+{
+    constexpr int perMoment = 20;
+    const QStringList types{u"read"_s,    u"investigate"_s, u"practice"_s, u"produce"_s,
+                            u"discuss"_s, u"collaborate"_s, u"undefined"_s};
+    Scenario scenario = ScenarioEdits::setName(Scenario::blank(), u"Scénario"_s);
+    QList<Moment> moments;
+    for (int made = 0; made < activities;) {
+        Moment moment = Moment::blank(u"Moment %1"_s.arg(moments.size() + 1));
+        QList<Activity> list;
+        for (int i = 0; i < perMoment && made < activities; ++i, ++made) {
+            Activity activity = Activity::blank();
+            activity.fields.insert(u"title"_s, u"Activité %1"_s.arg(made + 1));
+            activity.fields.insert(u"type"_s, types[made % types.size()]);
+            activity.fields.insert(u"duration"_s, 5 + made % 4 * 5);
+            list.append(activity);
+        }
+        moment.setActivities(list);
+        moments.append(moment);
+    }
+    scenario.setMoments(moments);
+    return scenario;
+}
+
+enum class Field { Moment, Activity, Scenario };
+
+void keystroke(benchmark::State &state, Field field, bool drawn)
+{
+    DocumentController controller;
+    const Scenario scenario = make(int(state.range(0)));
+    OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
+    EditorContext context;
+    context.controller = &controller;
+    context.merge = &ScenarioRules::undoMerge;
+    context.sameContent = &ScenarioRules::sameContent;
+    auto *window = new EditorWindow(document, context, {});
+    window->show();
+    QApplication::processEvents();
+    ScenarioBinding &binding = window->state().binding();
+    binding.undoStack()->setUndoLimit(50);
+
+    // A moment and an activity in the middle of the scenario, so lookups walk half the lists.
+    const Moment moment = *scenario.moment(scenario.moments().size() / 2);
+    const QString momentId = moment.id();
+    const QString activityId = moment.activities().at(moment.activities().size() / 2).id();
+    qint64 typed = 0;
+    for (auto _ : state) {
+        const QString text = u"Titre %1"_s.arg(typed++ % 1000);
+        binding.apply([&](const Scenario &current) {
+            switch (field) {
+            case Field::Moment:
+                return ScenarioEdits::setMomentField(current, momentId, u"title"_s, text);
+            case Field::Activity:
+                return ScenarioEdits::setActivityField(current, activityId, u"title"_s, text);
+            case Field::Scenario:
+                break;
+            }
+            return ScenarioEdits::setName(current, text);
+        });
+        if (drawn)
+            QApplication::processEvents();
+    }
+    window->closeForController();
+    delete window;
+}
+
+void args(benchmark::internal::Benchmark *b)
+{
+    b->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(keystroke, moment_title_state, Field::Moment, false)->Apply(args);
+BENCHMARK_CAPTURE(keystroke, moment_title_drawn, Field::Moment, true)->Apply(args);
+BENCHMARK_CAPTURE(keystroke, activity_title_state, Field::Activity, false)->Apply(args);
+BENCHMARK_CAPTURE(keystroke, activity_title_drawn, Field::Activity, true)->Apply(args);
+BENCHMARK_CAPTURE(keystroke, scenario_title_state, Field::Scenario, false)->Apply(args);
+BENCHMARK_CAPTURE(keystroke, scenario_title_drawn, Field::Scenario, true)->Apply(args);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "import/ScenarioTableReader.h"
+#include "import/XMLTree.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace lumetra {
+
+// Word, Excel and HTML documents read through XML trees. Elements and attributes are found by
+// local name whatever their namespace prefix.
+namespace ScenarioOfficeReader {
+
+// Elements among the nodes and below them with the local name, in document order; a listed node
+// is included when it matches, and nested matches are returned too.
+QList<XMLNode> descendants(const QList<XMLNode> &nodes, QStringView localName);
+// Direct child elements with the local name, in order.
+QList<XMLNode> children(const XMLNode &node, QStringView localName);
+// The value of the element's first attribute with the local name; "" when there is none.
+QString attribute(const XMLNode &node, QStringView localName);
+// The texts of the "t" elements below the node (not the node itself), joined with nothing.
+QString textRuns(const XMLNode &node);
+
+// An Office part: decoded as UTF-8 or UTF-16 and checked for declarations as text, then parsed
+// from its stored bytes. Throws ScenarioError.
+XMLTree part(QByteArrayView bytes);
+
+// The rows of the first worksheet whose header carries the scenario table's columns, header
+// first. Throws ScenarioError.
+ScenarioTableReader::Rows spreadsheet(QByteArrayView data);
+
+// Markdown in the layout of the Markdown export, from a .docx package. Throws ScenarioError.
+QString word(QByteArrayView data);
+
+// Markdown in the layout of the Markdown export, from an HTML page. Throws ScenarioError.
+QString html(const QString &text);
+
+} // namespace ScenarioOfficeReader
+} // namespace lumetra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace lumetra {
+
+// The lines that steer the Markdown reader, shared with the Markdown writer so that a field text
+// holding such a line comes back as text instead of changing the document's structure.
+namespace ScenarioTextLines {
+
+// Folded level-two heading names that the reader takes as sections or scenario fields.
+bool isSectionHeading(const QString &name);
+// Table A: the meta key of a scenario heading or list label before the first moment.
+std::optional<QString> scenarioHeading(const QString &name);
+bool isOutcomesHeading(const QString &name);
+// Table B: the labels of an activity's list items.
+bool isActivityLabel(const QString &label);
+// Table C: the scenario list labels.
+bool isMetaLabel(const QString &label);
+
+// A line the reader could take for structure in some place of the document.
+bool steers(QStringView line);
+// The text with each steering line behind a backslash, a Markdown escape; code fences closed
+// inside the text stay as they are, since the reader takes their lines as text.
+QString escaped(const QString &text);
+// The line without its escape when the writer put one there; none for any other line.
+std::optional<QString> unescaped(QStringView line);
+// The start of a fence line ("```" or "~~~"), none for other lines.
+std::optional<QString> fenceMarker(QStringView line);
+
+// Whether "## " + title would be read back as a moment of exactly this title.
+bool isPlainMomentTitle(const QString &title);
+
+} // namespace ScenarioTextLines
+} // namespace lumetra

@@ -1,0 +1,106 @@
+#include "ImportTestSupport.h"
+#include "OfficeTestSupport.h"
+#include "import/ScenarioImporter.h"
+#include "import/ScenarioOfficeReader.h"
+#include "model/L10n.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+namespace {
+
+const QString declarations = u"Ce document HTML contient des déclarations non prises en charge."_s;
+
+QString html(const QString &body)
+{
+    return ScenarioOfficeReader::html(u"<!DOCTYPE html><html><head><title>t</title>"
+                                      u"<style>p{}</style></head><body>"_s +
+                                      body + u"</body></html>"_s);
+}
+
+TEST(HTMLReader, HeadingsAndFactsFollowTheMomentAndActivityFlags)
+{
+    EXPECT_TEXT(html(u"<h1>-</h1><h2>1. Accueil</h2>"
+                     u"<p><strong>Objectifs :</strong> lire<br>écrire</p>"
+                     u"<p><strong>Durée:</strong> 45 min</p>"
+                     u"<h3>Activité 1 Débat</h3><p><strong>Notes:</strong> n</p>"
+                     u"<div class=\"instructions\"><strong>Consignes pour les élèves</strong>"
+                     u"<br>Lisez.</div>"
+                     u"<h4>Bilan</h4><p><strong>Notes:</strong> quote</p>"
+                     u"<h2>Paramètres</h2><p><strong>Notes:</strong> list</p>"
+                     u"<p><strong>1 day =</strong> 6 h</p><h5>Petit</h5><h6>x</h6>"_s),
+                u"# \n\n## 1. Accueil\n\n> Objectifs :\n> lire\n> écrire\n- Durée: 45 min\n"
+                u"### Activité 1 Débat\n\n- Notes: n\n**Consignes pour les élèves**\nLisez.\n"
+                u"### Bilan\n\n> Notes:\n> quote\n## Paramètres\n\n- Notes: list\n"
+                u"- 1 jour = 6 h\n#### Petit\n#### x"_s);
+}
+
+TEST(HTMLReader, ListsContainersInlineTextAndDroppedText)
+{
+    EXPECT_TEXT(html(u"loose text<ul><li>item <em>one</em></li><li><p>inner</p><p>two</p></li></ul>"
+                     u"<table><tr><td>cell text</td><td><p>cell para</p></td></tr></table>"
+                     u"<p>see <a href=\"https://example.org/a\">the page</a> and <a>plain</a></p>"
+                     u"<p><math><semantics><mi>x</mi><annotation encoding=\"application/x-tex\">"
+                     u"x^2</annotation></semantics></math> and "
+                     u"<annotation encoding=\"application/x-tex\">y</annotation></p>"
+                     u"<script>document.write('no')</script><noscript><p>no</p></noscript>"_s),
+                u"- item one\ninner\ntwo\ncell para\nsee [the page](https://example.org/a) and "
+                u"plain\n$x^2$ and $y$"_s);
+}
+
+TEST(HTMLReader, DeclarationsOtherThanTheStandardOnesAreRefused)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString body = u"<html><body><p>ok</p></body></html>"_s;
+    for (const QString &doctype :
+         {u"<!doctype HTML >"_s, u"<!DOCTYPE\n html>"_s,
+          u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+          u"\"http://www.w3.org/TR/html4/strict.dtd\">"_s,
+          u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+          u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"_s,
+          u"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">"_s}) {
+        SCOPED_TRACE(doctype.toStdString());
+        EXPECT_TEXT(ScenarioOfficeReader::html(doctype + body), u"ok"_s);
+    }
+    for (const QString &doctype :
+         {u"<!DOCTYPE html PUBLIC \"-//Example//DTD Mine//EN\" \"mine.dtd\">"_s,
+          u"<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"x\" [<!ENTITY e \"boom\">]>"_s,
+          u"<!DOCTYPE html SYSTEM \"file:///etc/passwd\">"_s, u"<!DOCTYPE html [ ]>"_s,
+          u"<p>&lt;!entity</p><!-- <!Entity x 'y'> -->"_s}) {
+        SCOPED_TRACE(doctype.toStdString());
+        test::expectRefusal([&] { ScenarioOfficeReader::html(doctype + body); }, declarations);
+    }
+}
+
+TEST(HTMLReader, DepthIsCappedAndEmptyPagesAreEmpty)
+{
+    L10n::Scope fr(u"fr"_s);
+    EXPECT_TEXT(ScenarioOfficeReader::html(QString()), QString());
+    EXPECT_TEXT(html(QString()), QString());
+    const auto nested = [](int depth) -> QString {
+        return u"<html><body>"_s + u"<span>"_s.repeated(depth) + u"<p>deep</p>"_s +
+               u"</span>"_s.repeated(depth) + u"</body></html>"_s;
+    };
+    // html, body, the spans, then p: the paragraph sits exactly at the cap, then one past it.
+    EXPECT_TEXT(ScenarioOfficeReader::html(nested(XMLTree::maximumDepth - 3)), u"deep"_s);
+    test::expectRefusal([&] { ScenarioOfficeReader::html(nested(XMLTree::maximumDepth - 2)); },
+                        u"Ce document HTML est illisible ou trop profondément imbriqué."_s);
+    test::expectRefusal([&] { ScenarioOfficeReader::html(nested(50000)); },
+                        u"Ce document HTML est illisible ou trop profondément imbriqué."_s);
+}
+
+TEST(HTMLReader, ImportEntryDecodesThePageAndReadsItsMarkdown)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QByteArray page = "\xEF\xBB\xBF<!DOCTYPE html>\r\n<html><body><h1>Atelier</h1>\r\n"
+                            "<h2>1. Accueil</h2><h3>1.1 Lecture</h3><p><strong>Durée :</strong> "
+                            "20</p><h2>2. Fin</h2></body></html>";
+    const Scenario scenario = ScenarioImporter::decode(page, u"page.HTM"_s);
+    EXPECT_EQ(scenario.name(), u"Atelier"_s);
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Fin"_s}));
+    test::expectRefusal([] { ScenarioImporter::decode("<p>\xe9t\xe9</p>", u"a.html"_s); },
+                        u"Le fichier texte doit être encodé en UTF-8 ou UTF-16."_s);
+}
+
+} // namespace
+} // namespace lumetra

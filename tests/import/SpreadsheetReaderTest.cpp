@@ -1,0 +1,226 @@
+#include "ImportTestSupport.h"
+#include "OfficeTestSupport.h"
+#include "export/ScenarioExporter.h"
+#include "import/ImportValues.h"
+#include "import/ScenarioImporter.h"
+#include "import/ScenarioOfficeReader.h"
+#include "model/L10n.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+namespace {
+
+using Rows = ScenarioTableReader::Rows;
+using test::expectRefusal;
+using test::workbook;
+
+const QString header = u"<row><c t=\"inlineStr\"><is><t>N° de séance</t></is></c>"
+                       u"<c t=\"inlineStr\"><is><t>Titre de la séance</t></is></c></row>"_s;
+const QString noScenario = u"Aucune feuille ne contient les colonnes d’un scénario Lumetra."_s;
+
+Rows read(const QByteArray &xlsx) { return ScenarioOfficeReader::spreadsheet(xlsx); }
+
+TEST(SpreadsheetReader, TakesTheFirstSheetWithBothHeaderGroups)
+{
+    const QString cover = u"<row><c t=\"s\"><v>0</v></c></row>"_s;
+    const QString table = u"<row><c t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+                          u"<row><c><v>1</v></c><c t=\"s\"><v>3</v></c><c t=\"b\"><v>1</v></c>"
+                          u"<c><v>45</v></c></row>"_s;
+    const Rows rows = read(workbook(
+        {cover, table}, {u"Mon scénario"_s, u"SESSION #"_s, u"Session Title"_s, u" Accueil "_s}));
+    EXPECT_EQ(rows, Rows({{u"SESSION #"_s, u"Session Title"_s},
+                          {u"1"_s, u" Accueil "_s, u"1"_s, u"45"_s}}));
+
+    expectRefusal(
+        [&] {
+            read(workbook({u"<row><c t=\"inlineStr\"><is><t>Session title</t></is></c></row>"_s}));
+        },
+        noScenario);
+    // The first row with text is the header, even a title line above the real one.
+    expectRefusal(
+        [&] {
+            read(workbook({u"<row><c t=\"inlineStr\"><is><t>Titre</t></is></c></row>"_s + header}));
+        },
+        noScenario);
+}
+
+TEST(SpreadsheetReader, PlacesCellsByColumnAndDropsRowsWithoutText)
+{
+    const QString sheet =
+        header +
+        u"<row r=\"9\"><c r=\"B9\" t=\"inlineStr\"><is><t>b</t></is></c>"
+        u"<c r=\"D9\"><v>d</v></c><c><v>e</v></c><c r=\"aa9\"><v>aa</v></c></row>"
+        u"<row><c t=\"inlineStr\"><is><t> - </t></is></c><c><v></v></c></row>"
+        u"<row><c r=\"A3\" t=\"inlineStr\"><is><r><t>x</t></r><r><t>y</t></r></is></c></row>"_s;
+    const Rows rows = read(workbook({sheet}));
+    ASSERT_EQ(rows.size(), 3);
+    QStringList second(27);
+    second[1] = u"b"_s;
+    second[3] = u"d"_s;
+    second[4] = u"e"_s;
+    second[26] = u"aa"_s;
+    EXPECT_EQ(rows[1], second);
+    EXPECT_EQ(rows[2], QStringList({u"xy"_s}));
+}
+
+TEST(SpreadsheetReader, RefusesBadCellsWithTheirMessages)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString reference = u"Référence de cellule Excel invalide."_s;
+    const QString columns = u"Colonnes Excel invalides ou trop nombreuses."_s;
+    const QString shared = u"Texte partagé Excel introuvable."_s;
+    struct Case
+    {
+        const char *what;
+        QString row;
+        QString message;
+    };
+    const Case cases[] = {
+        {"four letters", u"<c r=\"AAAA1\"/>"_s, reference},
+        {"row zero", u"<c r=\"A0\"/>"_s, reference},
+        {"no row", u"<c r=\"A\"/>"_s, reference},
+        {"digits first", u"<c r=\"1A\"/>"_s, reference},
+        {"not ASCII", u"<c r=\"É1\"/>"_s, reference},
+        {"beyond the 4,096th column", u"<c r=\"XFD1\"/>"_s, columns},
+        {"first column past the bound", u"<c r=\"FAO1\"/>"_s, columns},
+        {"out of order", u"<c r=\"C1\"/><c r=\"B1\"/>"_s, columns},
+        {"repeated", u"<c r=\"C1\"/><c r=\"C1\"/>"_s, columns},
+        {"shared index past the end", u"<c t=\"s\"><v>3</v></c>"_s, shared},
+        {"negative shared index", u"<c t=\"s\"><v>-1</v></c>"_s, shared},
+        {"shared index not a number", u"<c t=\"s\"><v>1.0</v></c>"_s, shared},
+        {"error cell", u"<c r=\"B2\" t=\"e\"><v>#DIV/0!</v></c>"_s,
+         u"Le classeur contient une cellule en erreur (B2)."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectRefusal(
+            [&] {
+                read(workbook({header + u"<row>"_s + c.row + u"</row>"_s},
+                              {u"a"_s, u"b"_s, u"c"_s}));
+            },
+            c.message);
+    }
+    // FAN is the 4,096th column.
+    EXPECT_EQ(read(workbook({header + u"<row><c r=\"FAN1\"><v>x</v></c></row>"_s}))[1].size(),
+              4096);
+    expectRefusal(
+        [&] { read(workbook({header + u"<row><c t=\"s\"><v>0</v></c></row>"_s}, {}, false)); },
+        shared);
+    expectRefusal(
+        [&] {
+            read(test::package({{"xl/workbook.xml", "<workbook/>"}}));
+        },
+        u"Ce fichier n’est pas un classeur Excel .xlsx reconnu."_s);
+    expectRefusal([&] { read(workbook({header + u"<row><c><v>&x;</v></c></row>"_s})); },
+                  u"Le document contient un fichier XML invalide."_s);
+}
+
+TEST(SpreadsheetReader, FollowsOnlyWorksheetRelationshipsInsideThePackage)
+{
+    const QByteArray sheet = "<worksheet><sheetData>" + header.toUtf8() +
+                             "<row><c><v>1</v></c><c><v>A</v></c></row></sheetData></worksheet>";
+    const auto book = [&](const QByteArray &relationship) -> QByteArray {
+        return test::package(
+            {{"xl/workbook.xml", "<workbook xmlns:r=\"urn:r\"><sheets><sheet r:id=\"rId7\"/>"
+                                 "</sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels", "<Relationships>" + relationship + "</Relationships>"},
+             {"xl/worksheets/sheet1.xml", sheet}});
+    };
+    const QByteArray type = " Type=\"http://x/relationships/worksheet\"";
+    for (const QByteArray target :
+         {"/xl/worksheets/sheet1.xml", "worksheets/sheet1.xml", "worksheets//./sheet1.xml"}) {
+        SCOPED_TRACE(target.constData());
+        EXPECT_EQ(
+            read(book("<Relationship Id=\"rId7\"" + type + " Target=\"" + target + "\"/>")).size(),
+            2);
+    }
+    for (const QByteArray &relationship : QList<QByteArray>{
+             "<Relationship Id=\"rId7\"" + type +
+                 " Target=\"worksheets/sheet1.xml\" TargetMode=\"External\"/>",
+             "<Relationship Id=\"rId7\" Type=\"http://x/chartsheet\" "
+             "Target=\"worksheets/sheet1.xml\"/>",
+             "<Relationship Id=\"rId8\"" + type + " Target=\"worksheets/sheet1.xml\"/>",
+             "<Relationship Id=\"rId7\"" + type + " Target=\"../xl/worksheets/sheet1.xml\"/>"}) {
+        SCOPED_TRACE(relationship.constData());
+        expectRefusal([&] { read(book(relationship)); }, noScenario);
+    }
+}
+
+TEST(SpreadsheetReader, RowAndCellLimitsAtTheirBoundsAndOnePast)
+{
+    L10n::Scope fr(u"fr"_s);
+    // Empty rows count too, over every sheet read.
+    const QString rows = header + u"<row/>"_s.repeated(99'999);
+    EXPECT_EQ(read(workbook({rows})).size(), 1);
+    expectRefusal([&] { read(workbook({rows + u"<row/>"_s})); },
+                  u"Le classeur contient trop de lignes."_s);
+    expectRefusal(
+        [&] {
+            read(workbook({u"<row/>"_s, rows}));
+        },
+        u"Le classeur contient trop de lignes."_s);
+
+    // 244 rows reaching the last column, then one of 574 cells: 2 + 244 × 4096 + 574.
+    const QString exact =
+        header + u"<row><c r=\"FAN1\"/></row>"_s.repeated(244) + u"<row><c r=\"VB1\"/></row>"_s;
+    EXPECT_EQ(read(workbook({exact})).size(), 1);
+    expectRefusal(
+        [&] { read(workbook({exact + u"<row><c/></row>"_s})); },
+        u"Le classeur contient trop de cellules, y compris les cellules vides intermédiaires."_s);
+}
+
+TEST(SpreadsheetReader, ImportEntryTurnsTheRowsIntoAScenario)
+{
+    const QString sheet =
+        header + u"<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>Accueil</t></is></c></row>"
+                 u"<row><c><v>2</v></c><c t=\"inlineStr\"><is><t>Débat</t></is></c></row>"_s;
+    const Scenario scenario = ScenarioImporter::decode(workbook({sheet}), u"Classeur.XLSX"_s);
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Débat"_s}));
+}
+
+// The export's workbook writer and this reader, on seeded random tables: every cell comes back
+// as written (XML specials, CR and LF, spaces at the ends), rows without text are dropped.
+TEST(SpreadsheetReader, ReadsBackWhatTheWorkbookExportWrites)
+{
+    const QStringList fragments = {u"a"_s, u" "_s, u"<&>"_s, u"\"'"_s, u"\n"_s, u"é"_s,
+                                   u"😀"_s, u"-"_s, u"\t"_s,  u"]]>"_s, u"45"_s, u"\r\n"_s};
+    QRandomGenerator random(106);
+    for (int round = 0; round < 50; ++round) {
+        ScenarioTableReader::Rows table = {{u"N° de séance"_s, u"Titre de la séance"_s}};
+        const int rows = 1 + int(random.bounded(8));
+        for (int r = 0; r < rows; ++r) {
+            QStringList row;
+            const int cells = 1 + int(random.bounded(30));
+            for (int c = 0; c < cells; ++c) {
+                QString cell;
+                const int length = int(random.bounded(4));
+                for (int i = 0; i < length; ++i)
+                    cell += fragments[random.bounded(fragments.size())];
+                row << cell;
+            }
+            table << row;
+        }
+        ScenarioTableReader::Rows expected;
+        for (const QStringList &row : table) {
+            if (std::any_of(row.cbegin(), row.cend(), [](const QString &cell) {
+                    return !ImportValues::cleaned(cell).isEmpty();
+                }))
+                expected << row;
+        }
+        const Rows back = read(ScenarioExporter::workbook(table));
+        ASSERT_EQ(back.size(), expected.size());
+        for (qsizetype r = 0; r < back.size(); ++r) {
+            // The writer may leave out trailing empty cells.
+            QStringList want = expected[r];
+            while (!want.isEmpty() && want.last().isEmpty() && want.size() > back[r].size())
+                want.removeLast();
+            ASSERT_EQ(back[r], want) << "round " << round << ", row " << r;
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,133 @@
+#include "ImportTestSupport.h"
+#include "OfficeTestSupport.h"
+#include "import/ScenarioImporter.h"
+#include "import/ScenarioOfficeReader.h"
+#include "model/L10n.h"
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+namespace {
+
+QString p(const QString &text, const QString &style = {}, const QString &size = {},
+          bool numbered = false)
+{
+    QString properties;
+    if (!style.isEmpty() || numbered) {
+        properties = u"<w:pPr>"_s;
+        if (!style.isEmpty())
+            properties += u"<w:pStyle w:val=\""_s + style + u"\"/>"_s;
+        if (numbered)
+            properties += u"<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"_s;
+        properties += u"<w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>"_s;
+    }
+    const QString runProperties =
+        size.isEmpty() ? QString() : u"<w:rPr><w:sz w:val=\""_s + size + u"\"/></w:rPr>"_s;
+    return u"<w:p>"_s + properties + u"<w:r>"_s + runProperties +
+           u"<w:t xml:space=\"preserve\">"_s + text.toHtmlEscaped() + u"</w:t></w:r></w:p>"_s;
+}
+
+QString cell(const QString &body) { return u"<w:tc>"_s + body + u"</w:tc>"_s; }
+
+QString table(const QList<QStringList> &rows)
+{
+    QString out = u"<w:tbl><w:tblPr/>"_s;
+    for (const QStringList &row : rows) {
+        out += u"<w:tr>"_s;
+        for (const QString &text : row)
+            out += cell(p(text));
+        out += u"</w:tr>"_s;
+    }
+    return out + u"</w:tbl>"_s;
+}
+
+QString word(const QString &body) { return ScenarioOfficeReader::word(test::wordDocument(body)); }
+
+TEST(WordReader, HeadingsByStyleAndSizeMoveTheMomentAndActivityFlags)
+{
+    const QList<QStringList> fields = {{u"Durée"_s}, {u"45"_s}};
+    const QString body =
+        p(u"Mon scénario"_s, u"Title"_s) + p(u"Paramètres"_s, u"Heading1"_s) +
+        p(u"2. Mise en route"_s, u"Heading2"_s) + p(u"Conclusion"_s, u"Heading3"_s) +
+        p(u"Activité 1, Débat"_s, u"Heading3"_s) + p(u"Grand titre"_s, {}, u"32"_s) +
+        p(u"Moyen"_s, {}, u"26"_s) + p(u"Petit"_s, {}, u"23"_s) + p(u"Texte"_s, {}, u"24"_s) +
+        p(u"Überschrift"_s, u"berschrift1"_s) + p(u"Point"_s, {}, {}, true) + p(QString());
+    EXPECT_TEXT(word(body), u"# Mon scénario\n## Paramètres\n## 2. Mise en route\n### Conclusion\n"
+                            u"### Activité 1, Débat\n# Grand titre\n## Moyen\n### Petit\nTexte\n"
+                            u"Überschrift\n- Point\n"_s);
+}
+
+TEST(WordReader, FieldTablesAreListsInActivitiesAndQuotesInMoments)
+{
+    const QString pairs = table({{u"Durée"_s, u"Groupe"_s}, {u"45"_s, u"Binômes"_s}});
+    EXPECT_TEXT(word(p(u"1. Accueil"_s, u"Heading1"_s) + pairs),
+                u"## 1. Accueil\n> Durée:\n> 45\n\n> Groupe:\n> Binômes\n"_s);
+    EXPECT_TEXT(word(p(u"1. Accueil"_s, u"Heading1"_s) + p(u"1.1 Débat"_s, u"Heading2"_s) + pairs),
+                u"## 1. Accueil\n### 1.1 Débat\n- Durée: 45\n\n- Groupe: Binômes\n"_s);
+    // A level-3 heading without a number leaves the activity open; a numbered one closes it.
+    EXPECT_TEXT(
+        word(p(u"1. Accueil"_s, u"Heading1"_s) + p(u"Activity 2"_s, u"Heading3"_s) +
+             p(u"Conclusion"_s, u"Heading3"_s) + table({{u"AIAS"_s, u""_s}, {u"2"_s, u""_s}}) +
+             p(u"2. Suite"_s, u"Heading3"_s) + table({{u"AIAS"_s, u""_s}, {u"3"_s, u""_s}})),
+        u"## 1. Accueil\n### Activity 2\n### Conclusion\n- AIAS: 2\n\n## 2. Suite\n"
+        u"> AIAS:\n> 3\n"_s);
+    // Outside the label set the table is read row by row; odd rows give nothing.
+    EXPECT_EQ(
+        word(table({{u"Lieu"_s, u"Salle"_s, u"Outil"_s, u"Tableau"_s}, {u"a"_s, u"b"_s, u"c"_s}})),
+        u"- Lieu: Salle\n\n- Outil: Tableau\n"_s);
+    EXPECT_TEXT(word(p(u"FieldLabel"_s) + p(u"  Durée  "_s, u"FieldLabel"_s) + p(u"45 min"_s)),
+                u"FieldLabel\n- Durée:\n45 min"_s);
+}
+
+TEST(WordReader, OneColumnTablesAreUnwrappedAndCellsKeepListsAndBreaks)
+{
+    const QString layout =
+        u"<w:tbl><w:tr>"_s + cell(p(u"2. Étude"_s, u"Heading1"_s) + p(u"Corps"_s)) +
+        u"</w:tr><w:tr>"_s + cell(u"<w:sdt/>"_s + p(u"Suite"_s)) + u"</w:tr></w:tbl>"_s;
+    EXPECT_TEXT(word(layout), u"## 2. Étude\nCorps\nSuite"_s);
+
+    const QString run = u"<w:p><w:r><w:t>un</w:t><w:br/><w:t>deux</w:t><w:tab/><w:t>trois</w:t>"
+                        u"<w:cr/><w:delText>effacé</w:delText><w:instrText>PAGE</w:instrText>"
+                        u"</w:r></w:p>"_s;
+    EXPECT_TEXT(word(run), u"un\ndeux\ttrois\n"_s);
+    const QString listCell = u"<w:tbl><w:tr>"_s + cell(p(u"Consignes"_s)) +
+                             cell(p(u"lire"_s, {}, {}, true) + p(u"écrire"_s, {}, {}, true)) +
+                             u"</w:tr></w:tbl>"_s;
+    EXPECT_TEXT(word(listCell), u"- Consignes: - lire\n- écrire\n"_s);
+}
+
+TEST(WordReader, RefusesWhatIsNotAWordDocument)
+{
+    L10n::Scope fr(u"fr"_s);
+    test::expectRefusal(
+        [] {
+            ScenarioOfficeReader::word(test::package({{"xl/workbook.xml", "<workbook/>"}}));
+        },
+        u"Ce fichier n’est pas un document Word .docx reconnu."_s);
+    test::expectRefusal(
+        [] {
+            ScenarioOfficeReader::word(test::package({{"word/document.xml", "<document/>"}}));
+        },
+        u"Le document Word est vide."_s);
+    test::expectRefusal(
+        [] {
+            ScenarioOfficeReader::word(test::package(
+                {{"word/document.xml", "<!DOCTYPE d [<!ENTITY e \"x\">]><d><body/></d>"}}));
+        },
+        u"Les déclarations d’entités XML ne sont pas acceptées."_s);
+    EXPECT_TEXT(word(QString()), QString());
+}
+
+TEST(WordReader, ImportEntryReadsTheMarkdownItWrites)
+{
+    const QString body =
+        p(u"Atelier d’écriture"_s, u"Title"_s) + p(u"1. Accueil"_s, u"Heading1"_s) +
+        p(u"1.1 Tour de table"_s, u"Heading2"_s) + table({{u"Durée"_s, u""_s}, {u"20"_s, u""_s}}) +
+        p(u"2. Rédaction"_s, u"Heading1"_s);
+    const Scenario scenario = ScenarioImporter::decode(test::wordDocument(body), u"a.docx"_s);
+    EXPECT_EQ(scenario.name(), u"Atelier d’écriture"_s);
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Rédaction"_s}));
+}
+
+} // namespace
+} // namespace lumetra
