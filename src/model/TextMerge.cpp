@@ -6,7 +6,15 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumetra {
 
@@ -41,17 +49,22 @@ bool plain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
 
 bool allPlain(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return plain(c.unicode()); });
-}
-
-// The token itself when its text is plain; a raw-data string borrows the caller's text, which
-// outlives the merge.
-QString canonicalToken(QStringView token, bool plainText)
-{
-    const QString raw = QString::fromRawData(token.data(), token.size());
-    if (plainText || allPlain(token))
-        return raw;
-    return canonicalKey(raw);
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+#if defined(__SSE2__)
+    // Eight units at once: below U+0300, or in U+2002–U+206F.
+    for (; end - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i low = _mm_subs_epu16(v, _mm_set1_epi16(0x2FF));
+        const __m128i punct = _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x2002)),
+                                             _mm_set1_epi16(0x206F - 0x2002));
+        const __m128i zero = _mm_setzero_si128();
+        if (_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(punct, zero))) != 0xFFFF)
+            return false;
+    }
+#endif
+    return std::all_of(p, end, [](char16_t c) { return plain(c); });
 }
 
 // Canonical equality that normalises only the part where the texts differ.
@@ -90,28 +103,141 @@ struct Sequence
     std::vector<int> ids;
 };
 
+// Ids by canonical token text, in a flat open-addressed table of views: the tokens are views into
+// the caller's texts, which outlive the merge, and only tokens that are not plain get a
+// canonical copy of their own.
 class Interner
 {
 public:
-    explicit Interner(qsizetype expected) { m_ids.reserve(expected); }
+    explicit Interner(qsizetype expected)
+    {
+        size_t capacity = 64;
+        while (capacity < size_t(expected) * 2)
+            capacity *= 2;
+        m_slots.assign(capacity, Slot{0, -1});
+        m_keys.reserve(size_t(expected));
+    }
 
-    Sequence intern(const QList<QStringView> &tokens, bool plainText = false)
+    // With a guide (the base, interned first), a side's token that is the guide's next token
+    // takes its id without a lookup: sides mostly repeat the base.
+    Sequence intern(const QList<QStringView> &tokens, bool plainText = false,
+                    const Sequence *guide = nullptr)
     {
         Sequence s;
         s.views.assign(tokens.begin(), tokens.end());
-        s.ids.reserve(tokens.size());
+        s.ids.reserve(size_t(tokens.size()));
+        if (!guide && plainText) {
+            // A batch of hashes first, so that the table's lines are fetched while they are used.
+            constexpr qsizetype kBatch = 16;
+            size_t hashes[kBatch];
+            for (qsizetype at = 0; at < tokens.size(); at += kBatch) {
+                const qsizetype count = std::min(kBatch, tokens.size() - at);
+                for (qsizetype i = 0; i < count; ++i) {
+                    hashes[i] = hashOf(tokens[at + i]);
+                    __builtin_prefetch(&m_slots[hashes[i] & (m_slots.size() - 1)]);
+                }
+                for (qsizetype i = 0; i < count; ++i)
+                    noteBase(s, id(tokens[at + i], hashes[i]));
+            }
+            return s;
+        }
+        size_t next = 0;
         for (QStringView t : tokens) {
-            const QString key = canonicalToken(t, plainText);
-            auto it = m_ids.constFind(key);
-            if (it == m_ids.constEnd())
-                it = m_ids.insert(key, int(m_ids.size()));
-            s.ids.push_back(it.value());
+            if (guide && next < guide->views.size() && guide->views[next] == t) {
+                s.ids.push_back(guide->ids[next++]);
+                continue;
+            }
+            const int found = id(t, plainText);
+            if (!guide) {
+                noteBase(s, found);
+                continue;
+            }
+            s.ids.push_back(found);
+            if (size_t(found) < m_basePosition.size() && m_basePosition[size_t(found)] >= 0)
+                next = size_t(m_basePosition[size_t(found)]) + 1;
+            else
+                ++next;
         }
         return s;
     }
 
 private:
-    QHash<QString, int> m_ids;
+    void noteBase(Sequence &s, int found)
+    {
+        s.ids.push_back(found);
+        m_basePosition.resize(m_keys.size(), -1);
+        int &at = m_basePosition[size_t(found)];
+        at = at == -1 ? int(s.ids.size()) - 1 : -2;
+    }
+
+    struct Slot
+    {
+        size_t hash;
+        int id;
+    };
+
+    int id(QStringView token, bool plainText)
+    {
+        if (plainText || allPlain(token))
+            return id(token);
+        const QString key = canonicalKey(token.toString());
+        const int before = int(m_keys.size());
+        const int found = id(key);
+        if (found == before) {
+            // A new key: keep the canonical text its view points into.
+            m_owned.push_back(key);
+            m_keys.back() = m_owned.back();
+        }
+        return found;
+    }
+
+    // Seeded like QHash, so that crafted texts cannot make every line collide; mixed so that
+    // the index bits depend on the whole hash (similar lines clustered).
+    size_t hashOf(QStringView key) const
+    {
+        return size_t((quint64(qHash(key, m_seed)) * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+
+    int id(QStringView key) { return id(key, hashOf(key)); }
+
+    int id(QStringView key, size_t hash)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.id < 0) {
+                slot = Slot{hash, int(m_keys.size())};
+                m_keys.push_back(key);
+                if (m_keys.size() * 2 > m_slots.size())
+                    grow();
+                return int(m_keys.size()) - 1;
+            }
+            if (slot.hash == hash && m_keys[size_t(slot.id)] == key)
+                return slot.id;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2, Slot{0, -1});
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.id < 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (m_slots[i].id >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = slot;
+        }
+    }
+
+    size_t m_seed = QHashSeed::globalSeed();
+    std::vector<Slot> m_slots;
+    std::vector<QStringView> m_keys;
+    std::deque<QString> m_owned;
+    // Per id: its one position in the base, -1 when absent there, -2 when repeated.
+    std::vector<int> m_basePosition;
 };
 
 // Greedy Myers O(ND): marks removed base positions and inserted other positions. False when
@@ -124,40 +250,58 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
     removed.assign(size_t(n), 0);
     inserted.assign(size_t(m), 0);
     const qsizetype maxD = std::min(n + m, TextMerge::maxEditDistance);
-    const qsizetype off = maxD + 1;
-    std::vector<qsizetype> v(size_t(2 * maxD + 3), 0);
-    // Furthest points of every finished step d, for diagonals -d, -d+2, ..., d.
-    std::vector<qsizetype> trace;
-    trace.reserve(size_t(std::min<qsizetype>(maxD, 32) + 1) *
-                  size_t(std::min<qsizetype>(maxD, 32) + 2) / 2);
-    const auto traced = [&trace](qsizetype d, qsizetype k) {
-        return trace[size_t(d * (d + 1) / 2 + (k + d) / 2)];
+    // Row d holds the furthest x of step d on diagonals -d, -d+2, ..., d; the rows are kept
+    // for reading the script back. They live in blocks that grow geometrically, so that a
+    // long trace is never copied. Token counts fit an int (the ids do).
+    std::vector<std::unique_ptr<std::int32_t[]>> blocks;
+    std::vector<std::int32_t *> rows;
+    rows.reserve(size_t(std::min<qsizetype>(maxD, 64) + 1));
+    size_t blockSize = 0, blockUsed = 0;
+    const auto newRow = [&](size_t size) {
+        if (blocks.empty() || blockUsed + size > blockSize) {
+            blockSize = std::max(size, std::max<size_t>(1024, blockSize * 2));
+            blocks.emplace_back(new std::int32_t[blockSize]);
+            blockUsed = 0;
+        }
+        std::int32_t *row = blocks.back().get() + blockUsed;
+        blockUsed += size;
+        rows.push_back(row);
+        return row;
     };
+    const int *const pa = a.data();
+    const int *const pb = b.data();
 
     for (qsizetype d = 0; d <= maxD; ++d) {
-        for (qsizetype k = -d; k <= d; k += 2) {
+        std::int32_t *const row = newRow(size_t(d + 1));
+        const std::int32_t *const prev = d ? rows[size_t(d - 1)] : nullptr;
+        for (qsizetype i = 0; i <= d; ++i) {
+            const qsizetype k = 2 * i - d;
+            // Diagonal k - 1 of the previous step is at i - 1, diagonal k + 1 at i.
             qsizetype x;
-            if (k == -d || (k != d && v[size_t(off + k - 1)] < v[size_t(off + k + 1)]))
-                x = v[size_t(off + k + 1)];
+            if (d == 0)
+                x = 0;
+            else if (i == 0 || (i != d && prev[i - 1] < prev[i]))
+                x = prev[i];
             else
-                x = v[size_t(off + k - 1)] + 1;
+                x = qsizetype(prev[i - 1]) + 1;
             qsizetype y = x - k;
-            while (x < n && y < m && a[size_t(x)] == b[size_t(y)]) {
+            while (x < n && y < m && pa[x] == pb[y]) {
                 ++x;
                 ++y;
             }
-            v[size_t(off + k)] = x;
+            row[i] = std::int32_t(x);
             if (x < n || y < m)
                 continue;
 
             // Read the script back from the end.
             qsizetype cx = n, cy = m;
             for (qsizetype e = d; e > 0; --e) {
+                const std::int32_t *const before = rows[size_t(e - 1)];
                 const qsizetype ck = cx - cy;
-                const bool down =
-                    ck == -e || (ck != e && traced(e - 1, ck - 1) < traced(e - 1, ck + 1));
+                const qsizetype at = (ck + e) / 2;
+                const bool down = ck == -e || (ck != e && before[at - 1] < before[at]);
                 const qsizetype pk = down ? ck + 1 : ck - 1;
-                const qsizetype px = traced(e - 1, pk);
+                const qsizetype px = before[(pk + e - 1) / 2];
                 const qsizetype py = px - pk;
                 if (down)
                     inserted[size_t(py)] = 1;
@@ -168,8 +312,6 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
             }
             return true;
         }
-        for (qsizetype k = -d; k <= d; k += 2)
-            trace.push_back(v[size_t(off + k)]);
     }
     return false;
 }
@@ -356,11 +498,33 @@ QList<QStringView> lines(QStringView text)
     QList<QStringView> tokens;
     tokens.reserve(text.size() / 32 + 1);
     qsizetype start = 0;
+    const char16_t *const units = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+#if defined(__SSE2__)
+        // Eight units at once while none is a line end (LF, VT, FF, CR, NEL, LS, PS).
+        while (text.size() - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            const __m128i controls = _mm_cmpeq_epi16(
+                _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x0A)), _mm_set1_epi16(3)),
+                _mm_setzero_si128());
+            const __m128i others =
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x85)),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x2028)),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(0x2029))));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(controls, others));
+            if (mask) {
+                i += std::countr_zero(unsigned(mask)) / 2;
+                break;
+            }
+            i += 8;
+        }
+        if (i >= text.size())
+            break;
+#endif
+        const char16_t c = units[i];
         if (c > 0x0D ? c != 0x85 && c != 0x2028 && c != 0x2029 : c < 0x0A)
             continue;
-        if (c == 0x0D && i + 1 < text.size() && text[i + 1].unicode() == 0x0A)
+        if (c == 0x0D && i + 1 < text.size() && units[i + 1] == 0x0A)
             ++i;
         tokens.append(text.mid(start, i + 1 - start));
         start = i + 1;
@@ -407,8 +571,8 @@ std::optional<QList<QStringView>> merge3(const QList<QStringView> &base,
 {
     Interner interner(base.size() + local.size() / 4 + remote.size() / 4);
     const Sequence b = interner.intern(base);
-    const Sequence l = interner.intern(local);
-    const Sequence r = interner.intern(remote);
+    const Sequence l = interner.intern(local, false, &b);
+    const Sequence r = interner.intern(remote, false, &b);
     const auto merged = mergeSequences(b, l, r);
     if (!merged)
         return std::nullopt;
@@ -432,8 +596,8 @@ std::optional<QString> merge(const QString &base, const QString &local, const QS
         const QList<QStringView> baseTokens = cut(base);
         Interner interner(baseTokens.size() + baseTokens.size() / 4);
         const Sequence b = interner.intern(baseTokens, plainBase);
-        const Sequence l = interner.intern(cut(local), plainLocal);
-        const Sequence r = interner.intern(cut(remote), plainRemote);
+        const Sequence l = interner.intern(cut(local), plainLocal, &b);
+        const Sequence r = interner.intern(cut(remote), plainRemote, &b);
         if (const auto merged = mergeSequences(b, l, r))
             return join(*merged);
     }

@@ -135,3 +135,111 @@ TEST(TextMerge, SameTextNormalisesOnlyWhereTheTextsDiffer)
         EXPECT_EQ(TextMerge::sameText(c.b, c.a), c.same);
     }
 }
+
+namespace {
+
+class Random
+{
+public:
+    explicit Random(quint64 seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ULL + 1)
+    {
+    }
+    int below(int n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % quint64(n));
+    }
+
+private:
+    quint64 m_state;
+};
+
+// The line cut by one code unit at a time.
+QStringList plainLines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029))
+            continue;
+        if (c == 0x0D && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        out.append(text.mid(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < text.size())
+        out.append(text.mid(start));
+    return out;
+}
+
+} // namespace
+
+TEST(TextMerge, LinesCutLikeACharacterByCharacterScan)
+{
+    const char16_t alphabet[] = {u'a',      u'\u00e9', u'\u2019', u'\u0301', u'\n',
+                                 u'\r',     u'\u000b', u'\u000c', u'\u0085', u'\u2028',
+                                 u'\u2029', u'\u0009', u'\u2027', u'\u0084', u'\u000e'};
+    for (quint64 seed = 1; seed <= 400; ++seed) {
+        Random random(seed);
+        QString text;
+        const int length = random.below(70);
+        for (int i = 0; i < length; ++i) {
+            // Long plain runs between the line ends, so that whole blocks are skipped too.
+            const int pick = random.below(40);
+            text += pick < int(std::size(alphabet)) ? QChar(alphabet[pick]) : QChar(u'x');
+        }
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(texts(TextMerge::lines(text)), plainLines(text));
+    }
+}
+
+// Sides that delete base lines and insert lines of their own, in segments between unique
+// anchors, never both in one segment nor in neighbouring ones: every base line a side kept is
+// matched, so the merge must apply both sides whatever the repeated lines and canonical forms.
+TEST(TextMerge, SeparateEditsAmongRepeatedLinesMergeCleanly)
+{
+    const QString body[] = {u"\n"_s, u"cafe\u0301\n"_s, u"le\n"_s, u"\n"_s, u"la\n"_s};
+    for (quint64 seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        Random random(seed);
+        QString base, local, remote, merged;
+        int fresh = 0;
+        const int segments = 2 + random.below(40);
+        int lastEdited = -2;
+        for (int s = 0; s < segments; ++s) {
+            QStringList lines{u"ancre %1\n"_s.arg(s)};
+            for (int i = random.below(5); i > 0; --i)
+                lines.append(body[random.below(int(std::size(body)))]);
+            const QString original = lines.join(QString());
+            base += original;
+            int side = s - lastEdited >= 2 ? random.below(3) : 0; // 1 local, 2 remote
+            QString edited;
+            if (side) {
+                for (const QString &line : lines) {
+                    if (random.below(3) == 0)
+                        edited += u"nouveau %1\n"_s.arg(fresh++);
+                    if (random.below(3) != 0 || line.startsWith(u"ancre"))
+                        edited += line;
+                }
+                if (edited == original)
+                    edited += u"nouveau %1\n"_s.arg(fresh++);
+                lastEdited = s;
+            }
+            // The unedited side may hold the base's decomposed lines precomposed.
+            QString same = original;
+            if (random.below(2))
+                same.replace(u"cafe\u0301"_s, u"caf\u00e9"_s);
+            local += side == 1 ? edited : same;
+            remote += side == 2 ? edited : original;
+            merged += side ? edited : original;
+        }
+        // A side without changes gives the other side as it stands.
+        if (remote == base)
+            merged = local;
+        const std::optional<QString> result = TextMerge::merge(base, local, remote);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, merged);
+    }
+}

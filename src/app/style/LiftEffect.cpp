@@ -126,32 +126,34 @@ void LiftEffect::draw(QPainter *painter)
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    auto drawShadow = [&](const Shadow &shadow, QImage &cached, QSize &cachedSize,
-                          qreal &cachedRadius) {
+    auto drawShadow = [&](const Shadow &shadow, ShadowCache &cache) {
         if (shadow.opacity <= 0)
             return;
-        // The outline of a card does not change while hovering: its blurred mask is reused.
-        if (cached.isNull() || cachedSize != pixmap.size() || cachedRadius != shadow.radius) {
-            cached = blurredMask(pixmap, shadow.radius * dpr);
-            cachedSize = pixmap.size();
-            cachedRadius = shadow.radius;
+        // The outline of a card does not change while hovering or while its content redraws:
+        // its blurred mask, and the mask tinted at an opacity, are reused.
+        if (cache.mask.isNull() || cache.size != pixmap.size() || cache.radius != shadow.radius) {
+            cache.mask = blurredMask(pixmap, shadow.radius * dpr);
+            cache.size = pixmap.size();
+            cache.radius = shadow.radius;
+            cache.tinted = QImage();
         }
-        const int pad = (cached.width() - pixmap.width()) / 2;
-        QImage tinted(cached.size(), QImage::Format_ARGB32_Premultiplied);
-        tinted.fill(Qt::transparent);
-        {
-            QPainter tp(&tinted);
-            tp.drawImage(0, 0, cached);
+        if (cache.tinted.isNull() || cache.opacity != shadow.opacity) {
+            cache.tinted = QImage(cache.mask.size(), QImage::Format_ARGB32_Premultiplied);
+            cache.tinted.fill(Qt::transparent);
+            QPainter tp(&cache.tinted);
+            tp.drawImage(0, 0, cache.mask);
             tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted.rect(), QColor(0, 0, 0, int(std::round(255 * shadow.opacity))));
+            tp.fillRect(cache.tinted.rect(),
+                        QColor(0, 0, 0, int(std::round(255 * shadow.opacity))));
+            cache.opacity = shadow.opacity;
         }
+        const int pad = (cache.tinted.width() - pixmap.width()) / 2;
         painter->drawImage(QPointF(offset.x() - pad + shadow.offset.x() * dpr,
                                    offset.y() - pad + shadow.offset.y() * dpr),
-                           tinted);
+                           cache.tinted);
     };
-    drawShadow(m_base, m_mask, m_maskSize, m_maskRadius);
-    qreal liftRadiusCache = liftRadius;
-    drawShadow(lifted, m_liftMask, m_liftMaskSize, liftRadiusCache);
+    drawShadow(m_base, m_baseCache);
+    drawShadow(lifted, m_liftCache);
 
     const qreal s = scale();
     const QPointF centre = QRectF(offset, QSizeF(pixmap.size())).center();

@@ -41,13 +41,19 @@ protected:
 private:
     QImage blurredMask(const QPixmap &source, qreal radius);
 
+    struct ShadowCache
+    {
+        QSize size;
+        qreal radius = -1;
+        QImage mask;
+        qreal opacity = -1;
+        QImage tinted;
+    };
+
     Shadow m_base;
     qreal m_lift = 0;
-    QSize m_maskSize;
-    qreal m_maskRadius = -1;
-    QImage m_mask;
-    QSize m_liftMaskSize;
-    QImage m_liftMask;
+    ShadowCache m_baseCache;
+    ShadowCache m_liftCache;
 };
 
 } // namespace lumetra

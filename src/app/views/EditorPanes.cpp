@@ -1,8 +1,12 @@
 #include "app/views/EditorPanes.h"
 
+#include "app/EditorNavigation.h"
 #include "app/views/BoardHeader.h"
 #include "app/views/Placeholder.h"
 #include "board/views/ScenarioBoard.h"
+#include "panels/views/ChronologyView.h"
+#include "panels/views/LearningAnalysis.h"
+#include "panels/views/ParametersView.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -85,11 +89,14 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
     case StudioPane::Board:
         return std::make_unique<BoardPane>(context);
     case StudioPane::Settings:
-        return std::make_unique<WidgetPane>(Placeholder::pane(u"settings"_s));
+        return std::make_unique<WidgetPane>(new ParametersView(context.binding));
     case StudioPane::Analysis:
-        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"analysis"_s)));
+        return std::make_unique<WidgetPane>(page(new LearningAnalysis(context.binding)));
     case StudioPane::Chronology:
-        return std::make_unique<WidgetPane>(page(Placeholder::pane(u"chronology"_s)));
+        return std::make_unique<WidgetPane>(page(new ChronologyView(
+            context.binding, [&navigation = context.navigation](const QString &momentId) {
+                navigation.reveal(momentId);
+            })));
     case StudioPane::Assistant:
         return std::make_unique<WidgetPane>(Placeholder::pane(u"assistant"_s));
     }
