@@ -201,6 +201,7 @@ QCoro::Task<HttpHead> HttpTransfer::head()
         const qint64 length = m_reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
         head.expectedContentLength = ok ? length : -1;
     }
+    m_expectedLength = head.expectedContentLength;
     co_return head;
 }
 
@@ -209,9 +210,21 @@ QCoro::Task<std::optional<QByteArray>> HttpTransfer::nextChunk()
     while (true) {
         if (m_cancelled || (m_token && m_token->isCancelled()))
             throw CancellationError();
-        if (m_reply && m_reply->bytesAvailable() > 0)
-            co_return m_reply->readAll();
+        if (m_reply && m_reply->bytesAvailable() > 0) {
+            QByteArray chunk = m_reply->readAll();
+            m_delivered += chunk.size();
+            co_return chunk;
+        }
         throwIfFailed();
+        // A connection closed before the declared length is a broken transfer, however the
+        // network layer reported its end: a partial body is never a success.
+        if (m_finished && m_expectedLength >= 0 && m_delivered != m_expectedLength && m_reply &&
+            !m_reply->hasRawHeader("Content-Encoding") &&
+            m_reply->operation() != QNetworkAccessManager::HeadOperation &&
+            m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 204 &&
+            m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 304)
+            throw TransportError(TransportError::Code::CannotConnect,
+                                 L10n::tr(u"La connexion a été interrompue."_s));
         if (m_finished || !m_reply)
             co_return std::nullopt;
         co_await Wake{this};

@@ -83,6 +83,9 @@ private:
     bool m_finished = false;
     bool m_cancelled = false;
     bool m_timedOut = false;
+    // The declared body length, checked against what was read once the reply ends.
+    qint64 m_expectedLength = -1;
+    qint64 m_delivered = 0;
 };
 
 } // namespace lumetra
