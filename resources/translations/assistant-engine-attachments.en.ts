@@ -12,5 +12,7 @@
     <message><source>Document RTF illisible.</source><translation>Unreadable RTF document.</translation></message>
     <message><source>Diapositive %lld</source><translation>Slide %lld</translation></message>
     <message><source>Document joint invalide dans l’historique.</source><translation>Invalid attached document in the history.</translation></message>
+    <message><source>%lld documents au plus par message.</source><translation>At most %lld documents per message.</translation></message>
+    <message><source>« %@ » dépasse la quantité de texte que l’assistant peut lire dans une conversation.</source><translation>“%@” exceeds the amount of text the assistant can read in one conversation.</translation></message>
 </context>
 </TS>
