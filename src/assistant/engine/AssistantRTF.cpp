@@ -78,6 +78,7 @@ QString text(QByteArrayView bytes, std::stop_token stop)
     bool closed = false;
     const qsizetype size = bytes.size();
     qsizetype i = 0;
+    quint32 steps = 0;
     auto put = [&](QChar c) {
         if (pendingSkip > 0) {
             --pendingSkip;
@@ -87,7 +88,7 @@ QString text(QByteArrayView bytes, std::stop_token stop)
             out.append(c);
     };
     while (i < size) {
-        if ((i & 0xFFFF) == 0 && stop.stop_requested())
+        if ((++steps & 0xFFFF) == 0 && stop.stop_requested())
             throw CancellationError();
         const char c = bytes[i];
         if (c == '{') {

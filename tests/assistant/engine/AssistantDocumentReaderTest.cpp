@@ -4,6 +4,7 @@
 #include "export/StoredZip.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "model/UserError.h"
 #include "support/TextPdf.h"
 
 #include <QFile>
@@ -333,6 +334,17 @@ TEST(AssistantRTF, RefusesDamagedAndHostileFiles)
     const QByteArray atLimit =
         "{\\rtf1" + QByteArray(depth, '{') + "x" + QByteArray(depth + 1, '}');
     EXPECT_EQ(AssistantRTF::text(atLimit), u"x"_s);
+}
+
+TEST(AssistantRTF, StopsWhenAsked)
+{
+    std::stop_source source;
+    source.request_stop();
+    const QByteArray long_ = "{\\rtf1 " + QByteArray("a\\par ").repeated(100'000) + "}";
+    EXPECT_THROW(AssistantRTF::text(long_, source.get_token()), CancellationError);
+    EXPECT_THROW(AssistantDocumentReader::document(long_, u"a.rtf"_s, source.get_token()),
+                 CancellationError);
+    EXPECT_EQ(AssistantRTF::text(long_).size(), 200'000);
 }
 
 TEST(AssistantDocument, JsonRoundTripGivesANewId)
