@@ -69,6 +69,11 @@ TEST(AssistantDocumentReader, ReadsRealFilesOfEachFormat)
         {u"pptxgenjs-deck.pptx",
          u"Diapositive 1\nLe cycle de l’eau\n\nDiapositive 2\nÉvaporation\nCondensation\n\n"
          "Diapositive 3\nPrécipitations"_s},
+        // Impress declares a tab stop in every paragraph; a "tab" element counts wherever it
+        // stands.
+        {u"libreoffice-deck.pptx",
+         u"Diapositive 1\n\tLe cycle de l’eau\n\nDiapositive 2\n\tÉvaporation\n\tCondensation\n\n"
+         "Diapositive 3\n\tPrécipitations"_s},
         {u"exceljs-table.xlsx",
          u"Session #\tSession title\tActivity #\tActivity title\tDuration (minutes)\n"
          "1\tAccueil\t1\tTour de table\t15\n2\tRédaction\t1\tPremier jet\t40"_s},
