@@ -1,0 +1,16 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="fr">
+<context>
+    <name>L10n</name>
+    <message><source>Impossible de lancer %@. Vérifiez son installation.</source><translation>%@ could not be started. Check its installation.</translation></message>
+    <message><source>%@ met trop de temps à répondre. Réessayez.</source><translation>%@ is taking too long to respond. Try again.</translation></message>
+    <message><source>La réponse de %@ est trop volumineuse.</source><translation>The response from %@ is too large.</translation></message>
+    <message><source>Installez Claude Code pour connecter votre compte Claude, puis réessayez.</source><translation>Install Claude Code to connect your Claude account, then try again.</translation></message>
+    <message><source>Claude Code n’a pas renvoyé son état de connexion. Mettez-le à jour, puis réessayez.</source><translation>Claude Code did not return its sign-in status. Update it, then try again.</translation></message>
+    <message><source>Claude Code utilise une clé API ou un fournisseur externe. Connectez votre compte Claude pour utiliser cette option.</source><translation>Claude Code is using an API key or an external provider. Connect your Claude account to use this option.</translation></message>
+    <message><source>La connexion Claude n’a pas été terminée. Réessayez dans les réglages.</source><translation>The Claude sign-in was not completed. Try again in the settings.</translation></message>
+    <message><source>Connectez votre compte Claude dans les réglages de l’assistant.</source><translation>Connect your Claude account in the assistant settings.</translation></message>
+    <message><source>Claude Code n’a pas pu préparer la proposition. Vérifiez votre connexion et votre quota, ou mettez Claude Code à jour.</source><translation>Claude Code could not prepare the proposal. Check your connection and your quota, or update Claude Code.</translation></message>
+</context>
+</TS>
