@@ -12,5 +12,14 @@
     <message><source>La connexion Claude n’a pas été terminée. Réessayez dans les réglages.</source><translation>The Claude sign-in was not completed. Try again in the settings.</translation></message>
     <message><source>Connectez votre compte Claude dans les réglages de l’assistant.</source><translation>Connect your Claude account in the assistant settings.</translation></message>
     <message><source>Claude Code n’a pas pu préparer la proposition. Vérifiez votre connexion et votre quota, ou mettez Claude Code à jour.</source><translation>Claude Code could not prepare the proposal. Check your connection and your quota, or update Claude Code.</translation></message>
+    <message><source>Installez %@, puis réessayez.</source><translation>Install %@, then try again.</translation></message>
+    <message><source>Connectez votre compte dans les réglages de l’assistant (%@).</source><translation>Connect your account in the assistant settings (%@).</translation></message>
+    <message><source>%@ a refusé la demande (code %lld). Vérifiez votre connexion, votre quota et la version de l’outil.</source><translation>%@ refused the request (code %lld). Check your connection, your quota and the tool’s version.</translation></message>
+    <message><source>La réponse du service est trop volumineuse.</source><translation>The service’s response is too large.</translation></message>
+    <message><source>Réponse ACP invalide.</source><translation>Invalid ACP response.</translation></message>
+    <message><source>%@ s’est arrêté. Vérifiez son installation et votre connexion.</source><translation>%@ stopped. Check its installation and your connection.</translation></message>
+    <message><source>Version ACP incompatible. Mettez %@ à jour.</source><translation>Incompatible ACP version. Update %@.</translation></message>
+    <message><source>%@ ne propose pas la connexion par compte attendue. Mettez-le à jour et connectez-vous dans son interface officielle.</source><translation>%@ does not offer the expected account sign-in. Update it and sign in through its official interface.</translation></message>
+    <message><source>%@ n’a pas ouvert de conversation.</source><translation>%@ did not open a conversation.</translation></message>
 </context>
 </TS>

@@ -54,12 +54,11 @@ void signalGroup(qint64 pid, int signal)
 
 } // namespace
 
-PrivateWorkDirectory::PrivateWorkDirectory()
+PrivateWorkDirectory::PrivateWorkDirectory(const QString &prefix)
 {
     const QString path =
         QDir(QDir::tempPath())
-            .filePath(u"Lumetra-AI-"_s +
-                      QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+            .filePath(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
         throw systemFileError(path, errno);
     m_path = path;

@@ -33,7 +33,7 @@ class PrivateWorkDirectory
 {
 public:
     // Throws FileError when the folder cannot be made.
-    PrivateWorkDirectory();
+    explicit PrivateWorkDirectory(const QString &prefix = QStringLiteral("Lumetra-AI-"));
     ~PrivateWorkDirectory();
     PrivateWorkDirectory(const PrivateWorkDirectory &) = delete;
     PrivateWorkDirectory &operator=(const PrivateWorkDirectory &) = delete;
