@@ -21,5 +21,9 @@
     <message><source>Version ACP incompatible. Mettez %@ à jour.</source><translation>Incompatible ACP version. Update %@.</translation></message>
     <message><source>%@ ne propose pas la connexion par compte attendue. Mettez-le à jour et connectez-vous dans son interface officielle.</source><translation>%@ does not offer the expected account sign-in. Update it and sign in through its official interface.</translation></message>
     <message><source>%@ n’a pas ouvert de conversation.</source><translation>%@ did not open a conversation.</translation></message>
+    <message><source>La connexion Grok n’a pas été terminée.</source><translation>The Grok sign-in was not completed.</translation></message>
+    <message><source>Aucun modèle fourni par le compte. Mettez l’outil officiel à jour et vérifiez votre abonnement.</source><translation>The account offers no model. Update the official tool and check your subscription.</translation></message>
+    <message><source>Ce modèle n’est plus disponible. Actualisez les modèles dans les réglages.</source><translation>This model is no longer available. Refresh the models in the settings.</translation></message>
+    <message><source>La réponse de %@ est incomplète. Vérifiez votre quota, puis réessayez.</source><translation>The response from %@ is incomplete. Check your quota, then try again.</translation></message>
 </context>
 </TS>

@@ -1,11 +1,13 @@
 // A real Agent Client Protocol agent built on the SDK, for the connection tests.
-// argv[2] picks the behaviour: "normal", "sign-in-required", "crash-mid-turn", "old-protocol".
+// argv[2] picks the behaviour: "normal", "sign-in-required", "crash-mid-turn", "old-protocol",
+// "stops-early".
 import { Readable, Writable } from "node:stream";
 import { agent, ndJsonStream, RequestError, PROTOCOL_VERSION } from "@agentclientprotocol/sdk";
 
 const mode = process.argv[2] ?? "normal";
 const sessions = new Set();
 let model = "fast";
+let effort = "";
 
 const configOptions = () => [
   {
@@ -16,7 +18,18 @@ const configOptions = () => [
     currentValue: model,
     options: [
       { value: "fast", name: "Fast" },
-      { value: "deep", name: "Deep" },
+      { group: "More", name: "More", options: [{ value: "deep", name: "Deep" }, { value: "fast" }] },
+    ],
+  },
+  {
+    id: "thought_level",
+    name: "Thinking",
+    category: "thought_level",
+    type: "select",
+    currentValue: effort || "low",
+    options: [
+      { value: "low", name: "Low" },
+      { value: "medium", name: "Medium" },
     ],
   },
 ];
@@ -46,16 +59,18 @@ const app = agent({ name: "test-agent" })
     };
   })
   .onRequest("session/set_config_option", ({ params }) => {
-    if (params.configId !== "model") throw RequestError.invalidParams("configId");
-    model = params.value;
+    if (params.configId === "model") model = params.value;
+    else if (params.configId === "thought_level") effort = params.value;
+    else throw RequestError.invalidParams("configId");
     return { configOptions: configOptions() };
   })
   .onRequest("session/prompt", async ({ params, client }) => {
     const say = (sessionId, update) => client.notify("session/update", { sessionId, update });
+    if (mode === "stops-early") return { stopReason: "max_tokens" };
     const text = params.prompt.map((block) => block.text ?? "").join("");
     await say(params.sessionId, {
       sessionUpdate: "agent_message_chunk",
-      content: { type: "text", text: `[${model}] ` },
+      content: { type: "text", text: `[${model}${effort ? "/" + effort : ""}] ` },
     });
     await say(params.sessionId, { sessionUpdate: "agent_thought_chunk", content: { type: "text", text: "hidden" } });
     await say("other-session", { sessionUpdate: "agent_message_chunk", content: { type: "text", text: "foreign" } });
