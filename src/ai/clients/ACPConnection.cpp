@@ -185,6 +185,12 @@ ACPConnection::ACPConnection(AIProvider provider, std::optional<QString> executa
     });
     connect(&m_process, &QProcess::readyReadStandardOutput, this,
             [this] { receive(m_process.readAllStandardOutput()); });
+    // A write to an agent that closed its input fails here instead of raising SIGPIPE.
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::WriteError)
+            fail(std::make_exception_ptr(ScenarioError::invalid(L10n::fmt(
+                u"%@ s’est arrêté. Vérifiez son installation et votre connexion."_s, m_service))));
+    });
     connect(&m_process, &QProcess::finished, this, [this] {
         receive(m_process.readAllStandardOutput());
         m_directory.reset();

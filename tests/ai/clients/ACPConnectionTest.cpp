@@ -302,6 +302,26 @@ read l
     EXPECT_EQ(message([&] { test::runTask(std::move(second)); }), u"cancelled"_s);
 }
 
+TEST_F(ACPConnectionTest, LaunchFailuresLeaveNoWorkDirectory)
+{
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
+    SubscriptionCLIClient::setSystemDirectoriesForTesting(QStringList{m_temp.path()});
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_temp.path()));
+    EXPECT_EQ(message([] { ACPConnection connection(AIProvider::antigravity); }),
+              u"Installez Antigravity CLI, puis réessayez."_s);
+    qputenv("PATH", savedPath);
+    SubscriptionCLIClient::setSystemDirectoriesForTesting(std::nullopt);
+    EXPECT_EQ(message([&] {
+                  ACPConnection connection(AIProvider::grok,
+                                           QDir(m_temp.path()).filePath(u"none"_s));
+              }),
+              u"Impossible de lancer Grok Build. Vérifiez son installation."_s);
+    qputenv("TMPDIR", savedTmp);
+    EXPECT_TRUE(QDir(m_temp.path()).entryList({u"Lumetra-ACP-*"_s}, QDir::Dirs).isEmpty());
+}
+
 TEST(SubscriptionCLIClient, ExecutableSearchAndEnvironment)
 {
     QTemporaryDir system;
