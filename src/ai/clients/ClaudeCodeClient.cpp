@@ -55,7 +55,7 @@ std::optional<QString> npmPrefix()
 
 QString message(const QString &french) { return L10n::tr(french); }
 
-// Plain functions: GCC 12 miscompiles string literals inside coroutine bodies.
+// Plain functions: GCC 12 rejects braced lists of string literals in coroutine bodies.
 QCoro::Task<NativeProcessResult> runTool(const QString &tool, QStringList arguments,
                                          QByteArray input, double timeout,
                                          QPointer<CancelToken> token)

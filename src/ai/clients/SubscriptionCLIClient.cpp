@@ -34,7 +34,7 @@ QString programName(AIProvider provider)
     return provider == AIProvider::antigravity ? u"agy"_s : u"grok"_s;
 }
 
-// Plain functions: GCC 12 miscompiles string literals inside coroutine bodies.
+// Plain functions: GCC 12 rejects braced lists of string literals in coroutine bodies.
 QCoro::Task<NativeProcessResult> runSignIn(const QString &tool, QPointer<CancelToken> token)
 {
     return NativeProcessRun::run(tool, {u"login"_s}, {}, signInTimeout,
