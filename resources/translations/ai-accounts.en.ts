@@ -1,0 +1,13 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="fr">
+<context>
+    <name>L10n</name>
+    <message><source>La connexion a expiré. Recommencez.</source><translation>The sign-in timed out. Start again.</translation></message>
+    <message><source>Le retour de connexion local n’est pas disponible. Réessayez.</source><translation>The local sign-in return is not available. Try again.</translation></message>
+    <message><source>Impossible de préparer le retour de connexion.</source><translation>Could not prepare the sign-in return.</translation></message>
+    <message><source>Retour non reconnu.</source><translation>Unrecognized return.</translation></message>
+    <message><source>Ce retour a déjà été reçu. Revenez à Lumetra.</source><translation>This return was already received. Go back to Lumetra.</translation></message>
+    <message><source>Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.</source><translation>Return received. You can go back to Lumetra to finish signing in.</translation></message>
+</context>
+</TS>
