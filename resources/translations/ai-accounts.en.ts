@@ -17,5 +17,14 @@
     <message><source>Le retour ne correspond pas à cette connexion. Recommencez.</source><translation>The return does not match this sign-in. Start again.</translation></message>
     <message><source>La connexion ChatGPT a été refusée ou annulée.</source><translation>The ChatGPT sign-in was refused or cancelled.</translation></message>
     <message><source>ChatGPT n’a pas confirmé l’inscription de cette application.</source><translation>ChatGPT did not confirm the registration of this application.</translation></message>
+    <message><source>Réponse ChatGPT invalide.</source><translation>Invalid ChatGPT response.</translation></message>
+    <message><source>La réponse ChatGPT est trop volumineuse.</source><translation>The ChatGPT response is too large.</translation></message>
+    <message><source>La configuration de connexion ChatGPT n’est pas reconnue.</source><translation>The ChatGPT sign-in configuration is not recognized.</translation></message>
+    <message><source>ChatGPT a renvoyé une connexion incomplète.</source><translation>ChatGPT returned an incomplete sign-in.</translation></message>
+    <message><source>Votre connexion ChatGPT a expiré. Connectez-vous à nouveau.</source><translation>Your ChatGPT sign-in has expired. Sign in again.</translation></message>
+    <message><source>La limite d’utilisation ChatGPT est atteinte. Consultez « Gérer l’utilisation ».</source><translation>The ChatGPT usage limit has been reached. See “Manage usage”.</translation></message>
+    <message><source>ChatGPT a interrompu la proposition. Réessayez ou vérifiez l’accès à votre abonnement.</source><translation>ChatGPT interrupted the suggestion. Try again or check access to your subscription.</translation></message>
+    <message><source>ChatGPT n’autorise pas cette demande. Vérifiez l’accès à votre abonnement dans « Gérer l’utilisation ».</source><translation>ChatGPT does not allow this request. Check access to your subscription in “Manage usage”.</translation></message>
+    <message><source>ChatGPT n’a pas pu traiter la demande (HTTP %lld). Réessayez ou reconnectez votre compte.</source><translation>ChatGPT could not process the request (HTTP %lld). Try again or reconnect your account.</translation></message>
 </context>
 </TS>
