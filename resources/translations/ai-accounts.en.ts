@@ -26,5 +26,6 @@
     <message><source>ChatGPT a interrompu la proposition. Réessayez ou vérifiez l’accès à votre abonnement.</source><translation>ChatGPT interrupted the suggestion. Try again or check access to your subscription.</translation></message>
     <message><source>ChatGPT n’autorise pas cette demande. Vérifiez l’accès à votre abonnement dans « Gérer l’utilisation ».</source><translation>ChatGPT does not allow this request. Check access to your subscription in “Manage usage”.</translation></message>
     <message><source>ChatGPT n’a pas pu traiter la demande (HTTP %lld). Réessayez ou reconnectez votre compte.</source><translation>ChatGPT could not process the request (HTTP %lld). Try again or reconnect your account.</translation></message>
+    <message><source>Les connexions ChatGPT enregistrées sont illisibles.</source><translation>The saved ChatGPT sign-ins cannot be read.</translation></message>
 </context>
 </TS>
