@@ -27,5 +27,10 @@
     <message><source>ChatGPT n’autorise pas cette demande. Vérifiez l’accès à votre abonnement dans « Gérer l’utilisation ».</source><translation>ChatGPT does not allow this request. Check access to your subscription in “Manage usage”.</translation></message>
     <message><source>ChatGPT n’a pas pu traiter la demande (HTTP %lld). Réessayez ou reconnectez votre compte.</source><translation>ChatGPT could not process the request (HTTP %lld). Try again or reconnect your account.</translation></message>
     <message><source>Les connexions ChatGPT enregistrées sont illisibles.</source><translation>The saved ChatGPT sign-ins cannot be read.</translation></message>
+    <message><source>Le flux ChatGPT est trop volumineux.</source><translation>The ChatGPT stream is too large.</translation></message>
+    <message><source>Le flux ChatGPT est invalide.</source><translation>The ChatGPT stream is invalid.</translation></message>
+    <message><source>La proposition ChatGPT est trop volumineuse.</source><translation>The ChatGPT suggestion is too large.</translation></message>
+    <message><source>ChatGPT a interrompu la proposition. Réessayez avec une demande plus courte.</source><translation>ChatGPT interrupted the suggestion. Try again with a shorter request.</translation></message>
+    <message><source>La réponse ChatGPT est incomplète. Aucune proposition n’a été appliquée.</source><translation>The ChatGPT response is incomplete. No suggestion was applied.</translation></message>
 </context>
 </TS>
