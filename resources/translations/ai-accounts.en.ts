@@ -32,5 +32,8 @@
     <message><source>La proposition ChatGPT est trop volumineuse.</source><translation>The ChatGPT suggestion is too large.</translation></message>
     <message><source>ChatGPT a interrompu la proposition. Réessayez avec une demande plus courte.</source><translation>ChatGPT interrupted the suggestion. Try again with a shorter request.</translation></message>
     <message><source>La réponse ChatGPT est incomplète. Aucune proposition n’a été appliquée.</source><translation>The ChatGPT response is incomplete. No suggestion was applied.</translation></message>
+    <message><source>Le flux ChatGPT n’est pas encodé correctement.</source><translation>The ChatGPT stream is not encoded correctly.</translation></message>
+    <message><source>ChatGPT n’a pas renvoyé les modèles disponibles pour ce compte.</source><translation>ChatGPT did not return the models available to this account.</translation></message>
+    <message><source>ChatGPT a renvoyé une réponse illisible (HTTP %lld). Réessayez ; si le problème persiste, vérifiez votre connexion réseau et l’accès à votre abonnement dans « Gérer l’utilisation ».</source><translation>ChatGPT returned an unreadable response (HTTP %lld). Try again; if the problem persists, check your network connection and access to your subscription in “Manage usage”.</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 
+#include "RedirectingAccess.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/L10n.h"
@@ -18,38 +19,7 @@ using test::FakeHttpServer;
 
 namespace {
 
-// The transport seam: requests for the sign-in server's https host go to a local plain-HTTP
-// server, so the product's own https and host rules stay as they are.
-class RedirectingAccess : public QNetworkAccessManager
-{
-public:
-    explicit RedirectingAccess(quint16 port)
-        : m_port(port)
-    {
-        setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        setTransferTimeout(0);
-    }
-    QList<QUrl> asked;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original,
-                                 QIODevice *data) override
-    {
-        asked.append(original.url());
-        QNetworkRequest request = original;
-        QUrl url = original.url();
-        if (url.host() == QUrl(ChatGPTProtocol::issuer()).host()) {
-            url.setScheme(u"http"_s);
-            url.setHost(u"127.0.0.1"_s);
-            url.setPort(m_port);
-            request.setUrl(url);
-        }
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-
-private:
-    quint16 m_port = 0;
-};
+using test::RedirectingAccess;
 
 QUrl onIssuer(const QString &path) { return QUrl(ChatGPTProtocol::issuer() + path); }
 
