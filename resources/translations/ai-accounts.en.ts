@@ -35,5 +35,16 @@
     <message><source>Le flux ChatGPT n’est pas encodé correctement.</source><translation>The ChatGPT stream is not encoded correctly.</translation></message>
     <message><source>ChatGPT n’a pas renvoyé les modèles disponibles pour ce compte.</source><translation>ChatGPT did not return the models available to this account.</translation></message>
     <message><source>ChatGPT a renvoyé une réponse illisible (HTTP %lld). Réessayez ; si le problème persiste, vérifiez votre connexion réseau et l’accès à votre abonnement dans « Gérer l’utilisation ».</source><translation>ChatGPT returned an unreadable response (HTTP %lld). Try again; if the problem persists, check your network connection and access to your subscription in “Manage usage”.</translation></message>
+    <message><source>La connexion ChatGPT enregistrée n’a pas pu être lue dans le Trousseau.</source><translation>The saved ChatGPT sign-in could not be read from the system keyring.</translation></message>
+    <message><source>Les jetons ont été retirés de la session, mais le Trousseau n’a pas pu être mis à jour.</source><translation>The tokens were removed from the session, but the system keyring could not be updated.</translation></message>
+    <message><source>Une connexion ChatGPT est déjà en cours.</source><translation>A ChatGPT sign-in is already in progress.</translation></message>
+    <message><source>Impossible d’ouvrir le navigateur pour connecter ChatGPT.</source><translation>Could not open the browser to connect ChatGPT.</translation></message>
+    <message><source>ChatGPT n’a pas renvoyé d’identité vérifiable.</source><translation>ChatGPT did not return a verifiable identity.</translation></message>
+    <message><source>Ce compte ne correspond pas à la connexion choisie. Utilisez « Autre compte ».</source><translation>This account does not match the chosen sign-in. Use “Other account”.</translation></message>
+    <message><source>Attendez la fin de la connexion ChatGPT en cours.</source><translation>Wait for the current ChatGPT sign-in to finish.</translation></message>
+    <message><source>Connectez ChatGPT et autorisez l’utilisation de votre abonnement dans les réglages.</source><translation>Connect ChatGPT and allow use of your subscription in the settings.</translation></message>
+    <message><source>L’utilisation de votre abonnement ChatGPT n’est pas autorisée. Reconnectez-vous pour l’activer.</source><translation>Use of your ChatGPT subscription is not allowed. Sign in again to enable it.</translation></message>
+    <message><source>L’identité du compte ChatGPT a changé. Reconnectez-vous.</source><translation>The identity of the ChatGPT account has changed. Sign in again.</translation></message>
+    <message><source>Déconnexion locale effectuée. La révocation distante n’a pas été confirmée ; vous pouvez retirer l’accès dans les réglages ChatGPT.</source><translation>Signed out on this computer. The remote revocation was not confirmed; you can remove access in the ChatGPT settings.</translation></message>
 </context>
 </TS>
