@@ -1,6 +1,7 @@
 #include "ai/accounts/ChatGPTAuth.h"
 
 #include "RedirectingAccess.h"
+#include "TestKey.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/ScenarioError.h"
@@ -8,7 +9,11 @@
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 
+#include <QCryptographicHash>
+#include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +239,132 @@ TEST(ChatGPTAuth, SelectionAndHostIdentifier)
     EXPECT_TRUE(host.startsWith(u"urn:uuid:"_s));
     EXPECT_EQ(host, host.toLower());
     EXPECT_EQ(f.auth->hostID(), host);
+}
+
+namespace {
+
+// The browser stand-in: reads the authorization request, queues the server's answers that
+// depend on it (token reply with an ID token for the request's nonce, the signing keys), then
+// follows the redirect to the loopback listener.
+struct FakeBrowser
+{
+    FakeBrowser(Fixture &fixture, QString account = u"sub-new"_s)
+        : f(fixture)
+        , subject(std::move(account))
+    {
+    }
+    Fixture &f;
+    QString subject;
+    QNetworkAccessManager network;
+    QUrl opened;
+    QByteArray callbackReply;
+
+    bool open(const QUrl &url)
+    {
+        opened = url;
+        const QUrlQuery query(url);
+        static const test::Key key(2048);
+        const QString client = u"app-1"_s;
+        const JSONObject claims{{u"iss"_s, ChatGPTProtocol::issuer()},
+                                {u"sub"_s, subject},
+                                {u"aud"_s, client},
+                                {u"exp"_s, double(t0.toSecsSinceEpoch() + 3600)},
+                                {u"nonce"_s, query.queryItemValue(u"nonce"_s)},
+                                {u"email"_s, u"prof@example.test"_s}};
+        const QString idToken = test::signedToken(key, u"k1"_s, claims);
+        f.server.enqueue(json(200, "{\"access_token\":\"at-1\",\"refresh_token\":\"rt-1\","
+                                   "\"id_token\":\"" +
+                                       idToken.toUtf8() +
+                                       "\",\"token_type\":\"Bearer\",\"expires_in\":3600,"
+                                       "\"scope\":\"openid resource.invoke "
+                                       "chatgpt.tokens.use.direct\"}"));
+        const JSONObject jwk{{u"kid"_s, u"k1"_s},
+                             {u"kty"_s, u"RSA"_s},
+                             {u"n"_s, ChatGPTProtocol::base64url(key.n)},
+                             {u"e"_s, ChatGPTProtocol::base64url(key.e)}};
+        f.server.enqueue(
+            json(200, JSONValue(JSONObject{{u"keys"_s, JSONArray{jwk}}}).toJson({false})));
+        QUrl callback(query.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
+        callback.setQuery(u"code=c-1&state="_s + query.queryItemValue(u"state"_s) +
+                          u"&client_id="_s + client);
+        QTimer::singleShot(0, &network, [this, callback] {
+            QNetworkReply *reply = network.get(QNetworkRequest(callback));
+            QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply] {
+                callbackReply = reply->readAll();
+                reply->deleteLater();
+            });
+        });
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
+{
+    Fixture f(3600);
+    FakeBrowser browser(f);
+    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    f.server.enqueue(json(200, discoveryJSON()));
+    test::runTask(f.auth->signIn(false, false));
+
+    const QUrlQuery asked(browser.opened);
+    EXPECT_EQ(asked.queryItemValue(u"client_id"_s), u"dynamic_agent_client"_s);
+    EXPECT_EQ(asked.queryItemValue(u"code_challenge_method"_s), u"S256"_s);
+    EXPECT_TRUE(asked.queryItemValue(u"ext_agent_host_id"_s, QUrl::FullyDecoded)
+                    .startsWith(u"urn:uuid:"_s));
+    EXPECT_EQ(browser.callbackReply,
+              "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.");
+
+    const QUrlQuery exchange(QString::fromLatin1(f.server.requests().at(1).body));
+    EXPECT_EQ(exchange.queryItemValue(u"grant_type"_s), u"authorization_code"_s);
+    EXPECT_EQ(exchange.queryItemValue(u"code"_s), u"c-1"_s);
+    EXPECT_EQ(exchange.queryItemValue(u"client_id"_s), u"app-1"_s);
+    // The verifier sent is the one whose challenge the browser carried.
+    const QString verifier = exchange.queryItemValue(u"code_verifier"_s);
+    EXPECT_EQ(ChatGPTProtocol::base64url(
+                  QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)),
+              asked.queryItemValue(u"code_challenge"_s));
+    EXPECT_EQ(f.server.requests().at(2).target, "/jwks");
+
+    ASSERT_TRUE(f.auth->activeAccount());
+    EXPECT_EQ(*f.auth->activeAccount(),
+              (ChatGPTAccountInfo{u"app-1"_s, u"prof@example.test"_s, true, true}));
+    EXPECT_EQ(f.auth->accounts().size(), 3);
+    EXPECT_FALSE(f.auth->signingIn());
+    const ChatGPTVault saved = ChatGPTVault::decode(f.stored.toUtf8());
+    EXPECT_EQ(saved.pendingClientID, std::nullopt);
+    EXPECT_EQ(saved.selected()->refreshToken, u"rt-1"_s);
+    EXPECT_EQ(test::runTask(f.auth->bearerToken()), u"at-1"_s);
+}
+
+TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
+{
+    Fixture f(3600);
+    FakeBrowser browser(f, u"someone-else"_s);
+    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    f.server.enqueue(json(200, discoveryJSON()));
+    // The browser answers with client app-1, so the saved registration must be that client for
+    // the identity check to be reached.
+    ChatGPTVault vault = ChatGPTVault::decode(f.stored.toUtf8());
+    vault.store(registration(u"app-1"_s, 3600));
+    vault.selectedClientID = u"app-1"_s;
+    f.stored = QString::fromUtf8(vault.encode());
+    Fixture *fixture = &f;
+    fixture->auth = std::make_unique<ChatGPTAuth>(
+        &f.settings, ChatGPTOAuthClient(AISessionConfiguration{&f.access, nullptr, 1.0}),
+        [fixture](const QString &) { return fixture->stored; },
+        [fixture](const QString &text, const QString &) { fixture->stored = text; });
+    f.auth->setClock([] { return t0; });
+    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    const QString before = f.stored;
+    try {
+        test::runTask(f.auth->signIn(true, false));
+        ADD_FAILURE();
+    } catch (const UserError &error) {
+        EXPECT_EQ(error.message(), u"Ce compte ne correspond pas à la connexion choisie. "
+                                   u"Utilisez « Autre compte »."_s);
+    }
+    EXPECT_EQ(f.stored, before);
+    EXPECT_FALSE(f.auth->signingIn());
 }

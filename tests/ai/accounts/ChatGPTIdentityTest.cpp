@@ -1,15 +1,12 @@
 #include "ai/accounts/ChatGPTIdentity.h"
 
+#include "TestKey.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "model/JSONValue.h"
 #include "model/UserError.h"
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
-
 using namespace lumetra;
 using namespace Qt::StringLiterals;
 
@@ -22,51 +19,7 @@ const QString issuer = u"https://auth.example.test"_s;
 const QString client = u"client-1"_s;
 const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
 
-// A real RSA key pair made once, so the signatures are OpenSSL's own.
-struct Key
-{
-    EVP_PKEY *pkey = nullptr;
-    QByteArray n, e;
-
-    explicit Key(int bits)
-    {
-        pkey = EVP_RSA_gen(unsigned(bits));
-        BIGNUM *bn = nullptr, *be = nullptr;
-        EVP_PKEY_get_bn_param(pkey, OSSL_PKEY_PARAM_RSA_N, &bn);
-        EVP_PKEY_get_bn_param(pkey, OSSL_PKEY_PARAM_RSA_E, &be);
-        n.resize(BN_num_bytes(bn));
-        e.resize(BN_num_bytes(be));
-        BN_bn2bin(bn, reinterpret_cast<unsigned char *>(n.data()));
-        BN_bn2bin(be, reinterpret_cast<unsigned char *>(e.data()));
-        BN_free(bn);
-        BN_free(be);
-    }
-    ~Key() { EVP_PKEY_free(pkey); }
-
-    QByteArray sign(const QByteArray &input) const
-    {
-        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, pkey);
-        size_t size = 0;
-        EVP_DigestSign(ctx, nullptr, &size, reinterpret_cast<const unsigned char *>(input.data()),
-                       size_t(input.size()));
-        QByteArray signature(qsizetype(size), '\0');
-        EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(signature.data()), &size,
-                       reinterpret_cast<const unsigned char *>(input.data()), size_t(input.size()));
-        EVP_MD_CTX_free(ctx);
-        return signature.left(qsizetype(size));
-    }
-
-    JSONObject jwk(const QString &kid) const
-    {
-        return JSONObject{{u"kid"_s, kid},
-                          {u"kty"_s, u"RSA"_s},
-                          {u"use"_s, u"sig"_s},
-                          {u"alg"_s, u"RS256"_s},
-                          {u"n"_s, ChatGPTProtocol::base64url(n)},
-                          {u"e"_s, ChatGPTProtocol::base64url(e)}};
-    }
-};
+using test::Key;
 
 const Key &mainKey()
 {
