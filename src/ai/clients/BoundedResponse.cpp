@@ -29,6 +29,11 @@ QCoro::Task<Body> data(const HttpRequest &request, const AISessionConfiguration 
             throwTooLarge();
         body.data.append(*chunk);
     }
+    // A connection cut before the declared length is a broken transfer, never a short body.
+    if (body.head.expectedContentLength >= 0 &&
+        qint64(body.data.size()) < body.head.expectedContentLength)
+        throw TransportError(TransportError::Code::CannotConnect,
+                             L10n::tr(u"Réponse réseau invalide."_s));
     co_return body;
 }
 
