@@ -31,7 +31,9 @@ constexpr qint64 kReadBuffer = 1 << 20;
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    // Qt reports an HTTP 400 answer as ProtocolInvalidOperationError; it is a status all the same.
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 TransportError transportFailure(QNetworkReply::NetworkError error, const QString &text)

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+#include <qcoro/qcorotask.h>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace lumetra {
+
+class CancelToken;
+
+// One-shot HTTP/1.1 server on 127.0.0.1 that receives the browser redirect ending an OAuth
+// authorization-code sign-in. One instance per sign-in, never reused. Main-thread object.
+class OAuthLoopback : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int maxConnections = 8;
+    static constexpr qsizetype maxRequestBytes = 16384;
+    static constexpr int connectionSeconds = 10;
+    static constexpr int overallSeconds = 600;
+
+    explicit OAuthLoopback(QObject *parent = nullptr);
+    ~OAuthLoopback() override;
+
+    // Returns "http://127.0.0.1:<port>/auth/callback" once the listener is ready.
+    QCoro::Task<QUrl> start(CancelToken *token = nullptr);
+    // Returns the callback URL exactly as the browser sent its target. One waiter at a time.
+    QCoro::Task<QUrl> waitForCallback(CancelToken *token = nullptr);
+    // May be called at any time, any number of times; a delivered URL stays delivered.
+    void stop(std::exception_ptr error);
+
+    std::optional<QUrl> redirectURI() const { return m_redirectURI; }
+    // Shortens both deadlines so that tests of the 600 s and 10 s limits run in milliseconds.
+    void setTimeScale(double scale) { m_timeScale = scale; }
+
+private:
+    struct Connection
+    {
+        QTcpSocket *socket = nullptr;
+        QByteArray accumulated;
+        bool replying = false;
+        std::function<void()> completion;
+    };
+    struct Result
+    {
+        std::optional<QUrl> url;
+        std::exception_ptr error;
+    };
+    struct Suspend
+    {
+        std::coroutine_handle<> *slot;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { *slot = handle; }
+        void await_resume() const noexcept {}
+    };
+
+    void receive(QTcpSocket *socket);
+    void read(const QUuid &id);
+    void handle(const QString &request, const QUuid &id);
+    void reply(const QString &body, const QByteArray &status, const QUuid &id,
+               std::function<void()> completion = {});
+    void finish(const QUuid &id);
+    void drop(const QUuid &id);
+    void closeListener();
+    int scaledMs(int seconds) const;
+
+    QPointer<QTcpServer> m_listener;
+    std::coroutine_handle<> m_callback;
+    std::optional<Result> m_callbackResult;
+    bool m_callbackAccepted = false;
+    bool m_started = false;
+    std::optional<QUrl> m_redirectURI;
+    QPointer<QTimer> m_timer;
+    QHash<QUuid, Connection> m_connections;
+    double m_timeScale = 1.0;
+};
+
+} // namespace lumetra
