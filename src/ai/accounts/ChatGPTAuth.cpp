@@ -39,7 +39,6 @@ struct ChatGPTAuth::Refresh
     std::optional<ChatGPTCredential> result;
     std::exception_ptr error;
     QList<std::coroutine_handle<>> waiters;
-    std::optional<QCoro::Task<void>> task;
 };
 
 ChatGPTAuth::ChatGPTAuth(QSettings *defaults, ChatGPTOAuthClient client, Read read, Write write,
@@ -322,7 +321,10 @@ QCoro::Task<QString> ChatGPTAuth::bearerToken()
         }
         refresh = std::make_shared<Refresh>();
         m_refreshTask = refresh;
-        refresh->task.emplace(runRefresh(refresh, *selected, *selected->refreshToken));
+        // Not kept: a task dropped while it runs frees its frame when it finishes, and the
+        // frame holds the refresh until then (keeping the task in the refresh was a cycle).
+        [[maybe_unused]] QCoro::Task<void> running =
+            runRefresh(refresh, *selected, *selected->refreshToken);
     }
     std::exception_ptr failure;
     try {
