@@ -35,6 +35,12 @@ ScenarioTableReader::Rows spreadsheet(QByteArrayView data);
 // Markdown in the layout of the Markdown export, from a .docx package. Throws ScenarioError.
 QString word(QByteArrayView data);
 
+// An HTML page whose accepted document types the caller has already taken out: refused when it
+// still declares anything, else parsed. Throws ScenarioError.
+XMLTree htmlTree(const QString &source);
+// Where the page's text starts: its body, else its first element; null for an empty page.
+XMLNode htmlStart(const XMLTree &tree);
+
 // Markdown in the layout of the Markdown export, from an HTML page. Throws ScenarioError.
 QString html(const QString &text);
 

@@ -255,33 +255,36 @@ private:
 
 } // namespace
 
-QString html(const QString &text)
+XMLTree htmlTree(const QString &source)
 {
-    const QString checked = withoutStandardDoctypes(text);
-    const QString upper = checked.toUpper();
+    const QString upper = source.toUpper();
     if (upper.contains(u"<!DOCTYPE") || upper.contains(u"<!ENTITY"))
         throw ScenarioError::invalid(
             L10n::tr(u"Ce document HTML contient des déclarations non prises en charge."_s));
-    XMLTree tree = [&] {
-        try {
-            return XMLTree::fromHtml(checked);
-        } catch (const XMLTree::ParseError &) {
-            throw ScenarioError::invalid(
-                L10n::tr(u"Ce document HTML est illisible ou trop profondément imbriqué."_s));
-        }
-    }();
-    XMLNode start;
-    const QList<XMLNode> bodies = descendants(tree.document().children(), u"body");
-    if (!bodies.isEmpty()) {
-        start = bodies.first();
-    } else {
-        for (const XMLNode &child : tree.document().children()) {
-            if (child.isElement()) {
-                start = child;
-                break;
-            }
-        }
+    try {
+        return XMLTree::fromHtml(source);
+    } catch (const XMLTree::ParseError &) {
+        throw ScenarioError::invalid(
+            L10n::tr(u"Ce document HTML est illisible ou trop profondément imbriqué."_s));
     }
+}
+
+XMLNode htmlStart(const XMLTree &tree)
+{
+    const QList<XMLNode> bodies = descendants(tree.document().children(), u"body");
+    if (!bodies.isEmpty())
+        return bodies.first();
+    for (const XMLNode &child : tree.document().children()) {
+        if (child.isElement())
+            return child;
+    }
+    return {};
+}
+
+QString html(const QString &text)
+{
+    const XMLTree tree = htmlTree(withoutStandardDoctypes(text));
+    const XMLNode start = htmlStart(tree);
     HTMLWalker walker;
     if (!start.isNull())
         walker.walk(start);

@@ -278,30 +278,8 @@ QString html(const QString &text)
                                             QRegularExpression::UseUnicodePropertiesOption);
     QString source = text;
     source.remove(doctype);
-    const QString upper = source.toUpper();
-    if (upper.contains(u"<!DOCTYPE") || upper.contains(u"<!ENTITY"))
-        throw ScenarioError::invalid(
-            L10n::tr(u"Ce document HTML contient des déclarations non prises en charge."_s));
-    XMLTree tree = [&] {
-        try {
-            return XMLTree::fromHtml(source);
-        } catch (const XMLTree::ParseError &) {
-            throw ScenarioError::invalid(
-                L10n::tr(u"Ce document HTML est illisible ou trop profondément imbriqué."_s));
-        }
-    }();
-    const QList<XMLNode> bodies = ScenarioOfficeReader::descendants({tree.document()}, u"body");
-    XMLNode start;
-    if (!bodies.isEmpty()) {
-        start = bodies.first();
-    } else {
-        for (const XMLNode &child : tree.document().children()) {
-            if (child.isElement()) {
-                start = child;
-                break;
-            }
-        }
-    }
+    const XMLTree tree = ScenarioOfficeReader::htmlTree(source);
+    const XMLNode start = ScenarioOfficeReader::htmlStart(tree);
     QString out;
     if (!start.isNull())
         appendHtmlText(start, out);
