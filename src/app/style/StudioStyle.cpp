@@ -185,6 +185,20 @@ const QHash<QString, QString> &symbols()
         {u"write"_s, u"square-pen"_s},
         {u"split"_s, u"columns-2"_s},
         {u"info"_s, u"info"_s},
+        {u"plus.circle.fill"_s, u"circle-plus"_s},
+        {u"minus.circle.fill"_s, u"circle-minus"_s},
+        {u"pencil.circle.fill"_s, u"pencil"_s},
+        {u"arrow.triangle.merge"_s, u"git-merge"_s},
+        {u"doc.text"_s, u"file-text"_s},
+        {u"checkmark"_s, u"check"_s},
+        {u"checkmark.circle"_s, u"circle-check"_s},
+        {u"checkmark.circle.fill"_s, u"circle-check"_s},
+        {u"stop.fill"_s, u"square"_s},
+        {u"arrow.up"_s, u"arrow-up"_s},
+        {u"xmark.circle.fill"_s, u"circle-x"_s},
+        {u"scissors"_s, u"scissors"_s},
+        {u"exclamationmark.triangle.fill"_s, u"triangle-alert"_s},
+        {u"person.text.rectangle"_s, u"id-card"_s},
     };
     return map;
 }
