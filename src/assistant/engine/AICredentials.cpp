@@ -1,0 +1,58 @@
+#include "assistant/engine/AICredentials.h"
+
+#include "ai/accounts/ChatGPTAuth.h"
+#include "ai/clients/CredentialStore.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra::AICredentials {
+
+namespace {
+
+bool isTrimmed(QChar c) { return c == u'/' || c.isSpace(); }
+
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+} // namespace
+
+QString accountName(const AIConfiguration &configuration)
+{
+    QStringView endpoint(configuration.endpoint);
+    while (!endpoint.isEmpty() && isTrimmed(endpoint.front()))
+        endpoint = endpoint.sliced(1);
+    while (!endpoint.isEmpty() && isTrimmed(endpoint.back()))
+        endpoint.chop(1);
+    return configuration.provider + u':' + endpoint;
+}
+
+QCoro::Task<QString> read(AIConfiguration configuration)
+{
+    co_return co_await read(std::move(configuration), ChatGPTAuth::shared());
+}
+
+QCoro::Task<QString> read(AIConfiguration configuration, ChatGPTAuth &chatGPT)
+{
+    const AIProvider provider = configuration.resolvedProvider();
+    if (provider == AIProvider::chatgpt)
+        co_return co_await chatGPT.bearerToken();
+    if (provider == AIProvider::ollama || provider == AIProvider::claude || provider.usesACP())
+        co_return QString();
+    QString key = CredentialStore::read(accountName(configuration));
+    // A key of blanks would only earn an authorisation failure from the provider.
+    if (isBlank(key))
+        key.clear();
+    if (provider.requiresKey() && key.isEmpty())
+        throw ScenarioError::invalid(
+            L10n::fmt(u"Connectez %@ avec votre clé API dans les réglages de l’assistant."_s,
+                      provider.label()));
+    co_return key;
+}
+
+} // namespace lumetra::AICredentials

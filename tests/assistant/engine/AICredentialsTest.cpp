@@ -1,0 +1,165 @@
+#include "assistant/engine/AICredentials.h"
+
+#include "ai/accounts/ChatGPTAuth.h"
+#include "ai/clients/CredentialStore.h"
+#include "model/ScenarioError.h"
+#include "support/MemorySecretStore.h"
+#include "support/RunTask.h"
+
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Keyring
+{
+    Keyring() { CredentialStore::setSecretStore(&store); }
+    ~Keyring() { CredentialStore::setSecretStore(nullptr); }
+    void put(const QString &account, const QByteArray &key)
+    {
+        store.items.insert({QString::fromUtf16(CredentialStore::kService), account}, key);
+    }
+    test::MemorySecretStore store;
+};
+
+// A ChatGPT account object over its own vault text, with no network behind it.
+struct ChatGPT
+{
+    explicit ChatGPT(const QString &vault)
+        : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
+        , auth(
+              &settings, ChatGPTOAuthClient(AISessionConfiguration{&network, nullptr, 1.0}),
+              [vault](const QString &) { return vault; }, [](const QString &, const QString &) {})
+    {
+    }
+    QTemporaryDir dir;
+    QSettings settings;
+    QNetworkAccessManager network;
+    ChatGPTAuth auth;
+};
+
+AIConfiguration configuration(const QString &provider, const QString &endpoint = {})
+{
+    return AIConfiguration{provider, endpoint, u"m"_s, AIEffort::low};
+}
+
+QString failure(const AIConfiguration &configuration, ChatGPTAuth &auth)
+{
+    try {
+        test::runTask(AICredentials::read(configuration, auth));
+    } catch (const UserError &error) {
+        return error.message();
+    }
+    return u"(no error)"_s;
+}
+
+} // namespace
+
+TEST(AICredentials, KeyringAccountNameKeepsRawProviderAndTrimsEndpointEnds)
+{
+    const struct
+    {
+        AIConfiguration configuration;
+        QString account;
+    } cases[] = {
+        {configuration(u"openai"_s, u"https://api.openai.com/v1/ "_s),
+         u"openai:https://api.openai.com/v1"_s},
+        {configuration(u"mistral"_s, u" /https://x.test/a/b//"_s), u"mistral:https://x.test/a/b"_s},
+        {configuration(u"Mon Serveur"_s, u"\thttp://H.test:8080/V1\n"_s),
+         u"Mon Serveur:http://H.test:8080/V1"_s},
+        {configuration(u"lmstudio"_s), u"lmstudio:"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        EXPECT_EQ(AICredentials::accountName(c.configuration), c.account);
+    }
+}
+
+TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
+{
+    Keyring keyring;
+    ChatGPT chatGPT(QString{});
+    keyring.put(u"openai:https://api.openai.com/v1"_s, "sk-openai");
+    keyring.put(u"inconnu:https://h.test"_s, "sk-other");
+    for (const QString &agent : {u"ollama"_s, u"claude"_s, u"antigravity"_s, u"grok"_s})
+        keyring.put(agent + u":"_s, "never read");
+
+    const struct
+    {
+        AIConfiguration configuration;
+        QString key;
+    } cases[] = {
+        {configuration(u"openai"_s, u"https://api.openai.com/v1/ "_s), u"sk-openai"_s},
+        {configuration(u"inconnu"_s, u"https://h.test/"_s), u"sk-other"_s},
+        {configuration(u"inconnu"_s, u"https://autre.test"_s), {}},
+        {configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), {}},
+        {configuration(u"compatible"_s, u"http://localhost:8000"_s), {}},
+        {configuration(u"ollama"_s), {}},
+        {configuration(u"claude"_s), {}},
+        {configuration(u"antigravity"_s), {}},
+        {configuration(u"grok"_s), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.configuration.provider.toStdString());
+        EXPECT_EQ(test::runTask(AICredentials::read(c.configuration, chatGPT.auth)), c.key);
+    }
+}
+
+TEST(AICredentials, KeyProvidersRefuseAMissingOrBlankKey)
+{
+    Keyring keyring;
+    ChatGPT chatGPT(QString{});
+    keyring.put(u"anthropic:https://api.anthropic.com/v1"_s, " \t ");
+    keyring.put(u"lmstudio:http://localhost:1234/v1"_s, "  ");
+    EXPECT_EQ(failure(configuration(u"gemini"_s, u"https://g.test"_s), chatGPT.auth),
+              u"Connectez Gemini (clé API) avec votre clé API dans les réglages de l’assistant."_s);
+    EXPECT_EQ(
+        failure(configuration(u"anthropic"_s, u"https://api.anthropic.com/v1"_s), chatGPT.auth),
+        u"Connectez Claude (clé API) avec votre clé API dans les réglages de l’assistant."_s);
+    // A blank key is not sent to a server that may run without one either.
+    EXPECT_EQ(test::runTask(AICredentials::read(
+                  configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth)),
+              QString());
+}
+
+TEST(AICredentials, KeyringFailurePassesThrough)
+{
+    Keyring keyring;
+    ChatGPT chatGPT(QString{});
+    keyring.store.failWith = -25293;
+    EXPECT_EQ(failure(configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth),
+              u"Lecture du trousseau du système impossible (-25293)."_s);
+    // Providers without a key never reach the keyring.
+    EXPECT_EQ(test::runTask(AICredentials::read(configuration(u"ollama"_s), chatGPT.auth)),
+              QString());
+}
+
+TEST(AICredentials, ChatGPTGivesTheAccountTokenOrTheAccountsOwnError)
+{
+    Keyring keyring;
+    keyring.put(u"chatgpt:"_s, "sk-not-a-token");
+    ChatGPT none(QString{});
+    EXPECT_EQ(
+        failure(configuration(u"chatgpt"_s), none.auth),
+        u"Connectez ChatGPT et autorisez l’utilisation de votre abonnement dans les réglages."_s);
+
+    ChatGPTCredential credential;
+    credential.clientID = u"client"_s;
+    credential.subject = u"sub"_s;
+    credential.accessToken = u"access-token"_s;
+    credential.refreshToken = u"refresh"_s;
+    credential.scopes = {u"chatgpt.tokens.use.direct"_s, u"resource.invoke"_s};
+    credential.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    ChatGPTVault vault;
+    vault.store(credential);
+    vault.selectedClientID = u"client"_s;
+    ChatGPT signedIn(QString::fromUtf8(vault.encode()));
+    EXPECT_EQ(test::runTask(AICredentials::read(configuration(u"chatgpt"_s), signedIn.auth)),
+              u"access-token"_s);
+}
