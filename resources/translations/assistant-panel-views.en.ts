@@ -8,6 +8,7 @@
     <message><source>%lld activité(s) inchangée(s) masquée(s)</source><translation>%lld unchanged activity(ies) hidden</translation></message>
     <message><source>%lld modification(s) proposée(s)</source><translation>%lld proposed change(s)</translation></message>
     <message><source>Afficher seulement les modifications</source><translation>Show only changes</translation></message>
+    <message><source>Afficher tout (%@ caractères)</source><translation>Show all (%@ characters)</translation></message>
     <message><source>Ajouté</source><translation>Added</translation></message>
     <message><source>Aperçu de la proposition</source><translation>Proposal Preview</translation></message>
     <message><source>Appliquer</source><translation>Apply</translation></message>
@@ -19,6 +20,7 @@
     <message><source>Le scénario a été modifié depuis la demande. Seules les modifications proposées seront appliquées ; les changements faits entre-temps sont conservés.</source><translation>The scenario was changed since the request. Only the proposed changes will be applied; the changes made in the meantime are kept.</translation></message>
     <message><source>Modifié</source><translation>Modified</translation></message>
     <message><source>Proposition</source><translation>Proposal</translation></message>
+    <message><source>Réduire</source><translation>Show less</translation></message>
     <message><source>Supprimé</source><translation>Removed</translation></message>
     <message><source>Version actuelle</source><translation>Current version</translation></message>
 </context>
