@@ -1,0 +1,178 @@
+#include "assistant/panel/views/AssistantPromptEditor.h"
+
+#include "app/style/StudioStyle.h"
+#include "assistant/panel/AssistantDraft.h"
+
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+// Twice the padding a line keeps on each side inside the text box.
+constexpr qreal sideAllowance = 10;
+constexpr qreal measuringHeight = 192;
+
+} // namespace
+
+AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_draft(&draft)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(0);
+    setViewportMargins(horizontalInset + int(sideAllowance / 2), verticalInset,
+                       horizontalInset + int(sideAllowance / 2), verticalInset);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
+    setFont(StudioStyle::font(TextStyle::Body));
+    setFixedHeight(int(minimumHeight));
+
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading || !m_draft)
+            return;
+        m_draft->syncFromEditor(toPlainText());
+        reportHeight(width());
+    });
+    connect(&draft, &AssistantDraft::revisionChanged, this, &AssistantPromptEditor::loadDraft);
+    connect(&draft, &AssistantDraft::focusRequested, this, &AssistantPromptEditor::serveFocus);
+    connect(this, &AssistantPromptEditor::heightChanged, this,
+            [this](qreal height) { setFixedHeight(int(height)); });
+    loadDraft();
+}
+
+void AssistantPromptEditor::setPlaceholder(const QString &placeholder)
+{
+    if (placeholderText() == placeholder)
+        return;
+    setPlaceholderText(placeholder);
+    setAccessibleName(placeholder);
+}
+
+void AssistantPromptEditor::setDisabled(bool disabled)
+{
+    if (disabled == m_disabled)
+        return;
+    m_disabled = disabled;
+    setReadOnly(disabled);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, disabled ? StudioStyle::secondary(StudioStyle::appearanceOf(p))
+                                        : StudioStyle::primary(StudioStyle::appearanceOf(p)));
+    setPalette(p);
+}
+
+qreal AssistantPromptEditor::preferredHeight(qreal width) const
+{
+    const QString text = toPlainText();
+    if (text.isEmpty())
+        return minimumHeight;
+    if (text.size() >= unmeasuredLength)
+        return maximumHeight;
+    int lineFeeds = 0;
+    for (QChar c : text) {
+        if (c == u'\n' && ++lineFeeds == unmeasuredLineFeeds)
+            return maximumHeight;
+    }
+    const qreal usable = std::max(width - 2 * horizontalInset - sideAllowance, 40.0);
+    const QFontMetricsF metrics(font());
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, usable, measuringHeight),
+                                            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+    qreal extra = 0;
+    if (text.endsWith(u'\n'))
+        extra = std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+    const qreal height = std::ceil(2 * verticalInset + box.height() + extra);
+    return std::clamp(height, minimumHeight, maximumHeight);
+}
+
+void AssistantPromptEditor::keyPressEvent(QKeyEvent *event)
+{
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || m_composing) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // Ctrl stands where the other platform's Command is, so Ctrl+Return sends too.
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        textCursor().insertText(u"\n"_s);
+        ensureCursorVisible();
+        return;
+    }
+    event->accept();
+    if (m_disabled)
+        return;
+    emit submitRequested();
+}
+
+void AssistantPromptEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    m_composing = !event->preeditString().isEmpty();
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool AssistantPromptEditor::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void AssistantPromptEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (source->hasText())
+        textCursor().insertText(source->text());
+}
+
+void AssistantPromptEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    if (std::abs(width() - m_lastWidth) >= 2) {
+        m_lastWidth = width();
+        reportHeight(m_lastWidth);
+    }
+}
+
+void AssistantPromptEditor::loadDraft()
+{
+    if (!m_draft || toPlainText() == m_draft->text())
+        return;
+    m_loading = true;
+    setPlainText(m_draft->text());
+    m_loading = false;
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    reportHeight(width());
+}
+
+void AssistantPromptEditor::serveFocus()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (!m_disabled && window() && isVisible())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void AssistantPromptEditor::reportHeight(qreal width)
+{
+    if (width <= 0)
+        return;
+    const qreal height = preferredHeight(width);
+    if (std::abs(height - m_lastHeight) < 1)
+        return;
+    m_lastHeight = height;
+    emit heightChanged(height);
+}
+
+} // namespace lumetra
