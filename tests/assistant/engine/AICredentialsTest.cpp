@@ -3,12 +3,9 @@
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/ScenarioError.h"
+#include "support/ChatGPTTestAccount.h"
 #include "support/MemorySecretStore.h"
 #include "support/RunTask.h"
-
-#include <QNetworkAccessManager>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,22 +23,6 @@ struct Keyring
         store.items.insert({QString::fromUtf16(CredentialStore::kService), account}, key);
     }
     test::MemorySecretStore store;
-};
-
-// A ChatGPT account object over its own vault text, with no network behind it.
-struct ChatGPT
-{
-    explicit ChatGPT(const QString &vault)
-        : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
-        , auth(
-              &settings, ChatGPTOAuthClient(AISessionConfiguration{&network, nullptr, 1.0}),
-              [vault](const QString &) { return vault; }, [](const QString &, const QString &) {})
-    {
-    }
-    QTemporaryDir dir;
-    QSettings settings;
-    QNetworkAccessManager network;
-    ChatGPTAuth auth;
 };
 
 AIConfiguration configuration(const QString &provider, const QString &endpoint = {})
@@ -84,7 +65,7 @@ TEST(AICredentials, KeyringAccountNameKeepsRawProviderAndTrimsEndpointEnds)
 TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
 {
     Keyring keyring;
-    ChatGPT chatGPT(QString{});
+    test::ChatGPTTestAccount chatGPT(false);
     keyring.put(u"openai:https://api.openai.com/v1"_s, "sk-openai");
     keyring.put(u"inconnu:https://h.test"_s, "sk-other");
     for (const QString &agent : {u"ollama"_s, u"claude"_s, u"antigravity"_s, u"grok"_s})
@@ -114,7 +95,7 @@ TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
 TEST(AICredentials, KeyProvidersRefuseAMissingOrBlankKey)
 {
     Keyring keyring;
-    ChatGPT chatGPT(QString{});
+    test::ChatGPTTestAccount chatGPT(false);
     keyring.put(u"anthropic:https://api.anthropic.com/v1"_s, " \t ");
     keyring.put(u"lmstudio:http://localhost:1234/v1"_s, "  ");
     EXPECT_EQ(failure(configuration(u"gemini"_s, u"https://g.test"_s), chatGPT.auth),
@@ -131,7 +112,7 @@ TEST(AICredentials, KeyProvidersRefuseAMissingOrBlankKey)
 TEST(AICredentials, KeyringFailurePassesThrough)
 {
     Keyring keyring;
-    ChatGPT chatGPT(QString{});
+    test::ChatGPTTestAccount chatGPT(false);
     keyring.store.failWith = -25293;
     EXPECT_EQ(failure(configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth),
               u"Lecture du trousseau du système impossible (-25293)."_s);
@@ -144,22 +125,12 @@ TEST(AICredentials, ChatGPTGivesTheAccountTokenOrTheAccountsOwnError)
 {
     Keyring keyring;
     keyring.put(u"chatgpt:"_s, "sk-not-a-token");
-    ChatGPT none(QString{});
+    test::ChatGPTTestAccount none(false);
     EXPECT_EQ(
         failure(configuration(u"chatgpt"_s), none.auth),
         u"Connectez ChatGPT et autorisez l’utilisation de votre abonnement dans les réglages."_s);
 
-    ChatGPTCredential credential;
-    credential.clientID = u"client"_s;
-    credential.subject = u"sub"_s;
-    credential.accessToken = u"access-token"_s;
-    credential.refreshToken = u"refresh"_s;
-    credential.scopes = {u"chatgpt.tokens.use.direct"_s, u"resource.invoke"_s};
-    credential.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    ChatGPTVault vault;
-    vault.store(credential);
-    vault.selectedClientID = u"client"_s;
-    ChatGPT signedIn(QString::fromUtf8(vault.encode()));
+    test::ChatGPTTestAccount signedIn(true);
     EXPECT_EQ(test::runTask(AICredentials::read(configuration(u"chatgpt"_s), signedIn.auth)),
               u"access-token"_s);
 }

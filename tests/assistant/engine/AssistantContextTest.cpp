@@ -1,5 +1,6 @@
 #include "assistant/engine/AssistantContext.h"
 
+#include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -20,17 +21,8 @@ const QString invalidExchange = u"Le modèle n’a pas renvoyé un échange vali
 const QString tooLarge = u"L’échange est trop volumineux. Commencez une nouvelle conversation "
                          "ou réduisez le scénario."_s;
 
-JSONObject parseObject(const char *json) { return JSONValue::parse(json).toObject(); }
-
-template <typename F> QString scenarioErrorOf(F &&body)
-{
-    try {
-        body();
-    } catch (const ScenarioError &error) {
-        return error.message();
-    }
-    return u"(no error)"_s;
-}
+using test::scenarioErrorOf;
+JSONObject parseObject(const char *json) { return test::object(json); }
 
 AssistantDocument document(const QString &name, const QString &text, bool truncated)
 {
