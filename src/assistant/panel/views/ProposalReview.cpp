@@ -78,9 +78,12 @@ ProposalReview::ProposalReview(const Scenario &current, const Scenario &proposed
         auto *icon = new FA(u"arrow.triangle.merge"_s, 13);
         icon->setColor(orange);
         row->addWidget(icon, 0, Qt::AlignTop);
+        // The merge lets the proposal win where both sides changed the same value; say so.
         m_stale = new QLabel(L10n::tr(
-            u"Le scénario a été modifié depuis la demande. Seules les modifications proposées "
-            u"seront appliquées\u00a0; les changements faits entre-temps sont conservés."_s));
+            u"Le scénario a été modifié depuis la demande. Vos changements faits entre-temps "
+            u"seront "
+            u"fusionnés avec la proposition\u00a0; là où les deux diffèrent, la proposition "
+            u"l’emporte."_s));
         m_stale->setWordWrap(true);
         QPalette p = m_stale->palette();
         p.setColor(QPalette::WindowText, orange);

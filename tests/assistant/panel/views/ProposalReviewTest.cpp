@@ -146,7 +146,7 @@ TEST(ProposalReview, ListsChangesFiltersBothSidesAndApplies)
               u"%1 modification(s) proposée(s)"_s.arg(diff.lines.size()));
     EXPECT_FALSE(review.changeList()->scrolls());
     ASSERT_NE(review.staleNote(), nullptr);
-    EXPECT_TRUE(review.staleNote()->text().contains(u"conservés"_s));
+    EXPECT_TRUE(review.staleNote()->text().contains(u"la proposition l’emporte"_s));
 
     ASSERT_TRUE(review.onlyChangesToggle()->isChecked());
     EXPECT_TRUE(review.proposedSummary()->onlyChanges());
@@ -194,7 +194,7 @@ TEST(ProposalReview, SpeaksEnglishThroughItsTable)
     const Scenario proposed = parse(proposedJSON);
     ProposalReview review(current, proposed, true, ProposalDiff(current, proposed), [] {});
     EXPECT_EQ(review.staleNote()->text(),
-              u"The scenario was changed since the request. Only the proposed changes will be "
-              u"applied; the changes made in the meantime are kept."_s);
+              u"The scenario was changed since the request. Your changes made in the meantime will "
+              u"be merged with the proposal; where both differ, the proposal wins."_s);
     EXPECT_EQ(review.applyButton()->text(), u"Apply"_s);
 }

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "ai/accounts/ChatGPTVault.h"
+#include "ai/clients/AIConfiguration.h"
+#include "assistant/engine/AssistantReadiness.h"
+#include "assistant/panel/AssistantDraft.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace lumetra {
+
+class AIAccountConnections;
+class AISettingsStore;
+class AssistantComposer;
+class AssistantModel;
+class ChatBubble;
+class IconButton;
+class ProposalReview;
+class ScenarioBinding;
+
+// The stores the panel observes; the application's shared ones unless a test hands its own.
+struct AssistantServices
+{
+    AISettingsStore &settings;
+    AIAccountConnections &accounts;
+
+    static AssistantServices shared();
+};
+
+// The assistant panel of an editor window: header with the service and model menu, the
+// conversation, and the footer with the pending proposal, the composer and the privacy line.
+// A reviewed proposal is written through the binding as one undo step. The window may show two
+// panels (inspector and pane) over its one model; each keeps its own draft and sheets.
+class AssistantView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr auto waitingID = u"assistant-waiting";
+
+    // The chosen file paths; none when the teacher cancelled. Throws UserError on failure.
+    using ChooseFiles = std::function<std::optional<QStringList>(QWidget *parent)>;
+    // The assistant settings, made for the sheet.
+    using SettingsView = std::function<QWidget *(QWidget *parent)>;
+
+    struct Options
+    {
+        bool creationMode = false;
+        std::function<void()> onApplied;
+        ChooseFiles chooseFiles;
+        SettingsView settingsView;
+    };
+
+    AssistantView(AssistantModel &model, ScenarioBinding &binding, AssistantServices services,
+                  Options options, QWidget *parent = nullptr);
+    ~AssistantView() override;
+
+    bool ready() const;
+    QString modelName() const;
+    AssistantDraft &draft() { return m_draft; }
+
+    // The send/stop action of the composer.
+    void submit();
+    void openSettings();
+    void openReview();
+    void openAttach();
+    // The review's apply action: merge, write as one undo step, confirm, close.
+    void applyProposal();
+
+    // The service and model menu, filled as it opens.
+    QMenu *modelMenu() const { return m_menu; }
+    QToolButton *modelMenuButton() const { return m_menuButton; }
+    void fillModelMenu();
+    IconButton *newConversationButton() const { return m_newConversation; }
+    IconButton *settingsButton() const { return m_settingsButton; }
+    QWidget *emptyState() const { return m_empty; }
+    QList<ChatBubble *> bubbles() const;
+    QWidget *documentsSuggestion() const { return m_documents; }
+    QWidget *waitingView() const { return m_waiting; }
+    QLabel *waitingLine() const { return m_waitingLine; }
+    QList<QAbstractButton *> suggestionButtons() const { return m_suggestions; }
+    QAbstractButton *profileHint() const { return m_profileHint; }
+    QWidget *errorRow() const { return m_errorRow; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+    QWidget *proposalCard() const { return m_proposalCard; }
+    QLabel *proposalLabel() const { return m_proposalLabel; }
+    QPushButton *previewButton() const { return m_preview; }
+    QPushButton *discardButton() const { return m_discard; }
+    AssistantComposer *composer() const { return m_composer; }
+    QPushButton *connectHint() const { return m_connectHint; }
+    QWidget *subscriptionLine() const { return m_subscription; }
+    QLabel *privacyLabel() const { return m_privacy; }
+    QDialog *settingsSheet() const { return m_settingsSheet; }
+    QPushButton *settingsSheetButton() const { return m_settingsDone; }
+    ProposalReview *review() const { return m_review; }
+
+private:
+    AssistantAccountFacts facts() const;
+    QWidget *buildHeader();
+    QWidget *buildFooter();
+    QWidget *buildEmptyState();
+    QAbstractButton *suggestion(const QString &title, const QString &prompt, const QString &icon,
+                                std::function<void()> then = {});
+    void chooseDocumentsSuggestion();
+    void refresh();
+    void syncBubbles();
+    void refreshWaiting();
+    void scrollToBottom();
+    void watchChanges();
+    void prepareAccount();
+
+    AssistantModel &m_model;
+    ScenarioBinding &m_binding;
+    AssistantServices m_services;
+    Options m_options;
+    AssistantDraft m_draft;
+
+    QToolButton *m_menuButton = nullptr;
+    QMenu *m_menu = nullptr;
+    IconButton *m_newConversation = nullptr;
+    IconButton *m_settingsButton = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_conversation = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_emptyReady = nullptr;
+    QWidget *m_emptyNotReady = nullptr;
+    QLabel *m_notReadySubtitle = nullptr;
+    QWidget *m_connecting = nullptr;
+    QList<QAbstractButton *> m_suggestions;
+    QAbstractButton *m_profileHint = nullptr;
+    QLabel *m_profileHintLabel = nullptr;
+    QWidget *m_documents = nullptr;
+    QHash<QUuid, ChatBubble *> m_bubbles;
+    QWidget *m_waiting = nullptr;
+    QLabel *m_waitingLine = nullptr;
+    QVBoxLayout *m_waitingRows = nullptr;
+    QWidget *m_waitingSpinnerRow = nullptr;
+    QWidget *m_errorRow = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QWidget *m_proposalCard = nullptr;
+    QLabel *m_proposalLabel = nullptr;
+    QPushButton *m_preview = nullptr;
+    QPushButton *m_discard = nullptr;
+    AssistantComposer *m_composer = nullptr;
+    QPushButton *m_connectHint = nullptr;
+    QWidget *m_subscription = nullptr;
+    QLabel *m_privacy = nullptr;
+    QPointer<QDialog> m_settingsSheet;
+    QPushButton *m_settingsDone = nullptr;
+    QPointer<ProposalReview> m_review;
+
+    // The values the reactions compare with.
+    bool m_lastReady = false;
+    AIConfiguration m_lastConfiguration;
+    bool m_lastSigningIn = false;
+    std::optional<ChatGPTAccountInfo> m_lastAccount;
+    bool m_lastClaudeEnabled = false;
+    qsizetype m_lastMessageCount = 0;
+    QStringList m_lastProgressMoments;
+};
+
+} // namespace lumetra

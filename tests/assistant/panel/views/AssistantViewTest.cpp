@@ -1,0 +1,312 @@
+#include "assistant/panel/views/AssistantView.h"
+
+#include "ai/accounts/AIAccountConnections.h"
+#include "ai/accounts/AISettingsStore.h"
+#include "ai/accounts/ChatGPTAuth.h"
+#include "ai/accounts/ChatGPTOAuthClient.h"
+#include "app/OpenDocument.h"
+#include "app/ScenarioBinding.h"
+#include "app/ScenarioRules.h"
+#include "app/style/IconButton.h"
+#include "assistant/panel/AssistantModel.h"
+#include "assistant/panel/ScriptedRespond.h"
+#include "assistant/panel/views/AssistantComposer.h"
+#include "assistant/panel/views/ChatBubble.h"
+#include "assistant/panel/views/CircleButton.h"
+#include "assistant/panel/views/ProposalReview.h"
+#include "model/ScenarioDocument.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+Scenario scenario(const QString &name, const QString &momentTitle = u"Ouverture"_s,
+                  double minutes = 10)
+{
+    JSONObject activity{{u"id"_s, u"A1"_s}, {u"title"_s, u"Lire"_s}, {u"duration"_s, minutes}};
+    return Scenario(
+        JSONObject{{u"meta"_s, JSONObject{{u"name"_s, name}}},
+                   {u"sessions"_s, JSONArray{JSONObject{{u"id"_s, u"M1"_s},
+                                                        {u"title"_s, momentTitle},
+                                                        {u"activities"_s, JSONArray{activity}}},
+                                             JSONObject{{u"id"_s, u"M2"_s},
+                                                        {u"title"_s, u"Bilan"_s},
+                                                        {u"activities"_s, JSONArray{}}}}}});
+}
+
+Scenario withMomentTitle(const Scenario &s, qsizetype index, const QString &title)
+{
+    Scenario copy = s;
+    Moment moment = *copy.moment(index);
+    moment.fields.insert(u"title"_s, title);
+    copy.setMoment(moment, index);
+    return copy;
+}
+
+struct Panel
+{
+    explicit Panel(bool creationMode = false)
+        : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
+        , store(&settings)
+        , chatgpt(&settings, ChatGPTOAuthClient(AISessionConfiguration{}),
+                  [](const QString &) { return QString(); })
+        , accounts(chatgpt, AIAccountServices{})
+        , model(script.respond(), [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; })
+        , document(ScenarioDocument(scenario(u"Photosynthèse"_s), true, false), QString())
+    {
+        store.selectProvider(AIProvider::ollama);
+        store.selectModel(u"llama3"_s);
+        AssistantView::Options options;
+        options.creationMode = creationMode;
+        options.onApplied = [this] { ++applied; };
+        options.chooseFiles = [this](QWidget *) -> std::optional<QStringList> {
+            ++chooserOpened;
+            return std::nullopt;
+        };
+        view = std::make_unique<AssistantView>(model, binding, AssistantServices{store, accounts},
+                                               options);
+        view->resize(420, 800);
+        view->show();
+    }
+
+    // Types a request and sends it; waits until the scripted turn was called.
+    void send(const QString &text)
+    {
+        const qsizetype before = script.calls.size();
+        view->draft().replace(text, false);
+        view->submit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.calls.size() > before; }));
+    }
+    void answer(const QString &message, std::optional<Scenario> proposal = std::nullopt)
+    {
+        script.answer(script.calls.size() - 1, AssistantReply{message, std::move(proposal)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }));
+    }
+    void settle() { QTest::qWait(1); }
+
+    QTemporaryDir dir;
+    QSettings settings;
+    AISettingsStore store;
+    ChatGPTAuth chatgpt;
+    AIAccountConnections accounts;
+    test::ScriptedRespond script;
+    AssistantModel model;
+    OpenDocument document;
+    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
+    int applied = 0;
+    int chooserOpened = 0;
+    std::unique_ptr<AssistantView> view;
+};
+
+QStringList menuTitles(QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *action : menu->actions())
+        titles.append(action->isSeparator() ? u"—"_s : action->text());
+    return titles;
+}
+
+} // namespace
+
+TEST(AssistantView, EmptyStateFollowsReadinessAndGoesWithTheFirstLine)
+{
+    Panel p;
+    ASSERT_TRUE(p.view->ready());
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    EXPECT_EQ(p.view->suggestionButtons().size(), 4);
+    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Ollama · llama3"_s);
+    EXPECT_EQ(p.view->privacyLabel()->text(),
+              u"Scénario, échanges et documents joints · traités sur cet ordinateur."_s);
+    EXPECT_TRUE(p.view->profileHint()->text().startsWith(u"Enregistrer mon contexte"_s));
+    EXPECT_FALSE(p.view->newConversationButton()->isEnabled());
+
+    p.store.selectModel(QString());
+    EXPECT_FALSE(p.view->ready());
+    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Choisir un modèle…"_s);
+    EXPECT_FALSE(p.view->privacyLabel()->isVisible());
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+    p.store.selectModel(u"llama3"_s);
+
+    p.store.setTeacherProfile(u"Professeure de SVT en 4e"_s);
+    EXPECT_TRUE(p.view->privacyLabel()->text().startsWith(u"Contexte, scénario"_s));
+    EXPECT_EQ(p.view->profileHint()->text(), u"Contexte d’enseignement enregistré · Modifier"_s);
+
+    p.send(u"Bonjour"_s);
+    EXPECT_FALSE(p.view->emptyState()->isVisible());
+    EXPECT_FALSE(p.view->newConversationButton()->isEnabled()); // while busy
+    p.answer(u"Salut"_s);
+    EXPECT_TRUE(p.view->newConversationButton()->isEnabled());
+}
+
+TEST(AssistantView, SuggestionsFillTheComposerAndNeverSend)
+{
+    Panel p;
+    p.view->draft().replace(u"texte tapé"_s, false);
+    const int focus = p.view->draft().focusRequest();
+    QList<QAbstractButton *> suggestions = p.view->suggestionButtons();
+    suggestions[1]->click();
+    EXPECT_TRUE(p.view->draft().text().startsWith(u"Construis un scénario de 55 minutes"_s));
+    EXPECT_EQ(p.view->draft().focusRequest(), focus + 1);
+    EXPECT_TRUE(p.script.calls.isEmpty());
+    EXPECT_EQ(p.chooserOpened, 0);
+
+    // The documents suggestion opens the file chooser only without pending documents.
+    suggestions[0]->click();
+    EXPECT_TRUE(p.view->draft().text().startsWith(u"Crée un scénario pédagogique complet"_s));
+    EXPECT_EQ(p.chooserOpened, 1);
+    EXPECT_TRUE(p.script.calls.isEmpty());
+}
+
+TEST(AssistantView, SendShowsProgressThenReviewAppliesAsOneUndoStep)
+{
+    Panel p;
+    p.send(u"  Améliore le scénario  "_s);
+    EXPECT_EQ(p.script.calls[0].history.last().content.contains(u"Améliore le scénario"_s), true);
+    EXPECT_EQ(p.view->draft().text(), QString());
+    EXPECT_TRUE(p.view->waitingView()->isVisible());
+    EXPECT_FALSE(p.view->waitingLine()->isVisible());
+    EXPECT_FALSE(p.view->modelMenuButton()->isEnabled());
+    EXPECT_EQ(p.view->composer()->sendButton()->icon(), u"stop.fill"_s);
+
+    p.script.calls[0].progress(
+        AssistantProgress{{u"Accueil"_s, u"Expérience"_s, u"Bilan"_s}, {0, 2}});
+    p.settle();
+    ASSERT_TRUE(p.view->waitingLine()->isVisible());
+    EXPECT_EQ(p.view->waitingLine()->text(),
+              u"Plan établi. Rédaction des moments en parallèle : 2 sur 3"_s);
+    EXPECT_EQ(p.view->waitingView()->findChildren<QWidget *>(u"finished"_s).size(), 2);
+
+    const Scenario before = p.binding.scenario();
+    const Scenario proposal = scenario(u"Photosynthèse"_s, u"Accueil des élèves"_s, 20);
+    p.answer(u"Voici une version."_s, proposal);
+    EXPECT_FALSE(p.view->waitingView()->isVisible());
+    ASSERT_TRUE(p.view->proposalCard()->isVisible());
+    EXPECT_EQ(p.view->proposalLabel()->text(), u"Proposition prête : Photosynthèse"_s);
+    EXPECT_EQ(p.view->bubbles().size(), 2);
+
+    p.view->previewButton()->click();
+    ASSERT_NE(p.view->review(), nullptr);
+    EXPECT_EQ(p.view->review()->staleNote(), nullptr);
+    p.view->review()->applyButton()->click();
+    p.settle();
+    EXPECT_EQ(p.binding.scenario(), proposal);
+    EXPECT_EQ(p.applied, 1);
+    EXPECT_EQ(p.view->review(), nullptr);
+    EXPECT_FALSE(p.view->proposalCard()->isVisible());
+    EXPECT_EQ(p.binding.undoStack()->count(), 1);
+    p.binding.undoStack()->undo();
+    EXPECT_EQ(p.binding.scenario(), before);
+}
+
+TEST(AssistantView, ApplyingAfterTheTeacherEditedMergesBothChanges)
+{
+    Panel p;
+    p.send(u"Allonge la première activité"_s);
+    const Scenario proposal = scenario(u"Photosynthèse"_s, u"Ouverture"_s, 25);
+    p.answer(u"Voici."_s, proposal);
+    // The teacher retitles the second moment, which the proposal leaves alone.
+    p.binding.replace(withMomentTitle(p.binding.scenario(), 1, u"Synthèse"_s));
+    p.view->previewButton()->click();
+    ASSERT_NE(p.view->review(), nullptr);
+    ASSERT_NE(p.view->review()->staleNote(), nullptr);
+    p.view->review()->applyButton()->click();
+    p.settle();
+    const Scenario result = p.binding.scenario();
+    EXPECT_EQ(result.moment(1)->fields.value(u"title"_s).toString(), u"Synthèse"_s);
+    EXPECT_EQ(result.activity(0, 0)->duration(), 25);
+    EXPECT_EQ(p.applied, 1);
+}
+
+TEST(AssistantView, DiscardKeepsTheScenarioAndStopStopsKeepingTheDraft)
+{
+    Panel p;
+    p.send(u"Propose"_s);
+    p.answer(u"Voici."_s, scenario(u""_s));
+    EXPECT_EQ(p.view->proposalLabel()->text(), u"Proposition prête : sans titre"_s);
+    const Scenario open = p.binding.scenario();
+
+    // A follow-up runs: "Aperçu" waits, "Écarter" stays and stops it.
+    p.send(u"Raccourcis"_s);
+    EXPECT_FALSE(p.view->previewButton()->isEnabled());
+    EXPECT_TRUE(p.view->discardButton()->isEnabled());
+    p.view->discardButton()->click();
+    p.settle();
+    EXPECT_FALSE(p.model.busy());
+    EXPECT_FALSE(p.view->proposalCard()->isVisible());
+    EXPECT_EQ(p.binding.scenario(), open);
+    EXPECT_EQ(p.model.messages().last().text,
+              u"Proposition écartée. Le scénario ouvert est conservé."_s);
+
+    p.send(u"Encore"_s);
+    p.view->draft().syncFromEditor(u"suite en cours"_s);
+    p.view->composer()->sendButton()->click();
+    p.settle();
+    EXPECT_FALSE(p.model.busy());
+    EXPECT_EQ(p.view->draft().text(), u"suite en cours"_s);
+}
+
+TEST(AssistantView, ChangingTheModelCancelsTheRunningRequest)
+{
+    Panel p;
+    p.send(u"Bonjour"_s);
+    ASSERT_TRUE(p.model.busy());
+    p.store.selectModel(u"mistral"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !p.model.busy(); }));
+    EXPECT_TRUE(p.script.calls[0].cancelled);
+    EXPECT_EQ(p.model.messages().first().text, u"Bonjour"_s);
+}
+
+TEST(AssistantView, MenuHoldsModelsOtherServicesAndTheServiceChoice)
+{
+    Panel p;
+    p.view->fillModelMenu();
+    EXPECT_EQ(menuTitles(p.view->modelMenu()), QStringList{u"Choisir un service…"_s});
+
+    p.store.acceptModels({{u"llama3"_s, {}, u"Llama 3"_s}, {u"qwen"_s, {}, {}}},
+                         p.store.configuration());
+    p.view->fillModelMenu();
+    EXPECT_EQ(menuTitles(p.view->modelMenu()),
+              (QStringList{u"Llama 3"_s, u"qwen"_s, u"—"_s, u"Choisir un service…"_s}));
+    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Ollama · Llama 3"_s);
+    p.view->modelMenu()->actions()[1]->trigger();
+    EXPECT_EQ(p.store.configuration().model, u"qwen"_s);
+}
+
+TEST(AssistantView, SettingsSheetButtonSaysStartOnlyForAReadyCreation)
+{
+    for (bool creation : {false, true}) {
+        SCOPED_TRACE(creation);
+        Panel p(creation);
+        p.view->settingsButton()->click();
+        ASSERT_NE(p.view->settingsSheet(), nullptr);
+        EXPECT_EQ(p.view->settingsSheetButton()->text(), creation ? u"Commencer"_s : u"Terminé"_s);
+        p.store.selectModel(QString());
+        EXPECT_EQ(p.view->settingsSheetButton()->text(), u"Terminé"_s);
+        p.view->settingsSheetButton()->click();
+        p.settle();
+        EXPECT_EQ(p.view->settingsSheet(), nullptr);
+    }
+}
+
+TEST(AssistantView, ConnectHintOnlyAfterLinesWhenTheServiceStopsBeingReady)
+{
+    Panel p;
+    EXPECT_FALSE(p.view->connectHint()->isVisible());
+    p.send(u"Bonjour"_s);
+    p.answer(u"Salut"_s);
+    EXPECT_FALSE(p.view->connectHint()->isVisible());
+    p.store.selectModel(QString());
+    EXPECT_TRUE(p.view->connectHint()->isVisible());
+    EXPECT_FALSE(p.view->emptyState()->isVisible());
+}
