@@ -1,5 +1,6 @@
 #include "assistant/engine/AICredentials.h"
 
+#include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
@@ -13,24 +14,12 @@ namespace lumetra::AICredentials {
 
 namespace {
 
-bool isTrimmed(QChar c) { return c == u'/' || c.isSpace(); }
-
 bool isBlank(const QString &text)
 {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 } // namespace
-
-QString accountName(const AIConfiguration &configuration)
-{
-    QStringView endpoint(configuration.endpoint);
-    while (!endpoint.isEmpty() && isTrimmed(endpoint.front()))
-        endpoint = endpoint.sliced(1);
-    while (!endpoint.isEmpty() && isTrimmed(endpoint.back()))
-        endpoint.chop(1);
-    return configuration.provider + u':' + endpoint;
-}
 
 QCoro::Task<QString> read(AIConfiguration configuration)
 {
@@ -44,7 +33,7 @@ QCoro::Task<QString> read(AIConfiguration configuration, ChatGPTAuth &chatGPT)
         co_return co_await chatGPT.bearerToken();
     if (provider == AIProvider::ollama || provider == AIProvider::claude || provider.usesACP())
         co_return QString();
-    QString key = CredentialStore::read(accountName(configuration));
+    QString key = CredentialStore::read(AISettingsStore::connectionKey(configuration));
     // A key of blanks would only earn an authorisation failure from the provider.
     if (isBlank(key))
         key.clear();

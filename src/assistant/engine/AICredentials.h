@@ -13,10 +13,7 @@ class ChatGPTAuth;
 // nothing. Keeps no state: every call reads the keyring or asks the account again.
 namespace AICredentials {
 
-// The keyring account of a provider's key: the raw provider value, ":" and the endpoint without
-// slashes and blanks at either end.
-QString accountName(const AIConfiguration &configuration);
-
+// The key is the keyring item the settings store it under (AISettingsStore::connectionKey).
 // Main thread. Throws ScenarioError (missing key, keyring failure, the ChatGPT account's own
 // errors); a key of blanks counts as no key.
 QCoro::Task<QString> read(AIConfiguration configuration);

@@ -42,32 +42,14 @@ QString failure(const AIConfiguration &configuration, ChatGPTAuth &auth)
 
 } // namespace
 
-TEST(AICredentials, KeyringAccountNameKeepsRawProviderAndTrimsEndpointEnds)
-{
-    const struct
-    {
-        AIConfiguration configuration;
-        QString account;
-    } cases[] = {
-        {configuration(u"openai"_s, u"https://api.openai.com/v1/ "_s),
-         u"openai:https://api.openai.com/v1"_s},
-        {configuration(u"mistral"_s, u" /https://x.test/a/b//"_s), u"mistral:https://x.test/a/b"_s},
-        {configuration(u"Mon Serveur"_s, u"\thttp://H.test:8080/V1\n"_s),
-         u"Mon Serveur:http://H.test:8080/V1"_s},
-        {configuration(u"lmstudio"_s), u"lmstudio:"_s},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.account.toStdString());
-        EXPECT_EQ(AICredentials::accountName(c.configuration), c.account);
-    }
-}
-
 TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
 {
     Keyring keyring;
     test::ChatGPTTestAccount chatGPT(false);
     keyring.put(u"openai:https://api.openai.com/v1"_s, "sk-openai");
     keyring.put(u"inconnu:https://h.test"_s, "sk-other");
+    keyring.put(u"mistral:https://x.test/a/b"_s, "sk-mistral");
+    keyring.put(u"Mon Serveur:http://H.test:8080/V1"_s, "sk-mine");
     for (const QString &agent : {u"ollama"_s, u"claude"_s, u"antigravity"_s, u"grok"_s})
         keyring.put(agent + u":"_s, "never read");
 
@@ -78,6 +60,10 @@ TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
     } cases[] = {
         {configuration(u"openai"_s, u"https://api.openai.com/v1/ "_s), u"sk-openai"_s},
         {configuration(u"inconnu"_s, u"https://h.test/"_s), u"sk-other"_s},
+        // Slashes and blanks go at both ends only; case and inner slashes stay.
+        {configuration(u"mistral"_s, u" /https://x.test/a/b// "_s), u"sk-mistral"_s},
+        {configuration(u"Mon Serveur"_s, u"http://H.test:8080/V1"_s), u"sk-mine"_s},
+        {configuration(u"Mon Serveur"_s, u"http://h.test:8080/V1"_s), {}},
         {configuration(u"inconnu"_s, u"https://autre.test"_s), {}},
         {configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), {}},
         {configuration(u"compatible"_s, u"http://localhost:8000"_s), {}},

@@ -7,6 +7,19 @@
 
 #include <QString>
 
+#include <ostream>
+
+namespace lumetra {
+
+// Failures show the JSON text rather than bytes.
+inline void PrintTo(const JSONValue &value, std::ostream *out)
+{
+    *out << value.toJson({.pretty = false}).toStdString();
+}
+inline void PrintTo(const JSONObject &value, std::ostream *out) { PrintTo(JSONValue(value), out); }
+
+} // namespace lumetra
+
 namespace lumetra::test {
 
 inline JSONObject object(QByteArrayView json) { return JSONValue::parse(json).toObject(); }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The system prompts, in the interface language (English when it is "en", French otherwise). They
+// name the reply kinds, tools, keys and value lists that the engine reads back, so they change
+// together with it.
+namespace lumetra::AssistantPrompt {
+
+// The system prompt of every step of a conversation turn; `plans` adds the plan reply form, for
+// turns that may have a plan's moments drafted in parallel.
+QString conversation(bool plans);
+// The system prompt of a request that drafts one moment of a plan.
+QString drafting();
+// The teacher's permanent context between tags, to append to a system prompt; empty when the
+// context is blank.
+QString profile(const QString &context);
+
+// Largest teacher context placed in a prompt, in user-perceived characters.
+inline constexpr qsizetype maxProfileCharacters = 4000;
+
+} // namespace lumetra::AssistantPrompt
