@@ -6,17 +6,26 @@
 
 namespace lumetra {
 
+class ScenarioBinding;
+
 // What the editor window lends the expanded Markdown editor: its help button opens the help
-// window on the topic it names. The assistant and co-editor hooks come with those areas.
+// window on the topic it names, and its fields get the field assistant over the window's
+// scenario. The co-editor hook comes with that area.
 class EditorMarkdownHooks : public MarkdownEditorHooks
 {
 public:
-    explicit EditorMarkdownHooks(std::function<void(const QString &windowId)> openWindow);
+    explicit EditorMarkdownHooks(std::function<void(const QString &windowId)> openWindow,
+                                 ScenarioBinding *binding = nullptr);
 
+    // None in a read-only window: a viewer's shared scenario is not sent to an outside
+    // provider.
+    QWidget *createFieldAIButton(const QString &label, const Draft &draft, const QVariant &purpose,
+                                 QWidget *parent) override;
     void openHelp(const QString &topic, const QString &anchor) override;
 
 private:
     std::function<void(const QString &)> m_openWindow;
+    ScenarioBinding *m_binding = nullptr;
 };
 
 } // namespace lumetra

@@ -12,6 +12,7 @@
 #include "app/views/EditorSidebar.h"
 #include "app/views/Placeholder.h"
 #include "app/views/ReadOnlyBanner.h"
+#include "assistant/panel/views/AssistantView.h"
 #include "export/views/ExportSheet.h"
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "model/L10n.h"
@@ -65,7 +66,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     , m_document(document)
     , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
-    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow))
+    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow, &m_state.binding()))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Every Markdown field of the window's panes opens the expanded editor over the window.
@@ -213,6 +214,39 @@ void EditorWindow::buildToolbar()
         });
 }
 
+namespace {
+
+class AssistantPane : public EditorPane
+{
+public:
+    explicit AssistantPane(QWidget *view)
+        : m_view(view)
+    {
+    }
+    QWidget *widget() override { return m_view; }
+
+private:
+    QWidget *m_view = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<EditorPane> EditorWindow::makeAssistantPane()
+{
+    AssistantView::Options options;
+    options.creationMode = m_document && m_document->document().startWithAI;
+    options.onApplied = [this] {
+        if (m_document && m_document->document().startWithAI) {
+            ScenarioDocument flags = m_document->document();
+            flags.startWithAI = false;
+            m_document->setFlags(flags);
+        }
+        m_state.navigation().setPane(StudioPane::Board);
+    };
+    return std::make_unique<AssistantPane>(new AssistantView(
+        *m_assistant, m_state.binding(), AssistantServices::shared(), std::move(options)));
+}
+
 void EditorWindow::buildStudio()
 {
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -234,15 +268,30 @@ void EditorWindow::buildStudio()
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 
+    if (m_hooks.assistantRespond) {
+        m_assistant =
+            std::make_unique<AssistantModel>(m_hooks.assistantRespond, m_hooks.assistantCredential);
+        m_assistant->setReadOnly(m_state.readOnly());
+        connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, m_assistant.get(),
+                &AssistantModel::setReadOnly);
+    }
     const PaneContext context{m_state.binding(), m_state.navigation()};
     for (StudioPane pane : allStudioPanes) {
-        std::unique_ptr<EditorPane> made =
-            m_hooks.makePane ? m_hooks.makePane(pane, context) : EditorPanes::make(pane, context);
+        std::unique_ptr<EditorPane> made;
+        if (pane == StudioPane::Assistant && m_assistant && !m_hooks.makePane)
+            made = makeAssistantPane();
+        else
+            made = m_hooks.makePane ? m_hooks.makePane(pane, context)
+                                    : EditorPanes::make(pane, context);
         m_detail->addWidget(made->widget());
         m_panes[pane] = std::move(made);
     }
 
-    m_inspector = Placeholder::pane(u"assistantInspector"_s, m_splitter);
+    if (m_assistant)
+        m_inspector = new AssistantView(*m_assistant, m_state.binding(),
+                                        AssistantServices::shared(), {}, m_splitter);
+    else
+        m_inspector = Placeholder::pane(u"assistantInspector"_s, m_splitter);
     m_inspector->setMinimumWidth(inspectorMinimumWidth);
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspector->setVisible(m_state.navigation().showAssistant());

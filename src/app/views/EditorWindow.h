@@ -4,6 +4,7 @@
 #include "app/EditorPane.h"
 #include "app/EditorState.h"
 #include "app/views/EditorMarkdownHooks.h"
+#include "assistant/panel/AssistantModel.h"
 #include "library/OrganizationStore.h"
 
 #include <QMainWindow>
@@ -43,6 +44,9 @@ public:
         std::function<void(const QString &windowId)> closeWindow;
         // Makes the window's panes; EditorPanes::make when not set.
         std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
+        // The assistant engine's turn; without one the assistant places stay empty.
+        AssistantModel::Respond assistantRespond;
+        AssistantModel::Credential assistantCredential;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
@@ -54,6 +58,9 @@ public:
     ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
     QStackedWidget *detail() const { return m_detail; }
     QWidget *inspector() const { return m_inspector; }
+    // The window's one conversation, shown by the assistant pane and the inspector; null
+    // without an engine.
+    AssistantModel *assistant() const { return m_assistant.get(); }
     EditorPane *pane(StudioPane pane) const;
     QAction *action(EditorCommand command) const { return m_actions.value(command); }
     // The keys the library files this document under; none for an untitled document.
@@ -73,6 +80,7 @@ protected:
 private:
     void buildToolbar();
     void buildStudio();
+    std::unique_ptr<EditorPane> makeAssistantPane();
     void refreshPane();
     void revealFocusedMoment();
     void refreshToolbar();
@@ -88,6 +96,7 @@ private:
     EditorState m_state;
     Hooks m_hooks;
     std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
+    std::unique_ptr<AssistantModel> m_assistant;
     EditorSidebar *m_sidebar = nullptr;
     ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;

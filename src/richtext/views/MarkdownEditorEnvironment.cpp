@@ -25,6 +25,16 @@ void MarkdownEditorEnvironment::openEditor(ExpandableText &field)
         new MarkdownEditorSheet(field.label(), std::move(binding), field.aiPurpose(), field.focus(),
                                 {}, m_hooks, TaskScheduler::timers(), field.window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The field assistant finds the moment and activity around the field on its editor.
+    for (const char *key : {"fieldAIMomentID", "fieldAIActivityID"}) {
+        for (const QObject *around = &field; around; around = around->parent()) {
+            const QVariant id = around->property(key);
+            if (id.isValid()) {
+                sheet->setProperty(key, id);
+                break;
+            }
+        }
+    }
     sheet->setWindowModality(Qt::WindowModal);
     connect(&field, &ExpandableText::textChanged, sheet, &MarkdownEditorSheet::fieldChanged);
     connect(sheet, &QDialog::finished, &field, [target] {

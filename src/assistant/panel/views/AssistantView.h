@@ -4,6 +4,7 @@
 #include "ai/clients/AIConfiguration.h"
 #include "assistant/engine/AssistantReadiness.h"
 #include "assistant/panel/AssistantDraft.h"
+#include "assistant/panel/views/ProposalReview.h"
 
 #include <QHash>
 #include <QPointer>
@@ -30,7 +31,6 @@ class AssistantComposer;
 class AssistantModel;
 class ChatBubble;
 class IconButton;
-class ProposalReview;
 class ScenarioBinding;
 
 // The stores the panel observes; the application's shared ones unless a test hands its own.
