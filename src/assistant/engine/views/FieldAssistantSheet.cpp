@@ -10,6 +10,7 @@
 #include "assistant/engine/FieldAIRequest.h"
 #include "model/L10n.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -129,13 +133,13 @@ FieldAssistantSheet::FieldAssistantSheet(const QString &label, FieldText text,
     notReady->addWidget(configure);
     column->addWidget(m_notReady);
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumHeight(190);
     scroll->setMaximumHeight(400);
-    auto *work = new QWidget;
+    auto *work = m_work = new QWidget;
     auto *workColumn = new QVBoxLayout(work);
     workColumn->setContentsMargins(0, 2, 0, 2);
     workColumn->setSpacing(16);
@@ -145,8 +149,14 @@ FieldAssistantSheet::FieldAssistantSheet(const QString &label, FieldText text,
     m_instruction->setAccessibleName(L10n::tr(u"Votre demande"_s));
     m_instruction->setTabChangesFocus(true);
     const int line = m_instruction->fontMetrics().lineSpacing();
-    m_instruction->setMinimumHeight(2 * line + 24);
-    m_instruction->setMaximumHeight(5 * line + 24);
+    m_instruction->setFixedHeight(2 * line + 26);
+    // Grows from two to five lines with its text.
+    connect(m_instruction->document()->documentLayout(),
+            &QAbstractTextDocumentLayout::documentSizeChanged, m_instruction,
+            [this, line](const QSizeF &size) {
+                const int lines = std::clamp(int(std::ceil(size.height())), 2, 5);
+                m_instruction->setFixedHeight(lines * line + 26);
+            });
     m_instruction->document()->setDocumentMargin(12);
     m_instruction->setFrameShape(QFrame::NoFrame);
     m_instruction->setStyleSheet(u"QPlainTextEdit { background: %1; border-radius: 10px; }"_s.arg(
@@ -331,6 +341,9 @@ void FieldAssistantSheet::refresh()
     m_privacy->setText(AssistantReadiness::fieldPrivacyLine(configuration));
     m_apply->setText(field.isEmpty() ? L10n::tr(u"Insérer"_s) : L10n::tr(u"Remplacer"_s));
     m_apply->setEnabled(isReady && canApply(field));
+    // The work area takes what its content needs, within its bounds, then scrolls.
+    m_work->adjustSize();
+    m_scroll->setFixedHeight(std::clamp(m_work->sizeHint().height(), 190, 400));
 }
 
 void FieldAssistantSheet::apply()

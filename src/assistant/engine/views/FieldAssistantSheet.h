@@ -15,6 +15,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace lumetra {
@@ -107,6 +108,8 @@ private:
     Options m_options;
     FieldAssistantModel m_model;
 
+    QWidget *m_work = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLabel *m_service = nullptr;
     QWidget *m_notReady = nullptr;
     QPlainTextEdit *m_instruction = nullptr;

@@ -29,7 +29,7 @@ AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *par
     , m_draft(&draft)
 {
     setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(true);
@@ -50,8 +50,12 @@ AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *par
     });
     connect(&draft, &AssistantDraft::revisionChanged, this, &AssistantPromptEditor::loadDraft);
     connect(&draft, &AssistantDraft::focusRequested, this, &AssistantPromptEditor::serveFocus);
-    connect(this, &AssistantPromptEditor::heightChanged, this,
-            [this](qreal height) { setFixedHeight(int(height)); });
+    connect(this, &AssistantPromptEditor::heightChanged, this, [this](qreal height) {
+        setFixedHeight(int(height));
+        // Only the tallest editor scrolls; below it the text always fits.
+        setVerticalScrollBarPolicy(height >= maximumHeight ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
+    });
     loadDraft();
 }
 

@@ -21,7 +21,7 @@ public:
     static constexpr qsizetype unmeasuredLength = 2001;
     static constexpr int unmeasuredLineFeeds = 8;
     static constexpr int horizontalInset = 2;
-    static constexpr int verticalInset = 5;
+    static constexpr int verticalInset = 4;
 
     explicit AssistantPromptEditor(AssistantDraft &draft, QWidget *parent = nullptr);
 

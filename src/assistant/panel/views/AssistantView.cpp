@@ -96,28 +96,49 @@ protected:
 class SuggestionButton : public QAbstractButton
 {
 public:
-    SuggestionButton(const QString &title, const QString &icon)
+    // `tinted` draws the rounded backing of a suggestion; without it the button is a plain link.
+    SuggestionButton(const QString &title, const QString &icon, bool tinted = true)
+        : m_tinted(tinted)
     {
-        setText(title);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 9, 12, 9);
-        auto *fa = new FA(icon, 11);
-        fa->setColor(palette().color(QPalette::Highlight));
-        row->addWidget(fa, 0, Qt::AlignVCenter);
-        auto *text = label(title);
-        text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(text, 1);
+        row->setContentsMargins(tinted ? QMargins(12, 9, 12, 9) : QMargins());
+        m_icon = new FA(icon, 11);
+        m_icon->setColor(palette().color(QPalette::Highlight));
+        row->addWidget(m_icon, 0, Qt::AlignVCenter);
+        m_label = label({});
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_label, 1);
+        setTitle(title);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
-    QSize sizeHint() const override { return layout()->sizeHint(); }
+    void setTitle(const QString &title)
+    {
+        setText(title);
+        setAccessibleName(title);
+        m_label->setText(title);
+        layout()->invalidate();
+        updateGeometry();
+    }
+    void setLook(const QString &icon, const QColor &color)
+    {
+        m_icon->setName(icon);
+        m_icon->setColor(color);
+        m_label->setStyleSheet(u"color: %1;"_s.arg(color.name(QColor::HexArgb)));
+    }
+    QLabel *titleLabel() const { return m_label; }
+
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return {40, layout()->totalMinimumSize().height()}; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!m_tinted)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -125,6 +146,11 @@ protected:
             withAlpha(StudioStyle::primary(StudioStyle::appearanceOf(palette())), 0.05f));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
+
+private:
+    bool m_tinted = true;
+    FA *m_icon = nullptr;
+    QLabel *m_label = nullptr;
 };
 
 // The green card of a pending proposal.
@@ -202,6 +228,8 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Always shown: a bar that came and went would change the width the bubbles wrap to.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *content = new QWidget;
     m_conversation = new QVBoxLayout(content);
     m_conversation->setContentsMargins(16, 16, 16, 16);
@@ -306,7 +334,9 @@ QWidget *AssistantView::buildHeader()
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setFont(StudioStyle::font(TextStyle::Caption));
-    m_menuButton->setStyleSheet(u"QToolButton { border: none; padding: 0; }"_s);
+    m_menuButton->setStyleSheet(
+        u"QToolButton { border: none; padding: 0 14px 0 0; } QToolButton::menu-indicator { "
+        u"subcontrol-position: right center; }"_s);
     m_menu = new QMenu(m_menuButton);
     m_menuButton->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &AssistantView::fillModelMenu);
@@ -445,10 +475,12 @@ QWidget *AssistantView::buildEmptyState()
                                         u"soient plus claires et plus courtes."_s),
                                {}));
     readyColumn->addLayout(list);
-    m_profileHint = plainButton({});
-    m_profileHint->setFont(StudioStyle::font(TextStyle::Callout));
+    m_profileHint = new SuggestionButton({}, u"person.text.rectangle"_s, false);
+    static_cast<SuggestionButton *>(m_profileHint)
+        ->titleLabel()
+        ->setFont(StudioStyle::font(TextStyle::Callout));
     connect(m_profileHint, &QAbstractButton::clicked, this, &AssistantView::openSettings);
-    readyColumn->addWidget(m_profileHint, 0, Qt::AlignLeft);
+    readyColumn->addWidget(m_profileHint);
     column->addWidget(m_emptyReady);
 
     m_emptyNotReady = new QWidget;
@@ -687,14 +719,11 @@ void AssistantView::refresh()
             : L10n::tr(u"Utilisez un modèle sur votre ordinateur ou connectez un service en "
                        u"ligne."_s));
     m_connecting->setVisible(m_services.accounts.busy());
-    m_profileHint->setIcon(
-        FA::icon(profileEmpty ? u"person.text.rectangle"_s : u"checkmark.circle"_s));
-    m_profileHint->setText(
-        profileEmpty
-            ? L10n::tr(u"Enregistrer mon contexte d’enseignement (matière, niveau, système "
-                       u"scolaire…)"_s)
-            : L10n::tr(u"Contexte d’enseignement enregistré · Modifier"_s));
-    setForeground(m_profileHint,
+    auto *hint = static_cast<SuggestionButton *>(m_profileHint);
+    hint->setTitle(profileEmpty ? L10n::tr(u"Enregistrer mon contexte d’enseignement (matière, "
+                                           u"niveau, système scolaire…)"_s)
+                                : L10n::tr(u"Contexte d’enseignement enregistré · Modifier"_s));
+    hint->setLook(profileEmpty ? u"person.text.rectangle"_s : u"checkmark.circle"_s,
                   profileEmpty ? palette().color(QPalette::Highlight)
                                : StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
 

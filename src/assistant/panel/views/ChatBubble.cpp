@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -70,16 +71,13 @@ ChatBubble::ChatBubble(const ChatEntry &message, QWidget *parent)
     , m_teacher(message.role == QStringView(ChatEntry::teacher))
     , m_length(characterCount(message.text))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(6);
-    const Qt::Alignment side = m_teacher ? Qt::AlignRight : Qt::AlignLeft;
+    // Chips and bubble are placed by hand (place()): their widths follow the text, and a layout
+    // whose minimum followed them would never let the row shrink again.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
     if (!message.attachments.isEmpty()) {
-        auto *chips = new QVBoxLayout;
-        chips->setSpacing(4);
         for (const QString &name : message.attachments) {
             auto *chip = new Backing(
                 [this] {
@@ -99,9 +97,9 @@ ChatBubble::ChatBubble(const ChatEntry &message, QWidget *parent)
             label->setProperty("fullText", name);
             chipRow->addWidget(label);
             m_chips.append(label);
-            chips->addWidget(chip, 0, side);
+            chip->setParent(this);
+            m_chipBoxes.append(chip);
         }
-        column->addLayout(chips);
     }
 
     const Appearance appearance = StudioStyle::appearanceOf(palette());
@@ -138,18 +136,63 @@ ChatBubble::ChatBubble(const ChatEntry &message, QWidget *parent)
         connect(m_toggle, &QPushButton::clicked, this, [this] { setExpanded(!m_expanded); });
         inner->addWidget(m_toggle, 0, Qt::AlignLeft);
     }
-    column->addWidget(m_bubble, 0, side);
-
-    if (m_teacher) {
-        row->addSpacing(freeSide);
-        row->addStretch(1);
-        row->addLayout(column, 100);
-    } else {
-        row->addLayout(column, 100);
-        row->addStretch(1);
-        row->addSpacing(freeSide);
-    }
+    m_bubble->setParent(this);
     refresh();
+}
+
+int ChatBubble::bubbleWidth(int width) const
+{
+    // As wide as the longest line needs, never into the free side.
+    const QMargins margins = m_bubble->layout()->contentsMargins();
+    const int available = std::max(80, width - freeSide);
+    int natural = 0;
+    const QFontMetrics metrics(m_text->font());
+    for (const QString &line : m_text->text().split(u'\n'))
+        natural = std::max(natural, metrics.horizontalAdvance(line) + 2);
+    if (m_toggle)
+        natural = std::max(natural, m_toggle->sizeHint().width());
+    return std::min(available, natural + margins.left() + margins.right());
+}
+
+int ChatBubble::heightForWidth(int width) const
+{
+    int height = 0;
+    for (const QWidget *chip : m_chipBoxes)
+        height += chip->sizeHint().height() + chipSpacing;
+    if (!m_chipBoxes.isEmpty())
+        height += columnSpacing - chipSpacing;
+    return height + m_bubble->layout()->heightForWidth(bubbleWidth(width));
+}
+
+QSize ChatBubble::sizeHint() const
+{
+    const int width = 360;
+    return {width, heightForWidth(width)};
+}
+
+QSize ChatBubble::minimumSizeHint() const { return {freeSide + 80, 0}; }
+
+void ChatBubble::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void ChatBubble::place()
+{
+    const int w = width();
+    const int available = std::max(80, w - freeSide);
+    int y = 0;
+    for (QWidget *chip : m_chipBoxes) {
+        const QSize hint = chip->sizeHint();
+        const int chipWidth = std::min(hint.width(), available);
+        chip->setGeometry(m_teacher ? w - chipWidth : 0, y, chipWidth, hint.height());
+        y += hint.height() + chipSpacing;
+    }
+    if (!m_chipBoxes.isEmpty())
+        y += columnSpacing - chipSpacing;
+    const int bw = bubbleWidth(w);
+    m_bubble->setGeometry(m_teacher ? w - bw : 0, y, bw, m_bubble->layout()->heightForWidth(bw));
 }
 
 void ChatBubble::setExpanded(bool expanded)
@@ -177,6 +220,8 @@ void ChatBubble::refresh()
                                      : L10n::fmt(u"Afficher tout (%@ caractères)"_s,
                                                  QLocale().toString(qint64(m_length))));
     }
+    updateGeometry();
+    place();
 }
 
 } // namespace lumetra

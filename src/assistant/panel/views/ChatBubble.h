@@ -38,8 +38,21 @@ public:
     // Counted in grapheme clusters.
     static qsizetype characterCount(const QString &text);
 
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int chipSpacing = 4;
+    static constexpr int columnSpacing = 6;
+
     void refresh();
+    int bubbleWidth(int width) const;
+    void place();
 
     ChatEntry m_message;
     bool m_teacher = false;
@@ -49,6 +62,7 @@ private:
     QLabel *m_text = nullptr;
     QPushButton *m_toggle = nullptr;
     QList<QLabel *> m_chips;
+    QList<QWidget *> m_chipBoxes;
 };
 
 } // namespace lumetra

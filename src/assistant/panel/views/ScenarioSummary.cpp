@@ -285,11 +285,12 @@ QWidget *ScenarioSummary::momentCard(const Moment &moment, const VisibleMoment &
     titleRow->setSpacing(8);
     QLabel *title = plainLabel(moment[u"title"_s]);
     title->setFont(StudioStyle::font(TextStyle::Headline, QFont::DemiBold));
-    titleRow->addWidget(title, 1);
+    titleRow->addWidget(title);
     if (kind) {
         titleRow->addWidget(new ChangeTag(*kind));
         m_drawnKinds.insert(moment.id(), *kind);
     }
+    titleRow->addStretch();
     headingLayout->addLayout(titleRow);
     const QString objectives = moment[u"objectives"_s];
     const QColor secondary = StudioStyle::secondary(StudioStyle::appearanceOf(palette()));

@@ -6,9 +6,11 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/clients/CancelToken.h"
 #include "app/style/StudioField.h"
+#include "app/style/StudioStyle.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "model/UserError.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -250,4 +252,27 @@ TEST(FieldAIButton, ReadsThePurposeTheFieldHandsItsEditor)
     EXPECT_EQ(outcome->verb(), u"comparer"_s);
     EXPECT_FALSE(FieldAIButton::purpose(u"titre"_s));
     EXPECT_FALSE(FieldAIButton::purpose(QVariant()));
+}
+
+TEST(FieldAssistantSheet, ScreenshotsWhenAsked)
+{
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*app, dark);
+        Sheet s(u"Observez la feuille au microscope et notez ce que vous voyez."_s);
+        s.sheet->instructionField()->setPlainText(u"Ajoute une étape de dessin"_s);
+        s.sheet->generateButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.script.requests.isEmpty(); }));
+        s.script.answer(u"Observez la feuille au microscope, dessinez ce que vous voyez, puis "
+                        u"légendez votre dessin."_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.sheet->model().busy(); }));
+        QTest::qWait(1);
+        s.sheet->adjustSize();
+        s.sheet->grab().save(QString::fromLocal8Bit(folder) + u"/field-sheet"_s +
+                             (dark ? u"-dark.png"_s : u"-light.png"_s));
+    }
+    StudioStyle::applyPalette(*app, false);
 }

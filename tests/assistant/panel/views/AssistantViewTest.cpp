@@ -8,6 +8,7 @@
 #include "app/ScenarioBinding.h"
 #include "app/ScenarioRules.h"
 #include "app/style/IconButton.h"
+#include "app/style/StudioStyle.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantComposer.h"
@@ -16,6 +17,7 @@
 #include "assistant/panel/views/ProposalReview.h"
 #include "model/ScenarioDocument.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -309,4 +311,45 @@ TEST(AssistantView, ConnectHintOnlyAfterLinesWhenTheServiceStopsBeingReady)
     p.store.selectModel(QString());
     EXPECT_TRUE(p.view->connectHint()->isVisible());
     EXPECT_FALSE(p.view->emptyState()->isVisible());
+}
+
+TEST(AssistantView, ScreenshotsWhenAsked)
+{
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    const QString base = QString::fromLocal8Bit(folder) + u"/assistant-"_s;
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*app, dark);
+        const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
+        Panel p;
+        p.view->resize(420, 760);
+        p.settle();
+        p.view->grab().save(base + u"empty"_s + suffix);
+        p.send(u"Construis une séance de 55 minutes sur la photosynthèse pour des élèves de 6e."_s);
+        p.script.calls[0].progress(
+            AssistantProgress{{u"Accueil et question de départ"_s,
+                               u"Expérience : la feuille à la "
+                               u"lumière"_s,
+                               u"Mise en commun"_s, u"Bilan et évaluation formative"_s},
+                              {0, 2}});
+        p.settle();
+        p.view->grab().save(base + u"drafting"_s + suffix);
+        const Scenario proposal = scenario(u"Photosynthèse en 6e"_s, u"Accueil des élèves"_s, 20);
+        p.answer(u"Voici une proposition de séance en quatre moments. J’ai allongé l’activité de "
+                 u"lecture et renommé le premier moment."_s,
+                 proposal);
+        p.settle();
+        p.view->grab().save(base + u"conversation"_s + suffix);
+        p.binding.replace(withMomentTitle(p.binding.scenario(), 1, u"Synthèse"_s));
+        p.view->previewButton()->click();
+        p.settle();
+        ASSERT_NE(p.view->review(), nullptr);
+        p.view->review()->resize(1000, 720);
+        p.settle();
+        p.view->review()->grab().save(base + u"review"_s + suffix);
+        p.view->review()->close();
+    }
+    StudioStyle::applyPalette(*app, false);
 }

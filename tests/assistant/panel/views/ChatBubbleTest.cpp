@@ -3,9 +3,9 @@
 #include "model/L10n.h"
 
 #include <QLabel>
-#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST(ChatBubble, LeavesFortyPointsFreeBesideEvenAShortOrLongLine)
             ChatBubble bubble(entry(role, text));
             bubble.resize(400, 600);
             bubble.show();
-            bubble.layout()->activate();
+            QTest::qWait(1);
             const QRect box = bubble.bubble()->geometry();
             if (role == u"Vous"_s) {
                 EXPECT_GE(box.left(), ChatBubble::freeSide);
