@@ -215,16 +215,23 @@ template <typename Visit> void forEachToolList(const Scenario &scenario, Visit &
 
 void checkCompetencies(const Scenario &decoded, const Scenario &reference)
 {
-    QSet<QString> known;
-    forEachToolList(reference, [&](const JSONArray &tools) {
-        for (const JSONValue &tool : tools)
-            known.insert(tool.toString());
-    });
     const CompetencyCatalog &catalog = CompetencyCatalog::shared().get();
+    // The reference is read only for an id the catalogue lacks.
+    std::optional<QSet<QString>> known;
+    const auto inReference = [&](const QString &id) {
+        if (!known) {
+            known.emplace();
+            forEachToolList(reference, [&](const JSONArray &tools) {
+                for (const JSONValue &tool : tools)
+                    known->insert(tool.toString());
+            });
+        }
+        return known->contains(id);
+    };
     forEachToolList(decoded, [&](const JSONArray &tools) {
         for (const JSONValue &tool : tools) {
             const QString *id = tool.string();
-            if (!id || (!known.contains(*id) && !catalog.competenciesByID.contains(*id)))
+            if (!id || (!catalog.competenciesByID.contains(*id) && !inReference(*id)))
                 refuse(u"Une compétence ajoutée est inconnue. Consultez le catalogue et "
                        "utilisez son identifiant exact."_s);
         }
