@@ -23,7 +23,8 @@ bool isBlank(const QString &text)
 
 QCoro::Task<QString> read(AIConfiguration configuration)
 {
-    co_return co_await read(std::move(configuration), ChatGPTAuth::shared());
+    QCoro::Task<QString> reading = read(std::move(configuration), ChatGPTAuth::shared());
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> read(AIConfiguration configuration, ChatGPTAuth &chatGPT)

@@ -147,9 +147,8 @@ QString questions(const QuestionList &list)
     return lines.join(u'\n');
 }
 
-QString closing()
+QString closing(const QString &name)
 {
-    const QString name = school();
     QString first = in(closingFirstLines);
     QString frameworks = in(closingFrameworks);
     if (name.isEmpty()) {
@@ -166,10 +165,12 @@ QString closing()
 
 } // namespace
 
-QString instructions()
+QString instructions() { return instructions(school()); }
+
+QString instructions(const QString &school)
 {
     return in(introduction) + u'\n' + questions(essentialQuestions) + u'\n' +
-           in(secondIntroduction) + u'\n' + questions(optionalQuestions) + u'\n' + closing();
+           in(secondIntroduction) + u'\n' + questions(optionalQuestions) + u'\n' + closing(school);
 }
 
 QString welcome(const QString &profile)

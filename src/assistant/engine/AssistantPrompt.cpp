@@ -197,9 +197,10 @@ const Text profileClosing{
 
 QString role() { return in(roleFirstLine) + u'\n' + in(roleRest); }
 
-QString bloom()
+} // namespace
+
+QString bloom(const QList<BloomCategory> *categories)
 {
-    const QList<BloomCategory> *categories = BloomCategory::shared().value();
     if (!categories)
         return {};
     QStringList lines;
@@ -213,9 +214,8 @@ QString bloom()
     return u'\n' + in(bloomHeading) + u'\n' + lines.join(u'\n');
 }
 
-QString schools()
+QString schools(const SchoolCatalog *catalog)
 {
-    const SchoolCatalog *catalog = SchoolCatalog::shared().value();
     if (!catalog)
         return {};
     QStringList lines;
@@ -229,13 +229,12 @@ QString schools()
     return u'\n' + in(schoolsHeading) + u'\n' + lines.join(u'\n');
 }
 
-} // namespace
-
 QString conversation(bool plans)
 {
     return role() + u"\n\n"_s + AssistantPlanning::instructions() + u"\n\n"_s + in(structure) +
            u"\n\n"_s + in(documents) + u'\n' + in(plans ? protocolFour : protocolThree) + u'\n' +
-           in(tools) + bloom() + schools();
+           in(tools) + bloom(BloomCategory::shared().value()) +
+           schools(SchoolCatalog::shared().value());
 }
 
 QString drafting() { return role() + u"\n\n"_s + in(draftingBlock); }

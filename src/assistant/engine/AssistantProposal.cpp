@@ -24,7 +24,8 @@ namespace {
 // Root keys that the document turns into its sync identity, start and upload flags.
 bool isMarkerKey(const QString &key) { return key.startsWith(u"_lumetra"_s); }
 
-using RecordIndex = QHash<QString, JSONObject>;
+// Views into the base scenario, which outlives the index.
+using RecordIndex = QHash<QStringView, const JSONObject *>;
 
 // Records with a non-empty string id, by id; the first of a repeated id wins.
 void indexRecords(const JSONValue *array, RecordIndex &index)
@@ -33,11 +34,10 @@ void indexRecords(const JSONValue *array, RecordIndex &index)
         return;
     for (const JSONValue &element : *array->array()) {
         const JSONObject *record = element.object();
-        if (!record)
-            continue;
-        const QString id = text(*record, u"id"_s);
-        if (!id.isEmpty() && !index.contains(id))
-            index.insert(id, *record);
+        const JSONValue *id = record ? record->find(u"id"_s) : nullptr;
+        const QString *text = id ? id->string() : nullptr;
+        if (text && !text->isEmpty() && !index.contains(QStringView(*text)))
+            index.insert(QStringView(*text), record);
     }
 }
 
@@ -46,9 +46,9 @@ JSONObject record(const JSONObject &value, const RecordIndex &index, const JSONO
 {
     const QString id = text(value, u"id"_s);
     if (!id.isEmpty()) {
-        auto found = index.constFind(id);
+        auto found = index.constFind(QStringView(id));
         if (found != index.constEnd()) {
-            JSONObject merged = *found;
+            JSONObject merged = **found;
             overlay(merged, value);
             return merged;
         }
@@ -56,7 +56,7 @@ JSONObject record(const JSONObject &value, const RecordIndex &index, const JSONO
     JSONObject merged = defaults;
     overlay(merged, value);
     if (id.isEmpty())
-        merged.insert(u"id"_s, newRecordId());
+        merged.insert(u"id"_s, AssistantToolRules::freshId());
     return merged;
 }
 
@@ -193,32 +193,49 @@ JSONArray completedSessions(const JSONArray &sessions, const Scenario &base)
 
 [[noreturn]] void refuse(const QString &french) { throw ScenarioError::invalid(L10n::tr(french)); }
 
+// Calls `visit` with every "tools" array of the scenario's activities, in order.
+template <typename Visit> void forEachToolList(const Scenario &scenario, Visit &&visit)
+{
+    const JSONValue *sessions = scenario.fields.find(u"sessions"_s);
+    if (!sessions || !sessions->isArray())
+        return;
+    for (const JSONValue &moment : *sessions->array()) {
+        const JSONObject *fields = moment.object();
+        const JSONValue *activities = fields ? fields->find(u"activities"_s) : nullptr;
+        if (!activities || !activities->isArray())
+            continue;
+        for (const JSONValue &activity : *activities->array()) {
+            const JSONObject *record = activity.object();
+            const JSONValue *tools = record ? record->find(u"tools"_s) : nullptr;
+            if (tools && tools->isArray())
+                visit(*tools->array());
+        }
+    }
+}
+
 void checkCompetencies(const Scenario &decoded, const Scenario &reference)
 {
-    QSet<QString> known;
-    for (const Moment &moment : reference.moments()) {
-        for (const Activity &activity : moment.activities()) {
-            const JSONValue *tools = activity.fields.find(u"tools"_s);
-            if (!tools || !tools->isArray())
-                continue;
-            for (const JSONValue &tool : *tools->array())
-                known.insert(tool.toString());
-        }
-    }
     const CompetencyCatalog &catalog = CompetencyCatalog::shared().get();
-    const JSONArray sessions = decoded.fields.value(u"sessions"_s).toArray();
-    for (const JSONValue &moment : sessions) {
-        const JSONArray activities = moment.toObject().value(u"activities"_s).toArray();
-        for (const JSONValue &activity : activities) {
-            const JSONValue *tools = activity.object()->find(u"tools"_s);
-            for (const JSONValue &tool : *tools->array()) {
-                const QString *id = tool.string();
-                if (!id || (!known.contains(*id) && !catalog.competenciesByID.contains(*id)))
-                    refuse(u"Une compétence ajoutée est inconnue. Consultez le catalogue et "
-                           "utilisez son identifiant exact."_s);
-            }
+    // The reference is read only for an id the catalogue lacks.
+    std::optional<QSet<QString>> known;
+    const auto inReference = [&](const QString &id) {
+        if (!known) {
+            known.emplace();
+            forEachToolList(reference, [&](const JSONArray &tools) {
+                for (const JSONValue &tool : tools)
+                    known->insert(tool.toString());
+            });
         }
-    }
+        return known->contains(id);
+    };
+    forEachToolList(decoded, [&](const JSONArray &tools) {
+        for (const JSONValue &tool : tools) {
+            const QString *id = tool.string();
+            if (!id || (!catalog.competenciesByID.contains(*id) && !inReference(*id)))
+                refuse(u"Une compétence ajoutée est inconnue. Consultez le catalogue et "
+                       "utilisez son identifiant exact."_s);
+        }
+    });
 }
 
 // The outcomes of the reference by id, so that comparing a long list stays linear.

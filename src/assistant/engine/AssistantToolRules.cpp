@@ -3,7 +3,13 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +17,48 @@ namespace lumetra::AssistantToolRules {
 
 void overlay(JSONObject &base, const JSONObject &over)
 {
+    if (over.isEmpty())
+        return;
     if (base.isEmpty()) {
         base = over;
         return;
     }
-    for (const auto &[key, value] : over)
-        base.insert(key, value);
+    // Both lists are sorted by key: one merge instead of a sorted insert per key.
+    std::vector<JSONObject::Member> members;
+    members.reserve(size_t(base.size() + over.size()));
+    auto b = base.begin();
+    auto o = over.begin();
+    while (b != base.end() && o != over.end()) {
+        const int order = QStringView(b->first).compare(QStringView(o->first));
+        if (order < 0) {
+            members.push_back(*b++);
+        } else {
+            if (order == 0)
+                ++b;
+            members.push_back(*o++);
+        }
+    }
+    members.insert(members.end(), b, base.end());
+    members.insert(members.end(), o, over.end());
+    base = JSONObject::fromMembers(std::move(members), true);
+}
+
+QString freshId()
+{
+    constexpr int perBatch = 64;
+    thread_local std::array<quint32, 4 * perBatch> random;
+    thread_local int next = perBatch;
+    if (next == perBatch) {
+        QRandomGenerator::system()->fillRange(random.data(), random.size());
+        next = 0;
+    }
+    std::array<char, 16> bytes;
+    std::memcpy(bytes.data(), random.data() + 4 * next++, bytes.size());
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()))
+        .toString(QUuid::WithoutBraces)
+        .toUpper();
 }
 
 QString text(const JSONObject &record, const QString &key)

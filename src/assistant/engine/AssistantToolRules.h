@@ -11,6 +11,9 @@ namespace lumetra::AssistantToolRules {
 
 // Every key of `over` set into `base`: the later record wins key by key.
 void overlay(JSONObject &base, const JSONObject &over);
+// A new record id in the form of newRecordId(), drawn from the system generator in batches: a
+// proposal may need thousands.
+QString freshId();
 // The member's text, or "" when absent or not a string.
 QString text(const JSONObject &record, const QString &key);
 // A non-negative whole number up to `maximum`; no value gives the fallback. Anything else (a

@@ -164,7 +164,7 @@ JSONValue addOutcome(const JSONObject &arguments, Scenario &scenario)
         refuse(u"Choisissez une catégorie et un verbe du catalogue Bloom et formulez un acquis "
                "observable."_s);
     const bool english = AssistantToolRules::storesEnglish(*category, verb);
-    const QString id = newRecordId();
+    const QString id = AssistantToolRules::freshId();
     JSONObject meta = scenario.meta();
     JSONArray sliders = meta.value(u"sliders"_s).toArray();
     sliders.append(JSONObject{
@@ -190,7 +190,7 @@ JSONValue addMoment(const JSONObject &arguments, Scenario &scenario, const Scena
 
     Moment moment = Moment::blank();
     overlay(moment.fields, *fields);
-    moment.fields.insert(u"id"_s, newRecordId());
+    moment.fields.insert(u"id"_s, AssistantToolRules::freshId());
     JSONArray built;
     JSONArray ids;
     for (const JSONValue &element : *activities->array()) {
@@ -199,7 +199,7 @@ JSONValue addMoment(const JSONObject &arguments, Scenario &scenario, const Scena
             refuse(u"Activité invalide."_s);
         Activity activity = Activity::blank();
         overlay(activity.fields, *item);
-        const QString id = newRecordId();
+        const QString id = AssistantToolRules::freshId();
         activity.fields.insert(u"id"_s, id);
         expandAIAS(activity);
         requireComplete(activity);

@@ -107,10 +107,12 @@ QCoro::Task<void> FieldAssistantModel::run(std::shared_ptr<Request> request)
         if (!request->configuration.isReady())
             throw ScenarioError::invalid(
                 L10n::tr(u"Choisissez un modèle dans les réglages de l’assistant."_s));
-        const QString key = co_await credential(request->configuration);
+        QCoro::Task<QString> reading = credential(request->configuration);
+        const QString key = co_await std::move(reading);
         request->cancel->check();
-        const QString reply =
-            co_await generate(request->request, request->configuration, key, request->cancel.get());
+        QCoro::Task<QString> call =
+            generate(request->request, request->configuration, key, request->cancel.get());
+        const QString reply = co_await std::move(call);
         if (current())
             m_proposal = FieldAIRequest::text(reply);
     } catch (...) {

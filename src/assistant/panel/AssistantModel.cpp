@@ -1,10 +1,13 @@
 #include "assistant/panel/AssistantModel.h"
 
+#include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/CancelToken.h"
 #include "assistant/engine/AICredentials.h"
 #include "assistant/engine/AssistantAttachments.h"
+#include "assistant/engine/AssistantConversationTurn.h"
 #include "assistant/engine/AssistantDocumentReader.h"
+#include "assistant/engine/AssistantPlanning.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/ScenarioMerge.h"
@@ -62,6 +65,17 @@ AssistantModel::AssistantModel(Respond respond, Credential credential, QObject *
     , m_respond(std::move(respond))
     , m_credential(std::move(credential))
 {
+    if (!m_respond)
+        m_respond = [this](Scenario scenario, QList<AssistantTurn> history,
+                           AIConfiguration configuration, QString key, Progress progress,
+                           CancelToken *cancel) {
+            if (!m_network)
+                m_network = makeAINetworkAccess(this);
+            return AssistantConversation::reply(
+                std::move(scenario), std::move(history), teacherProfile(), std::move(configuration),
+                std::move(key), AISessionConfiguration{m_network, cancel, 1.0},
+                std::move(progress));
+        };
     if (!m_credential)
         m_credential = [](AIConfiguration configuration) {
             return AICredentials::read(std::move(configuration));
@@ -157,8 +171,9 @@ QCoro::Task<void> AssistantModel::attach(QStringList paths)
     QPointer<AssistantModel> self(this);
     AssistantAttachments::Result result;
     try {
-        result =
-            co_await AssistantAttachments::attach(paths, m_attachments.size(), used, cancel.get());
+        QCoro::Task<AssistantAttachments::Result> reading =
+            AssistantAttachments::attach(paths, m_attachments.size(), used, cancel.get());
+        result = co_await std::move(reading);
     } catch (const CancellationError &) {
         co_return;
     }
@@ -291,7 +306,8 @@ QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
         if (!request->configuration.isReady())
             throw ScenarioError::invalid(
                 L10n::tr(u"Choisissez un modèle dans les réglages de l’assistant."_s));
-        const QString key = co_await credential(request->configuration);
+        QCoro::Task<QString> reading = credential(request->configuration);
+        const QString key = co_await std::move(reading);
         if (!self)
             co_return;
         request->cancel->check();
@@ -299,9 +315,10 @@ QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
             if (self && self->m_requestID == id)
                 self->setProgress(value);
         };
-        const AssistantReply reply =
-            co_await respond(request->scenario, request->turns, request->configuration, key,
-                             std::move(progress), request->cancel.get());
+        QCoro::Task<AssistantReply> turn =
+            respond(request->scenario, request->turns, request->configuration, key,
+                    std::move(progress), request->cancel.get());
+        const AssistantReply reply = co_await std::move(turn);
         if (!self || request->cancel->isCancelled() || m_requestID != id)
             co_return;
         if (reply.proposal)
@@ -368,6 +385,15 @@ void AssistantModel::applied()
     setProposal(std::nullopt, std::nullopt);
     setError(std::nullopt);
     record(L10n::tr(u"Proposition appliquée. Vous pouvez annuler avec Ctrl+Z."_s));
+}
+
+QString AssistantModel::teacherProfile() { return AISettingsStore::shared().teacherProfile(); }
+
+void AssistantModel::beginCreation()
+{
+    if (!m_messages.isEmpty() || m_busy)
+        return;
+    record(AssistantPlanning::welcome(teacherProfile()));
 }
 
 void AssistantModel::newConversation()

@@ -19,6 +19,8 @@
 #include <memory>
 #include <optional>
 
+class QNetworkAccessManager;
+
 namespace lumetra {
 
 class CancelToken;
@@ -42,8 +44,10 @@ public:
     // Writes a scenario into the document as one undo step; false when the document refused it.
     using Write = std::function<bool(const Scenario &scenario)>;
 
-    // An absent credential callback reads AICredentials::read.
-    explicit AssistantModel(Respond respond, Credential credential = {}, QObject *parent = nullptr);
+    // Absent callbacks get the engine's turn over the configured provider, with the teacher
+    // profile of the settings, and AICredentials::read.
+    explicit AssistantModel(Respond respond = {}, Credential credential = {},
+                            QObject *parent = nullptr);
     // Cancels the running request.
     ~AssistantModel() override;
 
@@ -76,6 +80,8 @@ public:
     // The panel wrote the proposal into the scenario.
     void applied();
     void newConversation();
+    // The welcome line of a scenario creation, on an empty conversation with no request running.
+    void beginCreation();
 
     // The open scenario changed since the request of the pending proposal; view state alone
     // (a collapsed panel, a chosen layout) does not count.
@@ -113,6 +119,7 @@ private:
     void setAttachments(QList<AssistantDocument> attachments);
     ChatGPTAuth &chatGPT() const;
     qsizetype historyCharacters() const;
+    static QString teacherProfile();
 
     QList<ChatEntry> m_messages;
     std::optional<Scenario> m_proposal;
@@ -133,6 +140,7 @@ private:
     quint64 m_attachEpoch = 0;
     std::shared_ptr<CancelToken> m_attachCancel;
     ChatGPTAuth *m_chatGPT = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
 };
 
 } // namespace lumetra

@@ -1,11 +1,14 @@
 #include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
+#include "panels/BloomCategory.h"
 
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace lumetra;
 using namespace lumetra::AssistantTools;
@@ -509,4 +512,100 @@ TEST(ProposalValidation, MessagesInEnglish)
                             reference);
               }),
               u"The school system and level must match the catalog IDs."_s);
+}
+
+namespace {
+
+// A scenario that passes the strict reader, drawn from the seed.
+Scenario randomScenario(std::mt19937 &random)
+{
+    const auto pick = [&](const QStringList &values) {
+        return values.at(qsizetype(random() % values.size()));
+    };
+    const QList<BloomCategory> &bloom = BloomCategory::shared().get();
+    JSONArray sliders;
+    for (unsigned i = 0, n = random() % 4; i < n; ++i) {
+        const BloomCategory &category = bloom.at(qsizetype(random() % bloom.size()));
+        sliders.append(JSONObject{{u"id"_s, u"o%1"_s.arg(i)},
+                                  {u"category"_s, category.id},
+                                  {u"categoryLabel"_s, category.label},
+                                  {u"verb"_s, pick(category.verbs)},
+                                  {u"text"_s, u"Acquis %1"_s.arg(i)}});
+    }
+    JSONArray sessions;
+    int next = 0;
+    for (unsigned m = 0, moments = 1 + random() % 5; m < moments; ++m) {
+        JSONArray activities;
+        for (unsigned a = 0, count = 1 + random() % 4; a < count; ++a) {
+            JSONArray tools;
+            if (random() % 2)
+                tools.append(pick({u"digcomp-1.1"_s, u"crcn-2.1"_s, u"ancienne"_s}));
+            activities.append(JSONObject{
+                {u"id"_s, u"a%1"_s.arg(next++)},
+                {u"title"_s, u"Activité"_s},
+                {u"type"_s, pick({u"read"_s, u"practice"_s, u"discuss"_s, u"produce"_s})},
+                {u"duration"_s, 1 + int(random() % 90)},
+                {u"description"_s, u"d"_s},
+                {u"instructions"_s, u"i"_s},
+                {u"teachingMode"_s, pick({u"directed"_s, u"guided"_s, u"independent"_s})},
+                {u"groupMode"_s, pick({u"whole"_s, u"subgroups"_s, u"individual"_s})},
+                {u"syncMode"_s, u"sync"_s},
+                {u"locationMode"_s, u"onsite"_s},
+                {u"evaluationMode"_s, pick({u"none"_s, u"formative"_s})},
+                {u"notes"_s, u""_s},
+                {u"tools"_s, tools},
+                {u"aias"_s, JSONObject{{u"version"_s, u"2.1"_s},
+                                       {u"status"_s, u"specified"_s},
+                                       {u"level"_s, 1 + int(random() % 5)}}},
+            });
+        }
+        sessions.append(JSONObject{{u"id"_s, u"m%1"_s.arg(m)},
+                                   {u"title"_s, u"Moment %1"_s.arg(m)},
+                                   {u"objectives"_s, u""_s},
+                                   {u"intentions"_s, u""_s},
+                                   {u"notes"_s, u""_s},
+                                   {u"notesExpanded"_s, false},
+                                   {u"activities"_s, activities}});
+    }
+    return Scenario(
+        JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Scénario"_s}, {u"sliders"_s, sliders}}},
+                   {u"sessions"_s, sessions}});
+}
+
+} // namespace
+
+// What the teacher already has comes back unchanged, however the model names it: written out
+// in full, by ids alone, or with its moments in another order.
+TEST(ProposalCompletion, AScenarioNamedByItsIdsComesBackUnchanged)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(testing::Message() << language.toStdString() << " seed " << seed);
+            std::mt19937 random(seed);
+            const Scenario open = randomScenario(random);
+            EXPECT_EQ(validated(open, open), open);
+            EXPECT_EQ(completed(open.fields, open), open);
+
+            QList<Moment> moments = open.moments();
+            std::shuffle(moments.begin(), moments.end(), random);
+            JSONArray sessions;
+            for (const Moment &moment : moments) {
+                JSONArray activities;
+                for (const Activity &activity : moment.activities())
+                    activities.append(JSONObject{{u"id"_s, activity.id()}});
+                sessions.append(JSONObject{{u"id"_s, moment.id()}, {u"activities"_s, activities}});
+            }
+            JSONArray sliders;
+            for (const JSONValue &outcome : open.meta().value(u"sliders"_s).toArray())
+                sliders.append(JSONObject{{u"id"_s, outcome.toObject().value(u"id"_s)}});
+            const Scenario named =
+                validated(completed(JSONObject{{u"meta"_s, JSONObject{{u"sliders"_s, sliders}}},
+                                               {u"sessions"_s, sessions}},
+                                    open),
+                          open);
+            EXPECT_EQ(named.meta(), open.meta());
+            EXPECT_EQ(named.moments(), moments);
+        }
+    }
 }

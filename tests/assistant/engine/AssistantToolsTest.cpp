@@ -4,6 +4,7 @@
 #include "assistant/engine/AssistantToolRules.h"
 #include "model/L10n.h"
 
+#include <QSet>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -263,6 +264,21 @@ TEST(AssistantTools, Analysis)
     Scenario working = scenario;
     EXPECT_EQ(AssistantTools::run(u"analyze"_s, {}, working, working), expected);
     EXPECT_EQ(working, scenario);
+
+    // Many distinct values: the sums stay right past the short list.
+    JSONArray many;
+    for (int i = 0; i < 100; ++i)
+        many.append(JSONObject{{u"type"_s, u"t%1"_s.arg(i % 40)}, {u"duration"_s, i}});
+    const JSONObject byType =
+        AssistantTools::analysis(
+            Scenario(JSONObject{{u"sessions"_s, JSONArray{JSONObject{{u"activities"_s, many}}}}}))
+            .toObject()
+            .value(u"minutes_by_type"_s)
+            .toObject();
+    ASSERT_EQ(byType.size(), 40);
+    for (int t = 0; t < 40; ++t)
+        EXPECT_EQ(byType.value(u"t%1"_s.arg(t)), JSONValue(t + (t + 40) + (t < 20 ? t + 80 : 0)))
+            << t;
 
     struct Planned
     {
@@ -533,4 +549,20 @@ TEST(AssistantTools, EditsBuildOnEachOtherInOneTurn)
     EXPECT_EQ(result.value(u"updated"_s), JSONValue(true));
     EXPECT_EQ(working.moment(2)->activity(0)->fields.value(u"duration"_s), JSONValue(45));
     EXPECT_EQ(AssistantTools::analysis(working).toObject().value(u"minutes"_s), JSONValue(105));
+}
+
+TEST(AssistantTools, FreshIdsAreDistinctVersionFourUuids)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const QString id = AssistantToolRules::freshId();
+        const QUuid uuid = QUuid::fromString(id);
+        ASSERT_FALSE(uuid.isNull()) << id.toStdString();
+        EXPECT_EQ(uuid.version(), QUuid::Random);
+        EXPECT_EQ(uuid.variant(), QUuid::DCE);
+        EXPECT_EQ(id, id.toUpper());
+        EXPECT_EQ(id.size(), 36);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 1000);
 }

@@ -5,10 +5,10 @@
 #include "model/Pedagogy.h"
 #include "model/ScenarioError.h"
 #include "support/ChatGPTTestAccount.h"
+#include "support/TestWake.h"
 
 #include <QTest>
 #include <QTimer>
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,6 @@ Moment moment()
 // The model call as a script: answered or failed by the test, stopped by the request's cancel.
 struct ScriptedGenerate
 {
-    ScriptedGenerate() { wake.setSingleShot(true); }
-
     FieldAssistantModel::Generate generate()
     {
         return [this](FieldAIRequest request, AIConfiguration, QString key, CancelToken *cancel) {
@@ -73,7 +71,8 @@ struct ScriptedGenerate
     }
     QCoro::Task<QString> run(QPointer<CancelToken> cancel, qsizetype index)
     {
-        QObject::connect(cancel, &CancelToken::cancelled, &wake, [this] { wake.start(0); });
+        QObject::connect(cancel, &CancelToken::cancelled, wake.context(),
+                         [this] { wake.notify(); });
         for (;;) {
             if (replies.contains(index))
                 co_return replies.take(index);
@@ -81,25 +80,25 @@ struct ScriptedGenerate
                 std::rethrow_exception(failures.take(index));
             if (!cancel || cancel->isCancelled())
                 throw CancellationError();
-            co_await qCoro(&wake, &QTimer::timeout);
+            co_await wake.next();
         }
     }
     void answer(qsizetype index, const QString &reply)
     {
         replies.insert(index, reply);
-        wake.start(0);
+        wake.notify();
     }
     void fail(qsizetype index, std::exception_ptr error)
     {
         failures.insert(index, std::move(error));
-        wake.start(0);
+        wake.notify();
     }
 
     QList<FieldAIRequest> requests;
     QStringList keys;
     QHash<qsizetype, QString> replies;
     QHash<qsizetype, std::exception_ptr> failures;
-    QTimer wake;
+    test::Wake wake;
 };
 
 FieldAIRequest shortenRequest(const QString &original)

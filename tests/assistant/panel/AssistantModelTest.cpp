@@ -46,6 +46,13 @@ struct Fixture
     {
     }
 
+    // Ends the calls still waiting, so that none outlives the script.
+    ~Fixture()
+    {
+        model.cancel();
+        (void)QTest::qWaitFor([this] { return script.running == 0; });
+    }
+
     // Sends and waits until the scripted turn has been called.
     void send(const QString &text, const Scenario &open,
               const AIConfiguration &configuration = ready())

@@ -3,12 +3,13 @@
 #include "ai/clients/CancelToken.h"
 #include "assistant/panel/AssistantModel.h"
 #include "model/UserError.h"
+#include "support/TestWake.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
-#include <qcoro/qcorosignal.h>
+#include <QScopeGuard>
+#include <qcoro/qcorotask.h>
 
 #include <exception>
 
@@ -19,8 +20,6 @@ namespace lumetra::test {
 class ScriptedRespond
 {
 public:
-    ScriptedRespond() { m_wake.setSingleShot(true); }
-
     struct Call
     {
         Scenario scenario;
@@ -45,15 +44,17 @@ public:
     void answer(qsizetype index, AssistantReply reply)
     {
         m_replies.insert(index, std::move(reply));
-        m_wake.start(0);
+        m_wake.notify();
     }
     void fail(qsizetype index, std::exception_ptr error)
     {
         m_failures.insert(index, std::move(error));
-        m_wake.start(0);
+        m_wake.notify();
     }
 
     QList<Call> calls;
+    // Calls still waiting for their answer.
+    int running = 0;
 
 private:
     QCoro::Task<AssistantReply> run(Scenario scenario, QList<AssistantTurn> history,
@@ -61,12 +62,14 @@ private:
                                     AssistantModel::Progress progress, CancelToken *cancel)
     {
         const qsizetype index = calls.size();
+        ++running;
+        const auto done = qScopeGuard([this] { --running; });
         calls.append(Call{std::move(scenario), std::move(history), std::move(configuration),
                           std::move(key), std::move(progress), cancel});
         QPointer<CancelToken> token(cancel);
-        QObject::connect(cancel, &CancelToken::cancelled, &m_wake, [this, index] {
+        QObject::connect(cancel, &CancelToken::cancelled, m_wake.context(), [this, index] {
             calls[index].cancelled = true;
-            m_wake.start(0);
+            m_wake.notify();
         });
         for (;;) {
             if (m_replies.contains(index))
@@ -75,14 +78,14 @@ private:
                 std::rethrow_exception(m_failures.take(index));
             if (!token || token->isCancelled())
                 throw CancellationError();
-            co_await qCoro(&m_wake, &QTimer::timeout);
+            co_await m_wake.next();
         }
     }
 
     QHash<qsizetype, AssistantReply> m_replies;
     QHash<qsizetype, std::exception_ptr> m_failures;
     // Every waiting call looks again at its answers when it fires.
-    QTimer m_wake;
+    Wake m_wake;
 };
 
 } // namespace lumetra::test
