@@ -6,6 +6,8 @@
 #include "model/L10n.h"
 #include "model/UserError.h"
 
+#include <QPointer>
+
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,8 @@ QCoro::Task<void> AISetupModel::attempt(std::shared_ptr<Attempt> state,
                                         AISettingsStore *settings, QUuid id)
 {
     const AIProvider provider = configuration.resolvedProvider();
+    // The screen that owns the model may close while a request is under way.
+    const QPointer<AISetupModel> self(this);
     std::exception_ptr failure;
     try {
         // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
@@ -145,6 +149,8 @@ QCoro::Task<void> AISetupModel::attempt(std::shared_ptr<Attempt> state,
             co_await m_check(configuration, key, session);
         else
             models = co_await m_discover(configuration, key, session);
+        if (!self)
+            co_return;
         state->cancel.check();
         const AIConfiguration now = settings->configuration();
         const bool stale =
@@ -177,6 +183,8 @@ QCoro::Task<void> AISetupModel::attempt(std::shared_ptr<Attempt> state,
     } catch (...) {
         failure = std::current_exception();
     }
+    if (!self)
+        co_return;
     if (failure && id == m_requestID && !state->cancel.isCancelled()) {
         m_failure = true;
         m_message = describe(failure);

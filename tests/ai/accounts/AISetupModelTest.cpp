@@ -452,3 +452,22 @@ TEST_F(AISetupModelTest, MessagesReadInEnglish)
     EXPECT_EQ(s.message(),
               u"No model available. Download and load a model in Ollama, then refresh."_s);
 }
+
+TEST_F(AISetupModelTest, ClosingTheScreenDuringAnAttemptIsSafe)
+{
+    for (const bool manually : {false, true}) {
+        SCOPED_TRACE(manually);
+        AISetupModel &s = withFakes();
+        gate = std::make_shared<CancelToken>();
+        settings.selectProvider(AIProvider::mistral);
+        s.setKey(u"sk"_s);
+        ASSERT_TRUE(s.connect(settings, manually));
+        setup.reset();
+        gate->cancel();
+        const QDeadlineTimer deadline(50ms);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_TRUE(saved.isEmpty());
+        EXPECT_TRUE(settings.models().isEmpty());
+    }
+}
