@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -400,6 +401,22 @@ void AISettingsView::hideEvent(QHideEvent *event)
         return;
     m_setup->cancel();
     m_accounts.cancel();
+}
+
+void AISettingsView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        QPushButton *target = m_settings.configuration().resolvedProvider().isAccountConnection()
+                                  ? m_panel->mainButton()
+                                  : m_main;
+        if (target->isVisibleTo(this) && target->isEnabled()) {
+            target->click();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AISettingsView::refresh()

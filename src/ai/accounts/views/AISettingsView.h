@@ -61,6 +61,8 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Return, left unused by the focused field, runs the main button of the screen.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();

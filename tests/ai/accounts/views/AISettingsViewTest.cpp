@@ -15,6 +15,7 @@
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "support/FakeHttpServer.h"
+#include "support/MemorySecretStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ class AISettingsViewTest : public ::testing::Test
 protected:
     AISettingsViewTest()
     {
-        CredentialStore::setSecretStore(nullptr);
+        CredentialStore::setSecretStore(&memory);
         makeAccounts({});
     }
     ~AISettingsViewTest() override
@@ -91,6 +92,7 @@ protected:
         accounts->cancel();
         settle(30ms);
         accounts.reset();
+        CredentialStore::setSecretStore(nullptr);
     }
 
     void makeAccounts(const QList<ChatGPTCredential> &registrations)
@@ -214,8 +216,10 @@ protected:
         qputenv("SECRET_BACKEND", "file");
         qputenv("SECRET_FILE_TEST_PATH", QFile::encodeName(test::homeFolder() + u"/keyring"_s));
         qputenv("SECRET_FILE_TEST_PASSWORD", "lumetra-tests");
+        CredentialStore::setSecretStore(nullptr);
     }
 
+    test::MemorySecretStore memory;
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(u"settings.ini"_s), QSettings::IniFormat};
     AISettingsStore settings{&defaults};
@@ -760,4 +764,32 @@ TEST_F(AISettingsViewTest, ScreenReadsInEnglish)
     EXPECT_TRUE(v.profileSection()->editor()->placeholderText().startsWith(u"Example:\nI teach"_s));
     choose(AIProvider::grok);
     EXPECT_EQ(v.accountPanel()->mainButton()->text(), u"Continue with Grok"_s);
+}
+
+TEST_F(AISettingsViewTest, ReturnRunsTheMainButtonButNotInTheProfile)
+{
+    AISettingsView &v = open();
+    ASSERT_TRUE(waitUntil([&] { return !v.setup().busy(); }));
+    choose(AIProvider::mistral);
+    discoveries.clear();
+    v.keyField()->setFocus();
+    QTest::keyClick(v.keyField(), Qt::Key_Return);
+    EXPECT_TRUE(discoveries.isEmpty()) << "the button is disabled without a key";
+    QTest::keyClicks(v.keyField(), u"sk"_s);
+    QTest::keyClick(v.keyField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !v.setup().busy(); }));
+    EXPECT_EQ(discoveries, QStringList{u"mistral:https://api.mistral.ai/v1"_s});
+
+    QPlainTextEdit *editor = v.profileSection()->editor();
+    QTest::keyClicks(editor, u"a"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, u"b"_s);
+    EXPECT_EQ(settings.teacherProfile(), u"a\nb"_s);
+    EXPECT_EQ(discoveries.size(), 1);
+
+    settings.selectProvider(AIProvider::claude);
+    claudeAccount = ClaudeCodeAccount{u"p@school.test"_s};
+    QTest::keyClick(v.servicePicker(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !accounts->busy(); }));
+    EXPECT_TRUE(settings.claudeEnabled());
 }
