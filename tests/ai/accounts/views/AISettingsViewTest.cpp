@@ -354,6 +354,10 @@ TEST_F(AISettingsViewTest, ConnectsACompatibleServerAndSavesItsKeyInTheSecretSer
               (QStringList{u"Choisir un modèle…"_s, u"mistral-small"_s, u"Qwen 2.5"_s}));
     EXPECT_EQ(v.mainButton()->text(), u"Actualiser les modèles"_s);
     EXPECT_EQ(CredentialStore::read(account), u"sk-ecole-42"_s);
+    defaults.sync();
+    QFile stored(defaults.fileName());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(stored.readAll().contains("sk-ecole")) << "the key never reaches the settings";
 
     v.modelPicker()->setCurrentIndex(2);
     emit v.modelPicker()->activated(2);
