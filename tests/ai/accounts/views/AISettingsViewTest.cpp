@@ -704,7 +704,15 @@ TEST_F(AISettingsViewTest, ChatGPTPanelStates)
     makeAccounts({registration(u"client-123456"_s, true), anonymous});
     AISettingsView &v = open();
     ASSERT_TRUE(waitUntil([&] { return !accounts->busy(); }));
-    EXPECT_EQ(entries(v.accountPanel()->accountPicker()).last(), u"Compte ChatGPT · zzzzzz"_s);
+    QComboBox *picker = v.accountPanel()->accountPicker();
+    EXPECT_EQ(entries(picker).last(), u"Compte ChatGPT · zzzzzz"_s);
+
+    // Choosing the other registration switches the account and loads its models.
+    emit picker->activated(1);
+    ASSERT_TRUE(waitUntil([&] { return !accounts->busy(); }));
+    EXPECT_EQ(chatgpt->activeAccount()->id, u"client-zzzzzz"_s);
+    EXPECT_EQ(picker->currentIndex(), 1);
+    EXPECT_EQ(settings.configuration().model, u"gpt-5"_s);
 }
 
 TEST_F(AISettingsViewTest, VaultStorageErrorShowsWhenThereIsNoAccountMessage)
