@@ -199,6 +199,8 @@ const QHash<QString, QString> &symbols()
         {u"scissors"_s, u"scissors"_s},
         {u"exclamationmark.triangle.fill"_s, u"triangle-alert"_s},
         {u"person.text.rectangle"_s, u"id-card"_s},
+        {u"exclamationmark.triangle"_s, u"triangle-alert"_s},
+        {u"info.circle"_s, u"info"_s},
     };
     return map;
 }
