@@ -10,7 +10,6 @@
 #include "app/views/EditorMarkdownHooks.h"
 #include "app/views/EditorPanes.h"
 #include "app/views/EditorSidebar.h"
-#include "app/views/Placeholder.h"
 #include "app/views/ReadOnlyBanner.h"
 #include "assistant/panel/views/AssistantView.h"
 #include "export/views/ExportSheet.h"
@@ -268,17 +267,15 @@ void EditorWindow::buildStudio()
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 
-    if (m_hooks.assistantRespond) {
-        m_assistant =
-            std::make_unique<AssistantModel>(m_hooks.assistantRespond, m_hooks.assistantCredential);
-        m_assistant->setReadOnly(m_state.readOnly());
-        connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, m_assistant.get(),
-                &AssistantModel::setReadOnly);
-    }
+    m_assistant =
+        std::make_unique<AssistantModel>(m_hooks.assistantRespond, m_hooks.assistantCredential);
+    m_assistant->setReadOnly(m_state.readOnly());
+    connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, m_assistant.get(),
+            &AssistantModel::setReadOnly);
     const PaneContext context{m_state.binding(), m_state.navigation()};
     for (StudioPane pane : allStudioPanes) {
         std::unique_ptr<EditorPane> made;
-        if (pane == StudioPane::Assistant && m_assistant && !m_hooks.makePane)
+        if (pane == StudioPane::Assistant && !m_hooks.makePane)
             made = makeAssistantPane();
         else
             made = m_hooks.makePane ? m_hooks.makePane(pane, context)
@@ -287,11 +284,8 @@ void EditorWindow::buildStudio()
         m_panes[pane] = std::move(made);
     }
 
-    if (m_assistant)
-        m_inspector = new AssistantView(*m_assistant, m_state.binding(),
-                                        AssistantServices::shared(), {}, m_splitter);
-    else
-        m_inspector = Placeholder::pane(u"assistantInspector"_s, m_splitter);
+    m_inspector = new AssistantView(*m_assistant, m_state.binding(), AssistantServices::shared(),
+                                    {}, m_splitter);
     m_inspector->setMinimumWidth(inspectorMinimumWidth);
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspector->setVisible(m_state.navigation().showAssistant());

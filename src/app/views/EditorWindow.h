@@ -44,7 +44,7 @@ public:
         std::function<void(const QString &windowId)> closeWindow;
         // Makes the window's panes; EditorPanes::make when not set.
         std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
-        // The assistant engine's turn; without one the assistant places stay empty.
+        // The assistant engine's turn and credential; the real ones when not set.
         AssistantModel::Respond assistantRespond;
         AssistantModel::Credential assistantCredential;
     };
@@ -58,8 +58,7 @@ public:
     ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
     QStackedWidget *detail() const { return m_detail; }
     QWidget *inspector() const { return m_inspector; }
-    // The window's one conversation, shown by the assistant pane and the inspector; null
-    // without an engine.
+    // The window's one conversation, shown by the assistant pane and the inspector.
     AssistantModel *assistant() const { return m_assistant.get(); }
     EditorPane *pane(StudioPane pane) const;
     QAction *action(EditorCommand command) const { return m_actions.value(command); }

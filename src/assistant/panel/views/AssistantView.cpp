@@ -4,6 +4,7 @@
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
+#include "ai/accounts/views/AISettingsView.h"
 #include "app/ScenarioBinding.h"
 #include "app/style/FA.h"
 #include "app/style/HoverLift.h"
@@ -213,6 +214,11 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
             return dialog.selectedFiles();
         };
     }
+    if (!m_options.settingsView) {
+        m_options.settingsView = [services = m_services](QWidget *parent) -> QWidget * {
+            return new AISettingsView(services.settings, services.accounts, nullptr, {}, parent);
+        };
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -290,7 +296,6 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     syncBubbles();
     refresh();
     refreshWaiting();
-    prepareAccount();
 }
 
 AssistantView::~AssistantView() = default;
@@ -345,6 +350,8 @@ QWidget *AssistantView::buildHeader()
     row->addStretch();
     m_newConversation = new IconButton(L10n::tr(u"Nouvelle conversation"_s), u"plus"_s, 13, [this] {
         m_model.newConversation();
+        if (m_options.creationMode && ready())
+            m_model.beginCreation();
         m_draft.replace(QString(), true);
     });
     row->addWidget(m_newConversation);
@@ -854,6 +861,10 @@ void AssistantView::watchChanges()
         const bool now = ready();
         if (now != m_lastReady) {
             m_lastReady = now;
+            if (now && m_options.creationMode) {
+                m_model.beginCreation();
+                m_draft.requestFocus();
+            }
             if (!now && m_services.settings.configuration().resolvedProvider().usesACP())
                 m_model.cancel();
         }
@@ -898,6 +909,29 @@ void AssistantView::watchChanges()
         m_lastAccount = account;
         readyMayChange();
     });
+}
+
+void AssistantView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    prepareAccount();
+    if (!m_options.creationMode || m_preparedCreation)
+        return;
+    m_preparedCreation = true;
+    if (!m_model.messages().isEmpty())
+        return;
+    const std::optional<ChatGPTAccountInfo> &account =
+        m_services.accounts.chatgpt().activeAccount();
+    // Deferred: opening a sheet or posting the welcome belongs after the panel is on screen.
+    const bool restored =
+        m_services.settings.restoreForCreation(account && account->canUsePlan, m_options.readKey);
+    if (!restored) {
+        QTimer::singleShot(0, this, &AssistantView::openSettings);
+    } else if (ready()) {
+        m_model.beginCreation();
+        m_draft.requestFocus();
+    }
+    m_lastReady = ready();
 }
 
 void AssistantView::prepareAccount()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTVault.h"
 #include "ai/clients/AIConfiguration.h"
 #include "assistant/engine/AssistantReadiness.h"
@@ -26,7 +27,6 @@ class QVBoxLayout;
 namespace lumetra {
 
 class AIAccountConnections;
-class AISettingsStore;
 class AssistantComposer;
 class AssistantModel;
 class ChatBubble;
@@ -62,7 +62,11 @@ public:
         bool creationMode = false;
         std::function<void()> onApplied;
         ChooseFiles chooseFiles;
+        // The assistant settings; AISettingsView when not set.
         SettingsView settingsView;
+        // Reads saved API keys when a creation picks a usable configuration; the keyring's
+        // reader when not set.
+        AISettingsStore::ReadKey readKey;
     };
 
     AssistantView(AssistantModel &model, ScenarioBinding &binding, AssistantServices services,
@@ -107,6 +111,9 @@ public:
     QDialog *settingsSheet() const { return m_settingsSheet; }
     QPushButton *settingsSheetButton() const { return m_settingsDone; }
     ProposalReview *review() const { return m_review; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     AssistantAccountFacts facts() const;
@@ -163,6 +170,7 @@ private:
     QPushButton *m_settingsDone = nullptr;
     QPointer<ProposalReview> m_review;
 
+    bool m_preparedCreation = false;
     // The values the reactions compare with.
     bool m_lastReady = false;
     AIConfiguration m_lastConfiguration;

@@ -58,7 +58,7 @@ Scenario withMomentTitle(const Scenario &s, qsizetype index, const QString &titl
 
 struct Panel
 {
-    explicit Panel(bool creationMode = false)
+    explicit Panel(bool creationMode = false, const QString &modelName = u"llama3"_s)
         : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
         , store(&settings)
         , chatgpt(&settings, ChatGPTOAuthClient(AISessionConfiguration{}),
@@ -68,8 +68,10 @@ struct Panel
         , document(ScenarioDocument(scenario(u"Photosynthèse"_s), true, false), QString())
     {
         store.selectProvider(AIProvider::ollama);
-        store.selectModel(u"llama3"_s);
+        store.selectModel(modelName);
         AssistantView::Options options;
+        options.settingsView = [](QWidget *parent) { return new QWidget(parent); };
+        options.readKey = [](const QString &) { return QString(); };
         options.creationMode = creationMode;
         options.onApplied = [this] { ++applied; };
         options.chooseFiles = [this](QWidget *) -> std::optional<QStringList> {
@@ -299,6 +301,40 @@ TEST(AssistantView, SettingsSheetButtonSaysStartOnlyForAReadyCreation)
         p.settle();
         EXPECT_EQ(p.view->settingsSheet(), nullptr);
     }
+}
+
+TEST(AssistantView, CreationWelcomesOnceAndTheDocumentsSuggestionWaitsForTheTeacher)
+{
+    Panel p(true);
+    p.settle();
+    ASSERT_EQ(p.model.messages().size(), 1);
+    EXPECT_EQ(p.model.messages()[0].role, QStringView(ChatEntry::assistant));
+    EXPECT_FALSE(p.view->emptyState()->isVisible());
+    EXPECT_TRUE(p.view->documentsSuggestion()->isVisible());
+    p.view->hide();
+    p.view->show();
+    p.settle();
+    EXPECT_EQ(p.model.messages().size(), 1);
+
+    // "Nouvelle conversation" leaves the welcome alone in the conversation.
+    p.view->newConversationButton()->click();
+    ASSERT_EQ(p.model.messages().size(), 1);
+    EXPECT_EQ(p.model.messages()[0].role, QStringView(ChatEntry::assistant));
+
+    p.send(u"Une séance sur les volcans"_s);
+    EXPECT_FALSE(p.view->documentsSuggestion()->isVisible());
+}
+
+TEST(AssistantView, CreationWithoutAUsableServiceOpensTheSettingsAndWelcomesWhenReady)
+{
+    Panel p(true, QString());
+    p.settle();
+    EXPECT_TRUE(p.model.messages().isEmpty());
+    ASSERT_NE(p.view->settingsSheet(), nullptr);
+    EXPECT_EQ(p.view->settingsSheetButton()->text(), u"Terminé"_s);
+    p.store.selectModel(u"llama3"_s);
+    EXPECT_EQ(p.view->settingsSheetButton()->text(), u"Commencer"_s);
+    ASSERT_EQ(p.model.messages().size(), 1);
 }
 
 TEST(AssistantView, ConnectHintOnlyAfterLinesWhenTheServiceStopsBeingReady)
