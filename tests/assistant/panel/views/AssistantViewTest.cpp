@@ -16,9 +16,11 @@
 #include "assistant/panel/views/CircleButton.h"
 #include "assistant/panel/views/ProposalReview.h"
 #include "model/ScenarioDocument.h"
+#include "model/UserError.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -76,7 +78,11 @@ struct Panel
         options.onApplied = [this] { ++applied; };
         options.chooseFiles = [this](QWidget *) -> std::optional<QStringList> {
             ++chooserOpened;
-            return std::nullopt;
+            if (chooserFails)
+                throw UserError(u"Le sélecteur de fichiers n’a pas pu s’ouvrir."_s);
+            if (chosen.isEmpty())
+                return std::nullopt;
+            return chosen;
         };
         view = std::make_unique<AssistantView>(model, binding, AssistantServices{store, accounts},
                                                options);
@@ -110,6 +116,8 @@ struct Panel
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
     int applied = 0;
     int chooserOpened = 0;
+    QStringList chosen;
+    bool chooserFails = false;
     std::unique_ptr<AssistantView> view;
 };
 
@@ -170,6 +178,26 @@ TEST(AssistantView, SuggestionsFillTheComposerAndNeverSend)
     EXPECT_TRUE(p.view->draft().text().startsWith(u"Crée un scénario pédagogique complet"_s));
     EXPECT_EQ(p.chooserOpened, 1);
     EXPECT_TRUE(p.script.calls.isEmpty());
+
+    // Chosen files are attached and the composer is asked for the focus again.
+    QFile notes(p.dir.filePath(u"notes.txt"_s));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("Les volcans d’Auvergne.");
+    notes.close();
+    p.chosen = {notes.fileName()};
+    const int before = p.view->draft().focusRequest();
+    p.view->composer()->attachButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.model.attachments().size() == 1; }));
+    EXPECT_EQ(p.view->draft().focusRequest(), before + 1);
+    EXPECT_EQ(p.view->composer()->chipNames(), QStringList{u"notes.txt"_s});
+    EXPECT_TRUE(p.view->newConversationButton()->isEnabled());
+    suggestions[0]->click();
+    EXPECT_EQ(p.chooserOpened, 2);
+
+    p.chooserFails = true;
+    p.view->composer()->attachButton()->click();
+    EXPECT_EQ(p.view->errorLabel()->text(), u"Le sélecteur de fichiers n’a pas pu s’ouvrir."_s);
+    EXPECT_TRUE(p.view->errorRow()->isVisible());
 }
 
 TEST(AssistantView, SendShowsProgressThenReviewAppliesAsOneUndoStep)
