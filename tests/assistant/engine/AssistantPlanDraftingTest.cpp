@@ -343,3 +343,28 @@ TEST(PlanDrafting, TheTurnDraftsAPlanEvenWithoutParallelDrafts)
     EXPECT_EQ(moments[2].duration(), 15);
     EXPECT_EQ(progress.last().finished.size(), 2);
 }
+
+// A provider failure while drafting ends the turn with that failure: it is not a refusal of the
+// plan for the model to correct.
+TEST(PlanDrafting, AProviderFailureWhileDraftingEndsTheTurn)
+{
+    L10n::Scope fr(u"fr"_s);
+    test::ScriptedModel model;
+    model.answer = [](const test::ScriptedModel::Call &, qsizetype index) -> QString {
+        if (index == 0)
+            return QString::fromUtf8(
+                JSONValue(JSONObject{{u"kind"_s, u"plan"_s},
+                                     {u"message"_s, u"Plan"_s},
+                                     {u"scenario"_s, plan(JSONArray{toDraft(u"Un"_s, 10)})}})
+                    .toJson({false}));
+        throw ScenarioError::invalid(u"Le service est indisponible."_s);
+    };
+    try {
+        test::runTask(AssistantConversation::reply(test::referenceScenario(), {}, QString(), 6, {},
+                                                   model.generate()));
+        ADD_FAILURE() << "no error";
+    } catch (const ScenarioError &error) {
+        EXPECT_EQ(error.message(), u"Le service est indisponible."_s);
+    }
+    EXPECT_EQ(model.calls.size(), 2);
+}
