@@ -12,5 +12,12 @@
     <message><source>Compte ChatGPT déconnecté.</source><translation>ChatGPT account signed out.</translation></message>
     <message><source>Compte retiré de l’application. Votre connexion dans Claude Code est conservée.</source><translation>Account removed from the application. Your sign-in in Claude Code is kept.</translation></message>
     <message><source>Compte retiré de l’application. Votre connexion dans %@ est conservée.</source><translation>Account removed from the application. Your sign-in in %@ is kept.</translation></message>
+    <message><source>Collez votre clé API pour connecter ce service.</source><translation>Paste your API key to connect this service.</translation></message>
+    <message><source>Connexion vérifiée. Votre modèle est prêt.</source><translation>Connection checked. Your model is ready.</translation></message>
+    <message><source>Service connecté. Votre modèle est sélectionné.</source><translation>Service connected. Your model is selected.</translation></message>
+    <message><source>Service connecté. Choisissez votre modèle.</source><translation>Service connected. Choose your model.</translation></message>
+    <message><source>Aucun modèle disponible. Téléchargez et chargez un modèle dans %@, puis actualisez.</source><translation>No model available. Download and load a model in %@, then refresh.</translation></message>
+    <message><source>Aucun modèle de conversation disponible. Vérifiez les accès de votre compte ou saisissez un modèle dans les options avancées.</source><translation>No chat model available. Check your account’s access or enter a model in the advanced options.</translation></message>
+    <message><source>Clé supprimée du trousseau du système.</source><translation>Key removed from the system keyring.</translation></message>
 </context>
 </TS>
