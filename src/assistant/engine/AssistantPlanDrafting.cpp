@@ -253,8 +253,9 @@ QCoro::Task<Drafted> drafted(JSONObject plan, Scenario working, Scenario referen
                       qint64(maxDraftedMoments)));
 
     JSONObject meta = working.meta();
-    if (const JSONObject *planMeta = plan.value(u"meta"_s).object()) {
-        for (const auto &[key, value] : *planMeta)
+    const JSONValue planMeta = plan.value(u"meta"_s);
+    if (const JSONObject *members = planMeta.object()) {
+        for (const auto &[key, value] : *members)
             meta.insert(key, value);
     }
     const JSONObject planSummary{{u"meta"_s, meta}, {u"sessions"_s, summaries}};

@@ -7,6 +7,7 @@
 #include "support/RunTask.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -342,4 +343,94 @@ TEST(PlanDrafting, TheTurnDraftsAPlanEvenWithoutParallelDrafts)
     EXPECT_EQ(moments[1].id(), u"m2"_s);
     EXPECT_EQ(moments[2].duration(), 15);
     EXPECT_EQ(progress.last().finished.size(), 2);
+}
+
+// A provider failure while drafting ends the turn with that failure: it is not a refusal of the
+// plan for the model to correct.
+TEST(PlanDrafting, AProviderFailureWhileDraftingEndsTheTurn)
+{
+    L10n::Scope fr(u"fr"_s);
+    test::ScriptedModel model;
+    model.answer = [](const test::ScriptedModel::Call &, qsizetype index) -> QString {
+        if (index == 0)
+            return QString::fromUtf8(
+                JSONValue(JSONObject{{u"kind"_s, u"plan"_s},
+                                     {u"message"_s, u"Plan"_s},
+                                     {u"scenario"_s, plan(JSONArray{toDraft(u"Un"_s, 10)})}})
+                    .toJson({false}));
+        throw ScenarioError::invalid(u"Le service est indisponible."_s);
+    };
+    try {
+        test::runTask(AssistantConversation::reply(test::referenceScenario(), {}, QString(), 6, {},
+                                                   model.generate()));
+        ADD_FAILURE() << "no error";
+    } catch (const ScenarioError &error) {
+        EXPECT_EQ(error.message(), u"Le service est indisponible."_s);
+    }
+    EXPECT_EQ(model.calls.size(), 2);
+}
+
+namespace {
+
+QStringList g_logged;
+
+void keepLine(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (qstrcmp(context.category, "lumetra.assistant") == 0)
+        g_logged.append(message);
+}
+
+} // namespace
+
+// The request lines number the turn's requests after the drafted ones; the closing line counts
+// both, and is written on every way out of the turn.
+TEST(PlanDrafting, TheLogCountsDraftingRequestsWithTheTurns)
+{
+    L10n::Scope fr(u"fr"_s);
+    QLoggingCategory::setFilterRules(u"lumetra.assistant.info=true"_s);
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    test::ScriptedModel model;
+    // The drafted plan names a school system no catalogue lists: it is refused once, and the
+    // turn asks again.
+    JSONObject refusedPlan = plan(JSONArray{toDraft(u"Un"_s, 10), toDraft(u"Deux"_s, 10)});
+    refusedPlan.insert(u"meta"_s, JSONObject{{u"schoolSystem"_s, u"inconnu"_s}});
+    model.answer = [refusedPlan](const test::ScriptedModel::Call &call, qsizetype index) {
+        if (index == 0)
+            return QString::fromUtf8(JSONValue(JSONObject{{u"kind"_s, u"plan"_s},
+                                                          {u"message"_s, u"Plan"_s},
+                                                          {u"scenario"_s, refusedPlan}})
+                                         .toJson({false}));
+        if (index == 3)
+            return QString::fromUtf8(
+                JSONValue(
+                    JSONObject{{u"kind"_s, u"proposal"_s},
+                               {u"message"_s, u"Corrigé"_s},
+                               {u"scenario"_s,
+                                JSONObject{{u"meta"_s, JSONObject{{u"schoolSystem"_s, u"fr"_s}}}}}})
+                    .toJson({false}));
+        Q_UNUSED(call);
+        return draftedReply(10);
+    };
+    const AssistantReply reply = test::runTask(AssistantConversation::reply(
+        test::referenceScenario(), {}, QString(), 6, {}, model.generate()));
+    EXPECT_EQ(reply.message, u"Corrigé"_s);
+    CancelToken cancel;
+    cancel.cancel();
+    EXPECT_THROW(test::runTask(AssistantConversation::reply(
+                     test::referenceScenario(), {}, QString(), 6, {}, model.generate(), &cancel)),
+                 CancellationError);
+    qInstallMessageHandler(previous);
+
+    QStringList requests, closing;
+    for (const QString &line : std::as_const(g_logged)) {
+        if (line.startsWith(u"Requête"_s))
+            requests.append(line.section(u' ', 0, 1));
+        if (line.startsWith(u"Réponse de l’assistant"_s))
+            closing.append(line.section(u',', 0, 0));
+    }
+    EXPECT_EQ(requests, QStringList({u"Requête 1"_s, u"Requête 4"_s}));
+    EXPECT_EQ(closing, QStringList({u"Réponse de l’assistant : 4 requête(s)"_s,
+                                    u"Réponse de l’assistant : 0 requête(s)"_s}));
+    EXPECT_EQ(g_logged.filter(u"Plan : 2 moment(s) rédigé(s) en parallèle"_s).size(), 1);
 }

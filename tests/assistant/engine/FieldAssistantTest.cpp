@@ -243,6 +243,10 @@ TEST(FieldAIRequest, SystemTextInTheInterfaceLanguage)
                           "informations essentielles.\nAppuie-toi"_s));
     EXPECT_TRUE(french.endsWith(u"si cela est utile."_s));
 
+    request.purpose = FieldAIPurpose::makeOutcome(u"Analyse"_s, QString());
+    EXPECT_EQ(L10n::withLanguage(u"en"_s, [&] { return request.purpose.guidance(); }),
+              u"Write a single observable learning outcome. Bloom level: Analyse. Selected verb: "
+              "to be specified. Use that verb when provided."_s);
     request.purpose = FieldAIPurpose::makeOutcome(u"Analyse"_s, u" "_s);
     request.profile = u"Je suis professeur de mathématiques."_s;
     const QString english = L10n::withLanguage(u"en"_s, [&] { return request.system(); });

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -125,4 +126,24 @@ TEST(AssistantModelEndToEnd, CreationStartsWithTheWelcomeLineOnce)
     const JSONObject context =
         JSONValue::parse(messages[1].toObject().value(u"content"_s).toString().toUtf8()).toObject();
     EXPECT_EQ(context.value(u"conversation"_s).toArray().size(), 2);
+}
+
+// Closing the window destroys the model while its request is in flight.
+TEST(AssistantModelEndToEnd, AModelDestroyedMidRequestStopsIt)
+{
+    FakeHttpServer server;
+    auto model = std::make_unique<AssistantModel>(
+        AssistantModel::Respond{},
+        [](AIConfiguration) -> QCoro::Task<QString> { co_return QString(); });
+    server.enqueue(completion({{u"kind"_s, u"message"_s}, {u"message"_s, u"Trop tard"_s}}, 20'000));
+    const AIConfiguration configuration{u"compatible"_s, server.url(u"/v1"_s).toString(), u"m"_s,
+                                        AIEffort::low};
+    std::optional<QCoro::Task<void>> task = model->send(u"Salut"_s, open(), configuration);
+    ASSERT_TRUE(task);
+    ASSERT_TRUE(server.waitForRequests(1));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    model.reset();
+    test::runTask(std::move(*task));
+    EXPECT_LT(elapsed.elapsed(), 2000);
 }

@@ -364,3 +364,35 @@ TEST(AssistantModel, AttachKeepsTheLimitsAndForgetsReadingsOfAnOldConversation)
     test::runTask(std::move(stale));
     EXPECT_TRUE(f.model.attachments().isEmpty());
 }
+
+// Documents sent with earlier messages count against the conversation's text as long as they
+// stay in the history; a new conversation frees them.
+TEST(AssistantModel, SentDocumentsCountAgainstTheConversationText)
+{
+    Fixture f;
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, qsizetype characters) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(characters, 'a'));
+        return file.fileName();
+    };
+    // Each document holds at most 100,000 characters.
+    test::runTask(f.model.attach({write(u"cours1.txt"_s, 100'000), write(u"cours2.txt"_s, 100'000),
+                                  write(u"notes.txt"_s, 50'000)}));
+    ASSERT_EQ(f.model.attachments().size(), 3);
+    f.send(u"Lis ceci"_s, scenario(u"S"_s));
+    f.script.answer(0, AssistantReply{u"Lu"_s, std::nullopt});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.model.busy(); }));
+
+    test::runTask(f.model.attach({write(u"trop.txt"_s, 50'001), write(u"juste.txt"_s, 50'000)}));
+    ASSERT_EQ(f.model.attachments().size(), 1);
+    EXPECT_EQ(f.model.attachments()[0].name, u"juste.txt"_s);
+    EXPECT_EQ(f.model.error(), u"« trop.txt » dépasse la quantité de texte que l’assistant peut "
+                               "lire dans une conversation."_s);
+
+    f.model.newConversation();
+    test::runTask(f.model.attach({write(u"trop.txt"_s, 50'001)}));
+    EXPECT_EQ(f.model.attachments().size(), 1);
+    EXPECT_FALSE(f.model.error());
+}
