@@ -1,13 +1,16 @@
 #include "ai/accounts/AISettingsStore.h"
 #include "app/DocumentController.h"
 #include "app/ScenarioRules.h"
+#include "app/style/ExpandableText.h"
 #include "app/views/EditorMarkdownHooks.h"
 #include "app/views/EditorWindow.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantView.h"
+#include "richtext/views/MarkdownEditorSheet.h"
 
 #include <QApplication>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,40 @@ TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
     // One already shown goes away when the window becomes read-only.
     editor.show();
     EXPECT_FALSE(button->isVisible());
+}
+
+// The expanded editor of a field inside a moment's activity gives the field assistant that
+// moment and activity, taken from the scenario as it stands at the tap.
+TEST_F(EditorAssistantTest, FieldAssistantOfAnExpandedFieldSeesItsMomentAndActivity)
+{
+    const Scenario scenario = titled(u"Plan"_s);
+    EditorWindow *window = open(scenario, false, {});
+    const Moment moment = scenario.moments().first();
+    const Activity activity = moment.activities().first();
+    auto *momentCard = new QWidget(window->detail()->currentWidget());
+    momentCard->setProperty("fieldAIMomentID", moment.id());
+    auto *activityCard = new QWidget(momentCard);
+    activityCard->setProperty("fieldAIActivityID", activity.id());
+    auto *field =
+        new ExpandableText(u"Consignes pour les élèves"_s, u"instructions"_s, {}, activityCard);
+    window->show();
+    QApplication::processEvents();
+    field->setExpanded(true);
+    QApplication::processEvents();
+    auto *editor = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(editor);
+    auto *button = editor->findChild<FieldAIButton *>();
+    ASSERT_TRUE(button);
+    button->click();
+    ASSERT_NE(button->sheet(), nullptr);
+    const FieldAIContext &context = button->sheet()->context();
+    ASSERT_TRUE(context.moment && context.activity);
+    EXPECT_EQ(context.moment->id(), moment.id());
+    EXPECT_EQ(context.activity->id(), activity.id());
+    EXPECT_EQ(context.scenario, window->state().binding().scenario());
+    button->sheet()->reject();
+    editor->doneButton()->click();
+    QApplication::processEvents();
 }
 
 TEST_F(EditorAssistantTest, PaneAndInspectorShareTheConversationAndApplyingLeavesTheCreation)
