@@ -288,6 +288,25 @@ TEST(AssistantView, DiscardKeepsTheScenarioAndStopStopsKeepingTheDraft)
     EXPECT_EQ(p.view->draft().text(), u"suite en cours"_s);
 }
 
+TEST(AssistantView, AWholeShownLongLineStaysWholeWhileItStaysInTheConversation)
+{
+    Panel p;
+    p.send(u"Explique"_s);
+    p.answer(QString(u"mot "_s).repeated(500));
+    ASSERT_EQ(p.view->bubbles().size(), 2);
+    ChatBubble *answer = p.view->bubbles()[1];
+    ASSERT_NE(answer->lengthToggle(), nullptr);
+    answer->lengthToggle()->click();
+    p.send(u"Merci"_s);
+    p.answer(u"Avec plaisir."_s);
+    ASSERT_EQ(p.view->bubbles().size(), 4);
+    EXPECT_EQ(p.view->bubbles()[1], answer);
+    EXPECT_TRUE(answer->expanded());
+    p.view->newConversationButton()->click();
+    EXPECT_TRUE(p.view->bubbles().isEmpty());
+    EXPECT_TRUE(p.view->emptyState()->isVisible());
+}
+
 TEST(AssistantView, ChangingTheModelCancelsTheRunningRequest)
 {
     Panel p;
