@@ -43,8 +43,12 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
     auto *button =
         new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
                           std::move(locate), FieldAssistantServices::shared(), {}, parent);
-    QObject::connect(m_binding, &ScenarioBinding::readOnlyChanged, button,
-                     [button](bool readOnly) { button->setVisible(!readOnly); });
+    QObject::connect(m_binding, &ScenarioBinding::readOnlyChanged, button, [button](bool readOnly) {
+        button->setVisible(!readOnly);
+        // An open sheet would still send the now shared-only scenario.
+        if (readOnly && button->sheet())
+            button->sheet()->reject();
+    });
     return button;
 }
 

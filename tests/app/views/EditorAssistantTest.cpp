@@ -112,7 +112,11 @@ TEST_F(EditorAssistantTest, FieldAssistantOfAnExpandedFieldSeesItsMomentAndActiv
     EXPECT_EQ(context.moment->id(), moment.id());
     EXPECT_EQ(context.activity->id(), activity.id());
     EXPECT_EQ(context.scenario, window->state().binding().scenario());
-    button->sheet()->reject();
+    // Becoming read-only closes the open sheet and takes the button away.
+    window->state().setReadOnly(true);
+    QApplication::processEvents();
+    EXPECT_EQ(button->sheet(), nullptr);
+    EXPECT_FALSE(button->isVisible());
     editor->doneButton()->click();
     QApplication::processEvents();
 }
