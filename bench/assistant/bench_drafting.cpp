@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace lumetra;
@@ -76,12 +77,14 @@ JSONObject plan()
     return JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Cours"_s}}}, {u"sessions"_s, sessions}};
 }
 
-QCoro::Task<int> runAll(FakeHttpServer &server, int runs)
+QCoro::Task<int> runAll(int runs)
 {
     AISessionConfiguration session;
     session.manager = makeAINetworkAccess(qApp);
-    const AIConfiguration configuration{u"compatible"_s, server.url(u"/v1"_s).toString(),
-                                        u"bench"_s, AIEffort::low};
+    // A server of its own for each run: the test server keeps every request it reads, which is
+    // not the application's memory.
+    std::unique_ptr<FakeHttpServer> server;
+    AIConfiguration configuration{u"compatible"_s, {}, u"bench"_s, AIEffort::low};
     const Scenario working(
         JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Cours"_s}}}, {u"sessions"_s, JSONArray{}}});
     AssistantConversation::Generate generate = [&](QString system, QString user,
@@ -97,8 +100,10 @@ QCoro::Task<int> runAll(FakeHttpServer &server, int runs)
         const double ideal = std::ceil(double(kMoments) / parallelism) * kReplyMs;
         std::vector<double> times;
         for (int run = 0; run < runs; ++run) {
+            server = std::make_unique<FakeHttpServer>();
+            configuration.endpoint = server->url(u"/v1"_s).toString();
             for (int i = 0; i < kMoments; ++i)
-                server.enqueue(answer());
+                server->enqueue(answer());
             QElapsedTimer clock;
             clock.start();
             QCoro::Task<AssistantConversation::Drafted> drafting = AssistantConversation::drafted(
@@ -122,10 +127,10 @@ QCoro::Task<int> runAll(FakeHttpServer &server, int runs)
 }
 
 // A free function, so that nothing it uses lives in a lambda that is gone while it waits.
-QCoro::Task<void> runAndQuit(FakeHttpServer *server, int runs, int *status)
+QCoro::Task<void> runAndQuit(int runs, int *status)
 {
     try {
-        QCoro::Task<int> running = runAll(*server, runs);
+        QCoro::Task<int> running = runAll(runs);
         *status = co_await std::move(running);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "failed: %s\n", error.what());
@@ -140,11 +145,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    FakeHttpServer server;
     int status = 0;
-    QTimer::singleShot(0, &app, [&] {
-        [[maybe_unused]] QCoro::Task<void> running = runAndQuit(&server, runs, &status);
-    });
+    QTimer::singleShot(
+        0, &app, [&] { [[maybe_unused]] QCoro::Task<void> running = runAndQuit(runs, &status); });
     app.exec();
     return status;
 }
