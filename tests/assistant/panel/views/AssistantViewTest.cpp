@@ -17,6 +17,7 @@
 #include "assistant/panel/views/ProposalReview.h"
 #include "model/ScenarioDocument.h"
 #include "model/UserError.h"
+#include "support/ChatGPTTestAccount.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -394,6 +395,41 @@ TEST(AssistantView, ConnectHintOnlyAfterLinesWhenTheServiceStopsBeingReady)
     p.store.selectModel(QString());
     EXPECT_TRUE(p.view->connectHint()->isVisible());
     EXPECT_FALSE(p.view->emptyState()->isVisible());
+}
+
+TEST(AssistantView, AnotherChatGPTAccountStopsTheRequestAndTheSubscriptionLineShows)
+{
+    test::ChatGPTTestAccount chatgpt(true, {u"one"_s, u"two"_s});
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
+    AISettingsStore store(&settings);
+    store.selectProvider(AIProvider::chatgpt);
+    store.selectModel(u"gpt-5"_s);
+    AIAccountConnections accounts(chatgpt.auth, AIAccountServices{});
+    test::ScriptedRespond script;
+    AssistantModel model(script.respond(),
+                         [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; });
+    model.setChatGPTAuth(&chatgpt.auth);
+    OpenDocument document(ScenarioDocument(scenario(u"Plan"_s), true, false), QString());
+    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
+    AssistantView::Options options;
+    options.settingsView = [](QWidget *parent) { return new QWidget(parent); };
+    // Not shown: showing would refresh the account's models through services this test lacks.
+    AssistantView view(model, binding, AssistantServices{store, accounts}, options);
+    ASSERT_TRUE(view.ready());
+    EXPECT_FALSE(view.subscriptionLine()->isHidden());
+    EXPECT_EQ(view.privacyLabel()->text(),
+              u"Scénario, échanges et documents joints · transmis à ChatGPT."_s);
+
+    view.draft().replace(u"Bonjour"_s, false);
+    view.submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script.calls.isEmpty(); }));
+    chatgpt.auth.selectAccount(u"two"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }));
+    EXPECT_TRUE(script.calls[0].cancelled);
+
+    store.selectProvider(AIProvider::ollama);
+    EXPECT_TRUE(view.subscriptionLine()->isHidden());
 }
 
 TEST(AssistantView, ScreenshotsWhenAsked)
