@@ -242,14 +242,10 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     m_conversation->setSpacing(12);
     m_empty = buildEmptyState();
     m_conversation->addWidget(m_empty);
-    m_documents =
-        suggestion(L10n::tr(u"Crée un scénario pédagogique complet à partir de mes documents"_s),
-                   {}, u"doc.text"_s);
-    // The documents suggestion under the bubbles; the one in the empty state is its own copy.
-    disconnect(qobject_cast<QAbstractButton *>(m_documents), nullptr, this, nullptr);
-    connect(qobject_cast<QAbstractButton *>(m_documents), &QAbstractButton::clicked, this,
-            &AssistantView::chooseDocumentsSuggestion);
-    m_suggestions.removeAll(qobject_cast<QAbstractButton *>(m_documents));
+    // Under the bubbles of a fresh creation; the empty state holds its own copy.
+    auto *documents = documentsSuggestion();
+    m_suggestions.removeAll(documents);
+    m_documents = documents;
     m_conversation->addWidget(m_documents);
 
     m_waiting = new QWidget;
@@ -431,15 +427,18 @@ QAbstractButton *AssistantView::suggestion(const QString &title, const QString &
     return button;
 }
 
-void AssistantView::chooseDocumentsSuggestion()
+QAbstractButton *AssistantView::documentsSuggestion()
 {
-    m_draft.replace(L10n::tr(u"Crée un scénario pédagogique complet à partir de mes documents : "
-                             u"public, acquis d’apprentissage, moments, activités, durées et "
-                             u"évaluations. Pose-moi d’abord les questions indispensables "
-                             u"auxquelles mes documents ne répondent pas."_s),
-                    true);
-    if (m_model.attachments().isEmpty())
-        openAttach();
+    return suggestion(
+        L10n::tr(u"Crée un scénario pédagogique complet à partir de mes documents"_s),
+        L10n::tr(u"Crée un scénario pédagogique complet à partir de mes documents : public, "
+                 u"acquis d’apprentissage, moments, activités, durées et évaluations. Pose-moi "
+                 u"d’abord les questions indispensables auxquelles mes documents ne répondent "
+                 u"pas."_s),
+        u"doc.text"_s, [this] {
+            if (m_model.attachments().isEmpty())
+                openAttach();
+        });
 }
 
 QWidget *AssistantView::buildEmptyState()
@@ -462,12 +461,7 @@ QWidget *AssistantView::buildEmptyState()
     readyColumn->addWidget(intro);
     auto *list = new QVBoxLayout;
     list->setSpacing(8);
-    QAbstractButton *documents =
-        suggestion(L10n::tr(u"Crée un scénario pédagogique complet à partir de mes documents"_s),
-                   {}, u"doc.text"_s);
-    disconnect(documents, nullptr, this, nullptr);
-    connect(documents, &QAbstractButton::clicked, this, &AssistantView::chooseDocumentsSuggestion);
-    list->addWidget(documents);
+    list->addWidget(documentsSuggestion());
     list->addWidget(suggestion(
         L10n::tr(u"Construire une séance de 55 minutes"_s),
         L10n::tr(u"Construis un scénario de 55 minutes pour des élèves de 6e sur [sujet]. Ils "

@@ -93,7 +93,8 @@ public:
     IconButton *settingsButton() const { return m_settingsButton; }
     QWidget *emptyState() const { return m_empty; }
     QList<ChatBubble *> bubbles() const;
-    QWidget *documentsSuggestion() const { return m_documents; }
+    // The documents suggestion under the bubbles.
+    QWidget *documentsUnderBubbles() const { return m_documents; }
     QWidget *waitingView() const { return m_waiting; }
     QLabel *waitingLine() const { return m_waitingLine; }
     QList<QAbstractButton *> suggestionButtons() const { return m_suggestions; }
@@ -122,7 +123,7 @@ private:
     QWidget *buildEmptyState();
     QAbstractButton *suggestion(const QString &title, const QString &prompt, const QString &icon,
                                 std::function<void()> then = {});
-    void chooseDocumentsSuggestion();
+    QAbstractButton *documentsSuggestion();
     void refresh();
     void syncBubbles();
     void refreshWaiting();

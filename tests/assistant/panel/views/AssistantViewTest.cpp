@@ -358,7 +358,7 @@ TEST(AssistantView, CreationWelcomesOnceAndTheDocumentsSuggestionWaitsForTheTeac
     ASSERT_EQ(p.model.messages().size(), 1);
     EXPECT_EQ(p.model.messages()[0].role, QStringView(ChatEntry::assistant));
     EXPECT_FALSE(p.view->emptyState()->isVisible());
-    EXPECT_TRUE(p.view->documentsSuggestion()->isVisible());
+    EXPECT_TRUE(p.view->documentsUnderBubbles()->isVisible());
     p.view->hide();
     p.view->show();
     p.settle();
@@ -370,7 +370,7 @@ TEST(AssistantView, CreationWelcomesOnceAndTheDocumentsSuggestionWaitsForTheTeac
     EXPECT_EQ(p.model.messages()[0].role, QStringView(ChatEntry::assistant));
 
     p.send(u"Une séance sur les volcans"_s);
-    EXPECT_FALSE(p.view->documentsSuggestion()->isVisible());
+    EXPECT_FALSE(p.view->documentsUnderBubbles()->isVisible());
 }
 
 TEST(AssistantView, CreationWithoutAUsableServiceOpensTheSettingsAndWelcomesWhenReady)
