@@ -92,6 +92,7 @@ public:
     IconButton *newConversationButton() const { return m_newConversation; }
     IconButton *settingsButton() const { return m_settingsButton; }
     QWidget *emptyState() const { return m_empty; }
+    QLabel *notReadySubtitle() const { return m_notReadySubtitle; }
     QList<ChatBubble *> bubbles() const;
     // The documents suggestion under the bubbles.
     QWidget *documentsUnderBubbles() const { return m_documents; }

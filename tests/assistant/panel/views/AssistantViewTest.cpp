@@ -162,6 +162,22 @@ TEST(AssistantView, EmptyStateFollowsReadinessAndGoesWithTheFirstLine)
     EXPECT_TRUE(p.view->newConversationButton()->isEnabled());
 }
 
+TEST(AssistantView, NotReadyEmptyStateSpeaksOfCreationOnlyInCreationMode)
+{
+    for (bool creation : {false, true}) {
+        SCOPED_TRACE(creation);
+        Panel p(creation, QString());
+        p.settle();
+        ASSERT_FALSE(p.view->ready());
+        EXPECT_TRUE(p.view->emptyState()->isVisible());
+        EXPECT_EQ(p.view->notReadySubtitle()->text(),
+                  creation ? u"Connectez le service de votre choix pour créer votre scénario."_s
+                           : u"Utilisez un modèle sur votre ordinateur ou connectez un service en "
+                             u"ligne."_s);
+        EXPECT_FALSE(p.view->connectHint()->isVisible());
+    }
+}
+
 TEST(AssistantView, SuggestionsFillTheComposerAndNeverSend)
 {
     Panel p;
