@@ -10,8 +10,6 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
-#include <QDesktopServices>
-
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +46,6 @@ ChatGPTAuth::ChatGPTAuth(QSettings *defaults, ChatGPTOAuthClient client, Read re
     , m_read(read ? std::move(read) : Read(&CredentialStore::read))
     , m_write(write ? std::move(write) : Write(&CredentialStore::save))
     , m_client(std::move(client))
-    , m_openBrowser([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     const QString readFailure =
         u"La connexion ChatGPT enregistrée n’a pas pu être lue dans le trousseau du système."_s;
@@ -176,7 +173,7 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
                                                   saved ? saved->idToken : std::nullopt, reconsent);
         if (m_client.sessionConfiguration.cancel)
             m_client.sessionConfiguration.cancel->check();
-        if (!m_openBrowser(url))
+        if (!m_browser->open(url))
             fail(u"Impossible d’ouvrir le navigateur pour connecter ChatGPT."_s);
         const QUrl callback =
             co_await loopback->waitForCallback(m_client.sessionConfiguration.cancel);
@@ -221,6 +218,7 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
             m_refreshTask->cancel.cancel();
         m_refreshTask.reset();
         m_sessionVersion = QUuid::createUuid();
+        m_browser->bringBack();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -2,6 +2,7 @@
 
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/accounts/ChatGPTVault.h"
+#include "ai/accounts/SignInBrowser.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -24,8 +25,6 @@ class ChatGPTAuth : public QObject
 public:
     using Read = std::function<QString(const QString &account)>;
     using Write = std::function<void(const QString &text, const QString &account)>;
-    // Opens the default browser; false when it could not. Tests follow the redirect instead.
-    using OpenBrowser = std::function<bool(const QUrl &url)>;
 
     static constexpr int refreshMarginSeconds = 60;
 
@@ -47,7 +46,8 @@ public:
     QCoro::Task<std::optional<QString>> signOut();
     void handleAPIError(const std::exception_ptr &error, const std::optional<QString> &clientID);
 
-    void setOpenBrowser(OpenBrowser open) { m_openBrowser = std::move(open); }
+    // The default browser unless replaced; tests drive the sign-in page themselves.
+    void setBrowser(std::unique_ptr<SignInBrowser> browser) { m_browser = std::move(browser); }
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 signals:
@@ -79,7 +79,7 @@ private:
     ChatGPTOAuthClient m_client;
     std::shared_ptr<Refresh> m_refreshTask;
     QUuid m_sessionVersion = QUuid::createUuid();
-    OpenBrowser m_openBrowser;
+    std::unique_ptr<SignInBrowser> m_browser = std::make_unique<DesktopBrowser>();
     std::function<QDateTime()> m_now;
 };
 

@@ -247,7 +247,7 @@ namespace {
 // The browser stand-in: reads the authorization request, queues the server's answers that
 // depend on it (token reply with an ID token for the request's nonce, the signing keys), then
 // follows the redirect to the loopback listener.
-struct FakeBrowser
+struct FakeBrowser : SignInBrowser
 {
     FakeBrowser(Fixture &fixture, QString account = u"sub-new"_s)
         : f(fixture)
@@ -259,8 +259,10 @@ struct FakeBrowser
     QNetworkAccessManager network;
     QUrl opened;
     QByteArray callbackReply;
+    int broughtBack = 0;
 
-    bool open(const QUrl &url)
+    void bringBack() override { ++broughtBack; }
+    bool open(const QUrl &url) override
     {
         opened = url;
         const QUrlQuery query(url);
@@ -304,10 +306,12 @@ struct FakeBrowser
 TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
 {
     Fixture f(3600);
-    FakeBrowser browser(f);
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    auto owned = std::make_unique<FakeBrowser>(f);
+    FakeBrowser &browser = *owned;
+    f.auth->setBrowser(std::move(owned));
     f.server.enqueue(json(200, discoveryJSON()));
     test::runTask(f.auth->signIn(false, false));
+    EXPECT_EQ(browser.broughtBack, 1);
 
     const QUrlQuery asked(browser.opened);
     EXPECT_EQ(asked.queryItemValue(u"client_id"_s), u"dynamic_agent_client"_s);
@@ -342,8 +346,8 @@ TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
 TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
 {
     Fixture f(3600);
-    FakeBrowser browser(f, u"someone-else"_s);
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    auto owned = std::make_unique<FakeBrowser>(f, u"someone-else"_s);
+    FakeBrowser &browser = *owned;
     f.server.enqueue(json(200, discoveryJSON()));
     // The browser answers with client app-1, so the saved registration must be that client for
     // the identity check to be reached.
@@ -357,7 +361,7 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
         [fixture](const QString &) { return fixture->stored; },
         [fixture](const QString &text, const QString &) { fixture->stored = text; });
     f.auth->setClock([] { return t0; });
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    f.auth->setBrowser(std::move(owned));
     const QString before = f.stored;
     try {
         test::runTask(f.auth->signIn(true, false));
@@ -368,7 +372,19 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
     }
     EXPECT_EQ(f.stored, before);
     EXPECT_FALSE(f.auth->signingIn());
+    EXPECT_EQ(browser.broughtBack, 0);
 }
+
+namespace {
+
+struct CallbackBrowser : SignInBrowser
+{
+    std::function<bool(const QUrl &)> open_;
+    bool open(const QUrl &url) override { return open_(url); }
+    void bringBack() override {}
+};
+
+} // namespace
 
 TEST(ChatGPTAuth, RealOpenIDPeer)
 {
@@ -397,7 +413,8 @@ TEST(ChatGPTAuth, RealOpenIDPeer)
     QByteArray landing;
     // The browser: asks the provider's authorization endpoint (through the seam), then follows
     // its redirect to the loopback listener.
-    auth.setOpenBrowser([&](const QUrl &url) {
+    auto browser = std::make_unique<CallbackBrowser>();
+    browser->open_ = [&](const QUrl &url) {
         QNetworkReply *authorize = access.get(QNetworkRequest(url));
         QObject::connect(authorize, &QNetworkReply::finished, authorize, [&, authorize] {
             const QUrl location = QUrl::fromEncoded(authorize->rawHeader("Location"));
@@ -409,7 +426,8 @@ TEST(ChatGPTAuth, RealOpenIDPeer)
             });
         });
         return true;
-    });
+    };
+    auth.setBrowser(std::move(browser));
 
     test::runTask(auth.signIn(false, false));
     EXPECT_EQ(landing, "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.");
