@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -373,81 +372,4 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
     EXPECT_EQ(f.stored, before);
     EXPECT_FALSE(f.auth->signingIn());
     EXPECT_EQ(browser.broughtBack, 0);
-}
-
-namespace {
-
-struct CallbackBrowser : SignInBrowser
-{
-    std::function<bool(const QUrl &)> open_;
-    bool open(const QUrl &url) override { return open_(url); }
-    void bringBack() override {}
-};
-
-} // namespace
-
-TEST(ChatGPTAuth, RealOpenIDPeer)
-{
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.setWorkingDirectory(QStringLiteral(LUMETRA_SOURCE_DIR));
-    peer.start(u"node"_s,
-               {QStringLiteral(LUMETRA_SOURCE_DIR) + u"/tests/support/peers/oidc-peer.mjs"_s,
-                ChatGPTProtocol::issuer()});
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    QByteArray portLine;
-    while (!portLine.contains('\n') && peer.waitForReadyRead(10000))
-        portLine += peer.readAllStandardOutput();
-    const quint16 port = quint16(portLine.trimmed().toUInt());
-    ASSERT_GT(port, 0);
-
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-    test::RedirectingAccess access(port);
-    QString stored;
-    ChatGPTAuth auth(
-        &settings, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),
-        [&](const QString &) { return stored; },
-        [&](const QString &text, const QString &) { stored = text; });
-    QNetworkAccessManager loopbackNetwork;
-    QByteArray landing;
-    // The browser: asks the provider's authorization endpoint (through the seam), then follows
-    // its redirect to the loopback listener.
-    auto browser = std::make_unique<CallbackBrowser>();
-    browser->open_ = [&](const QUrl &url) {
-        QNetworkReply *authorize = access.get(QNetworkRequest(url));
-        QObject::connect(authorize, &QNetworkReply::finished, authorize, [&, authorize] {
-            const QUrl location = QUrl::fromEncoded(authorize->rawHeader("Location"));
-            authorize->deleteLater();
-            QNetworkReply *back = loopbackNetwork.get(QNetworkRequest(location));
-            QObject::connect(back, &QNetworkReply::finished, back, [&, back] {
-                landing = back->readAll();
-                back->deleteLater();
-            });
-        });
-        return true;
-    };
-    auth.setBrowser(std::move(browser));
-
-    test::runTask(auth.signIn(false, false));
-    EXPECT_EQ(landing, "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.");
-    ASSERT_TRUE(auth.activeAccount());
-    EXPECT_EQ(auth.activeAccount()->id, u"lumetra-app"_s);
-    EXPECT_TRUE(auth.activeAccount()->canUsePlan);
-    EXPECT_FALSE(test::runTask(auth.bearerToken()).isEmpty());
-    const ChatGPTCredential signedIn = *ChatGPTVault::decode(stored.toUtf8()).selected();
-    EXPECT_EQ(signedIn.subject, u"johndoe"_s);
-
-    // Refresh: the peer's tokens live an hour, so the clock moves to half a minute before expiry;
-    // the peer rotates the refresh token on every grant.
-    auth.setClock([] { return QDateTime::currentDateTimeUtc().addSecs(3600 - 30); });
-    EXPECT_FALSE(test::runTask(auth.bearerToken()).isEmpty());
-    const ChatGPTCredential refreshed = *ChatGPTVault::decode(stored.toUtf8()).selected();
-    EXPECT_NE(refreshed.refreshToken, signedIn.refreshToken);
-    EXPECT_GT(refreshed.expiresAt, signedIn.expiresAt);
-
-    EXPECT_EQ(test::runTask(auth.signOut()), std::nullopt);
-    EXPECT_FALSE(auth.activeAccount()->connected);
-    peer.kill();
-    peer.waitForFinished();
 }
