@@ -30,6 +30,12 @@ int main(int argc, char **argv)
     setenv("XDG_RUNTIME_DIR", QByteArray(root + "/runtime").constData(), 1);
     QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Secrets go to libsecret's file backend, never to a keyring of the user.
+    if (!getenv("SECRET_BACKEND")) {
+        setenv("SECRET_BACKEND", "file", 1);
+        setenv("SECRET_FILE_TEST_PATH", QByteArray(root + "/keyring").constData(), 1);
+        setenv("SECRET_FILE_TEST_PASSWORD", "lumetra-tests", 1);
+    }
     if (!getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (geteuid() == 0)

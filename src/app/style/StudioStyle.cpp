@@ -185,6 +185,9 @@ const QHash<QString, QString> &symbols()
         {u"write"_s, u"square-pen"_s},
         {u"split"_s, u"columns-2"_s},
         {u"info"_s, u"info"_s},
+        {u"exclamationmark.triangle"_s, u"triangle-alert"_s},
+        {u"info.circle"_s, u"info"_s},
+        {u"checkmark.circle"_s, u"circle-check"_s},
     };
     return map;
 }

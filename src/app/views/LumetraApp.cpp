@@ -1,5 +1,8 @@
 #include "app/views/LumetraApp.h"
 
+#include "ai/accounts/AIAccountConnections.h"
+#include "ai/accounts/AISettingsStore.h"
+#include "ai/accounts/views/AISettingsView.h"
 #include "app/FocusedEditorActions.h"
 #include "app/QtTranslations.h"
 #include "app/ScenarioRules.h"
@@ -108,6 +111,8 @@ void LumetraApp::start(const QStringList &files)
     }
     if (controller().documents().isEmpty())
         m_windows.open(u"welcome"_s);
+    if (m_options.models)
+        m_windows.open(u"settings"_s);
     AppUpdater::shared();
 }
 
@@ -191,10 +196,10 @@ QWidget *LumetraApp::makeSettings()
     auto *window = new QWidget();
     window->setWindowTitle(L10n::tr(u"Réglages"_s));
     auto *layout = new QVBoxLayout(window);
-    layout->addWidget(new ScenarioFolderSection(window));
-    // The assistant settings follow the save folder once they exist.
-    layout->addStretch(1);
-    window->resize(560, 360);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AISettingsView(AISettingsStore::shared(), AIAccountConnections::shared(),
+                                         new ScenarioFolderSection()));
+    window->setFixedSize(window->sizeHint());
     return window;
 }
 

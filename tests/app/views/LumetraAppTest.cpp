@@ -1,15 +1,18 @@
 #include "app/views/LumetraApp.h"
 
+#include "ai/accounts/views/AISettingsView.h"
 #include "app/AppTestSupport.h"
 #include "app/FocusedEditorActions.h"
 #include "app/style/StudioStyle.h"
 #include "app/views/EditorSidebar.h"
 #include "app/views/EditorWindow.h"
+#include "app/views/ScenarioFolderSection.h"
 #include "app/views/StartWindow.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -297,6 +300,29 @@ TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
     scenario->setActiveAction(add);
     QTest::keyClick(scenario, Qt::Key_Return);
     EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LumetraAppModelsTest, TheModelsFlagOpensTheAssistantSettingsAfterTheSaveFolder)
+{
+    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--models"_s}));
+    app.start({});
+    QWidget *settings = app.windows().window(u"settings"_s);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    auto *assistant = settings->findChild<AISettingsView *>();
+    auto *folder = settings->findChild<ScenarioFolderSection *>();
+    ASSERT_TRUE(assistant && folder);
+    EXPECT_TRUE(assistant->isAncestorOf(folder)) << "the save folder is the screen's first section";
+    EXPECT_LT(folder->mapTo(assistant, QPoint()).y(),
+              assistant->servicePicker()->mapTo(assistant, QPoint()).y());
+    app.windows().close(u"settings"_s);
+    app.windows().close(u"welcome"_s);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
