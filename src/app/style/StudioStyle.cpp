@@ -185,6 +185,12 @@ const QHash<QString, QString> &symbols()
         {u"write"_s, u"square-pen"_s},
         {u"split"_s, u"columns-2"_s},
         {u"info"_s, u"info"_s},
+        {u"arrow.up"_s, u"arrow-up"_s},
+        {u"arrow.down"_s, u"arrow-down"_s},
+        {u"plus.square.on.square"_s, u"copy"_s},
+        {u"xmark"_s, u"x"_s},
+        {u"chevron.up.chevron.down"_s, u"chevrons-up-down"_s},
+        {u"circle"_s, u"circle"_s},
     };
     return map;
 }

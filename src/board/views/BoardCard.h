@@ -20,6 +20,13 @@ public:
     ~BoardCard() override;
 
     virtual BoardDrag dragItem() const = 0;
+    // Whether a press on `pressed`, inside the card, may drag it: anywhere on a card, only on
+    // the number of a grid row.
+    virtual bool handles(const QWidget *pressed) const
+    {
+        Q_UNUSED(pressed);
+        return true;
+    }
     // Reports the frames of its zones in the coordinates of `space`.
     void registerFrames(QWidget *space);
     void clearFrames();
