@@ -7,13 +7,16 @@
 #include "board/views/GridRows.h"
 #include "model/L10n.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -208,17 +211,40 @@ void GridMomentBlock::setContent(const Moment &moment, qsizetype index, qsizetyp
                                  bool hideDetails, double width, const GridColumns &columns)
 {
     m_index = index;
+    m_moment = moment;
+    m_count = count;
+    m_hideDetails = hideDetails;
+    m_width = width;
+    m_columns = columns;
     m_row->setKey({GridMomentSummary::of(moment), index, count, hideDetails, 0});
     m_add->setAccessibleName(
         L10n::fmt(u"Ajouter une activité au moment %lld"_s, qint64(index + 1)));
+    syncRows();
+}
 
-    const QList<Activity> activities = moment.activities();
+void GridMomentBlock::setRowLimit(qsizetype limit)
+{
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    syncRows();
+}
+
+bool GridMomentBlock::rowsPending() const
+{
+    return m_limit >= 0 && m_order.size() < m_moment.activities().size();
+}
+
+void GridMomentBlock::syncRows()
+{
+    const QList<Activity> activities = m_moment.activities();
     const MomentRef at = ref();
     QHash<QString, GridActivityRow *> kept;
     QList<GridActivityRow *> order;
     QHash<QString, int> seen;
-    order.reserve(activities.size());
-    for (qsizetype i = 0; i < activities.size(); ++i) {
+    const qsizetype built = m_limit < 0 ? activities.size() : std::min(m_limit, activities.size());
+    order.reserve(built);
+    for (qsizetype i = 0; i < built; ++i) {
         const Activity &activity = activities.at(i);
         const QString id = activity.id();
         const QString slot = id + u'#' + QString::number(seen[id]++);
@@ -238,7 +264,7 @@ void GridMomentBlock::setContent(const Moment &moment, qsizetype index, qsizetyp
             connect(row, &GridActivityRow::removeRequested, this,
                     [this, row] { emit removeActivityRequested(row->ref()); });
         }
-        row->setKey({activity, i, activities.size(), hideDetails, width}, at, columns);
+        row->setKey({activity, i, activities.size(), m_hideDetails, m_width}, at, m_columns);
         kept.insert(slot, row);
         order.append(row);
     }
@@ -345,6 +371,20 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
     QList<GridMomentBlock *> order;
     QHash<QString, int> seen;
     bool rowsMoved = false;
+    // A large scenario shown for the first time: its first rows now, the rest after the paint.
+    qsizetype eager = -1;
+    if (m_order.isEmpty()) {
+        qsizetype activities = 0;
+        for (const Moment &moment : moments)
+            activities += moment.activities().size();
+        if (activities > deferAbove) {
+            eager = eagerRows;
+            QTimer::singleShot(deferMs, this, [this] {
+                if (!m_buildScheduled)
+                    buildPending();
+            });
+        }
+    }
     for (qsizetype i = 0; i < moments.size(); ++i) {
         const Moment &moment = moments.at(i);
         const QString id = moment.id();
@@ -361,6 +401,11 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
                     [this, block] { emit removeMomentRequested(block->momentId()); });
             connect(block, &GridMomentBlock::removeActivityRequested, this,
                     &ScenarioGrid::askDeleteActivity);
+        }
+        if (eager >= 0) {
+            const qsizetype shown = std::min(eager, moment.activities().size());
+            block->setRowLimit(shown);
+            eager -= shown;
         }
         block->setContent(moment, i, moments.size(), hideDetails, width, m_columns);
         rowsMoved = block->takeOrderChanged() || rowsMoved;
@@ -405,6 +450,40 @@ void ScenarioGrid::chainFocus()
         if (previous)
             QWidget::setTabOrder(previous, widget);
         previous = widget;
+    }
+}
+
+bool ScenarioGrid::rowsPending() const
+{
+    return std::any_of(m_order.cbegin(), m_order.cend(),
+                       [](const GridMomentBlock *block) { return block->rowsPending(); });
+}
+
+void ScenarioGrid::buildPending()
+{
+    m_buildScheduled = false;
+    QElapsedTimer turn;
+    turn.start();
+    // Each row shown lays out the layouts above it: the grid's waits for the end of the turn.
+    m_stack->setEnabled(false);
+    bool more = false;
+    for (GridMomentBlock *block : std::as_const(m_order)) {
+        if (!block->rowsPending())
+            continue;
+        if (turn.elapsed() >= buildSliceMs) {
+            more = true;
+            break;
+        }
+        block->setRowLimit(-1);
+        block->takeOrderChanged();
+    }
+    m_stack->setEnabled(true);
+    m_stack->activate();
+    if (more) {
+        m_buildScheduled = true;
+        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
+    } else {
+        chainFocus();
     }
 }
 
@@ -456,6 +535,10 @@ void ScenarioGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), StudioStyle::surface());
+    if (!m_buildScheduled && rowsPending()) {
+        m_buildScheduled = true;
+        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
+    }
 }
 
 } // namespace lumetra

@@ -51,6 +51,10 @@ public:
 
     void setContent(const Moment &moment, qsizetype index, qsizetype count, bool hideDetails,
                     double width, const GridColumns &columns);
+    // Builds rows for the first `limit` activities only (-1: all); the others wait for
+    // setRowLimit(-1).
+    void setRowLimit(qsizetype limit);
+    bool rowsPending() const;
     MomentRef ref() const { return {m_index, m_momentId}; }
     QString momentId() const { return m_momentId; }
     BoardDrag dragItem() const override;
@@ -75,9 +79,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void syncRows();
+
     ScenarioBinding &m_binding;
     QString m_momentId;
     qsizetype m_index = 0;
+    qsizetype m_limit = -1;
+    // What the last setContent() gave, for rows built later.
+    Moment m_moment;
+    qsizetype m_count = 0;
+    bool m_hideDetails = false;
+    double m_width = 0;
+    GridColumns m_columns;
     bool m_orderChanged = true;
     QVBoxLayout *m_column = nullptr;
     GridMomentRow *m_row = nullptr;
@@ -96,6 +109,12 @@ class ScenarioGrid : public QWidget
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 14;
+    // Above this many activities only the first rows are built before the first paint; the
+    // others follow, whole moments at a time for about buildSliceMs per turn of the event loop.
+    static constexpr qsizetype deferAbove = 120;
+    static constexpr qsizetype eagerRows = 40;
+    static constexpr int deferMs = 300;
+    static constexpr int buildSliceMs = 50;
 
     ScenarioGrid(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
     ~ScenarioGrid() override;
@@ -111,6 +130,7 @@ public:
     const std::optional<ActivityRef> &pendingDelete() const { return m_pendingDelete; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     void askDeleteActivity(const ActivityRef &activity);
+    bool rowsPending() const;
 
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
@@ -128,6 +148,7 @@ protected:
 private:
     class Outline;
     void chainFocus();
+    void buildPending();
 
     ScenarioBinding &m_binding;
     BoardMotion *m_motion = nullptr;
@@ -141,6 +162,7 @@ private:
     Outline *m_outline = nullptr;
     QHash<QString, GridMomentBlock *> m_blocks;
     QList<GridMomentBlock *> m_order;
+    bool m_buildScheduled = false;
     std::optional<ActivityRef> m_pendingDelete;
     QMessageBox *m_deleteDialog = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "model/Pedagogy.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -832,4 +833,49 @@ TEST_F(GridViewsTest, ScreenshotsWhenAsked)
                            (dark ? u"dark"_s : u"light"_s) + u".png"_s);
     }
     StudioStyle::applyPalette(*app, false);
+}
+
+// A large grid shows its first rows at once and builds the rest right after, edits made
+// meanwhile included.
+TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
+{
+    navigation.setBoardLayout(u"list"_s);
+    settle();
+    Scenario large = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 8; ++m) {
+        Moment moment = Moment::blank(u"M%1"_s.arg(m));
+        QList<Activity> activities;
+        for (int a = 0; a < 20; ++a)
+            activities.append(Activity::blank());
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    large.setMoments(moments);
+    binding.replace(large);
+    navigation.setBoardLayout(u"grid"_s);
+    ASSERT_TRUE(grid());
+    ASSERT_EQ(grid()->blocks().size(), 8);
+    EXPECT_TRUE(grid()->rowsPending());
+    qsizetype built = 0;
+    for (GridMomentBlock *block : grid()->blocks())
+        built += block->activityRows().size();
+    EXPECT_EQ(built, ScenarioGrid::eagerRows);
+
+    const ActivityRef last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
+    binding.apply([&](const Scenario &s) {
+        return BoardEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
+    });
+    QDeadlineTimer deadline(5000);
+    while (grid()->rowsPending() && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_FALSE(grid()->rowsPending());
+    for (GridMomentBlock *block : grid()->blocks())
+        EXPECT_EQ(block->activityRows().size(), 20);
+    EXPECT_EQ(grid()->blocks().at(7)->activityRows().at(19)->titleCell()->text(), u"Fin"_s);
+    // The rows built later take their place in the reading order too.
+    QWidget *next = grid()->blocks().at(6)->addActivityButton()->nextInFocusChain();
+    while (next && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, grid()->blocks().at(7)->momentRow()->titleField());
 }
