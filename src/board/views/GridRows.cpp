@@ -233,8 +233,7 @@ const QStringList &GridActivityRow::modeKeys()
     return keys;
 }
 
-GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion,
-                                 const QString &activityId, QWidget *parent)
+GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent)
     : BoardCard(motion, parent)
     , m_binding(binding)
 {
@@ -314,8 +313,6 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion,
     connect(m_actions.at(1), &QAbstractButton::clicked, this, [this] { emit moveRequested(1); });
     connect(m_actions.at(2), &QAbstractButton::clicked, this, &GridActivityRow::duplicateRequested);
     connect(m_actions.at(3), &QAbstractButton::clicked, this, &GridActivityRow::removeRequested);
-    // Only the id is known before the first key; nothing is shown from it.
-    Q_UNUSED(activityId);
 }
 
 GridTextCell *GridActivityRow::textCell(const QString &label, const QString &key, bool bold)

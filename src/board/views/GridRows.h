@@ -98,8 +98,7 @@ public:
     // Activity keys of the five mode pickers, left to right.
     static const QStringList &modeKeys();
 
-    GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, const QString &activityId,
-                    QWidget *parent = nullptr);
+    GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
 
     void setKey(const CardKey<Activity> &key, const MomentRef &moment, const GridColumns &columns);
     const std::optional<CardKey<Activity>> &key() const { return m_key; }

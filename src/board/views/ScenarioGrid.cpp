@@ -250,7 +250,7 @@ void GridMomentBlock::syncRows()
         const QString slot = id + u'#' + QString::number(seen[id]++);
         GridActivityRow *row = m_rows.take(slot);
         if (!row) {
-            row = new GridActivityRow(m_binding, m_motion, id, this);
+            row = new GridActivityRow(m_binding, m_motion, this);
             connect(row, &GridActivityRow::moveRequested, this, [this, row](int offset) {
                 const ActivityRef target = row->ref();
                 m_binding.apply(

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -576,6 +577,13 @@ TEST_F(GridViewsTest, MomentRowsEditTheirTitleAndAskTheBoard)
     EXPECT_EQ(steps(), 1);
     EXPECT_EQ(grid()->block(u"M2"_s)->momentRow(), second);
     EXPECT_EQ(second->titleField()->cursorPosition(), 5);
+    // The title keeps its width whatever its length.
+    QTest::keyClicks(second->titleField(), QString(200, u'x'));
+    settle();
+    EXPECT_EQ(second->titleField()->width(), GridMomentRow::titleWidth);
+    second->titleField()->selectAll();
+    QTest::keyClicks(second->titleField(), u"Essai"_s);
+    settle();
 
     struct Availability
     {
@@ -878,4 +886,37 @@ TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
     while (next && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
     EXPECT_EQ(next, grid()->blocks().at(7)->momentRow()->titleField());
+}
+
+TEST(GridCellsTest, DisabledButtonsShowNoHoverAndTakeNoClick)
+{
+    QWidget window;
+    auto *button = new GridActionButton(u"Monter"_s, u"arrow.up"_s, false, &window);
+    auto *dashed = new GridDashedButton(u"+ Activité"_s, 11, QMargins(10, 3, 10, 3), 4, &window);
+    window.show();
+    int clicks = 0;
+    QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QObject::connect(dashed, &QAbstractButton::clicked, [&] { ++clicks; });
+    EXPECT_EQ(button->size(), QSize(GridActionButton::side, GridActionButton::side));
+    EXPECT_EQ(button->accessibleName(), u"Monter"_s);
+
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(button), static_cast<QAbstractButton *>(dashed)}) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(b, &enter);
+    }
+    EXPECT_TRUE(button->hovering());
+    EXPECT_TRUE(dashed->hovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_FALSE(button->hovering());
+
+    button->setEnabled(false);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_FALSE(button->hovering());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(dashed, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
 }
