@@ -8,6 +8,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
+class QMessageBox;
+
 namespace lumetra {
 
 // A card of the board: the drag source of one item and the owner of the drop zones it reports.
@@ -67,5 +71,10 @@ private:
     QString m_icon;
     QString m_label;
 };
+
+// Opens the board's deletion question: "Supprimer" (object name "confirmDelete") or cancel.
+// `done` learns whether it was confirmed; the dialog deletes itself afterwards.
+QMessageBox *askToDelete(QWidget *parent, const QString &question, const QString &objectName,
+                         std::function<void(bool confirmed)> done);
 
 } // namespace lumetra

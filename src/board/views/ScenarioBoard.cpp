@@ -486,24 +486,16 @@ void ScenarioBoard::askDeleteMoment(const QString &id)
     if (m_deleteDialog)
         return;
     m_deleteID = id;
-    m_deleteDialog = new QMessageBox(
-        QMessageBox::Warning, L10n::tr(u"Supprimer ce moment et ses activités ?"_s),
-        L10n::tr(u"Supprimer ce moment et ses activités ?"_s), QMessageBox::Cancel, this);
-    m_deleteDialog->setObjectName(u"deleteMomentDialog"_s);
-    QPushButton *confirm =
-        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
-    confirm->setObjectName(u"confirmDelete"_s);
-    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm] {
-        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
-        const QString target = m_deleteID.value_or(QString());
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
-        m_deleteID.reset();
-        if (confirmed)
-            m_binding.apply(
-                [&](const Scenario &s) { return ScenarioEdits::deleteMoment(s, target); });
-    });
-    m_deleteDialog->open();
+    m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer ce moment et ses activités ?"_s),
+                                 u"deleteMomentDialog"_s, [this](bool confirmed) {
+                                     const QString target = m_deleteID.value_or(QString());
+                                     m_deleteDialog = nullptr;
+                                     m_deleteID.reset();
+                                     if (confirmed)
+                                         m_binding.apply([&](const Scenario &s) {
+                                             return ScenarioEdits::deleteMoment(s, target);
+                                         });
+                                 });
 }
 
 void ScenarioBoard::resizeEvent(QResizeEvent *event)

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -504,25 +503,18 @@ void ScenarioGrid::askDeleteActivity(const ActivityRef &activity)
     if (m_deleteDialog)
         return;
     m_pendingDelete = activity;
-    m_deleteDialog =
-        new QMessageBox(QMessageBox::Warning, L10n::tr(u"Supprimer cette activité ?"_s),
-                        L10n::tr(u"Supprimer cette activité ?"_s), QMessageBox::Cancel, this);
-    m_deleteDialog->setObjectName(u"deleteActivityDialog"_s);
-    QPushButton *confirm =
-        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
-    confirm->setObjectName(u"confirmDelete"_s);
-    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm] {
-        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
-        const std::optional<ActivityRef> target = m_pendingDelete;
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
-        m_pendingDelete.reset();
-        // By the id first asked about: a shift of the list meanwhile still deletes that one.
-        if (confirmed && target)
-            m_binding.apply(
-                [&](const Scenario &s) { return BoardEdits::removeActivity(s, *target); });
-    });
-    m_deleteDialog->open();
+    m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer cette activité ?"_s),
+                                 u"deleteActivityDialog"_s, [this](bool confirmed) {
+                                     const std::optional<ActivityRef> target = m_pendingDelete;
+                                     m_deleteDialog = nullptr;
+                                     m_pendingDelete.reset();
+                                     // By the id first asked about: a shift of the list meanwhile
+                                     // still deletes that one.
+                                     if (confirmed && target)
+                                         m_binding.apply([&](const Scenario &s) {
+                                             return BoardEdits::removeActivity(s, *target);
+                                         });
+                                 });
 }
 
 void ScenarioGrid::resizeEvent(QResizeEvent *event)
