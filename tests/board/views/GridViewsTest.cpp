@@ -90,9 +90,10 @@ protected:
         settle();
     }
 
+    // A text field growing reaches the grid's layout through a few posted layout requests.
     void settle()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 6; ++i)
             QApplication::processEvents();
     }
 
@@ -334,6 +335,19 @@ TEST_F(GridViewsTest, TypingInCellsWritesThroughTheBindingAndKeepsTheCaret)
     settle();
     EXPECT_EQ(field(0, 2, u"description"_s), JSONValue(u"<b>"_s));
     EXPECT_EQ(description->toolTip(), u"&lt;b&gt;"_s);
+    // While edited a text cell grows, up to eight lines, and its row with it; then both shrink.
+    const int resting = second->height();
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(description->field()->editor(), Qt::Key_Return);
+        QTest::keyClicks(description->field()->editor(), u"ligne"_s);
+    }
+    const int lineHeight = QFontMetrics(description->field()->font()).lineSpacing();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->height() >= resting + 6 * lineHeight; }));
+    settle();
+    EXPECT_LE(second->height(), resting + 8 * lineHeight + 20);
+    EXPECT_GE(description->height(), description->field()->editor()->height());
+    second->durationField()->setFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second->height() == resting; }));
 
     // An activity without a title shows the placeholder; typing writes a string.
     GridActivityRow *inserted = row(u"M1"_s, 0);
