@@ -337,6 +337,7 @@ bool GridTextCell::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest) {
         place();
         updateGeometry();
+        emit heightHintChanged();
     }
     return QWidget::event(event);
 }

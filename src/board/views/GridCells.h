@@ -134,6 +134,8 @@ public:
 signals:
     void textEdited(const QString &text);
     void editingChanged(bool editing);
+    // The text field grew or shrank while editing; the row lays itself out again at once.
+    void heightHintChanged();
 
 protected:
     bool event(QEvent *event) override;

@@ -294,19 +294,20 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
     m_description = textCell(L10n::tr(u"Description de l’activité"_s), u"description"_s, false);
     m_instructions = textCell(L10n::tr(u"Consignes pour les élèves"_s), u"instructions"_s, false);
 
-    struct ActionSpec
+    struct ActionEntry
     {
         const char16_t *title;
         const char16_t *image;
         bool destructive;
     };
-    const ActionSpec specs[] = {{u"Monter", u"arrow.up", false},
-                                {u"Descendre", u"arrow.down", false},
-                                {u"Dupliquer l’activité", u"plus.square.on.square", false},
-                                {u"Supprimer l’activité", u"xmark", true}};
-    for (const ActionSpec &spec : specs) {
-        auto *button = new GridActionButton(L10n::tr(QString::fromUtf16(spec.title)),
-                                            QString::fromUtf16(spec.image), spec.destructive, this);
+    const ActionEntry entries[] = {{u"Monter", u"arrow.up", false},
+                                   {u"Descendre", u"arrow.down", false},
+                                   {u"Dupliquer l’activité", u"plus.square.on.square", false},
+                                   {u"Supprimer l’activité", u"xmark", true}};
+    for (const ActionEntry &entry : entries) {
+        auto *button =
+            new GridActionButton(L10n::tr(QString::fromUtf16(entry.title)),
+                                 QString::fromUtf16(entry.image), entry.destructive, this);
         m_actions.append(button);
     }
     connect(m_actions.at(0), &QAbstractButton::clicked, this, [this] { emit moveRequested(-1); });
@@ -321,6 +322,7 @@ GridTextCell *GridActivityRow::textCell(const QString &label, const QString &key
     cell->setObjectName(key);
     connect(cell, &GridTextCell::textEdited, this,
             [this, key](const QString &text) { setStringField(key, text, true); });
+    connect(cell, &GridTextCell::heightHintChanged, this, &GridActivityRow::relayout);
     connect(cell, &GridTextCell::editingChanged, this, [this](bool editing) {
         if (!editing)
             m_binding.endTypingBurst();
