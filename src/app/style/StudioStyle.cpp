@@ -188,6 +188,12 @@ const QHash<QString, QString> &symbols()
         {u"exclamationmark.triangle"_s, u"triangle-alert"_s},
         {u"info.circle"_s, u"info"_s},
         {u"checkmark.circle"_s, u"circle-check"_s},
+        {u"arrow.up"_s, u"arrow-up"_s},
+        {u"arrow.down"_s, u"arrow-down"_s},
+        {u"plus.square.on.square"_s, u"copy"_s},
+        {u"xmark"_s, u"x"_s},
+        {u"chevron.up.chevron.down"_s, u"chevrons-up-down"_s},
+        {u"circle"_s, u"circle"_s},
     };
     return map;
 }
