@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -40,7 +41,10 @@ public:
     const std::optional<QString> &storageError() const { return m_storageError; }
 
     QString hostID();
-    QCoro::Task<void> signIn(bool useSavedAccount, bool reconsent);
+    // `cancel` stops this sign-in alone (the browser wait included); without one, the client's
+    // own session token does.
+    QCoro::Task<void> signIn(bool useSavedAccount, bool reconsent,
+                             QPointer<CancelToken> cancel = {});
     void selectAccount(const QString &clientID);
     QCoro::Task<QString> bearerToken();
     QCoro::Task<std::optional<QString>> signOut();

@@ -10,6 +10,7 @@
 #include "support/RunTask.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -372,4 +373,34 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
     EXPECT_EQ(f.stored, before);
     EXPECT_FALSE(f.auth->signingIn());
     EXPECT_EQ(browser.broughtBack, 0);
+}
+
+TEST(ChatGPTAuth, CancellingOneSignInEndsItsBrowserWaitAtOnce)
+{
+    // A browser the teacher never comes back from: only the cancel can end the wait.
+    struct SilentBrowser : SignInBrowser
+    {
+        bool opened = false;
+        bool open(const QUrl &) override { return opened = true; }
+        void bringBack() override {}
+    };
+    Fixture f(3600);
+    auto owned = std::make_unique<SilentBrowser>();
+    SilentBrowser &browser = *owned;
+    f.auth->setBrowser(std::move(owned));
+    f.server.enqueue(json(200, discoveryJSON()));
+    CancelToken cancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &cancel, [&] {
+        if (browser.opened)
+            cancel.cancel();
+    });
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(test::runTask(f.auth->signIn(false, false, &cancel)), CancellationError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(browser.opened);
+    EXPECT_FALSE(f.auth->signingIn());
+    EXPECT_EQ(f.auth->accounts().size(), 2) << "nothing stored";
 }
