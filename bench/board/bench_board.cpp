@@ -1,5 +1,7 @@
 // The board on a 500-activity scenario (moments of 20): one keystroke in an activity title to
-// the repainted card, and one drag frame (pointer move, target, insertion line painted).
+// the repainted card, and one drag frame (pointer move, target, insertion line painted); the same
+// scenario in the grid layout: drawn from a cold board, and one keystroke in a cell to its
+// repainted row.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/board/bench_board
 #include "app/EditorNavigation.h"
 #include "app/OpenDocument.h"
@@ -9,8 +11,11 @@
 #include "app/style/LazyTextField.h"
 #include "board/BoardEdits.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/GridCells.h"
+#include "board/views/GridRows.h"
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioBoard.h"
+#include "board/views/ScenarioGrid.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
@@ -53,8 +59,10 @@ struct Board
     QScrollArea scroll;
     ScenarioBoard *board = nullptr;
 
-    Board()
+    explicit Board(const QString &boardLayout = QString())
     {
+        if (!boardLayout.isEmpty())
+            navigation.setBoardLayout(boardLayout);
         scroll.setWidgetResizable(true);
         auto *content = new QWidget();
         auto *layout = new QVBoxLayout(content);
@@ -154,6 +162,77 @@ void firstLayout(benchmark::State &state)
     }
 }
 BENCHMARK(firstLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The grid made, laid out and painted for the first time, as when a window opens on it.
+void gridFirstDraw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto b = std::make_unique<Board>(u"grid"_s);
+        b->scroll.grab();
+        state.counters["rows"] = double(b->board->grid()->blocks().size() * 20);
+        // Closing the window is not part of opening it.
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(gridFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Until every row of the grid is built, the deferred ones included.
+void gridAllRows(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto b = std::make_unique<Board>(u"grid"_s);
+        b->scroll.grab();
+        while (b->board->grid()->rowsPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(gridAllRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void gridKeystroke(benchmark::State &state)
+{
+    Board b(u"grid"_s);
+    b.scroll.grab();
+    while (b.board->grid()->rowsPending())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    GridMomentBlock *block = b.board->grid()->blocks().at(1);
+    GridActivityRow *row = block->activityRows().at(3);
+    row->titleCell()->field()->activate();
+    QApplication::processEvents();
+    QWidget *editor = row->titleCell()->field()->editor();
+    editor->setFocus();
+    int rowRebuilt = 0, momentRebuilt = 0, othersRebuilt = 0;
+    auto others = [&] {
+        int total = 0;
+        for (GridMomentBlock *m : b.board->grid()->blocks()) {
+            total += m->momentRow()->rebuilds();
+            for (GridActivityRow *r : m->activityRows())
+                total += r == row ? 0 : r->rebuilds();
+        }
+        return total;
+    };
+    for (auto _ : state) {
+        const int rowBefore = row->rebuilds();
+        const int momentBefore = block->momentRow()->rebuilds();
+        const int othersBefore = others();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(editor, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, u"x"_s);
+        QApplication::sendEvent(editor, &release);
+        row->repaint();
+        rowRebuilt = row->rebuilds() - rowBefore;
+        momentRebuilt = block->momentRow()->rebuilds() - momentBefore;
+        othersRebuilt = others() - othersBefore - momentRebuilt;
+    }
+    state.counters["row_rebuilt"] = rowRebuilt;
+    state.counters["moment_row_rebuilt"] = momentRebuilt;
+    state.counters["other_rows_rebuilt"] = othersRebuilt;
+}
+BENCHMARK(gridKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -67,11 +67,11 @@
     <message><source>Mon contexte d’enseignement</source><translation>My teaching context</translation></message>
     <message><source>Exemple :
 J’enseigne le français au collège en France (cycle 3 et 4), surtout en 6e.
-Séances de 55 minutes, classes de 25 élèves, vidéoprojecteur et iPads.
+Séances de 55 minutes, classes de 25 élèves, vidéoprojecteur et tablettes.
 Référentiels : Socle commun et CRCN/Pix.
 Je privilégie le travail en îlots et des consignes courtes.</source><translation>Example:
 I teach French in a lower secondary school in France (cycles 3 and 4), mostly year 7.
-55-minute lessons, classes of 25 pupils, projector and iPads.
+55-minute lessons, classes of 25 pupils, projector and tablets.
 Frameworks: Socle commun and CRCN/Pix.
 I favour group tables and short instructions.</translation></message>
     <message><source>Matière, niveaux, système scolaire, durée des séances, effectifs, équipement, référentiels, habitudes… L’assistant et l’Aide IA en tiennent compte sans vous les redemander ; une demande précise reste prioritaire. Ce texte est transmis au service choisi avec chaque demande.</source><translation>Subject, levels, school system, lesson length, class sizes, equipment, frameworks, habits… The assistant and AI Help take them into account without asking again; a specific request still comes first. This text is sent to the chosen service with every request.</translation></message>

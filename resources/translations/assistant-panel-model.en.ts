@@ -9,5 +9,6 @@
     <message><source>Proposition écartée. Le scénario ouvert est conservé.</source><translation>Proposal discarded. The open scenario is kept.</translation></message>
     <message><source>Proposition appliquée. Vous pouvez annuler avec Ctrl+Z.</source><translation>Proposal applied. You can undo with Ctrl+Z.</translation></message>
     <message><source>Ce scénario est en lecture seule : la proposition ne peut pas y être appliquée.</source><translation>This scenario is read-only: the proposal cannot be applied to it.</translation></message>
+    <message><source>Ce scénario est en lecture seule : il ne peut pas être confié à l’assistant.</source><translation>This scenario is read-only: it cannot be handed to the assistant.</translation></message>
 </context>
 </TS>

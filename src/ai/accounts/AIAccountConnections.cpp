@@ -319,7 +319,9 @@ QCoro::Task<void> AIAccountConnections::connectStep(AISettingsStore *settings,
         const std::optional<ChatGPTAccountInfo> active = m_chatgpt.activeAccount();
         if (newChatGPTAccount || !active || !active->canUsePlan) {
             const bool reconsent = !newChatGPTAccount && active && active->connected;
-            co_await m_chatgpt.signIn(!newChatGPTAccount, reconsent);
+            // Annuler must end the browser wait at once, not at the sign-in's deadline.
+            const QPointer<CancelToken> cancel = &operation->cancel;
+            co_await m_chatgpt.signIn(!newChatGPTAccount, reconsent, cancel);
             operation->cancel.check();
             settings->resetModels();
         }

@@ -10,8 +10,6 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
-#include <QDesktopServices>
-
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +46,6 @@ ChatGPTAuth::ChatGPTAuth(QSettings *defaults, ChatGPTOAuthClient client, Read re
     , m_read(read ? std::move(read) : Read(&CredentialStore::read))
     , m_write(write ? std::move(write) : Write(&CredentialStore::save))
     , m_client(std::move(client))
-    , m_openBrowser([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     const QString readFailure =
         u"La connexion ChatGPT enregistrée n’a pas pu être lue dans le trousseau du système."_s;
@@ -145,8 +142,10 @@ QCoro::Task<QByteArray> ChatGPTAuth::keys(ChatGPTOAuthClient client, ChatGPTDisc
     co_return body.data;
 }
 
-QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
+QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
+                                      QPointer<CancelToken> cancel)
 {
+    const QPointer<CancelToken> stop = cancel ? cancel : m_client.sessionConfiguration.cancel;
     if (m_signingIn)
         fail(u"Une connexion ChatGPT est déjà en cours."_s);
     m_signingIn = true;
@@ -163,7 +162,7 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
         }
         const ChatGPTDiscovery discovery = co_await m_client.discovery();
         loopback = std::make_unique<OAuthLoopback>();
-        const QUrl redirectURI = co_await loopback->start(m_client.sessionConfiguration.cancel);
+        const QUrl redirectURI = co_await loopback->start(stop);
         ChatGPTSignInAttempt attempt;
         attempt.state = ChatGPTProtocol::randomValue();
         attempt.nonce = ChatGPTProtocol::randomValue();
@@ -174,12 +173,11 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
         attempt.expiresAt = now().addSecs(ChatGPTSignInAttempt::lifetimeSeconds);
         const QUrl url = attempt.authorizationURL(discovery.authorization_endpoint,
                                                   saved ? saved->idToken : std::nullopt, reconsent);
-        if (m_client.sessionConfiguration.cancel)
-            m_client.sessionConfiguration.cancel->check();
-        if (!m_openBrowser(url))
+        if (stop)
+            stop->check();
+        if (!m_browser->open(url))
             fail(u"Impossible d’ouvrir le navigateur pour connecter ChatGPT."_s);
-        const QUrl callback =
-            co_await loopback->waitForCallback(m_client.sessionConfiguration.cancel);
+        const QUrl callback = co_await loopback->waitForCallback(stop);
         const auto [code, clientID] = attempt.callback(callback, now());
         if (!saved) {
             ChatGPTVault next = m_vault;
@@ -202,8 +200,8 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
         if (saved && identity.subject != saved->subject)
             fail(
                 u"Ce compte ne correspond pas à la connexion choisie. Utilisez « Autre compte »."_s);
-        if (m_client.sessionConfiguration.cancel)
-            m_client.sessionConfiguration.cancel->check();
+        if (stop)
+            stop->check();
         ChatGPTCredential credential{clientID,
                                      identity.subject,
                                      identity.email,
@@ -221,6 +219,7 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent)
             m_refreshTask->cancel.cancel();
         m_refreshTask.reset();
         m_sessionVersion = QUuid::createUuid();
+        m_browser->bringBack();
     } catch (...) {
         failure = std::current_exception();
     }

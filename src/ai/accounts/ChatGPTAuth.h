@@ -2,9 +2,11 @@
 
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/accounts/ChatGPTVault.h"
+#include "ai/accounts/SignInBrowser.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QSettings>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -24,8 +26,6 @@ class ChatGPTAuth : public QObject
 public:
     using Read = std::function<QString(const QString &account)>;
     using Write = std::function<void(const QString &text, const QString &account)>;
-    // Opens the default browser; false when it could not. Tests follow the redirect instead.
-    using OpenBrowser = std::function<bool(const QUrl &url)>;
 
     static constexpr int refreshMarginSeconds = 60;
 
@@ -41,13 +41,17 @@ public:
     const std::optional<QString> &storageError() const { return m_storageError; }
 
     QString hostID();
-    QCoro::Task<void> signIn(bool useSavedAccount, bool reconsent);
+    // `cancel` stops this sign-in alone (the browser wait included); without one, the client's
+    // own session token does.
+    QCoro::Task<void> signIn(bool useSavedAccount, bool reconsent,
+                             QPointer<CancelToken> cancel = {});
     void selectAccount(const QString &clientID);
     QCoro::Task<QString> bearerToken();
     QCoro::Task<std::optional<QString>> signOut();
     void handleAPIError(const std::exception_ptr &error, const std::optional<QString> &clientID);
 
-    void setOpenBrowser(OpenBrowser open) { m_openBrowser = std::move(open); }
+    // The default browser unless replaced; tests drive the sign-in page themselves.
+    void setBrowser(std::unique_ptr<SignInBrowser> browser) { m_browser = std::move(browser); }
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
 signals:
@@ -79,7 +83,7 @@ private:
     ChatGPTOAuthClient m_client;
     std::shared_ptr<Refresh> m_refreshTask;
     QUuid m_sessionVersion = QUuid::createUuid();
-    OpenBrowser m_openBrowser;
+    std::unique_ptr<SignInBrowser> m_browser = std::make_unique<DesktopBrowser>();
     std::function<QDateTime()> m_now;
 };
 

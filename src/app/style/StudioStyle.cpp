@@ -201,6 +201,11 @@ const QHash<QString, QString> &symbols()
         {u"person.text.rectangle"_s, u"id-card"_s},
         {u"exclamationmark.triangle"_s, u"triangle-alert"_s},
         {u"info.circle"_s, u"info"_s},
+        {u"arrow.down"_s, u"arrow-down"_s},
+        {u"plus.square.on.square"_s, u"copy"_s},
+        {u"xmark"_s, u"x"_s},
+        {u"chevron.up.chevron.down"_s, u"chevrons-up-down"_s},
+        {u"circle"_s, u"circle"_s},
     };
     return map;
 }

@@ -1,5 +1,6 @@
 #include "app/views/LumetraApp.h"
 
+#include "ai/accounts/AIAccountClientsStandard.h"
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/views/AISettingsView.h"
@@ -40,6 +41,7 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
 {
     QtTranslations::install(L10n::language());
     StudioAccessibility::ensureInstalled();
+    AIClient::setAccountClients(standardAccountClients());
     // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
     StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
                                          StudioStyle::wantsDark({}, QApplication::palette()));

@@ -255,6 +255,13 @@ std::optional<QCoro::Task<void>> AssistantModel::send(const QString &text, const
         return std::nullopt;
     if (content.isEmpty() && m_attachments.isEmpty())
         return std::nullopt;
+    // A viewer's shared scenario is not sent to an outside provider, and nothing it answers could
+    // be applied.
+    if (m_readOnly) {
+        setError(L10n::tr(u"Ce scénario est en lecture seule : il ne peut pas être confié à "
+                          u"l’assistant."_s));
+        return std::nullopt;
+    }
     if (isStale(scenario)) {
         setError(L10n::tr(u"Le scénario a changé. Écartez la proposition pour repartir de sa "
                           "version actuelle."_s));

@@ -6,6 +6,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/TypeBadge.h"
+#include "board/BoardChoices.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "model/L10n.h"
@@ -36,22 +37,7 @@ QString stringOf(const JSONObject &fields, const QString &key)
     return value && value->string() ? *value->string() : QString();
 }
 
-const QList<Choice> &choicesFor(const QString &key)
-{
-    const Pedagogy::Lists &lists =
-        L10n::language() == u"en"_s ? Pedagogy::english() : Pedagogy::french();
-    if (key == u"groupMode"_s)
-        return lists.groupMode;
-    if (key == u"teachingMode"_s)
-        return lists.teachingMode;
-    if (key == u"syncMode"_s)
-        return lists.syncMode;
-    if (key == u"locationMode"_s)
-        return lists.locationMode;
-    if (key == u"evaluationMode"_s)
-        return lists.evaluationMode;
-    return lists.type;
-}
+const QList<Choice> &choicesFor(const QString &key) { return boardChoices(key); }
 
 struct ModeMenu
 {

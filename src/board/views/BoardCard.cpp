@@ -2,9 +2,12 @@
 
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
+#include "model/L10n.h"
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace lumetra {
 
@@ -87,6 +90,25 @@ void ChipButton::paintEvent(QPaintEvent *)
     const QSizeF size = QSizeF(image.size()) / ratio;
     painter.drawImage(
         QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), image);
+}
+
+QMessageBox *askToDelete(QWidget *parent, const QString &question, const QString &objectName,
+                         std::function<void(bool confirmed)> done)
+{
+    auto *dialog =
+        new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, parent);
+    dialog->setObjectName(objectName);
+    QPushButton *confirm =
+        dialog->addButton(L10n::tr(QStringLiteral("Supprimer")), QMessageBox::DestructiveRole);
+    confirm->setObjectName(QStringLiteral("confirmDelete"));
+    QObject::connect(dialog, &QMessageBox::finished, parent,
+                     [dialog, confirm, done = std::move(done)] {
+                         const bool confirmed = dialog->clickedButton() == confirm;
+                         dialog->deleteLater();
+                         done(confirmed);
+                     });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace lumetra

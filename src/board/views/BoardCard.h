@@ -8,6 +8,10 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
+class QMessageBox;
+
 namespace lumetra {
 
 // A card of the board: the drag source of one item and the owner of the drop zones it reports.
@@ -20,6 +24,13 @@ public:
     ~BoardCard() override;
 
     virtual BoardDrag dragItem() const = 0;
+    // Whether a press on `pressed`, inside the card, may drag it: anywhere on a card, only on
+    // the number of a grid row.
+    virtual bool handles(const QWidget *pressed) const
+    {
+        Q_UNUSED(pressed);
+        return true;
+    }
     // Reports the frames of its zones in the coordinates of `space`.
     void registerFrames(QWidget *space);
     void clearFrames();
@@ -60,5 +71,10 @@ private:
     QString m_icon;
     QString m_label;
 };
+
+// Opens the board's deletion question: "Supprimer" (object name "confirmDelete") or cancel.
+// `done` learns whether it was confirmed; the dialog deletes itself afterwards.
+QMessageBox *askToDelete(QWidget *parent, const QString &question, const QString &objectName,
+                         std::function<void(bool confirmed)> done);
 
 } // namespace lumetra

@@ -339,24 +339,15 @@ void MomentCard::askDeleteActivity(const ActivityRef &activity)
     if (m_deleteDialog)
         return;
     m_deleteActivity = activity.id;
-    m_deleteDialog =
-        new QMessageBox(QMessageBox::Warning, L10n::tr(u"Supprimer cette activité ?"_s), QString(),
-                        QMessageBox::Cancel, this);
-    m_deleteDialog->setObjectName(u"deleteActivityDialog"_s);
-    m_deleteDialog->setText(L10n::tr(u"Supprimer cette activité ?"_s));
-    QPushButton *confirm =
-        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
-    confirm->setObjectName(u"confirmDelete"_s);
-    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm, activity] {
-        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
-        m_deleteActivity.reset();
-        if (confirmed)
-            m_binding.apply(
-                [&](const Scenario &s) { return BoardEdits::removeActivity(s, activity); });
-    });
-    m_deleteDialog->open();
+    m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer cette activité ?"_s),
+                                 u"deleteActivityDialog"_s, [this, activity](bool confirmed) {
+                                     m_deleteDialog = nullptr;
+                                     m_deleteActivity.reset();
+                                     if (confirmed)
+                                         m_binding.apply([&](const Scenario &s) {
+                                             return BoardEdits::removeActivity(s, activity);
+                                         });
+                                 });
 }
 
 void MomentCard::contextMenuEvent(QContextMenuEvent *event)

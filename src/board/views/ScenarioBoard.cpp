@@ -7,8 +7,10 @@
 #include "app/style/StudioStyle.h"
 #include "app/style/StudioSurfaces.h"
 #include "board/BoardEdits.h"
+#include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/MomentCard.h"
+#include "board/views/ScenarioGrid.h"
 #include "model/L10n.h"
 #include "model/ScenarioEdits.h"
 
@@ -76,8 +78,10 @@ QString momentKey(const QString &id, int occurrence)
 class BoardCanvas : public QWidget
 {
 public:
-    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<void()> painted)
+    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<QWidget *()> grid,
+                std::function<void()> painted)
         : m_cards(std::move(cards))
+        , m_grid(std::move(grid))
         , m_painted(std::move(painted))
     {
     }
@@ -101,11 +105,22 @@ protected:
                                         20 + grow);
             }
         }
+        if (QWidget *grid = m_grid(); grid && grid->isVisible()) {
+            // Black at 5 % spread over 10 points, 3 points down.
+            const QRectF frame = QRectF(grid->geometry()).translated(0, 3);
+            for (int ring = 1; ring <= 4; ++ring) {
+                const qreal grow = ring * 2.5;
+                painter.setBrush(QColor(0, 0, 0, 5 - ring));
+                painter.drawRoundedRect(frame.adjusted(-grow, -grow, grow, grow), 14 + grow,
+                                        14 + grow);
+            }
+        }
         m_painted();
     }
 
 private:
     std::function<QList<MomentCard *>()> m_cards;
+    std::function<QWidget *()> m_grid;
     std::function<void()> m_painted;
 };
 
@@ -190,13 +205,12 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_columns = new HorizontalScroll(this);
     m_columns->setObjectName(u"boardColumns"_s);
     m_root->addWidget(m_columns);
-    m_grid = new QWidget(this);
-    m_grid->setObjectName(u"boardGrid"_s);
-    m_grid->setMinimumHeight(120);
-    m_root->addWidget(m_grid);
+    m_gridScroll = new HorizontalScroll(this);
+    m_gridScroll->setObjectName(u"boardGrid"_s);
+    m_root->addWidget(m_gridScroll);
     m_root->addStretch(1);
 
-    m_canvas = new BoardCanvas([this] { return m_order; },
+    m_canvas = new BoardCanvas([this] { return m_order; }, [this] { return m_gridView; },
                                [this] {
                                    // The rest of a large board is built once the first of it shows.
                                    if (m_buildPending && !m_buildScheduled) {
@@ -249,10 +263,38 @@ void ScenarioBoard::applyLayout(const QString &layout)
     m_layout = shown;
     if (m_columns->widget() == m_canvas)
         m_columns->takeWidget();
+    if (m_gridScroll->widget() == m_canvas)
+        m_gridScroll->takeWidget();
     m_canvas->setParent(nullptr);
     delete m_cards;
     m_cards = nullptr;
-    if (m_layout == u"list"_s) {
+    // The grid's rows leave the drag state's table as they go.
+    delete m_gridView;
+    m_gridView = nullptr;
+    m_addMoment->setVisible(m_layout != u"grid"_s);
+    if (m_layout == u"grid"_s) {
+        // The grid edits the moments itself: no card is kept behind it.
+        for (MomentCard *card : std::as_const(m_cardsById)) {
+            card->hide();
+            card->deleteLater();
+        }
+        m_cardsById.clear();
+        auto *row = new QHBoxLayout(m_canvas);
+        row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_cards = row;
+        m_canvas->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_canvas->setMinimumWidth(0);
+        m_gridView = new ScenarioGrid(m_binding, &m_motion, m_canvas);
+        connect(m_gridView, &ScenarioGrid::addMomentRequested, this, &ScenarioBoard::addMoment);
+        connect(m_gridView, &ScenarioGrid::duplicateMomentRequested, this,
+                &ScenarioBoard::duplicateMoment);
+        connect(m_gridView, &ScenarioGrid::moveMomentRequested, this,
+                [this](qsizetype index, int offset) { moveMoment(index, offset); });
+        connect(m_gridView, &ScenarioGrid::removeMomentRequested, this,
+                &ScenarioBoard::askDeleteMoment);
+        row->addWidget(m_gridView);
+        m_gridScroll->setWidget(m_canvas);
+    } else if (m_layout == u"list"_s) {
         auto *list = new QVBoxLayout(m_canvas);
         list->setSpacing(20);
         m_cards = list;
@@ -286,7 +328,13 @@ void ScenarioBoard::refresh()
     m_empty->setVisible(empty);
     m_listHost->setVisible(!empty && m_layout == u"list"_s);
     m_columns->setVisible(!empty && m_layout == u"columns"_s);
-    m_grid->setVisible(!empty && m_layout == u"grid"_s);
+    m_gridScroll->setVisible(!empty && m_layout == u"grid"_s);
+    if (m_gridView) {
+        m_gridView->setContent(moments, m_hideDetails,
+                               GridColumns::gridWidth(m_viewport, m_hideDetails));
+        m_overlay->raise();
+        return;
+    }
 
     QHash<QString, MomentCard *> kept;
     QList<MomentCard *> order;
@@ -392,11 +440,15 @@ void ScenarioBoard::refreshReadOnly()
 
 bool ScenarioBoard::reveal(const QString &momentId)
 {
-    MomentCard *card = momentCard(momentId);
+    QWidget *card = momentCard(momentId);
+    if (m_gridView)
+        card = m_gridView->block(momentId);
     if (!card)
         return false;
     if (m_layout == u"columns"_s)
         m_columns->ensureWidgetVisible(card, 0, 0);
+    if (m_gridView)
+        m_gridScroll->ensureWidgetVisible(card, 0, 0);
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
             scroll->ensureWidgetVisible(card, 0, 40);
@@ -434,24 +486,27 @@ void ScenarioBoard::askDeleteMoment(const QString &id)
     if (m_deleteDialog)
         return;
     m_deleteID = id;
-    m_deleteDialog = new QMessageBox(
-        QMessageBox::Warning, L10n::tr(u"Supprimer ce moment et ses activités ?"_s),
-        L10n::tr(u"Supprimer ce moment et ses activités ?"_s), QMessageBox::Cancel, this);
-    m_deleteDialog->setObjectName(u"deleteMomentDialog"_s);
-    QPushButton *confirm =
-        m_deleteDialog->addButton(L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole);
-    confirm->setObjectName(u"confirmDelete"_s);
-    connect(m_deleteDialog, &QMessageBox::finished, this, [this, confirm] {
-        const bool confirmed = m_deleteDialog->clickedButton() == confirm;
-        const QString target = m_deleteID.value_or(QString());
-        m_deleteDialog->deleteLater();
-        m_deleteDialog = nullptr;
-        m_deleteID.reset();
-        if (confirmed)
-            m_binding.apply(
-                [&](const Scenario &s) { return ScenarioEdits::deleteMoment(s, target); });
-    });
-    m_deleteDialog->open();
+    m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer ce moment et ses activités ?"_s),
+                                 u"deleteMomentDialog"_s, [this](bool confirmed) {
+                                     const QString target = m_deleteID.value_or(QString());
+                                     m_deleteDialog = nullptr;
+                                     m_deleteID.reset();
+                                     if (confirmed)
+                                         m_binding.apply([&](const Scenario &s) {
+                                             return ScenarioEdits::deleteMoment(s, target);
+                                         });
+                                 });
+}
+
+void ScenarioBoard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Smaller changes are ignored, so a relayout that moves the width by a fraction stops here.
+    if (std::abs(width() - m_viewport) < 1)
+        return;
+    m_viewport = width();
+    if (m_gridView)
+        refresh();
 }
 
 bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
@@ -466,7 +521,7 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
         if (mouse->button() != Qt::LeftButton || !widget || m_binding.readOnly() ||
-            m_layout == u"grid"_s || !m_canvas->isAncestorOf(widget))
+            !m_canvas->isAncestorOf(widget))
             return false;
         // A press the child ignored reaches its parents too; the innermost card is the one.
         const QPointF at = m_canvas->mapFromGlobal(mouse->globalPosition());
@@ -474,7 +529,8 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
             widget->isAncestorOf(m_press->receiver))
             return false;
         for (QWidget *up = widget; up && up != m_canvas; up = up->parentWidget()) {
-            if (auto *card = qobject_cast<BoardCard *>(up)) {
+            // A grid row is dragged by its number only; elsewhere the press goes to its cells.
+            if (auto *card = qobject_cast<BoardCard *>(up); card && card->handles(widget)) {
                 m_press = Press{card, card->dragItem(), at, widget};
                 return false;
             }
@@ -529,6 +585,8 @@ void ScenarioBoard::startDrag()
     m_dragging = true;
     for (MomentCard *card : std::as_const(m_order))
         card->registerAllFrames(m_canvas);
+    if (m_gridView)
+        m_gridView->registerAllFrames(m_canvas);
     if (auto *button = qobject_cast<QAbstractButton *>(m_press->receiver.data()))
         button->setDown(false);
     BoardCard *card = m_press->card;

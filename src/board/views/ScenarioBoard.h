@@ -18,6 +18,7 @@ namespace lumetra {
 
 class AddMomentCard;
 class BoardCard;
+class ScenarioGrid;
 class EditorNavigation;
 class MomentCard;
 class ScenarioBinding;
@@ -56,6 +57,11 @@ public:
     AddMomentCard *addMomentCard() const { return m_addMoment; }
     QList<MomentCard *> momentCards() const { return m_order; }
     MomentCard *momentCard(const QString &id) const;
+    // The grid while the layout is "grid", else null.
+    ScenarioGrid *grid() const { return m_gridView; }
+    QScrollArea *gridScroll() const { return m_gridScroll; }
+    // The board's width as last measured; it sizes the grid.
+    double viewport() const { return m_viewport; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteID() const { return m_deleteID; }
     // Scrolls the moment's card into view; false when it has none.
@@ -68,6 +74,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     class Overlay;
@@ -97,7 +104,9 @@ private:
     QList<QPushButton *> m_emptyButtons;
     QWidget *m_listHost = nullptr;
     QScrollArea *m_columns = nullptr;
-    QWidget *m_grid = nullptr;
+    QScrollArea *m_gridScroll = nullptr;
+    ScenarioGrid *m_gridView = nullptr;
+    double m_viewport = 0;
     QWidget *m_canvas = nullptr;
     QBoxLayout *m_cards = nullptr;
     Overlay *m_overlay = nullptr;

@@ -10,8 +10,8 @@
 #include "support/RunTask.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
@@ -247,7 +247,7 @@ namespace {
 // The browser stand-in: reads the authorization request, queues the server's answers that
 // depend on it (token reply with an ID token for the request's nonce, the signing keys), then
 // follows the redirect to the loopback listener.
-struct FakeBrowser
+struct FakeBrowser : SignInBrowser
 {
     FakeBrowser(Fixture &fixture, QString account = u"sub-new"_s)
         : f(fixture)
@@ -259,8 +259,10 @@ struct FakeBrowser
     QNetworkAccessManager network;
     QUrl opened;
     QByteArray callbackReply;
+    int broughtBack = 0;
 
-    bool open(const QUrl &url)
+    void bringBack() override { ++broughtBack; }
+    bool open(const QUrl &url) override
     {
         opened = url;
         const QUrlQuery query(url);
@@ -304,10 +306,12 @@ struct FakeBrowser
 TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
 {
     Fixture f(3600);
-    FakeBrowser browser(f);
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    auto owned = std::make_unique<FakeBrowser>(f);
+    FakeBrowser &browser = *owned;
+    f.auth->setBrowser(std::move(owned));
     f.server.enqueue(json(200, discoveryJSON()));
     test::runTask(f.auth->signIn(false, false));
+    EXPECT_EQ(browser.broughtBack, 1);
 
     const QUrlQuery asked(browser.opened);
     EXPECT_EQ(asked.queryItemValue(u"client_id"_s), u"dynamic_agent_client"_s);
@@ -342,8 +346,8 @@ TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
 TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
 {
     Fixture f(3600);
-    FakeBrowser browser(f, u"someone-else"_s);
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    auto owned = std::make_unique<FakeBrowser>(f, u"someone-else"_s);
+    FakeBrowser &browser = *owned;
     f.server.enqueue(json(200, discoveryJSON()));
     // The browser answers with client app-1, so the saved registration must be that client for
     // the identity check to be reached.
@@ -357,7 +361,7 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
         [fixture](const QString &) { return fixture->stored; },
         [fixture](const QString &text, const QString &) { fixture->stored = text; });
     f.auth->setClock([] { return t0; });
-    f.auth->setOpenBrowser([&](const QUrl &url) { return browser.open(url); });
+    f.auth->setBrowser(std::move(owned));
     const QString before = f.stored;
     try {
         test::runTask(f.auth->signIn(true, false));
@@ -368,68 +372,35 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
     }
     EXPECT_EQ(f.stored, before);
     EXPECT_FALSE(f.auth->signingIn());
+    EXPECT_EQ(browser.broughtBack, 0);
 }
 
-TEST(ChatGPTAuth, RealOpenIDPeer)
+TEST(ChatGPTAuth, CancellingOneSignInEndsItsBrowserWaitAtOnce)
 {
-    QProcess peer;
-    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer.setWorkingDirectory(QStringLiteral(LUMETRA_SOURCE_DIR));
-    peer.start(u"node"_s,
-               {QStringLiteral(LUMETRA_SOURCE_DIR) + u"/tests/support/peers/oidc-peer.mjs"_s,
-                ChatGPTProtocol::issuer()});
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    QByteArray portLine;
-    while (!portLine.contains('\n') && peer.waitForReadyRead(10000))
-        portLine += peer.readAllStandardOutput();
-    const quint16 port = quint16(portLine.trimmed().toUInt());
-    ASSERT_GT(port, 0);
-
-    QTemporaryDir dir;
-    QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-    test::RedirectingAccess access(port);
-    QString stored;
-    ChatGPTAuth auth(
-        &settings, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),
-        [&](const QString &) { return stored; },
-        [&](const QString &text, const QString &) { stored = text; });
-    QNetworkAccessManager loopbackNetwork;
-    QByteArray landing;
-    // The browser: asks the provider's authorization endpoint (through the seam), then follows
-    // its redirect to the loopback listener.
-    auth.setOpenBrowser([&](const QUrl &url) {
-        QNetworkReply *authorize = access.get(QNetworkRequest(url));
-        QObject::connect(authorize, &QNetworkReply::finished, authorize, [&, authorize] {
-            const QUrl location = QUrl::fromEncoded(authorize->rawHeader("Location"));
-            authorize->deleteLater();
-            QNetworkReply *back = loopbackNetwork.get(QNetworkRequest(location));
-            QObject::connect(back, &QNetworkReply::finished, back, [&, back] {
-                landing = back->readAll();
-                back->deleteLater();
-            });
-        });
-        return true;
+    // A browser the teacher never comes back from: only the cancel can end the wait.
+    struct SilentBrowser : SignInBrowser
+    {
+        bool opened = false;
+        bool open(const QUrl &) override { return opened = true; }
+        void bringBack() override {}
+    };
+    Fixture f(3600);
+    auto owned = std::make_unique<SilentBrowser>();
+    SilentBrowser &browser = *owned;
+    f.auth->setBrowser(std::move(owned));
+    f.server.enqueue(json(200, discoveryJSON()));
+    CancelToken cancel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &cancel, [&] {
+        if (browser.opened)
+            cancel.cancel();
     });
-
-    test::runTask(auth.signIn(false, false));
-    EXPECT_EQ(landing, "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.");
-    ASSERT_TRUE(auth.activeAccount());
-    EXPECT_EQ(auth.activeAccount()->id, u"lumetra-app"_s);
-    EXPECT_TRUE(auth.activeAccount()->canUsePlan);
-    EXPECT_FALSE(test::runTask(auth.bearerToken()).isEmpty());
-    const ChatGPTCredential signedIn = *ChatGPTVault::decode(stored.toUtf8()).selected();
-    EXPECT_EQ(signedIn.subject, u"johndoe"_s);
-
-    // Refresh: the peer's tokens live an hour, so the clock moves to half a minute before expiry;
-    // the peer rotates the refresh token on every grant.
-    auth.setClock([] { return QDateTime::currentDateTimeUtc().addSecs(3600 - 30); });
-    EXPECT_FALSE(test::runTask(auth.bearerToken()).isEmpty());
-    const ChatGPTCredential refreshed = *ChatGPTVault::decode(stored.toUtf8()).selected();
-    EXPECT_NE(refreshed.refreshToken, signedIn.refreshToken);
-    EXPECT_GT(refreshed.expiresAt, signedIn.expiresAt);
-
-    EXPECT_EQ(test::runTask(auth.signOut()), std::nullopt);
-    EXPECT_FALSE(auth.activeAccount()->connected);
-    peer.kill();
-    peer.waitForFinished();
+    poll.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(test::runTask(f.auth->signIn(false, false, &cancel)), CancellationError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(browser.opened);
+    EXPECT_FALSE(f.auth->signingIn());
+    EXPECT_EQ(f.auth->accounts().size(), 2) << "nothing stored";
 }

@@ -81,6 +81,14 @@ TEST(AssistantModel, SendRefusesSilentlyWhenThereIsNothingToSendOrARequestRuns)
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(f.model.error(), u"avant"_s);
 
+    // A read-only document is never sent.
+    f.model.setReadOnly(true);
+    EXPECT_FALSE(f.model.send(u"Bonjour"_s, scenario(u"S"_s), ready()).has_value());
+    EXPECT_EQ(f.model.error(),
+              u"Ce scénario est en lecture seule : il ne peut pas être confié à l’assistant."_s);
+    EXPECT_TRUE(f.model.messages().isEmpty());
+    f.model.setReadOnly(false);
+
     f.send(u"Bonjour"_s, scenario(u"S"_s));
     EXPECT_TRUE(f.model.busy());
     EXPECT_FALSE(f.model.send(u"Encore"_s, scenario(u"S"_s), ready()).has_value());

@@ -31,7 +31,7 @@ TeacherProfileSection::TeacherProfileSection(AISettingsStore &settings, QWidget 
     m_editor->setPlaceholderText(
         L10n::tr(u"Exemple :\nJ’enseigne le français au collège en France (cycle 3 et 4), surtout "
                  u"en 6e.\nSéances de 55 minutes, classes de 25 élèves, vidéoprojecteur et "
-                 u"iPads.\nRéférentiels : Socle commun et CRCN/Pix.\nJe privilégie le travail "
+                 u"tablettes.\nRéférentiels : Socle commun et CRCN/Pix.\nJe privilégie le travail "
                  u"en îlots et des consignes courtes."_s));
     QPalette palette = m_editor->palette();
     palette.setColor(QPalette::PlaceholderText, StudioStyle::tertiary());

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+
+namespace lumetra {
+
+// The widths of the grid's three flexible columns and whether the details are hidden. The grid
+// computes one value for its width and hands it to the header and to every row.
+struct GridColumns
+{
+    // The ten fixed columns: number, type, duration, five modes, AIAS, actions.
+    static constexpr double fixedWidth = 1048;
+    static constexpr double minimumTitle = 170;
+    static constexpr double minimumDescription = 180;
+    static constexpr double minimumInstructions = 200;
+    // The board leaves this much of its width around the grid.
+    static constexpr double boardPadding = 56;
+
+    double title = minimumTitle;
+    double description = 0;
+    double instructions = 0;
+    bool hideDetails = false;
+
+    // The columns of a grid `width` points wide; no column goes below its minimum.
+    static GridColumns forWidth(double width, bool hideDetails);
+    // The sum of the columns at their minimum widths: 1598, or 1218 with details hidden.
+    static double minimumWidth(bool hideDetails);
+    // The grid's width on a board `viewport` points wide.
+    static double gridWidth(double viewport, bool hideDetails);
+
+    // The widths of the shown columns, left to right: 13, or 11 with details hidden.
+    QList<double> widths() const;
+
+    bool operator==(const GridColumns &) const = default;
+};
+
+} // namespace lumetra

@@ -1,0 +1,536 @@
+#include "board/views/ScenarioGrid.h"
+
+#include "app/ScenarioBinding.h"
+#include "app/style/StudioStyle.h"
+#include "board/GridMomentSummary.h"
+#include "board/views/GridCells.h"
+#include "board/views/GridRows.h"
+#include "model/L10n.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QList<int> edgesOf(const GridColumns &columns)
+{
+    QList<int> edges;
+    double x = 0;
+    for (const double width : columns.widths()) {
+        edges.append(int(std::lround(x)));
+        x += width;
+    }
+    edges.append(int(std::lround(x)));
+    return edges;
+}
+
+QFont headerFont()
+{
+    QFont font = StudioStyle::font(11, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.45);
+    return font;
+}
+
+// Holds a dashed button with padding around it and, for the activities, a line below.
+class AddArea : public QWidget
+{
+public:
+    AddArea(QWidget *button, QMargins padding, bool stretch, bool line, QWidget *parent)
+        : QWidget(parent)
+        , m_line(line)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(padding);
+        row->addWidget(button, stretch ? 1 : 0);
+        if (!stretch)
+            row->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_line)
+            return;
+        QPainter painter(this);
+        painter.fillRect(QRect(0, height() - 1, width(), 1),
+                         StudioStyle::line(StudioStyle::appearanceOf(palette())));
+    }
+
+private:
+    bool m_line = false;
+};
+
+} // namespace
+
+GridHeader::GridHeader(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"gridHeader"_s);
+    setColumns(GridColumns::forWidth(0, false));
+}
+
+void GridHeader::setColumns(const GridColumns &columns)
+{
+    if (columns == m_columns && !m_edges.isEmpty())
+        return;
+    m_columns = columns;
+    m_edges = edgesOf(columns);
+    updateGeometry();
+    update();
+}
+
+QStringList GridHeader::titles() const
+{
+    QStringList titles{u"#"_s,
+                       L10n::tr(u"Titre"_s),
+                       L10n::tr(u"Type"_s),
+                       L10n::tr(u"Durée"_s),
+                       L10n::tr(u"Lieu"_s),
+                       L10n::tr(u"Groupe"_s),
+                       L10n::tr(u"Sync"_s),
+                       L10n::tr(u"Enseignement"_s),
+                       L10n::tr(u"Évaluation"_s),
+                       u"AIAS"_s};
+    if (!m_columns.hideDetails)
+        titles << L10n::tr(u"Description"_s) << L10n::tr(u"Consignes pour les élèves"_s);
+    titles << QString();
+    for (QString &title : titles)
+        title = title.toUpper();
+    return titles;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    return {m_edges.last(), QFontMetrics(headerFont()).height() + 14};
+}
+
+void GridHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Appearance a = StudioStyle::appearanceOf(palette());
+    painter.fillRect(rect(), withAlpha(StudioStyle::primary(a), 0.025));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), StudioStyle::line(a));
+    const QFont font = headerFont();
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(StudioStyle::secondary(a));
+    const QStringList shown = titles();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QRect cell(m_edges.at(i) + 8, 0, m_edges.at(i + 1) - m_edges.at(i) - 16, height());
+        painter.drawText(cell, (i == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                         metrics.elidedText(shown.at(i), Qt::ElideRight, cell.width()));
+    }
+}
+
+GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,
+                                 const QString &momentId, QWidget *parent)
+    : BoardCard(motion, parent)
+    , m_binding(binding)
+    , m_momentId(momentId)
+{
+    setObjectName(u"gridMomentBlock"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_row = new GridMomentRow(momentId, this);
+    connect(m_row, &GridMomentRow::titleEdited, this, [this](const QString &text) {
+        const MomentRef at = ref();
+        m_binding.applyTyping(u"moment:"_s + m_momentId + u":title"_s, [&](const Scenario &s) {
+            return BoardEdits::setMomentText(s, at, u"title"_s, text);
+        });
+    });
+    connect(m_row, &GridMomentRow::titleEditingFinished, this,
+            [this] { m_binding.endTypingBurst(); });
+    connect(m_row, &GridMomentRow::duplicateRequested, this, &GridMomentBlock::duplicateRequested);
+    connect(m_row, &GridMomentRow::moveRequested, this, &GridMomentBlock::moveRequested);
+    connect(m_row, &GridMomentRow::removeRequested, this, &GridMomentBlock::removeRequested);
+    m_column->addWidget(m_row);
+
+    m_add = new GridDashedButton(L10n::tr(u"+ Activité"_s), 11, QMargins(10, 3, 10, 3), 4, this);
+    m_add->setObjectName(u"gridAddActivity"_s);
+    m_add->setToolTip(L10n::tr(u"Déposer une activité ici pour la placer à la fin de ce moment"_s));
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        const MomentRef at = ref();
+        m_binding.apply([&](const Scenario &s) { return BoardEdits::addActivity(s, at); });
+    });
+    m_addArea = new AddArea(m_add, QMargins(4, 3, 4, 3), true, true, this);
+    m_column->addWidget(m_addArea);
+}
+
+BoardDrag GridMomentBlock::dragItem() const { return {m_momentId, std::nullopt}; }
+
+bool GridMomentBlock::handles(const QWidget *pressed) const { return pressed == m_row->handle(); }
+
+QList<QPair<DropSlot, QWidget *>> GridMomentBlock::zones()
+{
+    return {{DropSlot{m_momentId, BoardDropTarget::forMoment(), false}, this},
+            {DropSlot{m_momentId, BoardDropTarget::end(), false}, m_addArea}};
+}
+
+void GridMomentBlock::registerAllFrames(QWidget *space)
+{
+    registerFrames(space);
+    for (GridActivityRow *row : std::as_const(m_order))
+        row->registerFrames(space);
+}
+
+void GridMomentBlock::clearAllFrames()
+{
+    clearFrames();
+    for (GridActivityRow *row : std::as_const(m_order))
+        row->clearFrames();
+}
+
+bool GridMomentBlock::takeOrderChanged()
+{
+    const bool changed = m_orderChanged;
+    m_orderChanged = false;
+    return changed;
+}
+
+void GridMomentBlock::setContent(const Moment &moment, qsizetype index, qsizetype count,
+                                 bool hideDetails, double width, const GridColumns &columns)
+{
+    m_index = index;
+    m_moment = moment;
+    m_count = count;
+    m_hideDetails = hideDetails;
+    m_width = width;
+    m_columns = columns;
+    m_row->setKey({GridMomentSummary::of(moment), index, count, hideDetails, 0});
+    m_add->setAccessibleName(
+        L10n::fmt(u"Ajouter une activité au moment %lld"_s, qint64(index + 1)));
+    syncRows();
+}
+
+void GridMomentBlock::setRowLimit(qsizetype limit)
+{
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    syncRows();
+}
+
+bool GridMomentBlock::rowsPending() const
+{
+    return m_limit >= 0 && m_order.size() < m_moment.activities().size();
+}
+
+void GridMomentBlock::syncRows()
+{
+    const QList<Activity> activities = m_moment.activities();
+    const MomentRef at = ref();
+    QHash<QString, GridActivityRow *> kept;
+    QList<GridActivityRow *> order;
+    QHash<QString, int> seen;
+    const qsizetype built = m_limit < 0 ? activities.size() : std::min(m_limit, activities.size());
+    order.reserve(built);
+    for (qsizetype i = 0; i < built; ++i) {
+        const Activity &activity = activities.at(i);
+        const QString id = activity.id();
+        const QString slot = id + u'#' + QString::number(seen[id]++);
+        GridActivityRow *row = m_rows.take(slot);
+        if (!row) {
+            row = new GridActivityRow(m_binding, m_motion, this);
+            connect(row, &GridActivityRow::moveRequested, this, [this, row](int offset) {
+                const ActivityRef target = row->ref();
+                m_binding.apply(
+                    [&](const Scenario &s) { return BoardEdits::moveActivity(s, target, offset); });
+            });
+            connect(row, &GridActivityRow::duplicateRequested, this, [this, row] {
+                const ActivityRef target = row->ref();
+                m_binding.apply(
+                    [&](const Scenario &s) { return BoardEdits::duplicateActivity(s, target); });
+            });
+            connect(row, &GridActivityRow::removeRequested, this,
+                    [this, row] { emit removeActivityRequested(row->ref()); });
+        }
+        row->setKey({activity, i, activities.size(), m_hideDetails, m_width}, at, m_columns);
+        kept.insert(slot, row);
+        order.append(row);
+    }
+    for (GridActivityRow *gone : std::as_const(m_rows)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_rows = kept;
+    if (order != m_order) {
+        for (GridActivityRow *row : std::as_const(order))
+            m_column->removeWidget(row);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            m_column->insertWidget(int(1 + i), order.at(i));
+            order.at(i)->show();
+        }
+        m_order = order;
+        m_orderChanged = true;
+    }
+}
+
+void GridMomentBlock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), StudioStyle::surface());
+}
+
+// The grid's rounded outline, drawn over the rows: the corners outside it take the colour
+// behind the grid, which clips the rows to the rounded shape without clipping each paint.
+class ScenarioGrid::Outline : public QWidget
+{
+public:
+    explicit Outline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(box, cornerRadius, cornerRadius);
+        QPainterPath corners;
+        corners.addRect(box);
+        const QWidget *behind = parentWidget()->parentWidget();
+        painter.fillPath(corners.subtracted(shape),
+                         (behind ? behind : parentWidget())->palette().color(QPalette::Window));
+        QPainterPath outline;
+        outline.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                               cornerRadius - 0.5);
+        painter.setPen(
+            QPen(withAlpha(StudioStyle::primary(StudioStyle::appearanceOf(palette())), 0.07), 1));
+        painter.drawPath(outline);
+    }
+};
+
+ScenarioGrid::ScenarioGrid(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent)
+    : QWidget(parent)
+    , m_binding(binding)
+    , m_motion(motion)
+{
+    setObjectName(u"scenarioGrid"_s);
+    m_stack = new QVBoxLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->setSpacing(0);
+    m_header = new GridHeader(this);
+    m_stack->addWidget(m_header);
+    m_addMoment = new GridDashedButton(L10n::tr(u"+ Ajouter un moment"_s), 12,
+                                       QMargins(14, 6, 14, 6), 6, this);
+    m_addMoment->setObjectName(u"gridAddMoment"_s);
+    connect(m_addMoment, &QAbstractButton::clicked, this, &ScenarioGrid::addMomentRequested);
+    m_addArea = new AddArea(m_addMoment, QMargins(12, 10, 12, 10), false, false, this);
+    m_stack->addWidget(m_addArea);
+    m_stack->addStretch(1);
+    m_outline = new Outline(this);
+}
+
+ScenarioGrid::~ScenarioGrid()
+{
+    // The rows clear their frames from the motion as they go.
+    if (m_deleteDialog)
+        m_deleteDialog->disconnect(this);
+}
+
+GridMomentBlock *ScenarioGrid::block(const QString &momentId) const
+{
+    return m_blocks.value(momentId + u"#0"_s);
+}
+
+void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, double width)
+{
+    const bool layoutChanged = hideDetails != m_hideDetails || width != m_width;
+    m_hideDetails = hideDetails;
+    m_width = width;
+    m_columns = GridColumns::forWidth(width, hideDetails);
+    m_header->setColumns(m_columns);
+    setFixedWidth(int(std::lround(width)));
+
+    QHash<QString, GridMomentBlock *> kept;
+    QList<GridMomentBlock *> order;
+    QHash<QString, int> seen;
+    bool rowsMoved = false;
+    // A large scenario shown for the first time: its first rows now, the rest after the paint.
+    qsizetype eager = -1;
+    if (m_order.isEmpty()) {
+        qsizetype activities = 0;
+        for (const Moment &moment : moments)
+            activities += moment.activities().size();
+        if (activities > deferAbove) {
+            eager = eagerRows;
+            QTimer::singleShot(deferMs, this, [this] {
+                if (!m_buildScheduled)
+                    buildPending();
+            });
+        }
+    }
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const Moment &moment = moments.at(i);
+        const QString id = moment.id();
+        const QString key = id + u'#' + QString::number(seen[id]++);
+        GridMomentBlock *block = m_blocks.take(key);
+        if (!block) {
+            block = new GridMomentBlock(m_binding, m_motion, id, this);
+            connect(block, &GridMomentBlock::duplicateRequested, this,
+                    [this, block] { emit duplicateMomentRequested(block->ref().index); });
+            connect(block, &GridMomentBlock::moveRequested, this, [this, block](int offset) {
+                emit moveMomentRequested(block->ref().index, offset);
+            });
+            connect(block, &GridMomentBlock::removeRequested, this,
+                    [this, block] { emit removeMomentRequested(block->momentId()); });
+            connect(block, &GridMomentBlock::removeActivityRequested, this,
+                    &ScenarioGrid::askDeleteActivity);
+        }
+        if (eager >= 0) {
+            const qsizetype shown = std::min(eager, moment.activities().size());
+            block->setRowLimit(shown);
+            eager -= shown;
+        }
+        block->setContent(moment, i, moments.size(), hideDetails, width, m_columns);
+        rowsMoved = block->takeOrderChanged() || rowsMoved;
+        kept.insert(key, block);
+        order.append(block);
+    }
+    for (GridMomentBlock *gone : std::as_const(m_blocks)) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    m_blocks = kept;
+    if (order != m_order) {
+        for (GridMomentBlock *block : std::as_const(order))
+            m_stack->removeWidget(block);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            m_stack->insertWidget(int(1 + i), order.at(i));
+            order.at(i)->show();
+        }
+        m_order = order;
+        rowsMoved = true;
+    }
+    if (rowsMoved || layoutChanged)
+        chainFocus();
+    m_outline->raise();
+}
+
+void ScenarioGrid::chainFocus()
+{
+    // New rows join the end of the window's focus chain; Tab follows the reading order instead.
+    QList<QWidget *> chain;
+    for (GridMomentBlock *block : std::as_const(m_order)) {
+        chain << block->momentRow()->focusChain();
+        for (GridActivityRow *row : block->activityRows())
+            chain << row->focusChain();
+        chain << block->addActivityButton();
+    }
+    chain << m_addMoment;
+    QWidget *previous = nullptr;
+    for (QWidget *widget : std::as_const(chain)) {
+        if (widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+bool ScenarioGrid::rowsPending() const
+{
+    return std::any_of(m_order.cbegin(), m_order.cend(),
+                       [](const GridMomentBlock *block) { return block->rowsPending(); });
+}
+
+void ScenarioGrid::buildPending()
+{
+    m_buildScheduled = false;
+    QElapsedTimer turn;
+    turn.start();
+    // Each row shown lays out the layouts above it: the grid's waits for the end of the turn.
+    m_stack->setEnabled(false);
+    bool more = false;
+    for (GridMomentBlock *block : std::as_const(m_order)) {
+        if (!block->rowsPending())
+            continue;
+        if (turn.elapsed() >= buildSliceMs) {
+            more = true;
+            break;
+        }
+        block->setRowLimit(-1);
+        block->takeOrderChanged();
+    }
+    m_stack->setEnabled(true);
+    m_stack->activate();
+    if (more) {
+        m_buildScheduled = true;
+        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
+    } else {
+        chainFocus();
+    }
+}
+
+void ScenarioGrid::registerAllFrames(QWidget *space)
+{
+    for (GridMomentBlock *block : std::as_const(m_order))
+        block->registerAllFrames(space);
+}
+
+void ScenarioGrid::clearAllFrames()
+{
+    for (GridMomentBlock *block : std::as_const(m_order))
+        block->clearAllFrames();
+}
+
+void ScenarioGrid::askDeleteActivity(const ActivityRef &activity)
+{
+    if (m_deleteDialog)
+        return;
+    m_pendingDelete = activity;
+    m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer cette activité ?"_s),
+                                 u"deleteActivityDialog"_s, [this](bool confirmed) {
+                                     const std::optional<ActivityRef> target = m_pendingDelete;
+                                     m_deleteDialog = nullptr;
+                                     m_pendingDelete.reset();
+                                     // By the id first asked about: a shift of the list meanwhile
+                                     // still deletes that one.
+                                     if (confirmed && target)
+                                         m_binding.apply([&](const Scenario &s) {
+                                             return BoardEdits::removeActivity(s, *target);
+                                         });
+                                 });
+}
+
+void ScenarioGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_outline->setGeometry(rect());
+}
+
+void ScenarioGrid::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), StudioStyle::surface());
+    if (!m_buildScheduled && rowsPending()) {
+        m_buildScheduled = true;
+        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
+    }
+}
+
+} // namespace lumetra

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "board/BoardEdits.h"
+#include "board/CardKey.h"
+#include "board/GridColumns.h"
+#include "board/views/BoardCard.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+class QMessageBox;
+class QVBoxLayout;
+
+namespace lumetra {
+
+class GridActivityRow;
+class GridDashedButton;
+class GridMomentRow;
+class ScenarioBinding;
+
+// The column titles over the grid.
+class GridHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GridHeader(QWidget *parent = nullptr);
+    void setColumns(const GridColumns &columns);
+    // The shown titles, upper-cased, left to right.
+    QStringList titles() const;
+    QList<int> cellEdges() const { return m_edges; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    GridColumns m_columns;
+    QList<int> m_edges;
+};
+
+// One moment of the grid: its moment row, its activity rows and its add button. It is the
+// moment's drop zone and drags the moment from the row's number.
+class GridMomentBlock : public BoardCard
+{
+    Q_OBJECT
+public:
+    GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion, const QString &momentId,
+                    QWidget *parent = nullptr);
+
+    void setContent(const Moment &moment, qsizetype index, qsizetype count, bool hideDetails,
+                    double width, const GridColumns &columns);
+    // Builds rows for the first `limit` activities only (-1: all); the others wait for
+    // setRowLimit(-1).
+    void setRowLimit(qsizetype limit);
+    bool rowsPending() const;
+    MomentRef ref() const { return {m_index, m_momentId}; }
+    QString momentId() const { return m_momentId; }
+    BoardDrag dragItem() const override;
+    bool handles(const QWidget *pressed) const override;
+    void registerAllFrames(QWidget *space);
+    void clearAllFrames();
+
+    GridMomentRow *momentRow() const { return m_row; }
+    QList<GridActivityRow *> activityRows() const { return m_order; }
+    GridDashedButton *addActivityButton() const { return m_add; }
+    // Whether the rows changed order or number since the last call.
+    bool takeOrderChanged();
+
+signals:
+    void removeActivityRequested(const lumetra::ActivityRef &activity);
+    void duplicateRequested();
+    void moveRequested(int offset);
+    void removeRequested();
+
+protected:
+    QList<QPair<DropSlot, QWidget *>> zones() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void syncRows();
+
+    ScenarioBinding &m_binding;
+    QString m_momentId;
+    qsizetype m_index = 0;
+    qsizetype m_limit = -1;
+    // What the last setContent() gave, for rows built later.
+    Moment m_moment;
+    qsizetype m_count = 0;
+    bool m_hideDetails = false;
+    double m_width = 0;
+    GridColumns m_columns;
+    bool m_orderChanged = true;
+    QVBoxLayout *m_column = nullptr;
+    GridMomentRow *m_row = nullptr;
+    QWidget *m_addArea = nullptr;
+    GridDashedButton *m_add = nullptr;
+    // Keyed by activity id and its occurrence, so repeated ids each keep a row.
+    QHash<QString, GridActivityRow *> m_rows;
+    QList<GridActivityRow *> m_order;
+};
+
+// The tabular editor of the scenario: a header, one block per moment and the add-moment button.
+// Moment operations go to the board through the signals; activity operations are done here,
+// through the binding, addressed by position checked against the id.
+class ScenarioGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr qreal cornerRadius = 14;
+    // Above this many activities only the first rows are built before the first paint; the
+    // others follow, whole moments at a time for about buildSliceMs per turn of the event loop.
+    static constexpr qsizetype deferAbove = 120;
+    static constexpr qsizetype eagerRows = 40;
+    static constexpr int deferMs = 300;
+    static constexpr int buildSliceMs = 50;
+
+    ScenarioGrid(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
+    ~ScenarioGrid() override;
+
+    void setContent(const QList<Moment> &moments, bool hideDetails, double width);
+    GridColumns columns() const { return m_columns; }
+    double gridWidth() const { return m_width; }
+
+    GridHeader *header() const { return m_header; }
+    QList<GridMomentBlock *> blocks() const { return m_order; }
+    GridMomentBlock *block(const QString &momentId) const;
+    GridDashedButton *addMomentButton() const { return m_addMoment; }
+    const std::optional<ActivityRef> &pendingDelete() const { return m_pendingDelete; }
+    QMessageBox *deleteDialog() const { return m_deleteDialog; }
+    void askDeleteActivity(const ActivityRef &activity);
+    bool rowsPending() const;
+
+    void registerAllFrames(QWidget *space);
+    void clearAllFrames();
+
+signals:
+    void addMomentRequested();
+    void duplicateMomentRequested(qsizetype index);
+    void moveMomentRequested(qsizetype index, int offset);
+    void removeMomentRequested(const QString &momentId);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class Outline;
+    void chainFocus();
+    void buildPending();
+
+    ScenarioBinding &m_binding;
+    BoardMotion *m_motion = nullptr;
+    GridColumns m_columns;
+    double m_width = 0;
+    bool m_hideDetails = false;
+    QVBoxLayout *m_stack = nullptr;
+    GridHeader *m_header = nullptr;
+    QWidget *m_addArea = nullptr;
+    GridDashedButton *m_addMoment = nullptr;
+    Outline *m_outline = nullptr;
+    QHash<QString, GridMomentBlock *> m_blocks;
+    QList<GridMomentBlock *> m_order;
+    bool m_buildScheduled = false;
+    std::optional<ActivityRef> m_pendingDelete;
+    QMessageBox *m_deleteDialog = nullptr;
+};
+
+} // namespace lumetra
