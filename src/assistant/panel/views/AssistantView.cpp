@@ -35,6 +35,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -691,9 +694,23 @@ void AssistantView::refreshWaiting()
 
 void AssistantView::scrollToBottom()
 {
-    QTimer::singleShot(0, this, [this] {
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+    // Eased like a critically damped spring of 0.5 s, towards the bottom as it stands at each
+    // step: rows still being laid out when the movement starts move the bottom meanwhile.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (m_scrolling)
+        m_scrolling->stop();
+    auto *animation = new QVariantAnimation(bar);
+    m_scrolling = animation;
+    animation->setDuration(500);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const int from = bar->value();
+    connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant &t) {
+        bar->setValue(from + int(std::lround((bar->maximum() - from) * t.toDouble())));
     });
+    connect(animation, &QVariantAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void AssistantView::refresh()

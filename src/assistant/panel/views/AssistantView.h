@@ -23,6 +23,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace lumetra {
 
@@ -91,6 +92,7 @@ public:
     void fillModelMenu();
     IconButton *newConversationButton() const { return m_newConversation; }
     IconButton *settingsButton() const { return m_settingsButton; }
+    QScrollArea *conversation() const { return m_scroll; }
     QWidget *emptyState() const { return m_empty; }
     QLabel *notReadySubtitle() const { return m_notReadySubtitle; }
     QList<ChatBubble *> bubbles() const;
@@ -171,6 +173,7 @@ private:
     QPointer<QDialog> m_settingsSheet;
     QPushButton *m_settingsDone = nullptr;
     QPointer<ProposalReview> m_review;
+    QPointer<QVariantAnimation> m_scrolling;
 
     bool m_preparedCreation = false;
     // The values the reactions compare with.

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -322,6 +324,18 @@ TEST(AssistantView, AWholeShownLongLineStaysWholeWhileItStaysInTheConversation)
     p.view->newConversationButton()->click();
     EXPECT_TRUE(p.view->bubbles().isEmpty());
     EXPECT_TRUE(p.view->emptyState()->isVisible());
+}
+
+TEST(AssistantView, TheConversationScrollsToItsLastLine)
+{
+    Panel p;
+    for (int i = 0; i < 4; ++i) {
+        p.send(u"Question %1"_s.arg(i));
+        p.answer(QString(u"Une réponse assez longue pour prendre de la place. "_s).repeated(12));
+    }
+    QScrollBar *bar = p.view->conversation()->verticalScrollBar();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
 }
 
 TEST(AssistantView, ChangingTheModelCancelsTheRunningRequest)
