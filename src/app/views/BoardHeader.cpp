@@ -99,8 +99,12 @@ void BoardHeader::refreshTitle()
     const bool readOnly = m_binding.readOnly();
     m_titleField->setVisible(!readOnly);
     m_titleLabel->setVisible(readOnly);
-    if (m_titleField->text() != name)
+    if (m_titleField->text() != name) {
         m_titleField->setText(name);
+        // A title too long for the field reads from its start unless the teacher is typing.
+        if (!m_titleField->hasFocus())
+            m_titleField->setCursorPosition(0);
+    }
     m_titleLabel->setText(name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name);
 }
 

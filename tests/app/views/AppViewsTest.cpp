@@ -260,11 +260,17 @@ TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
     EXPECT_EQ(header->activitiesLabel()->text(), u"2 activités"_s);
     EXPECT_EQ(header->minutesLabel()->text(), L10n::fmt(u"%@ min"_s, u"90"_s));
     header->titleField()->setFocus();
+    header->titleField()->end(false);
     QTest::keyClicks(header->titleField(), u" B"_s);
     EXPECT_EQ(window->state().scenario().name(), u"Plan B"_s);
     QApplication::processEvents();
     window->state().binding().undoStack()->undo();
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
+    // A title changed from elsewhere reads from its start.
+    header->titleField()->clearFocus();
+    window->state().binding().undoStack()->redo();
+    EXPECT_EQ(header->titleField()->text(), u"Plan B"_s);
+    EXPECT_EQ(header->titleField()->cursorPosition(), 0);
 }
 
 TEST(WindowRegistryTest, OpeningTwiceShowsOneWindow)
