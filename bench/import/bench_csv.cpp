@@ -138,8 +138,8 @@ int read(const char *path)
     return 0;
 }
 
-// The whole import, as a document window runs it: the table's scenario is then held to the
-// 20 MB limit of its pretty JSON form, which a table this large exceeds.
+// The whole import, as a document window runs it: the table's scenario is held to the 20 MB
+// limit of its pretty JSON form while it is built, and a table this large passes it part way.
 int import(const char *path)
 {
     QElapsedTimer whole;
@@ -149,7 +149,7 @@ int import(const char *path)
     try {
         ScenarioImporter::decodeFile(QString::fromLocal8Bit(path));
     } catch (const UserError &error) {
-        outcome = u"refused once built and counted: "_s + error.message();
+        outcome = u"refused: "_s + error.message();
     }
     std::printf("ours   whole import %.3f s, cpu %.3f s (%s), peak %ld MB\n",
                 whole.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, outcome.toUtf8().constData(),

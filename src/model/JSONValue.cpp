@@ -1347,10 +1347,10 @@ QByteArray JSONValue::toJson(JSONWriteOptions options) const
     return sink.take();
 }
 
-qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound) const
+qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound, int depth) const
 {
     CountingSink sink(bound);
-    Writer<CountingSink>(sink, options).write(*this, 0);
+    Writer<CountingSink>(sink, options).write(*this, depth);
     return sink.size();
 }
 

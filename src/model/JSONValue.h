@@ -192,9 +192,11 @@ public:
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;
     // The size of toJson() with the same options, counted without writing it; throws the same.
-    // Counting may stop once past the bound, with some size above it.
+    // Counting may stop once past the bound, with some size above it. `depth` counts the value
+    // as written pretty inside that many levels of other values, its lines indented to match.
     qsizetype jsonSize(JSONWriteOptions options = {},
-                       qsizetype bound = std::numeric_limits<qsizetype>::max()) const;
+                       qsizetype bound = std::numeric_limits<qsizetype>::max(),
+                       int depth = 0) const;
 
 private:
     std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;

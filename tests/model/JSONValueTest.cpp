@@ -355,6 +355,10 @@ TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
             // A bound the text reaches stops nothing; one it passes is reported as passed.
             EXPECT_EQ(tree.jsonSize({.pretty = pretty}, written.size()), written.size());
             EXPECT_GT(tree.jsonSize({.pretty = pretty}, written.size() / 2), written.size() / 2);
+            // Counted one level down, it is what the value adds to a list holding it: the
+            // list's brackets and, pretty, two line breaks and an indent.
+            const qsizetype inList = JSONValue(JSONArray{tree}).toJson({.pretty = pretty}).size();
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}, inList, 1) + (pretty ? 6 : 2), inList);
             EXPECT_EQ(JSONValue::parse(written), tree);
             // The parser counts the same size on the way, from either form of the text.
             qsizetype counted = -2;
