@@ -91,6 +91,18 @@ void BM_ParseDecode(benchmark::State &state)
 }
 BENCHMARK(BM_ParseDecode)->Arg(2000);
 
+// One event of a model's answer stream: small texts are parsed by the thousand.
+void BM_ParseStreamEvent(benchmark::State &state)
+{
+    const QByteArray event(
+        R"({"type":"response.output_text.delta","item_id":"msg_01","output_index":0,)"
+        R"("content_index":0,"delta":"Les élèves comparent leurs réponses"})");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JSONValue::parse(event));
+    state.SetBytesProcessed(state.iterations() * event.size());
+}
+BENCHMARK(BM_ParseStreamEvent);
+
 void BM_Write(benchmark::State &state)
 {
     const Scenario scenario(makeScenario(int(state.range(0))));

@@ -517,7 +517,7 @@ private:
             return JSONValue(JSONObject());
         }
         // One scratch list per depth, reused, so each object allocates its members once.
-        std::vector<JSONObject::Member> &members = m_memberScratch[size_t(depth)];
+        std::vector<JSONObject::Member> &members = scratch(m_memberScratch, depth);
         members.clear();
         bool keysCanonical = true;
         for (;;) {
@@ -568,7 +568,7 @@ private:
             m_pretty += 2;
             return JSONValue(JSONArray());
         }
-        std::vector<JSONValue> &values = m_valueScratch[size_t(depth)];
+        std::vector<JSONValue> &values = scratch(m_valueScratch, depth);
         values.clear();
         for (;;) {
             skipSpace();
@@ -589,6 +589,14 @@ private:
                                      std::make_move_iterator(values.end()));
         values.clear();
         return JSONValue(JSONArray(std::move(exact)));
+    }
+
+    template <class T>
+    static std::vector<T> &scratch(std::vector<std::unique_ptr<std::vector<T>>> &lists, int depth)
+    {
+        while (lists.size() <= size_t(depth))
+            lists.push_back(std::make_unique<std::vector<T>>());
+        return *lists[size_t(depth)];
     }
 
     // Brackets, commas and the indented line of each of `count` elements at nesting `depth`
@@ -656,7 +664,13 @@ private:
         size_t h = 1469598103u;
         for (size_t i = 0; i < n; ++i)
             h = (h ^ s[i]) * 16777619u;
-        QString &slot = m_interned[h & (m_interned.size() - 1)];
+        if (!m_interned) {
+            // Sized from the input, so that a small text pays for a small table.
+            m_internedSize =
+                std::clamp<size_t>(std::bit_ceil(size_t(m_end - m_begin) / 32 + 1), 16, 4096);
+            m_interned = std::make_unique<QString[]>(m_internedSize);
+        }
+        QString &slot = m_interned[h & (m_internedSize - 1)];
         if (slot.size() == qsizetype(n) &&
             QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
@@ -939,11 +953,11 @@ private:
     const unsigned char *m_end;
     qsizetype m_pretty = 0;
     bool m_prettyExact = true;
-    std::array<QString, 4096> m_interned;
-    std::vector<std::vector<JSONObject::Member>> m_memberScratch =
-        std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
-    std::vector<std::vector<JSONValue>> m_valueScratch =
-        std::vector<std::vector<JSONValue>>(kMaxJSONDepth + 2);
+    std::unique_ptr<QString[]> m_interned;
+    size_t m_internedSize = 0;
+    // Grown as the text nests; each list on its own, since outer levels hold on to theirs.
+    std::vector<std::unique_ptr<std::vector<JSONObject::Member>>> m_memberScratch;
+    std::vector<std::unique_ptr<std::vector<JSONValue>>> m_valueScratch;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1327,16 +1341,16 @@ qsizetype writtenSize(double number)
 
 JSONValue JSONValue::parse(QByteArrayView bytes)
 {
-    auto parser = std::make_unique<Parser>(bytes);
-    return parser->parseDocument();
+    Parser parser(bytes);
+    return parser.parseDocument();
 }
 
 JSONValue JSONValue::parse(QByteArrayView bytes, qsizetype *prettySize)
 {
-    auto parser = std::make_unique<Parser>(bytes);
-    JSONValue value = parser->parseDocument();
+    Parser parser(bytes);
+    JSONValue value = parser.parseDocument();
     if (prettySize)
-        *prettySize = parser->prettySize().value_or(-1);
+        *prettySize = parser.prettySize().value_or(-1);
     return value;
 }
 

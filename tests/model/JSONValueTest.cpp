@@ -189,6 +189,12 @@ TEST(JSONValue, RefusesNestingBeyondTheLimitWithoutCrashing)
     EXPECT_NO_THROW(JSONValue::parse(QByteArray(QByteArray(500, 0x5b) + QByteArray(500, 0x5d))));
     EXPECT_THROW(JSONValue::parse(QByteArray(QByteArray(100000, 0x5b) + QByteArray(100000, 0x5d))),
                  JSONSyntaxError);
+    // Every level gets members after its deeper ones, which the parser holds while going down.
+    QByteArray nested = "0";
+    for (int level = 0; level < 250; ++level)
+        nested = "[{\"a\":" + nested + ",\"b\":" + QByteArray::number(level) + "}," +
+                 QByteArray::number(level) + "]";
+    EXPECT_EQ(JSONValue::parse(nested).toJson({.pretty = false}), nested);
 }
 
 TEST(JSONValue, WritesSortedPrettyTextWithUnescapedSlashesAndUtf8)
