@@ -100,28 +100,9 @@ JSONSyntaxError::JSONSyntaxError(const QString &message, qsizetype offset)
 // ---------------------------------------------------------------------------------------------
 // JSONObject
 
-namespace {
-
 using Member = JSONObject::Member;
 
-const std::shared_ptr<std::vector<Member>> &emptyMembers()
-{
-    static const auto empty = std::make_shared<std::vector<Member>>();
-    return empty;
-}
-
-const std::shared_ptr<std::vector<JSONValue>> &emptyValues()
-{
-    static const auto empty = std::make_shared<std::vector<JSONValue>>();
-    return empty;
-}
-
-} // namespace
-
-JSONObject::JSONObject()
-    : m_d(emptyMembers())
-{
-}
+JSONObject::JSONObject() = default;
 
 JSONObject::JSONObject(std::initializer_list<Member> members)
     : JSONObject(fromMembers(std::vector<Member>(members)))
@@ -134,6 +115,11 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members)
 }
 
 JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonical)
+{
+    return takeMembers(members, keysCanonical);
+}
+
+JSONObject JSONObject::takeMembers(std::vector<Member> &members, bool keysCanonical)
 {
     JSONObject object;
     if (members.empty())
@@ -158,36 +144,36 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
         };
         std::stable_sort(members.begin(), members.end(), less);
         // Keep the last of equal keys.
-        std::vector<Member> unique;
-        unique.reserve(members.size());
+        size_t kept = 0;
         for (size_t i = 0; i < members.size(); ++i) {
             if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
                 continue;
-            unique.push_back(std::move(members[i]));
+            if (kept != i)
+                members[kept] = std::move(members[i]);
+            ++kept;
         }
-        members = std::move(unique);
+        members.resize(kept);
     }
-    object.m_d = std::make_shared<std::vector<Member>>(std::move(members));
+    object.m_d = SharedList<Member>::moved(members.begin(), members.end());
+    members.clear();
     return object;
 }
 
 const JSONValue *JSONObject::find(const QString &key) const
 {
     const auto search = [this](QStringView k) -> const JSONValue * {
-        const auto &members = *m_d;
         // Records are small: comparing lengths first touches no key text but the match.
-        if (members.size() <= 8) {
-            for (const Member &m : members) {
+        if (m_d.size() <= 8) {
+            for (const Member &m : m_d) {
                 if (m.first.size() == k.size() && compareKeys(m.first, k) == 0)
                     return &m.second;
             }
             return nullptr;
         }
-        auto it =
-            std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
-                return compareKeys(m.first, x) < 0;
-            });
-        if (it != members.end() && compareKeys(it->first, k) == 0)
+        auto it = std::lower_bound(m_d.begin(), m_d.end(), k, [](const Member &m, QStringView x) {
+            return compareKeys(m.first, x) < 0;
+        });
+        if (it != m_d.end() && compareKeys(it->first, k) == 0)
             return &it->second;
         return nullptr;
     };
@@ -208,16 +194,9 @@ QStringList JSONObject::keys() const
 {
     QStringList list;
     list.reserve(size());
-    for (const auto &m : *m_d)
+    for (const auto &m : m_d)
         list.append(m.first);
     return list;
-}
-
-std::vector<Member> &JSONObject::mutableMembers()
-{
-    if (m_d.use_count() != 1 || m_d == emptyMembers())
-        m_d = std::make_shared<std::vector<Member>>(*m_d);
-    return *m_d;
 }
 
 void JSONObject::insert(const QString &key, JSONValue value) { (*this)[key] = std::move(value); }
@@ -225,15 +204,15 @@ void JSONObject::insert(const QString &key, JSONValue value) { (*this)[key] = st
 JSONValue &JSONObject::operator[](const QString &key)
 {
     const QString k = canonicalKey(key);
-    auto &members = mutableMembers();
-    auto it =
-        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
-            return compareKeys(m.first, x) < 0;
-        });
-    if (it != members.end() && compareKeys(it->first, k) == 0)
-        return it->second;
-    it = members.insert(it, Member(k, JSONValue()));
-    return it->second;
+    const size_t at = size_t(std::lower_bound(m_d.begin(), m_d.end(), k,
+                                              [](const Member &m, const QString &x) {
+                                                  return compareKeys(m.first, x) < 0;
+                                              }) -
+                             m_d.begin());
+    if (at < m_d.size() && compareKeys(m_d[at].first, k) == 0)
+        return m_d.mutableBegin()[at].second;
+    m_d.insert(at, Member(k, JSONValue()));
+    return m_d.mutableBegin()[at].second;
 }
 
 bool JSONObject::remove(const QString &key) { return take(key).has_value(); }
@@ -243,27 +222,27 @@ std::optional<JSONValue> JSONObject::take(const QString &key)
     if (!find(key))
         return std::nullopt;
     const QString k = canonicalKey(key);
-    auto &members = mutableMembers();
-    auto it =
-        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
-            return compareKeys(m.first, x) < 0;
-        });
-    JSONValue value = std::move(it->second);
-    members.erase(it);
+    const size_t at = size_t(std::lower_bound(m_d.begin(), m_d.end(), k,
+                                              [](const Member &m, const QString &x) {
+                                                  return compareKeys(m.first, x) < 0;
+                                              }) -
+                             m_d.begin());
+    JSONValue value = std::move(m_d.mutableBegin()[at].second);
+    m_d.erase(at);
     return value;
 }
 
-bool JSONObject::isSharedWith(const JSONObject &other) const { return m_d == other.m_d; }
+bool JSONObject::isSharedWith(const JSONObject &other) const { return m_d.sharesWith(other.m_d); }
 
 bool JSONObject::operator==(const JSONObject &other) const
 {
-    if (m_d == other.m_d)
+    if (m_d.sharesWith(other.m_d))
         return true;
-    if (m_d->size() != other.m_d->size())
+    if (m_d.size() != other.m_d.size())
         return false;
-    for (size_t i = 0; i < m_d->size(); ++i) {
-        const Member &a = (*m_d)[i];
-        const Member &b = (*other.m_d)[i];
+    for (size_t i = 0; i < m_d.size(); ++i) {
+        const Member &a = m_d[i];
+        const Member &b = other.m_d[i];
         if (a.first != b.first || !(a.second == b.second))
             return false;
     }
@@ -273,51 +252,45 @@ bool JSONObject::operator==(const JSONObject &other) const
 // ---------------------------------------------------------------------------------------------
 // JSONArray
 
-JSONArray::JSONArray()
-    : m_d(emptyValues())
-{
-}
+JSONArray::JSONArray() = default;
 
 JSONArray::JSONArray(std::initializer_list<JSONValue> values)
-    : m_d(std::make_shared<std::vector<JSONValue>>(values))
+    : m_d(SharedList<JSONValue>::moved(values.begin(), values.end()))
 {
 }
 
 JSONArray::JSONArray(std::vector<JSONValue> values)
-    : m_d(std::make_shared<std::vector<JSONValue>>(std::move(values)))
+    : m_d(SharedList<JSONValue>::moved(values.begin(), values.end()))
 {
 }
 
-std::vector<JSONValue> &JSONArray::mutableValues()
+JSONArray JSONArray::takeValues(std::vector<JSONValue> &values)
 {
-    if (m_d.use_count() != 1 || m_d == emptyValues())
-        m_d = std::make_shared<std::vector<JSONValue>>(*m_d);
-    return *m_d;
+    JSONArray array;
+    array.m_d = SharedList<JSONValue>::moved(values.begin(), values.end());
+    values.clear();
+    return array;
 }
 
-JSONValue &JSONArray::mutableAt(qsizetype index) { return mutableValues()[size_t(index)]; }
+JSONValue &JSONArray::mutableAt(qsizetype index) { return m_d.mutableBegin()[size_t(index)]; }
 
-void JSONArray::append(JSONValue value) { mutableValues().push_back(std::move(value)); }
+void JSONArray::append(JSONValue value) { m_d.insert(m_d.size(), std::move(value)); }
 
 void JSONArray::insert(qsizetype index, JSONValue value)
 {
-    auto &values = mutableValues();
-    values.insert(values.begin() + index, std::move(value));
+    m_d.insert(size_t(index), std::move(value));
 }
 
-void JSONArray::removeAt(qsizetype index)
-{
-    auto &values = mutableValues();
-    values.erase(values.begin() + index);
-}
+void JSONArray::removeAt(qsizetype index) { m_d.erase(size_t(index)); }
 
-void JSONArray::reserve(qsizetype size) { mutableValues().reserve(size_t(size)); }
+void JSONArray::reserve(qsizetype size) { m_d.reserve(size_t(size)); }
 
-bool JSONArray::isSharedWith(const JSONArray &other) const { return m_d == other.m_d; }
+bool JSONArray::isSharedWith(const JSONArray &other) const { return m_d.sharesWith(other.m_d); }
 
 bool JSONArray::operator==(const JSONArray &other) const
 {
-    return m_d == other.m_d || *m_d == *other.m_d;
+    return m_d.sharesWith(other.m_d) ||
+           std::equal(m_d.begin(), m_d.end(), other.m_d.begin(), other.m_d.end());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,10 +522,7 @@ private:
         }
         const qsizetype count = qsizetype(members.size());
         m_pretty += containerSize(count, depth) + 2 * count; // and ": " after each key
-        std::vector<JSONObject::Member> exact(std::make_move_iterator(members.begin()),
-                                              std::make_move_iterator(members.end()));
-        members.clear();
-        JSONObject object = JSONObject::fromMembers(std::move(exact), keysCanonical);
+        JSONObject object = JSONObject::takeMembers(members, keysCanonical);
         m_prettyExact = m_prettyExact && object.size() == count;
         return JSONValue(std::move(object));
     }
@@ -585,10 +555,7 @@ private:
             fail(u"« , » ou « ] » attendu."_s);
         }
         m_pretty += containerSize(qsizetype(values.size()), depth);
-        std::vector<JSONValue> exact(std::make_move_iterator(values.begin()),
-                                     std::make_move_iterator(values.end()));
-        values.clear();
-        return JSONValue(JSONArray(std::move(exact)));
+        return JSONValue(JSONArray::takeValues(values));
     }
 
     template <class T>

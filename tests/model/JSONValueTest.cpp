@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -249,6 +250,84 @@ TEST(JSONValue, CopiesAreIndependent)
     (*copy.mutableObject())[u"list"_s].mutableArray()->append(3);
     EXPECT_EQ(original, parse(R"({"list":[1,2],"name":"a"})"));
     EXPECT_EQ(copy, parse(R"({"list":[1,2,3],"name":"b"})"));
+}
+
+TEST(JSONValue, EditsOfCopiesFollowAPlainModelAndLeaveEarlierCopiesAlone)
+{
+    // Random edits against std::vector and std::map, with copies kept along the way that must
+    // still read as they did when taken.
+    for (quint64 seed = 1; seed <= 50; ++seed) {
+        SCOPED_TRACE(seed);
+        quint64 state = seed;
+        const auto below = [&](uint n) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return uint(state >> 33) % n;
+        };
+        JSONArray array;
+        std::vector<double> arrayModel;
+        JSONObject object;
+        std::map<QString, double> objectModel;
+        std::vector<std::pair<JSONArray, std::vector<double>>> arrays;
+        std::vector<std::pair<JSONObject, std::map<QString, double>>> objects;
+        for (int step = 0; step < 300; ++step) {
+            const double number = step;
+            const qsizetype n = array.size();
+            const QString key = QString::number(below(20));
+            switch (below(9)) {
+            case 0:
+                array.append(number);
+                arrayModel.push_back(number);
+                break;
+            case 1: {
+                const qsizetype at = below(uint(n + 1));
+                array.insert(at, number);
+                arrayModel.insert(arrayModel.begin() + at, number);
+                break;
+            }
+            case 2:
+                if (n > 0) {
+                    const qsizetype at = below(uint(n));
+                    array.removeAt(at);
+                    arrayModel.erase(arrayModel.begin() + at);
+                }
+                break;
+            case 3:
+                if (n > 0) {
+                    const qsizetype at = below(uint(n));
+                    array.mutableAt(at) = number;
+                    arrayModel[size_t(at)] = number;
+                }
+                break;
+            case 4:
+                array.reserve(n + below(10));
+                break;
+            case 5:
+                object.insert(key, number);
+                objectModel[key] = number;
+                break;
+            case 6:
+                EXPECT_EQ(object.remove(key), objectModel.erase(key) == 1);
+                break;
+            case 7:
+                arrays.emplace_back(array, arrayModel);
+                break;
+            default:
+                objects.emplace_back(object, objectModel);
+            }
+        }
+        arrays.emplace_back(array, arrayModel);
+        objects.emplace_back(object, objectModel);
+        for (const auto &[copy, model] : arrays) {
+            ASSERT_EQ(copy.size(), qsizetype(model.size()));
+            for (size_t i = 0; i < model.size(); ++i)
+                EXPECT_EQ(copy.at(qsizetype(i)), JSONValue(model[i]));
+        }
+        for (const auto &[copy, model] : objects) {
+            ASSERT_EQ(copy.size(), qsizetype(model.size()));
+            for (const auto &[key, number] : model)
+                EXPECT_EQ(copy.value(key), JSONValue(number));
+        }
+    }
 }
 
 TEST(JSONRecord, SubscriptReadsStringsOnly)
