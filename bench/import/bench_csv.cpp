@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -201,6 +202,8 @@ BENCHMARK(BM_tableToScenario);
 
 int main(int argc, char **argv)
 {
+    // The application runs other threads, which makes shared counts atomic; so does this.
+    std::thread([] {}).join();
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "generate") == 0)
         return generate(argv[2], argc >= 4 ? std::atof(argv[3]) : 20);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -115,6 +116,8 @@ BENCHMARK(BM_Write)->Arg(2000);
 
 int main(int argc, char **argv)
 {
+    // The application runs other threads, which makes shared counts atomic; so does this.
+    std::thread([] {}).join();
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "generate") == 0) {
         const int activities = argc >= 4 ? std::atoi(argv[3]) : 60000;
