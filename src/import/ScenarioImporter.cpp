@@ -42,9 +42,15 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
 {
     const QString decoded = text(data);
     ScenarioTableReader::CSVRecords records(decoded);
+    bool unreadable = false;
     const auto next = [&](QStringList &row) {
-        if (!records.next(row))
-            return false;
+        try {
+            if (!records.next(row))
+                return false;
+        } catch (const ScenarioError &) {
+            unreadable = true;
+            throw;
+        }
         for (qsizetype i = 0; i < row.size(); ++i) {
             const QString &cell = row.at(i);
             if (!cell.isEmpty() && cell.front() == u'\'')
@@ -52,8 +58,17 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
         }
         return true;
     };
-    std::optional<Scenario> scenario =
-        ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
+    std::optional<Scenario> scenario;
+    try {
+        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
+    } catch (const ScenarioError &) {
+        // A fault of the text further on is the one to report, as when the whole text was read
+        // before the table.
+        QStringList rest;
+        while (!unreadable && records.next(rest)) {
+        }
+        throw;
+    }
     if (!scenario)
         throw tooLarge();
     return std::move(*scenario);

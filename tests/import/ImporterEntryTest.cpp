@@ -88,6 +88,26 @@ TEST(ImporterEntry, ATableIsHeldToTheLimitOfItsPrettyFormToTheByte)
         u"Le document dépasse 20 Mo."_s);
 }
 
+TEST(ImporterEntry, AFaultOfTheCSVTextComesBeforeAFaultOfTheTable)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QByteArray badQuote = "3,S\"x\n";
+    const std::pair<QByteArray, QString> cases[] = {
+        {"session_index,activity_title\n1,a\n",
+         u"Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance »."_s},
+        {"session_index,session_title\n1,S,a\n",
+         u"La ligne 2 contient plus de cellules que l’en-tête."_s},
+        {"session_index,session_title,duration_minutes\n1,S,-5\n",
+         u"Durée d’activité invalide : « -5 ». Indiquez un nombre positif de minutes."_s},
+    };
+    for (const auto &[table, fault] : cases) {
+        SCOPED_TRACE(table.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(table, u"t.csv"_s); }, fault);
+        expectRefusal([&] { ScenarioImporter::decode(QByteArray(table + badQuote), u"t.csv"_s); },
+                      u"Guillemets invalides dans le CSV, ligne 3."_s);
+    }
+}
+
 TEST(ImporterEntry, ACompactNativeFileIsHeldToTheLimitOfItsPrettyForm)
 {
     // Each element takes two bytes here and nine once indented.
