@@ -106,8 +106,8 @@ private:
 
     static Block *allocate(size_t capacity)
     {
-        void *memory = ::operator new(itemsOffset + capacity * sizeof(T),
-                                      std::align_val_t(std::max(alignof(Block), alignof(T))));
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        void *memory = ::operator new(itemsOffset + capacity * sizeof(T));
         return new (memory) Block{{1}, 0, std::uint32_t(capacity)};
     }
 
@@ -119,7 +119,7 @@ private:
         for (std::uint32_t i = 0; i < block->size; ++i)
             data[i].~T();
         block->~Block();
-        ::operator delete(block, std::align_val_t(std::max(alignof(Block), alignof(T))));
+        ::operator delete(block);
     }
 
     // A block of its own with room for `capacity` items (at least the current ones).
