@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #if defined(__SSE2__)
@@ -139,20 +140,22 @@ JSONObject JSONObject::takeMembers(std::vector<Member> &members, bool keysCanoni
         }
     }
     if (!strictlyIncreasing) {
-        const auto less = [](const Member &a, const Member &b) {
-            return compareKeys(a.first, b.first) < 0;
-        };
-        std::stable_sort(members.begin(), members.end(), less);
+        // Positions sorted rather than the members themselves: cheaper to move.
+        std::vector<quint32> order(members.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return compareKeys(members[a].first, members[b].first) < 0;
+        });
         // Keep the last of equal keys.
-        size_t kept = 0;
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
+        std::vector<Member> sorted;
+        sorted.reserve(members.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() &&
+                compareKeys(members[order[i]].first, members[order[i + 1]].first) == 0)
                 continue;
-            if (kept != i)
-                members[kept] = std::move(members[i]);
-            ++kept;
+            sorted.push_back(std::move(members[order[i]]));
         }
-        members.resize(kept);
+        members = std::move(sorted);
     }
     object.m_d = SharedList<Member>::moved(members.begin(), members.end());
     members.clear();
@@ -522,9 +525,84 @@ private:
         }
         const qsizetype count = qsizetype(members.size());
         m_pretty += containerSize(count, depth) + 2 * count; // and ": " after each key
+        JSONObject *slot = keysCanonical ? repeatedSlot(members) : nullptr;
+        if (slot && sameMembers(*slot, members)) {
+            members.clear();
+            return JSONValue(*slot);
+        }
         JSONObject object = JSONObject::takeMembers(members, keysCanonical);
         m_prettyExact = m_prettyExact && object.size() == count;
+        if (slot)
+            *slot = object;
         return JSONValue(std::move(object));
+    }
+
+    // Small objects of literals, numbers and short texts repeat from record to record (a
+    // default setting): one equal to the last of its kind shares its copy. Their slot, if any.
+    JSONObject *repeatedSlot(const std::vector<JSONObject::Member> &members)
+    {
+        const size_t hash = smallObjectHash(members);
+        if (hash == 0)
+            return nullptr;
+        if (!m_repeated)
+            m_repeated = std::make_unique<JSONObject[]>(kRepeatedSlots);
+        return &m_repeated[hash & (kRepeatedSlots - 1)];
+    }
+
+    // Nonzero for at most four members whose values are null, booleans, numbers or texts of up
+    // to 24 units.
+    static size_t smallObjectHash(const std::vector<JSONObject::Member> &members)
+    {
+        if (members.size() > 4)
+            return 0;
+        size_t h = members.size();
+        for (const auto &[key, value] : members) {
+            h = h * 31 + qHash(key);
+            switch (value.type()) {
+            case JSONValue::Type::Null:
+                h = h * 31 + 1;
+                break;
+            case JSONValue::Type::Bool:
+                h = h * 31 + 2 + size_t(*value.boolean());
+                break;
+            case JSONValue::Type::Number:
+                h = h * 31 + size_t(std::bit_cast<quint64>(*value.number()));
+                break;
+            case JSONValue::Type::String:
+                if (value.string()->size() > 24)
+                    return 0;
+                h = h * 31 + qHash(*value.string());
+                break;
+            default:
+                return 0;
+            }
+        }
+        return h | 1;
+    }
+
+    // Equal unit for unit and bit for bit, not merely canonically equal: the copy must be
+    // the very text.
+    static bool sameMembers(const JSONObject &object,
+                            const std::vector<JSONObject::Member> &members)
+    {
+        if (object.size() != qsizetype(members.size()))
+            return false;
+        auto it = object.begin();
+        for (const auto &[key, value] : members) {
+            const JSONValue &other = it->second;
+            if (it->first != key || other.type() != value.type())
+                return false;
+            if (const QString *text = value.string(); text && *text != *other.string())
+                return false;
+            if (const auto number = value.number();
+                number &&
+                std::bit_cast<quint64>(*number) != std::bit_cast<quint64>(*other.number()))
+                return false;
+            if (const auto flag = value.boolean(); flag && *flag != *other.boolean())
+                return false;
+            ++it;
+        }
+        return true;
     }
 
     JSONValue parseArray(int depth)
@@ -920,6 +998,8 @@ private:
     const unsigned char *m_end;
     qsizetype m_pretty = 0;
     bool m_prettyExact = true;
+    static constexpr size_t kRepeatedSlots = 256;
+    std::unique_ptr<JSONObject[]> m_repeated;
     std::unique_ptr<QString[]> m_interned;
     size_t m_internedSize = 0;
     // Grown as the text nests; each list on its own, since outer levels hold on to theirs.

@@ -74,9 +74,14 @@ public:
         if (!m_d || m_d->refs.load(std::memory_order_acquire) != 1 || n == m_d->capacity)
             detach(std::max<size_t>(4, n + n / 2 + 1));
         T *data = items(m_d);
-        new (data + n) T(std::move(value));
+        if (index == n) {
+            new (data + n) T(std::move(value));
+        } else {
+            new (data + n) T(std::move(data[n - 1]));
+            std::move_backward(data + index, data + n - 1, data + n);
+            data[index] = std::move(value);
+        }
         ++m_d->size;
-        std::rotate(data + index, data + n, data + n + 1);
     }
 
     void erase(size_t index)

@@ -330,6 +330,30 @@ TEST(JSONValue, EditsOfCopiesFollowAPlainModelAndLeaveEarlierCopiesAlone)
     }
 }
 
+TEST(JSONValue, EqualSmallObjectsOfAParseShareOneCopyAndOnlyExactlyEqualOnes)
+{
+    // Pairs that a looser comparison would take for equal: canonically equal texts, 0 and -0,
+    // true and 1.
+    const JSONArray list = *JSONValue::parse(R"([
+        {"level":null,"status":"undecided"}, {"level":null,"status":"undecided"},
+        {"t":"\u00e9"}, {"t":"e\u0301"},
+        {"n":0}, {"n":-0.0},
+        {"b":true}, {"b":1}
+    ])")
+                                .array();
+    EXPECT_TRUE(list[0].object()->isSharedWith(*list[1].object()));
+    EXPECT_EQ(*list[2].object()->value(u"t"_s).string(), u"\u00e9"_s);
+    EXPECT_EQ(*list[3].object()->value(u"t"_s).string(), u"e\u0301"_s);
+    EXPECT_FALSE(std::signbit(*list[4].object()->value(u"n"_s).number()));
+    EXPECT_TRUE(std::signbit(*list[5].object()->value(u"n"_s).number()));
+    EXPECT_TRUE(list[6].object()->value(u"b"_s).isBool());
+    EXPECT_TRUE(list[7].object()->value(u"b"_s).isNumber());
+
+    JSONValue first = list[0];
+    first.mutableObject()->insert(u"level"_s, 2);
+    EXPECT_EQ(list[1].object()->value(u"level"_s), JSONValue());
+}
+
 TEST(JSONRecord, SubscriptReadsStringsOnly)
 {
     JSONRecord record{JSONObject{{u"title"_s, u"Intro"_s}, {u"duration"_s, 10}, {u"flag"_s, true}}};
