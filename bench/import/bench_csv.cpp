@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -138,8 +139,8 @@ int read(const char *path)
     return 0;
 }
 
-// The whole import, as a document window runs it: the table's scenario is then held to the
-// 20 MB limit of its pretty JSON form, which a table this large exceeds.
+// The whole import, as a document window runs it: the table's scenario is held to the 20 MB
+// limit of its pretty JSON form while it is built, and a table this large passes it part way.
 int import(const char *path)
 {
     QElapsedTimer whole;
@@ -149,7 +150,7 @@ int import(const char *path)
     try {
         ScenarioImporter::decodeFile(QString::fromLocal8Bit(path));
     } catch (const UserError &error) {
-        outcome = u"refused once built and counted: "_s + error.message();
+        outcome = u"refused: "_s + error.message();
     }
     std::printf("ours   whole import %.3f s, cpu %.3f s (%s), peak %ld MB\n",
                 whole.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, outcome.toUtf8().constData(),
@@ -201,6 +202,8 @@ BENCHMARK(BM_tableToScenario);
 
 int main(int argc, char **argv)
 {
+    // The application runs other threads, which makes shared counts atomic; so does this.
+    std::thread([] {}).join();
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "generate") == 0)
         return generate(argv[2], argc >= 4 ? std::atof(argv[3]) : 20);

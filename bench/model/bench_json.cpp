@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -91,6 +92,18 @@ void BM_ParseDecode(benchmark::State &state)
 }
 BENCHMARK(BM_ParseDecode)->Arg(2000);
 
+// One event of a model's answer stream: small texts are parsed by the thousand.
+void BM_ParseStreamEvent(benchmark::State &state)
+{
+    const QByteArray event(
+        R"({"type":"response.output_text.delta","item_id":"msg_01","output_index":0,)"
+        R"("content_index":0,"delta":"Les élèves comparent leurs réponses"})");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(JSONValue::parse(event));
+    state.SetBytesProcessed(state.iterations() * event.size());
+}
+BENCHMARK(BM_ParseStreamEvent);
+
 void BM_Write(benchmark::State &state)
 {
     const Scenario scenario(makeScenario(int(state.range(0))));
@@ -103,6 +116,8 @@ BENCHMARK(BM_Write)->Arg(2000);
 
 int main(int argc, char **argv)
 {
+    // The application runs other threads, which makes shared counts atomic; so does this.
+    std::thread([] {}).join();
     QCoreApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "generate") == 0) {
         const int activities = argc >= 4 ? std::atoi(argv[3]) : 60000;

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -101,6 +102,8 @@ BENCHMARK(BM_Write);
 
 int main(int argc, char **argv)
 {
+    // The application runs other threads, which makes shared counts atomic; so does this.
+    std::thread([] {}).join();
     QCoreApplication app(argc, argv);
     const auto is = [&](const char *command) {
         return argc >= 3 && std::strcmp(argv[1], command) == 0;

@@ -31,18 +31,47 @@ QString extensionOf(const QString &filename)
     return dot < 0 ? QString() : last.mid(dot + 1).toLower();
 }
 
-// The decoded text is released once the records are read: it is as large as the file twice over.
-// Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
-ScenarioTableReader::Rows csvRows(QByteArrayView data)
+ScenarioError tooLarge()
 {
-    ScenarioTableReader::Rows rows = ScenarioTableReader::csv(text(data));
-    for (QStringList &row : rows) {
-        for (QString &cell : row) {
-            if (cell.startsWith(u'\''))
-                cell = ScenarioTableReader::unguarded(std::move(cell));
+    return ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
+}
+
+// Rows go to the scenario as they are read, which stops once past the size limit. Text cells lose
+// the apostrophe that keeps spreadsheets from running them as formulas.
+Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
+{
+    const QString decoded = text(data);
+    ScenarioTableReader::CSVRecords records(decoded);
+    bool unreadable = false;
+    const auto next = [&](QStringList &row) {
+        try {
+            if (!records.next(row))
+                return false;
+        } catch (const ScenarioError &) {
+            unreadable = true;
+            throw;
         }
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QString &cell = row.at(i);
+            if (!cell.isEmpty() && cell.front() == u'\'')
+                row[i] = ScenarioTableReader::unguarded(cell);
+        }
+        return true;
+    };
+    std::optional<Scenario> scenario;
+    try {
+        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
+    } catch (const ScenarioError &) {
+        // A fault of the text further on is the one to report, as when the whole text was read
+        // before the table.
+        QStringList rest;
+        while (!unreadable && records.next(rest)) {
+        }
+        throw;
     }
-    return rows;
+    if (!scenario)
+        throw tooLarge();
+    return std::move(*scenario);
 }
 
 // The application's own HTML and Word exports come back from their embedded copy while their
@@ -73,7 +102,7 @@ QStringList contentTypes()
 Scenario decode(QByteArrayView data, const QString &filename)
 {
     if (data.size() > maximumBytes)
-        throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
+        throw tooLarge();
 
     const QString extension = extensionOf(filename);
     Scenario scenario;
@@ -84,7 +113,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     else if (extension == u"md" || extension == u"markdown")
         scenario = ScenarioTextReader::markdown(text(data));
     else if (extension == u"csv")
-        scenario = ScenarioTableReader::scenario(csvRows(data));
+        scenario = csvTable(data, &prettySize);
     else if (extension == u"xlsx" || extension == u"html" || extension == u"htm" ||
              extension == u"docx")
         scenario = officeDocument(data, extension);
@@ -92,8 +121,10 @@ Scenario decode(QByteArrayView data, const QString &filename)
         throw unsupportedFormat();
 
     if (!native) {
-        for (const QString &key : markerKeys)
-            scenario.fields.remove(key);
+        for (const QString &key : markerKeys) {
+            if (scenario.fields.remove(key))
+                prettySize = -1;
+        }
     }
     // The scenario is held to the decoder's limit as if written out pretty, but its tree is
     // decoded as it is: writing and parsing it again would only reproduce it.
@@ -101,7 +132,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     if (prettySize < 0)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
-        throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
+        throw tooLarge();
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;

@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,23 +59,27 @@ QString strictUtf8(QByteArrayView bytes)
     return out;
 }
 
-// CR LF and lone CR become LF, in place and in one pass.
-QString normaliseLineEnds(QString text)
+// The text without its first `skip` units, CR LF and lone CR as LF: in place, the text between
+// line ends moved as blocks.
+QString normaliseLineEnds(QString text, qsizetype skip)
 {
-    const qsizetype first = text.indexOf(u'\r');
-    if (first < 0)
+    if (skip == 0 && !text.contains(u'\r'))
         return text;
     QChar *data = text.data();
     const qsizetype n = text.size();
-    qsizetype out = first;
-    for (qsizetype i = first; i < n; ++i) {
-        if (data[i] == u'\r') {
-            data[out++] = u'\n';
-            if (i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-        } else {
-            data[out++] = data[i];
-        }
+    qsizetype out = 0;
+    qsizetype from = skip;
+    for (;;) {
+        const qsizetype cr = QStringView(data + from, n - from).indexOf(u'\r');
+        const qsizetype length = cr < 0 ? n - from : cr;
+        std::memmove(data + out, data + from, size_t(length) * sizeof(QChar));
+        out += length;
+        if (cr < 0)
+            break;
+        from += cr + 1;
+        data[out++] = u'\n';
+        if (from < n && data[from] == u'\n')
+            ++from;
     }
     text.truncate(out);
     return text;
@@ -96,9 +101,8 @@ QString text(QByteArrayView bytes)
         decoded = strictUtf16(bytes, true);
     else
         decoded = strictUtf8(bytes);
-    if (decoded.startsWith(QChar(0xFEFF)))
-        decoded.remove(0, 1);
-    return normaliseLineEnds(std::move(decoded));
+    const bool signature = !decoded.isEmpty() && decoded.front() == QChar(0xFEFF);
+    return normaliseLineEnds(std::move(decoded), signature ? 1 : 0);
 }
 
 QByteArray readFile(const QString &path)

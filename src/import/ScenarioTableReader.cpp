@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -394,33 +395,48 @@ const QStringList &keys()
 
 Scenario scenario(const Rows &rows)
 {
-    if (rows.isEmpty())
+    qsizetype index = 0;
+    const auto next = [&](QStringList &row) {
+        if (index >= rows.size())
+            return false;
+        row = rows[index++];
+        return true;
+    };
+    return *scenario(next, std::numeric_limits<qsizetype>::max());
+}
+
+std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
+                                 qsizetype prettyBound, qsizetype *prettySize)
+{
+    QStringList header;
+    if (!next(header))
         throw ScenarioError::invalid(L10n::tr(u"Le tableau est vide."_s));
-    const QStringList &header = rows.front();
     const Table table(header);
     if (!table.names(SessionIndex) || !table.names(SessionTitle))
         throw ScenarioError::invalid(L10n::tr(
             u"Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance »."_s));
 
-    std::vector<const QStringList *> kept;
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        if (std::any_of(rows[i].begin(), rows[i].end(), holdsValue))
-            kept.push_back(&rows[i]);
-    }
-    if (kept.empty())
-        throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
+    // Activities sit at this depth of the written scenario: root, "sessions", a moment,
+    // "activities".
+    constexpr int activityDepth = 4;
+    const bool counting = prettySize || prettyBound < std::numeric_limits<qsizetype>::max();
+    // The activities' part of the pretty size; the rest is counted once they are in place.
+    qsizetype activityBytes = 0;
 
     Scenario result = Scenario::blank();
-    readMeta(table, *kept.front(), result);
-
     std::vector<PendingMoment> moments;
     QHash<QString, size_t> momentOfKey;
     const Activity blankActivity = Activity::blank();
     AiasObjects aias(blankActivity);
     const ActivityLayout layout(blankActivity);
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const QStringList &row = *kept[k];
-        const qint64 line = qint64(k) + 2;
+    qint64 kept = 0;
+    QStringList row;
+    while (next(row)) {
+        if (std::none_of(row.begin(), row.end(), holdsValue))
+            continue;
+        if (kept == 0)
+            readMeta(table, row, result);
+        const qint64 line = ++kept + 1;
         if (row.size() > header.size())
             throw ScenarioError::invalid(
                 L10n::fmt(u"La ligne %lld contient plus de cellules que l’en-tête."_s, line));
@@ -453,8 +469,17 @@ Scenario scenario(const Rows &rows)
         PendingActivity pending{0, readActivity(table, row, layout, aias)};
         pending.sort = activityNumber(table.read(row, ActivityIndex))
                            .value_or(double(moment.activities.size() + 1));
+        if (counting) {
+            // Its line break, indent and comma in the list: a lower bound of the whole.
+            activityBytes +=
+                JSONValue(pending.activity.fields).jsonSize({}, prettyBound, activityDepth) + 10;
+            if (activityBytes > prettyBound)
+                return std::nullopt;
+        }
         moment.activities.push_back(std::move(pending));
     }
+    if (kept == 0)
+        throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
 
     const auto bySort = [](const auto &a, const auto &b) { return a.sort < b.sort; };
     std::stable_sort(moments.begin(), moments.end(), bySort);
@@ -462,12 +487,29 @@ Scenario scenario(const Rows &rows)
     sorted.reserve(qsizetype(moments.size()));
     for (PendingMoment &pending : moments) {
         std::stable_sort(pending.activities.begin(), pending.activities.end(), bySort);
+        sorted.append(std::move(pending.moment));
+    }
+    if (counting) {
+        // Each moment's list as "[]" so far; a list of n activities adds its brackets' line
+        // break and indent (6 + 2 bytes) to them.
+        result.setMoments(sorted);
+        qsizetype size = JSONValue(result.fields).jsonSize({}, prettyBound) + activityBytes;
+        for (const PendingMoment &pending : moments) {
+            if (!pending.activities.empty())
+                size += 6;
+        }
+        if (size > prettyBound)
+            return std::nullopt;
+        if (prettySize)
+            *prettySize = size;
+    }
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        PendingMoment &pending = moments[size_t(i)];
         QList<Activity> activities;
         activities.reserve(qsizetype(pending.activities.size()));
         for (PendingActivity &a : pending.activities)
             activities.append(std::move(a.activity));
-        pending.moment.setActivities(activities);
-        sorted.append(std::move(pending.moment));
+        sorted[i].setActivities(activities);
     }
     result.setMoments(sorted);
     return result;

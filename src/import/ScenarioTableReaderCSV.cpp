@@ -65,23 +65,25 @@ QString unguarded(QString cell)
     return cell;
 }
 
-Rows csv(QStringView text)
+CSVRecords::CSVRecords(QStringView text)
+    : m_text(text)
+    , m_delimiter(sniffDelimiter(text))
 {
-    const QChar delimiter = sniffDelimiter(text);
-    const QChar *data = text.data();
-    const qsizetype n = text.size();
+}
 
-    Rows records;
-    QStringList record;
+bool CSVRecords::next(QStringList &record)
+{
+    const QChar *data = m_text.data();
+    const qsizetype n = m_text.size();
+    qsizetype i = m_position;
+    if (i >= n)
+        return false;
+
+    record = QStringList();
+    record.reserve(m_width);
     QString field;
     bool closed = false;
-    qsizetype i = 0;
-
-    // Records of one table tend to share a width: reserve the last one's.
-    qsizetype width = 0;
-    // Tables repeat their scenario and session cells on every row; a cell equal to the one
-    // above shares its text instead of holding a copy.
-    const QStringList *previous = nullptr;
+    const QStringList *previous = m_count > 0 ? &m_previous : nullptr;
     auto endField = [&] {
         record.append(std::move(field));
         field = QString();
@@ -89,11 +91,10 @@ Rows csv(QStringView text)
     };
     auto endRecord = [&] {
         endField();
-        width = record.size();
-        records.append(std::move(record));
-        previous = &records.back();
-        record = QStringList();
-        record.reserve(width);
+        m_width = record.size();
+        m_previous = record;
+        ++m_count;
+        m_position = i;
     };
     // Most fields are one run of characters: allocate them at their size in one go.
     auto appendRun = [&](qsizetype start, qsizetype end) {
@@ -108,8 +109,8 @@ Rows csv(QStringView text)
             field.append(QStringView(data + start, end - start));
     };
     auto badQuote = [&] {
-        return ScenarioError::invalid(L10n::fmt(u"Guillemets invalides dans le CSV, ligne %lld."_s,
-                                                qint64(records.size() + 1)));
+        return ScenarioError::invalid(
+            L10n::fmt(u"Guillemets invalides dans le CSV, ligne %lld."_s, qint64(m_count + 1)));
     };
 
     while (i < n) {
@@ -137,14 +138,15 @@ Rows csv(QStringView text)
                 break;
             }
             closed = true;
-        } else if (c == delimiter) {
+        } else if (c == m_delimiter) {
             endField();
             ++i;
         } else if (c == u'\n' || c == u'\r') {
-            endRecord();
             ++i;
             if (c == u'\r' && i < n && data[i] == u'\n')
                 ++i;
+            endRecord();
+            return true;
         } else if (closed) {
             if (c != u' ')
                 throw ScenarioError::invalid(
@@ -154,15 +156,28 @@ Rows csv(QStringView text)
             const qsizetype start = i;
             while (i < n) {
                 const QChar d = data[i];
-                if (d == delimiter || d == u'"' || d == u'\n' || d == u'\r')
+                if (d == m_delimiter || d == u'"' || d == u'\n' || d == u'\r')
                     break;
                 ++i;
             }
             appendRun(start, i);
         }
     }
-    if (!field.isEmpty() || !record.isEmpty() || closed)
+    if (!field.isEmpty() || !record.isEmpty() || closed) {
         endRecord();
+        return true;
+    }
+    m_position = n;
+    return false;
+}
+
+Rows csv(QStringView text)
+{
+    Rows records;
+    CSVRecords reader(text);
+    QStringList record;
+    while (reader.next(record))
+        records.append(std::move(record));
     return records;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #if defined(__SSE2__)
@@ -100,28 +101,9 @@ JSONSyntaxError::JSONSyntaxError(const QString &message, qsizetype offset)
 // ---------------------------------------------------------------------------------------------
 // JSONObject
 
-namespace {
-
 using Member = JSONObject::Member;
 
-const std::shared_ptr<std::vector<Member>> &emptyMembers()
-{
-    static const auto empty = std::make_shared<std::vector<Member>>();
-    return empty;
-}
-
-const std::shared_ptr<std::vector<JSONValue>> &emptyValues()
-{
-    static const auto empty = std::make_shared<std::vector<JSONValue>>();
-    return empty;
-}
-
-} // namespace
-
-JSONObject::JSONObject()
-    : m_d(emptyMembers())
-{
-}
+JSONObject::JSONObject() = default;
 
 JSONObject::JSONObject(std::initializer_list<Member> members)
     : JSONObject(fromMembers(std::vector<Member>(members)))
@@ -134,6 +116,11 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members)
 }
 
 JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonical)
+{
+    return takeMembers(members, keysCanonical);
+}
+
+JSONObject JSONObject::takeMembers(std::vector<Member> &members, bool keysCanonical)
 {
     JSONObject object;
     if (members.empty())
@@ -153,41 +140,43 @@ JSONObject JSONObject::fromMembers(std::vector<Member> members, bool keysCanonic
         }
     }
     if (!strictlyIncreasing) {
-        const auto less = [](const Member &a, const Member &b) {
-            return compareKeys(a.first, b.first) < 0;
-        };
-        std::stable_sort(members.begin(), members.end(), less);
+        // Positions sorted rather than the members themselves: cheaper to move.
+        std::vector<quint32> order(members.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            return compareKeys(members[a].first, members[b].first) < 0;
+        });
         // Keep the last of equal keys.
-        std::vector<Member> unique;
-        unique.reserve(members.size());
-        for (size_t i = 0; i < members.size(); ++i) {
-            if (i + 1 < members.size() && compareKeys(members[i].first, members[i + 1].first) == 0)
+        std::vector<Member> sorted;
+        sorted.reserve(members.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() &&
+                compareKeys(members[order[i]].first, members[order[i + 1]].first) == 0)
                 continue;
-            unique.push_back(std::move(members[i]));
+            sorted.push_back(std::move(members[order[i]]));
         }
-        members = std::move(unique);
+        members = std::move(sorted);
     }
-    object.m_d = std::make_shared<std::vector<Member>>(std::move(members));
+    object.m_d = SharedList<Member>::moved(members.begin(), members.end());
+    members.clear();
     return object;
 }
 
 const JSONValue *JSONObject::find(const QString &key) const
 {
     const auto search = [this](QStringView k) -> const JSONValue * {
-        const auto &members = *m_d;
         // Records are small: comparing lengths first touches no key text but the match.
-        if (members.size() <= 8) {
-            for (const Member &m : members) {
+        if (m_d.size() <= 8) {
+            for (const Member &m : m_d) {
                 if (m.first.size() == k.size() && compareKeys(m.first, k) == 0)
                     return &m.second;
             }
             return nullptr;
         }
-        auto it =
-            std::lower_bound(members.begin(), members.end(), k, [](const Member &m, QStringView x) {
-                return compareKeys(m.first, x) < 0;
-            });
-        if (it != members.end() && compareKeys(it->first, k) == 0)
+        auto it = std::lower_bound(m_d.begin(), m_d.end(), k, [](const Member &m, QStringView x) {
+            return compareKeys(m.first, x) < 0;
+        });
+        if (it != m_d.end() && compareKeys(it->first, k) == 0)
             return &it->second;
         return nullptr;
     };
@@ -208,16 +197,9 @@ QStringList JSONObject::keys() const
 {
     QStringList list;
     list.reserve(size());
-    for (const auto &m : *m_d)
+    for (const auto &m : m_d)
         list.append(m.first);
     return list;
-}
-
-std::vector<Member> &JSONObject::mutableMembers()
-{
-    if (m_d.use_count() != 1 || m_d == emptyMembers())
-        m_d = std::make_shared<std::vector<Member>>(*m_d);
-    return *m_d;
 }
 
 void JSONObject::insert(const QString &key, JSONValue value) { (*this)[key] = std::move(value); }
@@ -225,15 +207,15 @@ void JSONObject::insert(const QString &key, JSONValue value) { (*this)[key] = st
 JSONValue &JSONObject::operator[](const QString &key)
 {
     const QString k = canonicalKey(key);
-    auto &members = mutableMembers();
-    auto it =
-        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
-            return compareKeys(m.first, x) < 0;
-        });
-    if (it != members.end() && compareKeys(it->first, k) == 0)
-        return it->second;
-    it = members.insert(it, Member(k, JSONValue()));
-    return it->second;
+    const size_t at = size_t(std::lower_bound(m_d.begin(), m_d.end(), k,
+                                              [](const Member &m, const QString &x) {
+                                                  return compareKeys(m.first, x) < 0;
+                                              }) -
+                             m_d.begin());
+    if (at < m_d.size() && compareKeys(m_d[at].first, k) == 0)
+        return m_d.mutableBegin()[at].second;
+    m_d.insert(at, Member(k, JSONValue()));
+    return m_d.mutableBegin()[at].second;
 }
 
 bool JSONObject::remove(const QString &key) { return take(key).has_value(); }
@@ -243,27 +225,27 @@ std::optional<JSONValue> JSONObject::take(const QString &key)
     if (!find(key))
         return std::nullopt;
     const QString k = canonicalKey(key);
-    auto &members = mutableMembers();
-    auto it =
-        std::lower_bound(members.begin(), members.end(), k, [](const Member &m, const QString &x) {
-            return compareKeys(m.first, x) < 0;
-        });
-    JSONValue value = std::move(it->second);
-    members.erase(it);
+    const size_t at = size_t(std::lower_bound(m_d.begin(), m_d.end(), k,
+                                              [](const Member &m, const QString &x) {
+                                                  return compareKeys(m.first, x) < 0;
+                                              }) -
+                             m_d.begin());
+    JSONValue value = std::move(m_d.mutableBegin()[at].second);
+    m_d.erase(at);
     return value;
 }
 
-bool JSONObject::isSharedWith(const JSONObject &other) const { return m_d == other.m_d; }
+bool JSONObject::isSharedWith(const JSONObject &other) const { return m_d.sharesWith(other.m_d); }
 
 bool JSONObject::operator==(const JSONObject &other) const
 {
-    if (m_d == other.m_d)
+    if (m_d.sharesWith(other.m_d))
         return true;
-    if (m_d->size() != other.m_d->size())
+    if (m_d.size() != other.m_d.size())
         return false;
-    for (size_t i = 0; i < m_d->size(); ++i) {
-        const Member &a = (*m_d)[i];
-        const Member &b = (*other.m_d)[i];
+    for (size_t i = 0; i < m_d.size(); ++i) {
+        const Member &a = m_d[i];
+        const Member &b = other.m_d[i];
         if (a.first != b.first || !(a.second == b.second))
             return false;
     }
@@ -273,51 +255,45 @@ bool JSONObject::operator==(const JSONObject &other) const
 // ---------------------------------------------------------------------------------------------
 // JSONArray
 
-JSONArray::JSONArray()
-    : m_d(emptyValues())
-{
-}
+JSONArray::JSONArray() = default;
 
 JSONArray::JSONArray(std::initializer_list<JSONValue> values)
-    : m_d(std::make_shared<std::vector<JSONValue>>(values))
+    : m_d(SharedList<JSONValue>::moved(values.begin(), values.end()))
 {
 }
 
 JSONArray::JSONArray(std::vector<JSONValue> values)
-    : m_d(std::make_shared<std::vector<JSONValue>>(std::move(values)))
+    : m_d(SharedList<JSONValue>::moved(values.begin(), values.end()))
 {
 }
 
-std::vector<JSONValue> &JSONArray::mutableValues()
+JSONArray JSONArray::takeValues(std::vector<JSONValue> &values)
 {
-    if (m_d.use_count() != 1 || m_d == emptyValues())
-        m_d = std::make_shared<std::vector<JSONValue>>(*m_d);
-    return *m_d;
+    JSONArray array;
+    array.m_d = SharedList<JSONValue>::moved(values.begin(), values.end());
+    values.clear();
+    return array;
 }
 
-JSONValue &JSONArray::mutableAt(qsizetype index) { return mutableValues()[size_t(index)]; }
+JSONValue &JSONArray::mutableAt(qsizetype index) { return m_d.mutableBegin()[size_t(index)]; }
 
-void JSONArray::append(JSONValue value) { mutableValues().push_back(std::move(value)); }
+void JSONArray::append(JSONValue value) { m_d.insert(m_d.size(), std::move(value)); }
 
 void JSONArray::insert(qsizetype index, JSONValue value)
 {
-    auto &values = mutableValues();
-    values.insert(values.begin() + index, std::move(value));
+    m_d.insert(size_t(index), std::move(value));
 }
 
-void JSONArray::removeAt(qsizetype index)
-{
-    auto &values = mutableValues();
-    values.erase(values.begin() + index);
-}
+void JSONArray::removeAt(qsizetype index) { m_d.erase(size_t(index)); }
 
-void JSONArray::reserve(qsizetype size) { mutableValues().reserve(size_t(size)); }
+void JSONArray::reserve(qsizetype size) { m_d.reserve(size_t(size)); }
 
-bool JSONArray::isSharedWith(const JSONArray &other) const { return m_d == other.m_d; }
+bool JSONArray::isSharedWith(const JSONArray &other) const { return m_d.sharesWith(other.m_d); }
 
 bool JSONArray::operator==(const JSONArray &other) const
 {
-    return m_d == other.m_d || *m_d == *other.m_d;
+    return m_d.sharesWith(other.m_d) ||
+           std::equal(m_d.begin(), m_d.end(), other.m_d.begin(), other.m_d.end());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,7 +493,7 @@ private:
             return JSONValue(JSONObject());
         }
         // One scratch list per depth, reused, so each object allocates its members once.
-        std::vector<JSONObject::Member> &members = m_memberScratch[size_t(depth)];
+        std::vector<JSONObject::Member> &members = scratch(m_memberScratch, depth);
         members.clear();
         bool keysCanonical = true;
         for (;;) {
@@ -549,12 +525,84 @@ private:
         }
         const qsizetype count = qsizetype(members.size());
         m_pretty += containerSize(count, depth) + 2 * count; // and ": " after each key
-        std::vector<JSONObject::Member> exact(std::make_move_iterator(members.begin()),
-                                              std::make_move_iterator(members.end()));
-        members.clear();
-        JSONObject object = JSONObject::fromMembers(std::move(exact), keysCanonical);
+        JSONObject *slot = keysCanonical ? repeatedSlot(members) : nullptr;
+        if (slot && sameMembers(*slot, members)) {
+            members.clear();
+            return JSONValue(*slot);
+        }
+        JSONObject object = JSONObject::takeMembers(members, keysCanonical);
         m_prettyExact = m_prettyExact && object.size() == count;
+        if (slot)
+            *slot = object;
         return JSONValue(std::move(object));
+    }
+
+    // Small objects of literals, numbers and short texts repeat from record to record (a
+    // default setting): one equal to the last of its kind shares its copy. Their slot, if any.
+    JSONObject *repeatedSlot(const std::vector<JSONObject::Member> &members)
+    {
+        const size_t hash = smallObjectHash(members);
+        if (hash == 0)
+            return nullptr;
+        if (!m_repeated)
+            m_repeated = std::make_unique<JSONObject[]>(kRepeatedSlots);
+        return &m_repeated[hash & (kRepeatedSlots - 1)];
+    }
+
+    // Nonzero for at most four members whose values are null, booleans, numbers or texts of up
+    // to 24 units.
+    static size_t smallObjectHash(const std::vector<JSONObject::Member> &members)
+    {
+        if (members.size() > 4)
+            return 0;
+        size_t h = members.size();
+        for (const auto &[key, value] : members) {
+            h = h * 31 + qHash(key);
+            switch (value.type()) {
+            case JSONValue::Type::Null:
+                h = h * 31 + 1;
+                break;
+            case JSONValue::Type::Bool:
+                h = h * 31 + 2 + size_t(*value.boolean());
+                break;
+            case JSONValue::Type::Number:
+                h = h * 31 + size_t(std::bit_cast<quint64>(*value.number()));
+                break;
+            case JSONValue::Type::String:
+                if (value.string()->size() > 24)
+                    return 0;
+                h = h * 31 + qHash(*value.string());
+                break;
+            default:
+                return 0;
+            }
+        }
+        return h | 1;
+    }
+
+    // Equal unit for unit and bit for bit, not merely canonically equal: the copy must be
+    // the very text.
+    static bool sameMembers(const JSONObject &object,
+                            const std::vector<JSONObject::Member> &members)
+    {
+        if (object.size() != qsizetype(members.size()))
+            return false;
+        auto it = object.begin();
+        for (const auto &[key, value] : members) {
+            const JSONValue &other = it->second;
+            if (it->first != key || other.type() != value.type())
+                return false;
+            if (const QString *text = value.string(); text && *text != *other.string())
+                return false;
+            if (const auto number = value.number();
+                number &&
+                std::bit_cast<quint64>(*number) != std::bit_cast<quint64>(*other.number()))
+                return false;
+            if (const auto flag = value.boolean(); flag && *flag != *other.boolean())
+                return false;
+            ++it;
+        }
+        return true;
     }
 
     JSONValue parseArray(int depth)
@@ -568,7 +616,7 @@ private:
             m_pretty += 2;
             return JSONValue(JSONArray());
         }
-        std::vector<JSONValue> &values = m_valueScratch[size_t(depth)];
+        std::vector<JSONValue> &values = scratch(m_valueScratch, depth);
         values.clear();
         for (;;) {
             skipSpace();
@@ -585,10 +633,15 @@ private:
             fail(u"« , » ou « ] » attendu."_s);
         }
         m_pretty += containerSize(qsizetype(values.size()), depth);
-        std::vector<JSONValue> exact(std::make_move_iterator(values.begin()),
-                                     std::make_move_iterator(values.end()));
-        values.clear();
-        return JSONValue(JSONArray(std::move(exact)));
+        return JSONValue(JSONArray::takeValues(values));
+    }
+
+    template <class T>
+    static std::vector<T> &scratch(std::vector<std::unique_ptr<std::vector<T>>> &lists, int depth)
+    {
+        while (lists.size() <= size_t(depth))
+            lists.push_back(std::make_unique<std::vector<T>>());
+        return *lists[size_t(depth)];
     }
 
     // Brackets, commas and the indented line of each of `count` elements at nesting `depth`
@@ -656,7 +709,13 @@ private:
         size_t h = 1469598103u;
         for (size_t i = 0; i < n; ++i)
             h = (h ^ s[i]) * 16777619u;
-        QString &slot = m_interned[h & (m_interned.size() - 1)];
+        if (!m_interned) {
+            // Sized from the input, so that a small text pays for a small table.
+            m_internedSize =
+                std::clamp<size_t>(std::bit_ceil(size_t(m_end - m_begin) / 32 + 1), 16, 4096);
+            m_interned = std::make_unique<QString[]>(m_internedSize);
+        }
+        QString &slot = m_interned[h & (m_internedSize - 1)];
         if (slot.size() == qsizetype(n) &&
             QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
@@ -939,11 +998,13 @@ private:
     const unsigned char *m_end;
     qsizetype m_pretty = 0;
     bool m_prettyExact = true;
-    std::array<QString, 4096> m_interned;
-    std::vector<std::vector<JSONObject::Member>> m_memberScratch =
-        std::vector<std::vector<JSONObject::Member>>(kMaxJSONDepth + 2);
-    std::vector<std::vector<JSONValue>> m_valueScratch =
-        std::vector<std::vector<JSONValue>>(kMaxJSONDepth + 2);
+    static constexpr size_t kRepeatedSlots = 256;
+    std::unique_ptr<JSONObject[]> m_repeated;
+    std::unique_ptr<QString[]> m_interned;
+    size_t m_internedSize = 0;
+    // Grown as the text nests; each list on its own, since outer levels hold on to theirs.
+    std::vector<std::unique_ptr<std::vector<JSONObject::Member>>> m_memberScratch;
+    std::vector<std::unique_ptr<std::vector<JSONValue>>> m_valueScratch;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1327,16 +1388,16 @@ qsizetype writtenSize(double number)
 
 JSONValue JSONValue::parse(QByteArrayView bytes)
 {
-    auto parser = std::make_unique<Parser>(bytes);
-    return parser->parseDocument();
+    Parser parser(bytes);
+    return parser.parseDocument();
 }
 
 JSONValue JSONValue::parse(QByteArrayView bytes, qsizetype *prettySize)
 {
-    auto parser = std::make_unique<Parser>(bytes);
-    JSONValue value = parser->parseDocument();
+    Parser parser(bytes);
+    JSONValue value = parser.parseDocument();
     if (prettySize)
-        *prettySize = parser->prettySize().value_or(-1);
+        *prettySize = parser.prettySize().value_or(-1);
     return value;
 }
 
@@ -1347,10 +1408,10 @@ QByteArray JSONValue::toJson(JSONWriteOptions options) const
     return sink.take();
 }
 
-qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound) const
+qsizetype JSONValue::jsonSize(JSONWriteOptions options, qsizetype bound, int depth) const
 {
     CountingSink sink(bound);
-    Writer<CountingSink>(sink, options).write(*this, 0);
+    Writer<CountingSink>(sink, options).write(*this, depth);
     return sink.size();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SharedList.h"
 #include "model/UserError.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ class JSONObject
 {
 public:
     using Member = std::pair<QString, JSONValue>;
-    using const_iterator = std::vector<Member>::const_iterator;
+    using const_iterator = const Member *;
 
     JSONObject();
     JSONObject(std::initializer_list<Member> members);
@@ -55,6 +56,8 @@ public:
     static JSONObject fromMembers(std::vector<Member> members);
     // The same, for callers that already hold canonical keys (the parser's plain ASCII keys).
     static JSONObject fromMembers(std::vector<Member> members, bool keysCanonical);
+    // The same, moving the members out of `members`, which keeps its capacity for reuse.
+    static JSONObject takeMembers(std::vector<Member> &members, bool keysCanonical);
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
@@ -78,19 +81,20 @@ public:
     bool isSharedWith(const JSONObject &other) const;
 
 private:
-    std::vector<Member> &mutableMembers();
-    std::shared_ptr<std::vector<Member>> m_d;
+    SharedList<Member> m_d;
 };
 
 // Ordered list of JSON values, shared until changed.
 class JSONArray
 {
 public:
-    using const_iterator = std::vector<JSONValue>::const_iterator;
+    using const_iterator = const JSONValue *;
 
     JSONArray();
     JSONArray(std::initializer_list<JSONValue> values);
     explicit JSONArray(std::vector<JSONValue> values);
+    // The values moved out of `values`, which keeps its capacity for reuse.
+    static JSONArray takeValues(std::vector<JSONValue> &values);
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
@@ -109,8 +113,7 @@ public:
     bool isSharedWith(const JSONArray &other) const;
 
 private:
-    std::vector<JSONValue> &mutableValues();
-    std::shared_ptr<std::vector<JSONValue>> m_d;
+    SharedList<JSONValue> m_d;
 };
 
 struct JSONWriteOptions
@@ -192,9 +195,11 @@ public:
     // without a fraction. Throws JSONWriteError for a non-finite number.
     QByteArray toJson(JSONWriteOptions options = {}) const;
     // The size of toJson() with the same options, counted without writing it; throws the same.
-    // Counting may stop once past the bound, with some size above it.
+    // Counting may stop once past the bound, with some size above it. `depth` counts the value
+    // as written pretty inside that many levels of other values, its lines indented to match.
     qsizetype jsonSize(JSONWriteOptions options = {},
-                       qsizetype bound = std::numeric_limits<qsizetype>::max()) const;
+                       qsizetype bound = std::numeric_limits<qsizetype>::max(),
+                       int depth = 0) const;
 
 private:
     std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;
@@ -210,12 +215,12 @@ struct JSONRecord
 };
 
 // Hot accessors, inline once JSONValue is complete.
-inline qsizetype JSONObject::size() const { return qsizetype(m_d->size()); }
-inline JSONObject::const_iterator JSONObject::begin() const { return m_d->cbegin(); }
-inline JSONObject::const_iterator JSONObject::end() const { return m_d->cend(); }
-inline qsizetype JSONArray::size() const { return qsizetype(m_d->size()); }
-inline const JSONValue &JSONArray::at(qsizetype index) const { return (*m_d)[size_t(index)]; }
-inline JSONArray::const_iterator JSONArray::begin() const { return m_d->cbegin(); }
-inline JSONArray::const_iterator JSONArray::end() const { return m_d->cend(); }
+inline qsizetype JSONObject::size() const { return qsizetype(m_d.size()); }
+inline JSONObject::const_iterator JSONObject::begin() const { return m_d.begin(); }
+inline JSONObject::const_iterator JSONObject::end() const { return m_d.end(); }
+inline qsizetype JSONArray::size() const { return qsizetype(m_d.size()); }
+inline const JSONValue &JSONArray::at(qsizetype index) const { return m_d[size_t(index)]; }
+inline JSONArray::const_iterator JSONArray::begin() const { return m_d.begin(); }
+inline JSONArray::const_iterator JSONArray::end() const { return m_d.end(); }
 
 } // namespace lumetra

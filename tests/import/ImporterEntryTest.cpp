@@ -58,6 +58,56 @@ TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
                   u"Le document dépasse 20 Mo."_s);
 }
 
+TEST(ImporterEntry, ATableIsHeldToTheLimitOfItsPrettyFormToTheByte)
+{
+    // A control character takes one byte in the table and six in the JSON text, so a few
+    // megabytes of table reach the limit.
+    L10n::Scope fr(u"fr"_s);
+    const auto table = [](qsizetype controls, qsizetype letters) -> QByteArray {
+        QByteArray csv("session_index,session_title,activity_title,activity_description\n");
+        for (int i = 0; i < 40; ++i)
+            csv += QByteArray::number(i % 3 + 1) + ",S,\"a\"\"\xC3\xA9\",d\n";
+        return csv + "2,S,b," + QByteArray(controls, '\x01') + QByteArray(letters, 'x') + "\n";
+    };
+    const qsizetype small =
+        JSONValue(ScenarioImporter::decode(table(0, 0), u"t.csv"_s).fields).toJson().size();
+    const qsizetype missing = Scenario::maxDocumentBytes - small;
+    const QByteArray exact = table(missing / 6, missing % 6);
+    ASSERT_LT(exact.size(), 4'000'000);
+    const Scenario fits = ScenarioImporter::decode(exact, u"fits.csv"_s);
+    EXPECT_EQ(JSONValue(fits.fields).toJson().size(), Scenario::maxDocumentBytes);
+    expectRefusal(
+        [&] { ScenarioImporter::decode(table(missing / 6, missing % 6 + 1), u"o.csv"_s); },
+        u"Le document dépasse 20 Mo."_s);
+    // Refused as soon as the limit is passed: a broken row further on is never reached.
+    expectRefusal(
+        [&] {
+            ScenarioImporter::decode(table(missing / 6 + 10000, 0).append("3,\"x\"y\n"),
+                                     u"o.csv"_s);
+        },
+        u"Le document dépasse 20 Mo."_s);
+}
+
+TEST(ImporterEntry, AFaultOfTheCSVTextComesBeforeAFaultOfTheTable)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QByteArray badQuote = "3,S\"x\n";
+    const std::pair<QByteArray, QString> cases[] = {
+        {"session_index,activity_title\n1,a\n",
+         u"Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance »."_s},
+        {"session_index,session_title\n1,S,a\n",
+         u"La ligne 2 contient plus de cellules que l’en-tête."_s},
+        {"session_index,session_title,duration_minutes\n1,S,-5\n",
+         u"Durée d’activité invalide : « -5 ». Indiquez un nombre positif de minutes."_s},
+    };
+    for (const auto &[table, fault] : cases) {
+        SCOPED_TRACE(table.toStdString());
+        expectRefusal([&] { ScenarioImporter::decode(table, u"t.csv"_s); }, fault);
+        expectRefusal([&] { ScenarioImporter::decode(QByteArray(table + badQuote), u"t.csv"_s); },
+                      u"Guillemets invalides dans le CSV, ligne 3."_s);
+    }
+}
+
 TEST(ImporterEntry, ACompactNativeFileIsHeldToTheLimitOfItsPrettyForm)
 {
     // Each element takes two bytes here and nine once indented.

@@ -6,6 +6,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -193,4 +195,116 @@ TEST(TableReader, EnglishMessagesAndDefaultTitles)
         u"Line 2 has more cells than the header."_s);
     EXPECT_EQ(titles(table({{u"Session #"_s, u"Session title"_s}, {u"A"_s, u""_s}})),
               QStringList({u"Session A"_s}));
+}
+
+namespace {
+
+// Tables of a few moments in any order, with empty rows, rows without an activity and texts
+// that the JSON writer escapes or encodes over several bytes.
+class RandomTable
+{
+public:
+    explicit RandomTable(quint64 seed)
+        : m_state(seed)
+    {
+    }
+
+    Rows rows()
+    {
+        Rows out{{u"session_index"_s, u"session_title"_s, u"activity_title"_s,
+                  u"duration_minutes"_s, u"activity_description"_s, u"activity_competencies"_s,
+                  u"design_title"_s}};
+        static const QString keys[] = {u"1"_s, u"2"_s, u" 3 "_s, u"10"_s, u"x"_s, u"2.5"_s};
+        static const QString durations[] = {u""_s, u"5"_s, u"12,5"_s, u"90 min"_s};
+        for (uint n = below(30); n > 0; --n) {
+            switch (below(6)) {
+            case 0:
+                out.append(QStringList{u""_s, u" "_s});
+                break;
+            case 1:
+                out.append(QStringList{keys[below(std::size(keys))], text()});
+                break;
+            default:
+                out.append(QStringList{keys[below(std::size(keys))], text(), text(),
+                                       durations[below(std::size(durations))], text(),
+                                       u"Décrire | "_s + text(), text()});
+            }
+        }
+        return out;
+    }
+
+private:
+    uint below(uint n)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return uint(m_state >> 33) % n;
+    }
+
+    QString text()
+    {
+        static const char16_t pieces[] = {u'a', u'"',  u'\\',  u'\n',  u'\t', 0x01,
+                                          0xE9, 0x800, 0x2019, 0xD83D, 0xDE00};
+        QString out;
+        for (uint n = below(12); n > 0; --n)
+            out += QChar(pieces[below(std::size(pieces))]);
+        return out;
+    }
+
+    quint64 m_state;
+};
+
+std::optional<Scenario> bounded(const Rows &rows, qsizetype bound, qsizetype *size = nullptr)
+{
+    qsizetype index = 0;
+    return ScenarioTableReader::scenario(
+        [&](QStringList &row) {
+            if (index >= rows.size())
+                return false;
+            row = rows[index++];
+            return true;
+        },
+        bound, size);
+}
+
+} // namespace
+
+TEST(TableReader, SizeCountedWhileBuildingIsThatOfThePrettyScenario)
+{
+    int checked = 0;
+    for (quint64 seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        const Rows rows = RandomTable(seed).rows();
+        qsizetype size = -1;
+        std::optional<Scenario> built;
+        try {
+            built = bounded(rows, std::numeric_limits<qsizetype>::max(), &size);
+        } catch (const UserError &error) {
+            EXPECT_EQ(error.message(), u"Le tableau ne contient aucune séance."_s);
+            continue;
+        }
+        ASSERT_TRUE(built);
+        ++checked;
+        EXPECT_EQ(size, JSONValue(built->fields).toJson().size());
+        // Refused exactly one byte below its size, by the activities or by the rest.
+        EXPECT_TRUE(bounded(rows, size));
+        EXPECT_FALSE(bounded(rows, size - 1));
+        EXPECT_FALSE(bounded(rows, size / 2));
+    }
+    EXPECT_GT(checked, 150);
+}
+
+TEST(TableReader, RowsPastTheSizeBoundAreNotRead)
+{
+    const Rows rows{{u"session_index"_s, u"session_title"_s, u"activity_title"_s},
+                    {u"1"_s, u"S"_s, QString(100, u'a')},
+                    {u"1"_s, u"S"_s, u"b"_s}};
+    qsizetype read = 0;
+    const auto next = [&](QStringList &row) {
+        if (read >= rows.size())
+            return false;
+        row = rows[read++];
+        return true;
+    };
+    EXPECT_FALSE(ScenarioTableReader::scenario(next, 100));
+    EXPECT_EQ(read, 2);
 }

@@ -51,6 +51,27 @@ TEST(TextDecoding, DecodesUtf8AndUtf16AlikeWithLineFeeds)
     EXPECT_EQ(ScenarioImporter::text(utf16(u"\uFEFFx"_s, false)), u"\uFEFFx"_s);
 }
 
+TEST(TextDecoding, EveryLineEndBecomesOneLineFeed)
+{
+    const std::pair<const char *, QString> cases[] = {
+        {"\r", u"\n"_s},
+        {"a\r", u"a\n"_s},
+        {"\ra", u"\na"_s},
+        {"\r\r\n\n", u"\n\n\n"_s},
+        {"\r\n\r\n", u"\n\n"_s},
+        {"\n\r", u"\n\n"_s},
+        {"ab\r\ncd\ref\ngh\r\n", u"ab\ncd\nef\ngh\n"_s},
+    };
+    for (const auto &[bytes, expected] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(ScenarioImporter::text(bytes), expected);
+    }
+    // Long lines move as blocks past the SIMD search's strides.
+    const QString line = QString(1000, u'é');
+    EXPECT_EQ(ScenarioImporter::text((line + u"\r\n"_s + line + u"\r"_s + line).toUtf8()),
+              line + u"\n"_s + line + u"\n"_s + line);
+}
+
 TEST(TextDecoding, RefusesWhatIsNeitherUtf8NorUtf16)
 {
     L10n::Scope fr(u"fr"_s);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -189,6 +190,12 @@ TEST(JSONValue, RefusesNestingBeyondTheLimitWithoutCrashing)
     EXPECT_NO_THROW(JSONValue::parse(QByteArray(QByteArray(500, 0x5b) + QByteArray(500, 0x5d))));
     EXPECT_THROW(JSONValue::parse(QByteArray(QByteArray(100000, 0x5b) + QByteArray(100000, 0x5d))),
                  JSONSyntaxError);
+    // Every level gets members after its deeper ones, which the parser holds while going down.
+    QByteArray nested = "0";
+    for (int level = 0; level < 250; ++level)
+        nested = "[{\"a\":" + nested + ",\"b\":" + QByteArray::number(level) + "}," +
+                 QByteArray::number(level) + "]";
+    EXPECT_EQ(JSONValue::parse(nested).toJson({.pretty = false}), nested);
 }
 
 TEST(JSONValue, WritesSortedPrettyTextWithUnescapedSlashesAndUtf8)
@@ -243,6 +250,108 @@ TEST(JSONValue, CopiesAreIndependent)
     (*copy.mutableObject())[u"list"_s].mutableArray()->append(3);
     EXPECT_EQ(original, parse(R"({"list":[1,2],"name":"a"})"));
     EXPECT_EQ(copy, parse(R"({"list":[1,2,3],"name":"b"})"));
+}
+
+TEST(JSONValue, EditsOfCopiesFollowAPlainModelAndLeaveEarlierCopiesAlone)
+{
+    // Random edits against std::vector and std::map, with copies kept along the way that must
+    // still read as they did when taken.
+    for (quint64 seed = 1; seed <= 50; ++seed) {
+        SCOPED_TRACE(seed);
+        quint64 state = seed;
+        const auto below = [&](uint n) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return uint(state >> 33) % n;
+        };
+        JSONArray array;
+        std::vector<double> arrayModel;
+        JSONObject object;
+        std::map<QString, double> objectModel;
+        std::vector<std::pair<JSONArray, std::vector<double>>> arrays;
+        std::vector<std::pair<JSONObject, std::map<QString, double>>> objects;
+        for (int step = 0; step < 300; ++step) {
+            const double number = step;
+            const qsizetype n = array.size();
+            const QString key = QString::number(below(20));
+            switch (below(9)) {
+            case 0:
+                array.append(number);
+                arrayModel.push_back(number);
+                break;
+            case 1: {
+                const qsizetype at = below(uint(n + 1));
+                array.insert(at, number);
+                arrayModel.insert(arrayModel.begin() + at, number);
+                break;
+            }
+            case 2:
+                if (n > 0) {
+                    const qsizetype at = below(uint(n));
+                    array.removeAt(at);
+                    arrayModel.erase(arrayModel.begin() + at);
+                }
+                break;
+            case 3:
+                if (n > 0) {
+                    const qsizetype at = below(uint(n));
+                    array.mutableAt(at) = number;
+                    arrayModel[size_t(at)] = number;
+                }
+                break;
+            case 4:
+                array.reserve(n + below(10));
+                break;
+            case 5:
+                object.insert(key, number);
+                objectModel[key] = number;
+                break;
+            case 6:
+                EXPECT_EQ(object.remove(key), objectModel.erase(key) == 1);
+                break;
+            case 7:
+                arrays.emplace_back(array, arrayModel);
+                break;
+            default:
+                objects.emplace_back(object, objectModel);
+            }
+        }
+        arrays.emplace_back(array, arrayModel);
+        objects.emplace_back(object, objectModel);
+        for (const auto &[copy, model] : arrays) {
+            ASSERT_EQ(copy.size(), qsizetype(model.size()));
+            for (size_t i = 0; i < model.size(); ++i)
+                EXPECT_EQ(copy.at(qsizetype(i)), JSONValue(model[i]));
+        }
+        for (const auto &[copy, model] : objects) {
+            ASSERT_EQ(copy.size(), qsizetype(model.size()));
+            for (const auto &[key, number] : model)
+                EXPECT_EQ(copy.value(key), JSONValue(number));
+        }
+    }
+}
+
+TEST(JSONValue, EqualSmallObjectsOfAParseShareOneCopyAndOnlyExactlyEqualOnes)
+{
+    // Pairs that a looser comparison would take for equal: canonically equal texts, 0 and -0,
+    // true and 1.
+    const JSONArray list = *JSONValue::parse(R"([
+        {"level":null,"status":"undecided"}, {"level":null,"status":"undecided"},
+        {"t":"\u00e9"}, {"t":"e\u0301"},
+        {"n":0}, {"n":-0.0},
+        {"b":true}, {"b":1}
+    ])")
+                                .array();
+    EXPECT_TRUE(list[0].object()->isSharedWith(*list[1].object()));
+    EXPECT_EQ(*list[2].object()->value(u"t"_s).string(), u"\u00e9"_s);
+    EXPECT_EQ(*list[3].object()->value(u"t"_s).string(), u"e\u0301"_s);
+    EXPECT_FALSE(std::signbit(*list[4].object()->value(u"n"_s).number()));
+    EXPECT_TRUE(std::signbit(*list[5].object()->value(u"n"_s).number()));
+    EXPECT_TRUE(list[6].object()->value(u"b"_s).isBool());
+    EXPECT_TRUE(list[7].object()->value(u"b"_s).isNumber());
+
+    JSONValue first = list[0];
+    first.mutableObject()->insert(u"level"_s, 2);
+    EXPECT_EQ(list[1].object()->value(u"level"_s), JSONValue());
 }
 
 TEST(JSONRecord, SubscriptReadsStringsOnly)
@@ -355,6 +464,10 @@ TEST(JSONValue, CountedSizeMatchesTheWrittenTextAndTheTextReadsBack)
             // A bound the text reaches stops nothing; one it passes is reported as passed.
             EXPECT_EQ(tree.jsonSize({.pretty = pretty}, written.size()), written.size());
             EXPECT_GT(tree.jsonSize({.pretty = pretty}, written.size() / 2), written.size() / 2);
+            // Counted one level down, it is what the value adds to a list holding it: the
+            // list's brackets and, pretty, two line breaks and an indent.
+            const qsizetype inList = JSONValue(JSONArray{tree}).toJson({.pretty = pretty}).size();
+            EXPECT_EQ(tree.jsonSize({.pretty = pretty}, inList, 1) + (pretty ? 6 : 2), inList);
             EXPECT_EQ(JSONValue::parse(written), tree);
             // The parser counts the same size on the way, from either form of the text.
             qsizetype counted = -2;
