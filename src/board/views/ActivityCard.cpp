@@ -7,6 +7,7 @@
 #include "app/style/StudioStyle.h"
 #include "app/style/TypeBadge.h"
 #include "board/BoardChoices.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "model/L10n.h"
@@ -30,12 +31,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QString stringOf(const JSONObject &fields, const QString &key)
-{
-    const JSONValue *value = fields.find(key);
-    return value && value->string() ? *value->string() : QString();
-}
 
 const QList<Choice> &choicesFor(const QString &key) { return boardChoices(key); }
 
@@ -68,11 +63,6 @@ QToolButton *menuButton(QWidget *parent)
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     return button;
-}
-
-QString durationText(double minutes)
-{
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -138,20 +128,9 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     unit->setStyleSheet(u"color: %1;"_s.arg(ink.name(QColor::HexArgb)));
     pillRow->addWidget(unit);
     row->addWidget(pill);
-    connect(m_duration, &QLineEdit::textEdited, this, [this](const QString &text) {
-        bool ok = false;
-        const double minutes = QLocale().toDouble(text, &ok);
-        if (!ok)
-            return;
-        type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setDuration(s, ref, minutes);
-        });
-    });
-    connect(m_duration, &QLineEdit::editingFinished, this, [this] {
-        m_binding.endTypingBurst();
-        if (m_key)
-            m_duration->setText(durationText(m_key->value.duration()));
-    });
+    bindDurationField(
+        m_duration, m_binding, [this] { return ref(); },
+        [this] { return m_key ? std::optional(m_key->value.duration()) : std::nullopt; });
 
     for (const ModeMenu &mode : modeMenus) {
         const QString key = QString::fromUtf16(mode.key);
@@ -354,7 +333,7 @@ void ActivityCard::refresh()
         action->setChecked(action->isCheckable() && action->data().toString() == typeValue);
 
     if (!m_duration->hasFocus())
-        m_duration->setText(durationText(activity.duration()));
+        m_duration->setText(minutesText(activity.duration()));
 
     for (std::size_t i = 0; i < std::size(modeMenus); ++i) {
         const QString key = QString::fromUtf16(modeMenus[i].key);

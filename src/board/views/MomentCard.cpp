@@ -9,6 +9,7 @@
 #include "app/style/StudioSurfaces.h"
 #include "app/style/TypeStrip.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 
 #include <QContextMenuEvent>
@@ -31,12 +32,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QString stringOf(const JSONObject &fields, const QString &key)
-{
-    const JSONValue *value = fields.find(key);
-    return value && value->string() ? *value->string() : QString();
-}
 
 QString secondaryStyle()
 {
