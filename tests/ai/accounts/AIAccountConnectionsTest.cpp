@@ -28,6 +28,7 @@ using test::held;
 using test::ids;
 using test::model;
 using test::registration;
+using test::vaultOf;
 
 namespace {
 
@@ -99,12 +100,7 @@ protected:
     // A ChatGPT manager over the given registrations, the first one selected.
     void makeChatGPT(const QList<ChatGPTCredential> &registrations)
     {
-        ChatGPTVault vault;
-        for (const ChatGPTCredential &c : registrations)
-            vault.store(c);
-        if (!registrations.isEmpty())
-            vault.selectedClientID = registrations.first().clientID;
-        vaultText = QString::fromUtf8(vault.encode());
+        vaultText = vaultOf(registrations);
         connections.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(
             &defaults, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),

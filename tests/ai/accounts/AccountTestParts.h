@@ -63,4 +63,15 @@ inline ChatGPTCredential registration(const QString &id, bool canUsePlan,
                              QDateTime::currentDateTimeUtc().addSecs(3600)};
 }
 
+// The stored vault text of these registrations, the first one selected.
+inline QString vaultOf(const QList<ChatGPTCredential> &registrations)
+{
+    ChatGPTVault vault;
+    for (const ChatGPTCredential &c : registrations)
+        vault.store(c);
+    if (!registrations.isEmpty())
+        vault.selectedClientID = registrations.first().clientID;
+    return QString::fromUtf8(vault.encode());
+}
+
 } // namespace lumetra::test

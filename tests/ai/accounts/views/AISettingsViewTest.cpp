@@ -43,6 +43,7 @@ using namespace std::chrono_literals;
 using test::FakeHttpServer;
 using test::held;
 using test::registration;
+using test::vaultOf;
 
 namespace {
 
@@ -70,12 +71,7 @@ protected:
 
     void makeAccounts(const QList<ChatGPTCredential> &registrations)
     {
-        ChatGPTVault vault;
-        for (const ChatGPTCredential &c : registrations)
-            vault.store(c);
-        if (!registrations.isEmpty())
-            vault.selectedClientID = registrations.first().clientID;
-        vaultText = QString::fromUtf8(vault.encode());
+        vaultText = vaultOf(registrations);
         view.reset();
         accounts.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(
