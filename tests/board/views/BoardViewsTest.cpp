@@ -7,6 +7,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardPointer.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -33,13 +34,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
+using namespace lumetra::test;
 
 namespace {
-
-Scenario parse(const char *json)
-{
-    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
-}
 
 // Three moments as a teacher would have them.
 const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
@@ -86,32 +83,14 @@ protected:
         return board->momentCard(moment)->activityCards().value(index);
     }
 
-    // A pointer event sent to `widget`, at `at` in board coordinates.
     void mouse(QWidget *widget, QEvent::Type type, QPointF at)
     {
-        const QPointF global = board->canvas()->mapToGlobal(at);
-        const QPointF local = widget->mapFromGlobal(global);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        boardMouse(*board, widget, type, at);
     }
-
-    QPointF centreOf(QWidget *widget)
-    {
-        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
-    }
-
-    // Press on `source`, pass the 5-point threshold, move to `to`, and release there.
+    QPointF centreOf(QWidget *widget) { return boardCentreOf(*board, widget); }
     void drag(QWidget *source, QPointF to, bool release = true)
     {
-        const QPointF start = centreOf(source);
-        mouse(source, QEvent::MouseButtonPress, start);
-        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
-        mouse(source, QEvent::MouseMove, to);
-        if (release)
-            mouse(source, QEvent::MouseButtonRelease, to);
+        boardDrag(*board, source, to, release);
         settle();
     }
 

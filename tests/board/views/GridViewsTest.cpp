@@ -6,6 +6,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/BoardChoices.h"
+#include "board/views/BoardPointer.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "board/views/ScenarioBoard.h"
@@ -33,13 +34,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
+using namespace lumetra::test;
 
 namespace {
-
-Scenario parse(const char *json)
-{
-    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
-}
 
 const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
     {"id":"M1","title":"Accueil","activities":[
@@ -124,27 +121,12 @@ protected:
 
     void mouse(QWidget *widget, QEvent::Type type, QPointF at)
     {
-        const QPointF global = board->canvas()->mapToGlobal(at);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, widget->mapFromGlobal(global), global, button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
+        boardMouse(*board, widget, type, at);
     }
-
-    QPointF centreOf(QWidget *widget)
-    {
-        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
-    }
-
+    QPointF centreOf(QWidget *widget) { return boardCentreOf(*board, widget); }
     void drag(QWidget *source, QPointF to)
     {
-        const QPointF start = centreOf(source);
-        mouse(source, QEvent::MouseButtonPress, start);
-        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
-        mouse(source, QEvent::MouseMove, to);
-        mouse(source, QEvent::MouseButtonRelease, to);
+        boardDrag(*board, source, to, true);
         settle();
     }
 
