@@ -4,6 +4,7 @@
 #include "ai/clients/AIModel.h"
 #include "ai/clients/CancelToken.h"
 #include "model/UserError.h"
+#include "support/RunTask.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -61,6 +62,19 @@ inline ChatGPTCredential registration(const QString &id, bool canUsePlan,
                              std::nullopt,
                              scopes,
                              QDateTime::currentDateTimeUtc().addSecs(3600)};
+}
+
+// How a task ended: "cancelled", a UserError's message, or "no error".
+template <typename T> QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const CancellationError &) {
+        return QStringLiteral("cancelled");
+    } catch (const UserError &error) {
+        return error.message();
+    }
+    return QStringLiteral("no error");
 }
 
 // The stored vault text of these registrations, the first one selected.

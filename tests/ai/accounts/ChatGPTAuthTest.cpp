@@ -2,6 +2,7 @@
 
 #include "RedirectingAccess.h"
 #include "TestKey.h"
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/ScenarioError.h"
@@ -19,6 +20,7 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::failureOf;
 using test::FakeHttpServer;
 
 namespace {
@@ -83,18 +85,6 @@ struct Fixture
 FakeHttpServer::Script json(int status, const QByteArray &body)
 {
     return FakeHttpServer::response(status, body, {{"Content-Type", "application/json"}});
-}
-
-QString failureOf(QCoro::Task<QString> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const CancellationError &) {
-        return u"cancelled"_s;
-    } catch (const UserError &error) {
-        return error.message();
-    }
-    return u"no error"_s;
 }
 
 } // namespace
