@@ -7,7 +7,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/views/ActivityCard.h"
-#include "board/views/BoardPointer.h"
+#include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -48,57 +48,20 @@ const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions"
          "tools":["unknown-id"]}]},
     {"id":"M3","title":"Bilan","activities":[]}]})";
 
-class BoardViewsTest : public ::testing::Test
+class BoardViewsTest : public BoardFixture
 {
 protected:
     explicit BoardViewsTest(const char *json = threeMoments)
-        : document(ScenarioDocument(parse(json), true, false), QString())
+        : BoardFixture(json, 3)
     {
     }
 
-    void SetUp() override
-    {
-        scroll.setWidgetResizable(true);
-        auto *content = new QWidget();
-        auto *layout = new QVBoxLayout(content);
-        board = new ScenarioBoard(binding, navigation, content);
-        layout->addWidget(board);
-        scroll.setWidget(content);
-        scroll.resize(1500, 900);
-        scroll.show();
-        settle();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-    }
-
-    Scenario scenario() const { return binding.scenario(); }
-    int steps() { return binding.undoStack()->count(); }
+    void SetUp() override { showBoard(1500, false); }
 
     ActivityCard *activityCard(const QString &moment, int index)
     {
         return board->momentCard(moment)->activityCards().value(index);
     }
-
-    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
-    {
-        boardMouse(*board, widget, type, at);
-    }
-    QPointF centreOf(QWidget *widget) { return boardCentreOf(*board, widget); }
-    void drag(QWidget *source, QPointF to, bool release = true)
-    {
-        boardDrag(*board, source, to, release);
-        settle();
-    }
-
-    OpenDocument document;
-    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
-    EditorNavigation navigation{StudioPane::Board};
-    QScrollArea scroll;
-    ScenarioBoard *board = nullptr;
 };
 
 class EmptyBoardTest : public BoardViewsTest

@@ -6,7 +6,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/BoardChoices.h"
-#include "board/views/BoardPointer.h"
+#include "board/views/BoardFixture.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "board/views/ScenarioBoard.h"
@@ -64,39 +64,22 @@ QAction *actionWithText(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-class GridViewsTest : public ::testing::Test
+class GridViewsTest : public BoardFixture
 {
 protected:
+    // A text field growing reaches the grid's layout through a few posted layout requests.
     explicit GridViewsTest(const char *json = threeMoments)
-        : document(ScenarioDocument(parse(json), true, false), QString())
+        : BoardFixture(json, 6)
     {
     }
 
     void SetUp() override
     {
         navigation.setBoardLayout(u"grid"_s);
-        scroll.setWidgetResizable(true);
-        auto *content = new QWidget();
-        auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        board = new ScenarioBoard(binding, navigation, content);
-        layout->addWidget(board);
-        scroll.setWidget(content);
-        scroll.resize(1700, 900);
-        scroll.show();
-        settle();
-    }
-
-    // A text field growing reaches the grid's layout through a few posted layout requests.
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i)
-            QApplication::processEvents();
+        showBoard(1700, true);
     }
 
     ScenarioGrid *grid() const { return board->grid(); }
-    Scenario scenario() const { return binding.scenario(); }
-    int steps() { return binding.undoStack()->count(); }
     GridActivityRow *row(const QString &moment, int index) const
     {
         GridMomentBlock *block = grid()->block(moment);
@@ -119,17 +102,6 @@ protected:
         return editor;
     }
 
-    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
-    {
-        boardMouse(*board, widget, type, at);
-    }
-    QPointF centreOf(QWidget *widget) { return boardCentreOf(*board, widget); }
-    void drag(QWidget *source, QPointF to)
-    {
-        boardDrag(*board, source, to, true);
-        settle();
-    }
-
     QStringList activityIds(qsizetype moment) const
     {
         QStringList ids;
@@ -137,12 +109,6 @@ protected:
             ids.append(activity.id());
         return ids;
     }
-
-    OpenDocument document;
-    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
-    EditorNavigation navigation{StudioPane::Board};
-    QScrollArea scroll;
-    ScenarioBoard *board = nullptr;
 };
 
 } // namespace
