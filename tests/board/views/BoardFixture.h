@@ -21,6 +21,24 @@ inline Scenario parse(const char *json)
     return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
 }
 
+// Eight moments (titled M0…M7) of twenty blank activities each: more than a board or a grid builds
+// at once.
+inline Scenario largeScenario()
+{
+    Scenario large = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 8; ++m) {
+        Moment moment = Moment::blank(QStringLiteral("M%1").arg(m));
+        QList<Activity> activities;
+        for (int a = 0; a < 20; ++a)
+            activities.append(Activity::blank());
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    large.setMoments(moments);
+    return large;
+}
+
 // A board over an editable scenario, shown in a scroll area as the editor window holds it.
 class BoardFixture : public ::testing::Test
 {

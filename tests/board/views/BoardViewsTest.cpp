@@ -465,17 +465,8 @@ TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
 // meanwhile included.
 TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
 {
-    Scenario large = Scenario::blank();
-    QList<Moment> moments;
-    for (int m = 0; m < 8; ++m) {
-        Moment moment = Moment::blank(u"M%1"_s.arg(m));
-        QList<Activity> activities;
-        for (int a = 0; a < 20; ++a)
-            activities.append(Activity::blank());
-        moment.setActivities(activities);
-        moments.append(moment);
-    }
-    large.setMoments(moments);
+    const Scenario large = largeScenario();
+    const QList<Moment> moments = large.moments();
     binding.replace(large);
     ASSERT_EQ(board->momentCards().size(), 8);
     EXPECT_TRUE(board->momentCards().at(7)->activitiesPending());

@@ -811,17 +811,8 @@ TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
 {
     navigation.setBoardLayout(u"list"_s);
     settle();
-    Scenario large = Scenario::blank();
-    QList<Moment> moments;
-    for (int m = 0; m < 8; ++m) {
-        Moment moment = Moment::blank(u"M%1"_s.arg(m));
-        QList<Activity> activities;
-        for (int a = 0; a < 20; ++a)
-            activities.append(Activity::blank());
-        moment.setActivities(activities);
-        moments.append(moment);
-    }
-    large.setMoments(moments);
+    const Scenario large = largeScenario();
+    const QList<Moment> moments = large.moments();
     binding.replace(large);
     navigation.setBoardLayout(u"grid"_s);
     ASSERT_TRUE(grid());
