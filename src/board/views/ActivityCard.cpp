@@ -70,7 +70,7 @@ QToolButton *menuButton(QWidget *parent)
 ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const QString &activityId,
                            QWidget *parent)
     : BoardCard(motion, parent)
-    , m_binding(binding)
+    , ActivityEditing(binding)
 {
     setObjectName(u"activityCard"_s);
     // Found by the field assistant of any field inside; none for an activity without an id.
@@ -128,9 +128,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     unit->setStyleSheet(u"color: %1;"_s.arg(ink.name(QColor::HexArgb)));
     pillRow->addWidget(unit);
     row->addWidget(pill);
-    bindDurationField(
-        m_duration, m_binding, [this] { return ref(); },
-        [this] { return m_key ? std::optional(m_key->value.duration()) : std::nullopt; });
+    bindDuration(m_duration);
 
     for (const ModeMenu &mode : modeMenus) {
         const QString key = QString::fromUtf16(mode.key);
@@ -260,37 +258,9 @@ QMenu *ActivityCard::choiceMenu(const QString &key, const QString &title)
     return menu;
 }
 
-ActivityRef ActivityCard::ref() const
-{
-    if (!m_key)
-        return {m_moment, 0, QString()};
-    return {m_moment, m_key->index, m_key->value.id()};
-}
+BoardDrag ActivityCard::dragItem() const { return activityDrag(); }
 
-BoardDrag ActivityCard::dragItem() const
-{
-    return {m_moment.id, m_key ? m_key->value.id() : QString()};
-}
-
-QList<QPair<DropSlot, QWidget *>> ActivityCard::zones()
-{
-    const QString id = m_key ? m_key->value.id() : QString();
-    return {{DropSlot{m_moment.id, BoardDropTarget::forActivity(id), false}, this}};
-}
-
-void ActivityCard::apply(const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
-}
-
-void ActivityCard::type(const QString &field,
-                        const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.applyTyping(u"activity:"_s + at.id + field,
-                          [&](const Scenario &s) { return edit(s, at); });
-}
+QList<QPair<DropSlot, QWidget *>> ActivityCard::zones() { return activityZones(this); }
 
 void ActivityCard::setStringField(const QString &key, const QString &value)
 {

@@ -205,7 +205,7 @@ const QStringList &GridActivityRow::modeKeys()
 
 GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent)
     : BoardCard(motion, parent)
-    , m_binding(binding)
+    , ActivityEditing(binding)
 {
     setObjectName(u"gridActivityRow"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -228,9 +228,7 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_duration->setFont(StudioStyle::font(12));
     m_duration->setTextMargins(2, 3, 2, 3);
-    bindDurationField(
-        m_duration, m_binding, [this] { return ref(); },
-        [this] { return m_key ? std::optional(m_key->value.duration()) : std::nullopt; });
+    bindDuration(m_duration);
 
     const QStringList titles{L10n::tr(u"Lieu"_s), L10n::tr(u"Groupe"_s), L10n::tr(u"Rythme"_s),
                              L10n::tr(u"Enseignement"_s), L10n::tr(u"Évaluation"_s)};
@@ -295,41 +293,11 @@ GridPicker *GridActivityRow::modePicker(const QString &key) const
     return index < 0 ? nullptr : m_modes.at(index);
 }
 
-ActivityRef GridActivityRow::ref() const
-{
-    if (!m_key)
-        return {m_moment, 0, QString()};
-    return {m_moment, m_key->index, m_key->value.id()};
-}
-
-BoardDrag GridActivityRow::dragItem() const
-{
-    return {m_moment.id, m_key ? m_key->value.id() : QString()};
-}
+BoardDrag GridActivityRow::dragItem() const { return activityDrag(); }
 
 bool GridActivityRow::handles(const QWidget *pressed) const { return pressed == m_handle; }
 
-QList<QPair<DropSlot, QWidget *>> GridActivityRow::zones()
-{
-    const QString id = m_key ? m_key->value.id() : QString();
-    return {{DropSlot{m_moment.id, BoardDropTarget::forActivity(id), false}, this}};
-}
-
-void GridActivityRow::apply(
-    const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
-}
-
-void GridActivityRow::type(
-    const QString &field,
-    const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.applyTyping(u"activity:"_s + at.id + field,
-                          [&](const Scenario &s) { return edit(s, at); });
-}
+QList<QPair<DropSlot, QWidget *>> GridActivityRow::zones() { return activityZones(this); }
 
 void GridActivityRow::setStringField(const QString &key, const QString &value, bool typed)
 {
