@@ -1,5 +1,7 @@
 #include "board/views/BoardViewParts.h"
 
+#include "app/ScenarioBinding.h"
+
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,14 @@ QColor withAlpha(QColor color, qreal alpha)
 QString minutesText(double minutes)
 {
     return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
+}
+
+void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+                    const QString &text)
+{
+    binding.applyTyping(u"moment:"_s + moment.id + u':' + key, [&](const Scenario &s) {
+        return BoardEdits::setMomentText(s, moment, key, text);
+    });
 }
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardEdits.h"
 #include "model/JSONValue.h"
 
 #include <QColor>
@@ -15,5 +16,11 @@ QColor withAlpha(QColor color, qreal alpha);
 
 // A duration as the teacher typed it: no trailing zeros, in the interface's locale.
 QString minutesText(double minutes);
+
+class ScenarioBinding;
+
+// Writes a moment's text field as the teacher types, one undo step per typing burst.
+void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+                    const QString &text);
 
 } // namespace lumetra

@@ -134,12 +134,8 @@ GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_row = new GridMomentRow(momentId, this);
-    connect(m_row, &GridMomentRow::titleEdited, this, [this](const QString &text) {
-        const MomentRef at = ref();
-        m_binding.applyTyping(u"moment:"_s + m_momentId + u":title"_s, [&](const Scenario &s) {
-            return BoardEdits::setMomentText(s, at, u"title"_s, text);
-        });
-    });
+    connect(m_row, &GridMomentRow::titleEdited, this,
+            [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });
     connect(m_row, &GridMomentRow::titleEditingFinished, this,
             [this] { m_binding.endTypingBurst(); });
     connect(m_row, &GridMomentRow::duplicateRequested, this, &GridMomentBlock::duplicateRequested);
