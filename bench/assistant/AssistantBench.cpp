@@ -160,11 +160,10 @@ void BM_Context(benchmark::State &state)
 }
 
 // Where the time of the two goals goes.
-void BM_CompletionOnlyRewriteById(benchmark::State &state)
+void completionOnly(benchmark::State &state, const JSONObject &proposal)
 {
     L10n::Scope fr(u"fr"_s);
     const Scenario open = openScenario();
-    const JSONObject proposal = rewriteById();
     AssistantTools::validated(open, open);
     for (auto _ : state) {
         Scenario result = AssistantTools::completed(proposal, open);
@@ -172,17 +171,9 @@ void BM_CompletionOnlyRewriteById(benchmark::State &state)
     }
 }
 
-void BM_CompletionOnlyNewScenario(benchmark::State &state)
-{
-    L10n::Scope fr(u"fr"_s);
-    const Scenario open = openScenario();
-    const JSONObject proposal = newScenario();
-    AssistantTools::validated(open, open);
-    for (auto _ : state) {
-        Scenario result = AssistantTools::completed(proposal, open);
-        benchmark::DoNotOptimize(result);
-    }
-}
+void BM_CompletionOnlyRewriteById(benchmark::State &state) { completionOnly(state, rewriteById()); }
+
+void BM_CompletionOnlyNewScenario(benchmark::State &state) { completionOnly(state, newScenario()); }
 
 void BM_ValidationOnly(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 #include "ai/clients/AIClient.h"
 #include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
+#include "support/DraftedMomentReply.h"
 #include "support/FakeHttpServer.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::draftedMomentReply;
 using test::FakeHttpServer;
 
 namespace {
@@ -39,32 +41,6 @@ long statusKilobytes(const char *field)
             return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-// One chat completion whose content is a drafted moment of 10 minutes.
-FakeHttpServer::Script answer()
-{
-    const JSONObject moment{
-        {u"objectives"_s, u"Comprendre"_s},
-        {u"intentions"_s, u"Faire comprendre"_s},
-        {u"activities"_s, JSONArray{JSONObject{{u"title"_s, u"Exercice"_s},
-                                               {u"type"_s, u"practice"_s},
-                                               {u"duration"_s, 10},
-                                               {u"description"_s, u"Les élèves s’exercent."_s},
-                                               {u"instructions"_s, u"Faites l’exercice."_s},
-                                               {u"teachingMode"_s, u"guided"_s},
-                                               {u"aias"_s, 1}}}}};
-    const QByteArray body =
-        JSONValue(JSONObject{
-                      {u"choices"_s,
-                       JSONArray{JSONObject{
-                           {u"message"_s,
-                            JSONObject{{u"content"_s,
-                                        QString::fromUtf8(JSONValue(moment).toJson({false}))}}}}}}})
-            .toJson({false});
-    FakeHttpServer::Script script{FakeHttpServer::wait(kReplyMs)};
-    script.append(FakeHttpServer::response(200, body, {{"Content-Type", "application/json"}}));
-    return script;
 }
 
 JSONObject plan()
@@ -103,7 +79,8 @@ QCoro::Task<int> runAll(int runs)
             server = std::make_unique<FakeHttpServer>();
             configuration.endpoint = server->url(u"/v1"_s).toString();
             for (int i = 0; i < kMoments; ++i)
-                server->enqueue(answer());
+                server->enqueue(draftedMomentReply(
+                    kReplyMs, JSONObject{{u"intentions"_s, u"Faire comprendre"_s}}));
             QElapsedTimer clock;
             clock.start();
             QCoro::Task<AssistantConversation::Drafted> drafting = AssistantConversation::drafted(

@@ -1,6 +1,7 @@
 #include "board/GridColumns.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumetra {
 
@@ -37,6 +38,18 @@ QList<double> GridColumns::widths() const
         shown << description << instructions;
     shown << 100;
     return shown;
+}
+
+QList<int> GridColumns::pixelEdges() const
+{
+    QList<int> edges;
+    double x = 0;
+    for (const double width : widths()) {
+        edges.append(int(std::lround(x)));
+        x += width;
+    }
+    edges.append(int(std::lround(x)));
+    return edges;
 }
 
 } // namespace lumetra

@@ -30,6 +30,9 @@ struct GridColumns
 
     // The widths of the shown columns, left to right: 13, or 11 with details hidden.
     QList<double> widths() const;
+    // The pixel edges of those columns, the rounded running sums of the widths, so that every row
+    // is exactly as wide as the header above it.
+    QList<int> pixelEdges() const;
 
     bool operator==(const GridColumns &) const = default;
 };

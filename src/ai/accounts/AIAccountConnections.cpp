@@ -1,12 +1,12 @@
 #include "ai/accounts/AIAccountConnections.h"
 
+#include "ai/accounts/AIFailureMessage.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/CancelToken.h"
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "model/UserError.h"
 
 #include <coroutine>
 #include <exception>
@@ -24,19 +24,6 @@ struct AIAccountConnections::Operation
 };
 
 namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const UserError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
-}
 
 bool isAgent(AIProvider provider) { return provider.usesACP(); }
 
@@ -178,7 +165,7 @@ QCoro::Task<void> AIAccountConnections::run(std::shared_ptr<Operation> operation
             // The message below matters more than a failed clearing of the tokens.
         }
         m_failure = true;
-        m_message = describe(failure);
+        m_message = failureMessage(failure);
         emit changed();
     }
     if (id == m_requestID) {

@@ -1,5 +1,6 @@
 #include "ai/accounts/AISetupModel.h"
 
+#include "ai/accounts/AIFailureMessage.h"
 #include "ai/clients/AIClient.h"
 #include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
@@ -18,23 +19,6 @@ struct AISetupModel::Attempt
 {
     CancelToken cancel;
 };
-
-namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const UserError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return {};
-    }
-}
-
-} // namespace
 
 AISetupModel::AISetupModel(ReadKey readKey, SaveKey saveKey, Discover discover, Check check,
                            QObject *parent)
@@ -96,7 +80,7 @@ void AISetupModel::prepare(AISettingsStore &settings, bool detectLocal)
         try {
             setKey(m_readKey(AISettingsStore::connectionKey(configuration)));
         } catch (...) {
-            m_message = describe(std::current_exception());
+            m_message = failureMessage(std::current_exception());
             m_failure = true;
             emit changed();
             return;
@@ -187,7 +171,7 @@ QCoro::Task<void> AISetupModel::attempt(std::shared_ptr<Attempt> state,
         co_return;
     if (failure && id == m_requestID && !state->cancel.isCancelled()) {
         m_failure = true;
-        m_message = describe(failure);
+        m_message = failureMessage(failure);
     }
     if (id == m_requestID) {
         m_busy = false;
@@ -202,7 +186,7 @@ void AISetupModel::removeKey(AISettingsStore &settings)
     try {
         m_saveKey(QString(), AISettingsStore::connectionKey(settings.configuration()));
     } catch (...) {
-        m_message = describe(std::current_exception());
+        m_message = failureMessage(std::current_exception());
         m_failure = true;
         emit changed();
         return;

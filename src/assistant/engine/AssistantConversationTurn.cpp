@@ -5,6 +5,7 @@
 #include "assistant/engine/AssistantContext.h"
 #include "assistant/engine/AssistantOffThread.h"
 #include "assistant/engine/AssistantPrompt.h"
+#include "assistant/engine/AssistantReplyText.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <memory>
 
@@ -36,19 +36,6 @@ void check(const QPointer<CancelToken> &cancel, bool hadCancel)
     if (hadCancel && (!cancel || cancel->isCancelled()))
         throw CancellationError();
 }
-
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (graphemes.toNextBoundary() < 0)
-            return text;
-    }
-    const qsizetype end = graphemes.position();
-    return end < 0 ? text : text.first(end);
-}
-
-qsizetype utf8Size(const QString &text) { return text.toUtf8().size(); }
 
 JSONObject exchange(JSONValue assistant, JSONValue result)
 {

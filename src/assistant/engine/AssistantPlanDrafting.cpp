@@ -4,6 +4,7 @@
 #include "assistant/engine/AssistantContext.h"
 #include "assistant/engine/AssistantOffThread.h"
 #include "assistant/engine/AssistantPrompt.h"
+#include "assistant/engine/AssistantReplyText.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <coroutine>
@@ -28,19 +28,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcAssistant)
 namespace {
 
 [[noreturn]] void refuse(const QString &french) { throw ScenarioError::invalid(L10n::tr(french)); }
-
-QString firstCharacters(const QString &text, qsizetype count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (graphemes.toNextBoundary() < 0)
-            return text;
-    }
-    const qsizetype end = graphemes.position();
-    return end < 0 ? text : text.first(end);
-}
-
-qsizetype utf8Size(const QString &text) { return text.toUtf8().size(); }
 
 struct MomentToDraft
 {

@@ -1,5 +1,6 @@
 #include "assistant/engine/AssistantPlanning.h"
 
+#include "assistant/engine/Bilingual.h"
 #include "model/L10n.h"
 #include "panels/CompetencyCatalog.h"
 
@@ -11,21 +12,8 @@ namespace lumetra::AssistantPlanning {
 
 namespace {
 
-struct Text
-{
-    QString fr;
-    QString en;
-};
-
-struct QuestionList
-{
-    QStringList fr;
-    QStringList en;
-};
-
-bool english() { return L10n::language() == u"en"_s; }
-const QString &in(const Text &text) { return english() ? text.en : text.fr; }
-const QStringList &in(const QuestionList &list) { return english() ? list.en : list.fr; }
+using Text = Bilingual<QString>;
+using QuestionList = Bilingual<QStringList>;
 
 // clang-format off
 const Text introduction{

@@ -1,6 +1,7 @@
 #include "assistant/engine/AssistantPrompt.h"
 
 #include "assistant/engine/AssistantPlanning.h"
+#include "assistant/engine/Bilingual.h"
 #include "model/L10n.h"
 #include "panels/BloomCategory.h"
 #include "panels/SchoolCatalog.h"
@@ -14,14 +15,7 @@ namespace lumetra::AssistantPrompt {
 
 namespace {
 
-struct Text
-{
-    QString fr;
-    QString en;
-};
-
-bool english() { return L10n::language() == u"en"_s; }
-const QString &in(const Text &text) { return english() ? text.en : text.fr; }
+using Text = Bilingual<QString>;
 
 // clang-format off
 const Text roleFirstLine{
@@ -205,7 +199,7 @@ QString bloom(const QList<BloomCategory> *categories)
         return {};
     QStringList lines;
     for (const BloomCategory &category : *categories) {
-        const bool en = english();
+        const bool en = englishInterface();
         const QString key =
             en && category.idEn && !category.idEn->isEmpty() ? *category.idEn : category.id;
         const QStringList &verbs = en && category.verbsEn ? *category.verbsEn : category.verbs;

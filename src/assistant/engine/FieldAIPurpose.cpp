@@ -1,16 +1,11 @@
 #include "assistant/engine/FieldAIPurpose.h"
 
+#include "assistant/engine/Bilingual.h"
 #include "model/L10n.h"
 
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
-
-namespace {
-
-bool english() { return L10n::language() == u"en"_s; }
-
-} // namespace
 
 FieldAIPurpose FieldAIPurpose::makeOutcome(QString category, QString verb)
 {
@@ -22,7 +17,7 @@ FieldAIPurpose FieldAIPurpose::makeOutcome(QString category, QString verb)
 
 QString FieldAIPurpose::guidance() const
 {
-    const bool en = english();
+    const bool en = englishInterface();
     switch (m_case) {
     case outcome:
         // A verb of blanks is the teacher's choice too; only the empty verb is unspecified.

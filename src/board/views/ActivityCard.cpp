@@ -7,6 +7,7 @@
 #include "app/style/StudioStyle.h"
 #include "app/style/TypeBadge.h"
 #include "board/BoardChoices.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "model/L10n.h"
@@ -30,12 +31,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QString stringOf(const JSONObject &fields, const QString &key)
-{
-    const JSONValue *value = fields.find(key);
-    return value && value->string() ? *value->string() : QString();
-}
 
 const QList<Choice> &choicesFor(const QString &key) { return boardChoices(key); }
 
@@ -70,17 +65,12 @@ QToolButton *menuButton(QWidget *parent)
     return button;
 }
 
-QString durationText(double minutes)
-{
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const QString &activityId,
                            QWidget *parent)
     : BoardCard(motion, parent)
-    , m_binding(binding)
+    , ActivityEditing(binding)
 {
     setObjectName(u"activityCard"_s);
     // Found by the field assistant of any field inside; none for an activity without an id.
@@ -138,20 +128,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     unit->setStyleSheet(u"color: %1;"_s.arg(ink.name(QColor::HexArgb)));
     pillRow->addWidget(unit);
     row->addWidget(pill);
-    connect(m_duration, &QLineEdit::textEdited, this, [this](const QString &text) {
-        bool ok = false;
-        const double minutes = QLocale().toDouble(text, &ok);
-        if (!ok)
-            return;
-        type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setDuration(s, ref, minutes);
-        });
-    });
-    connect(m_duration, &QLineEdit::editingFinished, this, [this] {
-        m_binding.endTypingBurst();
-        if (m_key)
-            m_duration->setText(durationText(m_key->value.duration()));
-    });
+    bindDuration(m_duration);
 
     for (const ModeMenu &mode : modeMenus) {
         const QString key = QString::fromUtf16(mode.key);
@@ -281,37 +258,9 @@ QMenu *ActivityCard::choiceMenu(const QString &key, const QString &title)
     return menu;
 }
 
-ActivityRef ActivityCard::ref() const
-{
-    if (!m_key)
-        return {m_moment, 0, QString()};
-    return {m_moment, m_key->index, m_key->value.id()};
-}
+BoardDrag ActivityCard::dragItem() const { return activityDrag(); }
 
-BoardDrag ActivityCard::dragItem() const
-{
-    return {m_moment.id, m_key ? m_key->value.id() : QString()};
-}
-
-QList<QPair<DropSlot, QWidget *>> ActivityCard::zones()
-{
-    const QString id = m_key ? m_key->value.id() : QString();
-    return {{DropSlot{m_moment.id, BoardDropTarget::forActivity(id), false}, this}};
-}
-
-void ActivityCard::apply(const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
-}
-
-void ActivityCard::type(const QString &field,
-                        const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.applyTyping(u"activity:"_s + at.id + field,
-                          [&](const Scenario &s) { return edit(s, at); });
-}
+QList<QPair<DropSlot, QWidget *>> ActivityCard::zones() { return activityZones(this); }
 
 void ActivityCard::setStringField(const QString &key, const QString &value)
 {
@@ -354,7 +303,7 @@ void ActivityCard::refresh()
         action->setChecked(action->isCheckable() && action->data().toString() == typeValue);
 
     if (!m_duration->hasFocus())
-        m_duration->setText(durationText(activity.duration()));
+        m_duration->setText(minutesText(activity.duration()));
 
     for (std::size_t i = 0; i < std::size(modeMenus); ++i) {
         const QString key = QString::fromUtf16(modeMenus[i].key);

@@ -2,6 +2,7 @@
 
 #include "board/BoardEdits.h"
 #include "board/CardKey.h"
+#include "board/views/ActivityEditing.h"
 #include "board/views/BoardCard.h"
 
 #include <QPointer>
@@ -24,7 +25,7 @@ class TypeBadge;
 
 // One activity on the board, edited in place. Every control writes through the binding; the
 // content is refreshed from a new key only, and a field being typed in is never reset.
-class ActivityCard : public BoardCard
+class ActivityCard : public BoardCard, public ActivityEditing
 {
     Q_OBJECT
 public:
@@ -36,8 +37,6 @@ public:
 
     // Rebuilds only when the key differs from the one shown.
     void setKey(const CardKey<Activity> &key, const MomentRef &moment);
-    const std::optional<CardKey<Activity>> &key() const { return m_key; }
-    ActivityRef ref() const;
 
     BoardDrag dragItem() const override;
 
@@ -66,17 +65,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void apply(const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit);
-    void type(const QString &field,
-              const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit);
     void setStringField(const QString &key, const QString &value);
     QMenu *choiceMenu(const QString &key, const QString &title);
     void openCompetencies();
     void refresh();
-
-    ScenarioBinding &m_binding;
-    std::optional<CardKey<Activity>> m_key;
-    MomentRef m_moment;
 
     QWidget *m_header = nullptr;
     QToolButton *m_typeButton = nullptr;

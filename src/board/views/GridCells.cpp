@@ -4,6 +4,7 @@
 #include "app/style/GrowingTextEdit.h"
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
+#include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 
@@ -20,12 +21,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
 
 QPainterPath rounded(const QRectF &rect, qreal radius)
 {

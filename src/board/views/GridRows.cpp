@@ -4,6 +4,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/BoardChoices.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
 #include "model/L10n.h"
 
@@ -24,23 +25,6 @@ namespace lumetra {
 
 namespace {
 
-QString stringOf(const JSONObject &fields, const QString &key)
-{
-    const JSONValue *value = fields.find(key);
-    return value && value->string() ? *value->string() : QString();
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
-QString minutesText(double minutes)
-{
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
-}
-
 // A line edit drawn by its row: no frame, no background of its own.
 void bare(QLineEdit *edit)
 {
@@ -55,20 +39,6 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
     painter.fillPath(path, color);
-}
-
-// Widths in points; the pixel edges are the rounded running sums, so the row is exactly as wide
-// as the header above it.
-QList<int> edgesOf(const GridColumns &columns)
-{
-    QList<int> edges;
-    double x = 0;
-    for (const double width : columns.widths()) {
-        edges.append(int(std::lround(x)));
-        x += width;
-    }
-    edges.append(int(std::lround(x)));
-    return edges;
 }
 
 } // namespace
@@ -235,7 +205,7 @@ const QStringList &GridActivityRow::modeKeys()
 
 GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent)
     : BoardCard(motion, parent)
-    , m_binding(binding)
+    , ActivityEditing(binding)
 {
     setObjectName(u"gridActivityRow"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -258,20 +228,7 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_duration->setFont(StudioStyle::font(12));
     m_duration->setTextMargins(2, 3, 2, 3);
-    connect(m_duration, &QLineEdit::textEdited, this, [this](const QString &text) {
-        bool ok = false;
-        const double minutes = QLocale().toDouble(text, &ok);
-        if (!ok)
-            return;
-        type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setDuration(s, ref, minutes);
-        });
-    });
-    connect(m_duration, &QLineEdit::editingFinished, this, [this] {
-        m_binding.endTypingBurst();
-        if (m_key)
-            m_duration->setText(minutesText(m_key->value.duration()));
-    });
+    bindDuration(m_duration);
 
     const QStringList titles{L10n::tr(u"Lieu"_s), L10n::tr(u"Groupe"_s), L10n::tr(u"Rythme"_s),
                              L10n::tr(u"Enseignement"_s), L10n::tr(u"Évaluation"_s)};
@@ -336,41 +293,11 @@ GridPicker *GridActivityRow::modePicker(const QString &key) const
     return index < 0 ? nullptr : m_modes.at(index);
 }
 
-ActivityRef GridActivityRow::ref() const
-{
-    if (!m_key)
-        return {m_moment, 0, QString()};
-    return {m_moment, m_key->index, m_key->value.id()};
-}
-
-BoardDrag GridActivityRow::dragItem() const
-{
-    return {m_moment.id, m_key ? m_key->value.id() : QString()};
-}
+BoardDrag GridActivityRow::dragItem() const { return activityDrag(); }
 
 bool GridActivityRow::handles(const QWidget *pressed) const { return pressed == m_handle; }
 
-QList<QPair<DropSlot, QWidget *>> GridActivityRow::zones()
-{
-    const QString id = m_key ? m_key->value.id() : QString();
-    return {{DropSlot{m_moment.id, BoardDropTarget::forActivity(id), false}, this}};
-}
-
-void GridActivityRow::apply(
-    const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
-}
-
-void GridActivityRow::type(
-    const QString &field,
-    const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit)
-{
-    const ActivityRef at = ref();
-    m_binding.applyTyping(u"activity:"_s + at.id + field,
-                          [&](const Scenario &s) { return edit(s, at); });
-}
+QList<QPair<DropSlot, QWidget *>> GridActivityRow::zones() { return activityZones(this); }
 
 void GridActivityRow::setStringField(const QString &key, const QString &value, bool typed)
 {
@@ -398,7 +325,7 @@ void GridActivityRow::setKey(const CardKey<Activity> &key, const MomentRef &mome
         refresh();
     }
     if (!sameColumns) {
-        m_edges = edgesOf(m_columns);
+        m_edges = m_columns.pixelEdges();
         m_description->setVisible(!m_columns.hideDetails);
         m_instructions->setVisible(!m_columns.hideDetails);
         relayout();

@@ -4,6 +4,7 @@
 #include "board/CardKey.h"
 #include "board/GridColumns.h"
 #include "board/GridMomentSummary.h"
+#include "board/views/ActivityEditing.h"
 #include "board/views/BoardCard.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ private:
 
 // One activity of the grid, its fields side by side in the grid's columns, each edited in place
 // through the binding. Rebuilt from a new key only; a cell being typed in is never reset.
-class GridActivityRow : public BoardCard
+class GridActivityRow : public BoardCard, public ActivityEditing
 {
     Q_OBJECT
 public:
@@ -101,8 +102,6 @@ public:
     GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
 
     void setKey(const CardKey<Activity> &key, const MomentRef &moment, const GridColumns &columns);
-    const std::optional<CardKey<Activity>> &key() const { return m_key; }
-    ActivityRef ref() const;
     BoardDrag dragItem() const override;
     bool handles(const QWidget *pressed) const override;
 
@@ -144,15 +143,9 @@ private:
     void refresh();
     void relayout();
     int contentHeight() const;
-    void apply(const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit);
-    void type(const QString &field,
-              const std::function<Scenario(const Scenario &, const ActivityRef &)> &edit);
     void setStringField(const QString &key, const QString &value, bool typed);
     GridTextCell *textCell(const QString &label, const QString &key, bool bold);
 
-    ScenarioBinding &m_binding;
-    std::optional<CardKey<Activity>> m_key;
-    MomentRef m_moment;
     GridColumns m_columns;
     QList<int> m_edges;
     int m_height = minimumHeight + 2 * margin;

@@ -9,6 +9,7 @@
 #include "app/style/StudioSurfaces.h"
 #include "app/style/TypeStrip.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 
 #include <QContextMenuEvent>
@@ -31,12 +32,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QString stringOf(const JSONObject &fields, const QString &key)
-{
-    const JSONValue *value = fields.find(key);
-    return value && value->string() ? *value->string() : QString();
-}
 
 QString secondaryStyle()
 {
@@ -86,12 +81,8 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
         new LazyTextField(L10n::tr(u"Titre du moment"_s),
                           StudioStyle::font(TextStyle::Headline, QFont::DemiBold), 1, 4, 4, header);
     m_title->setObjectName(u"momentTitle"_s);
-    connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
-        const MomentRef at = ref();
-        m_binding.applyTyping(u"moment:"_s + m_momentId + u":title"_s, [&](const Scenario &s) {
-            return BoardEdits::setMomentText(s, at, u"title"_s, text);
-        });
-    });
+    connect(m_title, &LazyTextField::textEdited, this,
+            [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });
     connect(m_title, &LazyTextField::editingChanged, this, [this](bool editing) {
         if (!editing)
             m_binding.endTypingBurst();
@@ -128,10 +119,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
                                          u"moment:"_s + m_momentId + u':' + key, this);
         field->setObjectName(key);
         connect(field, &ExpandableText::textEdited, this, [this, key](const QString &value) {
-            const MomentRef at = ref();
-            m_binding.applyTyping(u"moment:"_s + m_momentId + u':' + key, [&](const Scenario &s) {
-                return BoardEdits::setMomentText(s, at, key, value);
-            });
+            typeMomentText(m_binding, ref(), key, value);
         });
         return field;
     };

@@ -3,6 +3,7 @@
 #include "app/ScenarioBinding.h"
 #include "app/style/StudioStyle.h"
 #include "board/GridMomentSummary.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "model/L10n.h"
@@ -23,24 +24,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(color.alphaF() * alpha));
-    return color;
-}
-
-QList<int> edgesOf(const GridColumns &columns)
-{
-    QList<int> edges;
-    double x = 0;
-    for (const double width : columns.widths()) {
-        edges.append(int(std::lround(x)));
-        x += width;
-    }
-    edges.append(int(std::lround(x)));
-    return edges;
-}
 
 QFont headerFont()
 {
@@ -92,7 +75,7 @@ void GridHeader::setColumns(const GridColumns &columns)
     if (columns == m_columns && !m_edges.isEmpty())
         return;
     m_columns = columns;
-    m_edges = edgesOf(columns);
+    m_edges = columns.pixelEdges();
     updateGeometry();
     update();
 }
@@ -151,12 +134,8 @@ GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_row = new GridMomentRow(momentId, this);
-    connect(m_row, &GridMomentRow::titleEdited, this, [this](const QString &text) {
-        const MomentRef at = ref();
-        m_binding.applyTyping(u"moment:"_s + m_momentId + u":title"_s, [&](const Scenario &s) {
-            return BoardEdits::setMomentText(s, at, u"title"_s, text);
-        });
-    });
+    connect(m_row, &GridMomentRow::titleEdited, this,
+            [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });
     connect(m_row, &GridMomentRow::titleEditingFinished, this,
             [this] { m_binding.endTypingBurst(); });
     connect(m_row, &GridMomentRow::duplicateRequested, this, &GridMomentBlock::duplicateRequested);

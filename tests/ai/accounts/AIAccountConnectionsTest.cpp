@@ -1,6 +1,7 @@
 #include "ai/accounts/AIAccountConnections.h"
 
 #include "RedirectingAccess.h"
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "ai/clients/CancelToken.h"
@@ -23,39 +24,13 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using test::FakeHttpServer;
+using test::held;
+using test::ids;
+using test::model;
+using test::registration;
+using test::vaultOf;
 
 namespace {
-
-const QDateTime t0 = QDateTime::currentDateTimeUtc();
-
-AIModel model(const QString &id) { return AIModel{id, std::nullopt, std::nullopt}; }
-
-QStringList ids(const QList<AIModel> &models)
-{
-    QStringList result;
-    for (const AIModel &m : models)
-        result.append(m.id);
-    return result;
-}
-
-// Resumes when the gate opens or the caller cancels; a cancelled call then takes `stopTime` to
-// end, as a child process does while it is being stopped.
-QCoro::Task<void> held(std::shared_ptr<CancelToken> gate, QPointer<CancelToken> token,
-                       std::chrono::milliseconds stopTime)
-{
-    if (gate && !gate->isCancelled() && !(token && token->isCancelled())) {
-        CancelToken either;
-        QObject::connect(gate.get(), &CancelToken::cancelled, &either, &CancelToken::cancel);
-        if (token)
-            QObject::connect(token, &CancelToken::cancelled, &either, &CancelToken::cancel);
-        co_await qCoro(&either, &CancelToken::cancelled);
-    }
-    if (token && token->isCancelled()) {
-        if (stopTime.count() > 0)
-            co_await QCoro::sleepFor(stopTime);
-        throw CancellationError();
-    }
-}
 
 // Scripted account tools; every call is logged as "<tool>:<detail>". Results are copied to a
 // local before co_return: g++ 12 moves from a member named there.
@@ -119,28 +94,13 @@ struct FakeTools
     }
 };
 
-ChatGPTCredential registration(const QString &id, bool canUsePlan)
-{
-    QStringList scopes{u"resource.invoke"_s};
-    if (canUsePlan)
-        scopes.append(u"chatgpt.tokens.use.direct"_s);
-    return ChatGPTCredential{
-        id,           u"sub-"_s + id, id + u"@example.test"_s, u"at-"_s + id, u"rt-"_s + id,
-        std::nullopt, scopes,         t0.addSecs(3600)};
-}
-
 class AIAccountConnectionsTest : public ::testing::Test
 {
 protected:
     // A ChatGPT manager over the given registrations, the first one selected.
     void makeChatGPT(const QList<ChatGPTCredential> &registrations)
     {
-        ChatGPTVault vault;
-        for (const ChatGPTCredential &c : registrations)
-            vault.store(c);
-        if (!registrations.isEmpty())
-            vault.selectedClientID = registrations.first().clientID;
-        vaultText = QString::fromUtf8(vault.encode());
+        vaultText = vaultOf(registrations);
         connections.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(
             &defaults, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),

@@ -1,5 +1,6 @@
 #include "ai/accounts/AISettingsStore.h"
 
+#include "ai/accounts/AccountTestParts.h"
 #include "model/ScenarioError.h"
 
 #include <QRandomGenerator>
@@ -11,6 +12,8 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::ids;
+using test::model;
 
 namespace {
 
@@ -18,16 +21,6 @@ AIConfiguration config(const QString &provider, const QString &endpoint, const Q
                        AIEffort effort = AIEffort::low)
 {
     return AIConfiguration{provider, endpoint, model, effort};
-}
-
-AIModel model(const QString &id) { return AIModel{id, std::nullopt, std::nullopt}; }
-
-QStringList ids(const QList<AIModel> &models)
-{
-    QStringList result;
-    for (const AIModel &m : models)
-        result.append(m.id);
-    return result;
 }
 
 QStringList providers(const QList<AIConfiguration> &configurations)

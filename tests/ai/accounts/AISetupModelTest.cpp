@@ -1,5 +1,6 @@
 #include "ai/accounts/AISetupModel.h"
 
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
@@ -20,32 +21,11 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using test::FakeHttpServer;
+using test::held;
+using test::ids;
+using test::model;
 
 namespace {
-
-AIModel model(const QString &id) { return AIModel{id, std::nullopt, std::nullopt}; }
-
-QStringList ids(const QList<AIModel> &models)
-{
-    QStringList result;
-    for (const AIModel &m : models)
-        result.append(m.id);
-    return result;
-}
-
-// Resumes when the gate opens or the attempt is cancelled (then it throws the cancellation).
-QCoro::Task<void> held(std::shared_ptr<CancelToken> gate, QPointer<CancelToken> token)
-{
-    if (gate && !gate->isCancelled() && !(token && token->isCancelled())) {
-        CancelToken either;
-        QObject::connect(gate.get(), &CancelToken::cancelled, &either, &CancelToken::cancel);
-        if (token)
-            QObject::connect(token, &CancelToken::cancelled, &either, &CancelToken::cancel);
-        co_await qCoro(&either, &CancelToken::cancelled);
-    }
-    if (token && token->isCancelled())
-        throw CancellationError();
-}
 
 class AISetupModelTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include "RedirectingAccess.h"
 #include "TestKey.h"
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/ScenarioError.h"
@@ -20,6 +21,7 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::failureOf;
 using test::FakeHttpServer;
 
 namespace {
@@ -84,18 +86,6 @@ struct Fixture
 FakeHttpServer::Script json(int status, const QByteArray &body)
 {
     return FakeHttpServer::response(status, body, {{"Content-Type", "application/json"}});
-}
-
-QString failureOf(QCoro::Task<QString> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const CancellationError &) {
-        return u"cancelled"_s;
-    } catch (const UserError &error) {
-        return error.message();
-    }
-    return u"no error"_s;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The ChatGPT account against a real OpenID provider (tests/support/peers/oidc-peer.mjs) and a
 // local Responses endpoint.
 #include "RedirectingAccess.h"
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
@@ -20,6 +21,7 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::failureOf;
 using test::FakeHttpServer;
 
 namespace {
@@ -177,18 +179,6 @@ struct Fixture
     std::unique_ptr<ChatGPTAuth> auth;
     PeerBrowser *browser = nullptr;
 };
-
-QString failureOf(auto task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const CancellationError &) {
-        return u"cancelled"_s;
-    } catch (const UserError &error) {
-        return error.message();
-    }
-    return u"no error"_s;
-}
 
 const QString kUnverified =
     u"L’identité ChatGPT n’a pas pu être vérifiée. Recommencez la connexion."_s;

@@ -1,5 +1,6 @@
 #include "ai/accounts/OAuthLoopback.h"
 
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/clients/CancelToken.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -15,6 +16,7 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::failureOf;
 
 namespace {
 
@@ -90,18 +92,6 @@ quint16 started(OAuthLoopback &loopback)
 {
     const QUrl uri = test::runTask(loopback.start());
     return quint16(uri.port());
-}
-
-QString failureOf(QCoro::Task<QUrl> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const CancellationError &) {
-        return u"cancelled"_s;
-    } catch (const UserError &error) {
-        return error.message();
-    }
-    return u"no error"_s;
 }
 
 } // namespace

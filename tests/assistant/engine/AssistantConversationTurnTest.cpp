@@ -26,7 +26,7 @@ Outcome turn(test::ScriptedModel &model, int parallelDrafts = 6, CancelToken *ca
     const QList<AssistantTurn> history{
         AssistantTurn{AssistantTurn::Role::user, u"Aide-moi"_s, std::nullopt}};
     Outcome outcome;
-    try {
+    outcome.error = test::failureOf([&] {
         outcome.reply = test::runTask(AssistantConversation::reply(
             test::referenceScenario(), history, QString(), parallelDrafts,
             [progress](const AssistantProgress &value) {
@@ -34,11 +34,7 @@ Outcome turn(test::ScriptedModel &model, int parallelDrafts = 6, CancelToken *ca
                     progress->append(value);
             },
             model.generate(), cancel));
-    } catch (const ScenarioError &error) {
-        outcome.error = error.message();
-    } catch (const CancellationError &) {
-        outcome.error = u"(cancelled)"_s;
-    }
+    });
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "assistant/engine/AssistantPlanDrafting.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "support/DraftedMomentReply.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 
@@ -15,34 +16,8 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
+using test::draftedMomentReply;
 using test::FakeHttpServer;
-
-namespace {
-
-FakeHttpServer::Script answer(int waitMs)
-{
-    const JSONObject moment{
-        {u"objectives"_s, u"Comprendre"_s},
-        {u"activities"_s, JSONArray{JSONObject{{u"title"_s, u"Exercice"_s},
-                                               {u"type"_s, u"practice"_s},
-                                               {u"duration"_s, 10},
-                                               {u"description"_s, u"Les élèves s’exercent."_s},
-                                               {u"instructions"_s, u"Faites l’exercice."_s},
-                                               {u"teachingMode"_s, u"guided"_s},
-                                               {u"aias"_s, 1}}}}};
-    const QByteArray body =
-        JSONValue(JSONObject{
-                      {u"choices"_s,
-                       JSONArray{JSONObject{
-                           {u"message"_s,
-                            JSONObject{{u"content"_s,
-                                        QString::fromUtf8(JSONValue(moment).toJson({false}))}}}}}}})
-            .toJson({false});
-    return FakeHttpServer::Script{FakeHttpServer::wait(waitMs)} +
-           FakeHttpServer::response(200, body, {{"Content-Type", "application/json"}});
-}
-
-} // namespace
 
 // Thirty moments through the real client and a local server answering after random delays,
 // seeded; in one run of each pair a request fails with a server error, and the requests still
@@ -63,9 +38,9 @@ TEST(PlanDraftingServer, ThirtyMomentsWithRandomDelaysAndAServerFailure)
                         FakeHttpServer::response(500, "{\"error\":{\"message\":\"panne\"}}",
                                                  {{"Content-Type", "application/json"}}));
                 else if (fail && i > failing)
-                    server.enqueue(answer(20'000));
+                    server.enqueue(draftedMomentReply(20'000));
                 else
-                    server.enqueue(answer(int(random.bounded(1, 30))));
+                    server.enqueue(draftedMomentReply(int(random.bounded(1, 30))));
             }
             std::unique_ptr<QNetworkAccessManager> network(makeAINetworkAccess(nullptr));
             const AIConfiguration configuration{u"compatible"_s, server.url(u"/v1"_s).toString(),

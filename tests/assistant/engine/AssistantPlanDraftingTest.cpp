@@ -67,16 +67,12 @@ Outcome draft(test::ScriptedModel &model, const JSONObject &thePlan, int limit =
     L10n::Scope fr(u"fr"_s);
     const Scenario reference = test::referenceScenario();
     Outcome outcome;
-    try {
+    outcome.error = test::failureOf([&] {
         outcome.drafted = test::runTask(AssistantConversation::drafted(
             thePlan, reference, reference, {}, QString(), limit,
             [&outcome](const AssistantProgress &value) { outcome.progress.append(value); },
             model.generate(), cancel));
-    } catch (const ScenarioError &error) {
-        outcome.error = error.message();
-    } catch (const CancellationError &) {
-        outcome.error = u"(cancelled)"_s;
-    }
+    });
     return outcome;
 }
 

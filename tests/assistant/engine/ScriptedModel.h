@@ -2,6 +2,7 @@
 
 #include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
+#include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "support/TestWake.h"
 
@@ -71,5 +72,20 @@ private:
         co_return answer(calls[index], index);
     }
 };
+
+// Runs `run`, a turn against the scripted model, and gives how it failed: a ScenarioError's
+// message,
+// "(cancelled)", or nothing when it ended normally. Other exceptions go through.
+template <typename Run> QString failureOf(Run &&run)
+{
+    try {
+        run();
+    } catch (const ScenarioError &error) {
+        return error.message();
+    } catch (const CancellationError &) {
+        return QStringLiteral("(cancelled)");
+    }
+    return {};
+}
 
 } // namespace lumetra::test

@@ -7,6 +7,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -33,13 +34,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
+using namespace lumetra::test;
 
 namespace {
-
-Scenario parse(const char *json)
-{
-    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
-}
 
 // Three moments as a teacher would have them.
 const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
@@ -51,75 +48,20 @@ const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions"
          "tools":["unknown-id"]}]},
     {"id":"M3","title":"Bilan","activities":[]}]})";
 
-class BoardViewsTest : public ::testing::Test
+class BoardViewsTest : public BoardFixture
 {
 protected:
     explicit BoardViewsTest(const char *json = threeMoments)
-        : document(ScenarioDocument(parse(json), true, false), QString())
+        : BoardFixture(json, 3)
     {
     }
 
-    void SetUp() override
-    {
-        scroll.setWidgetResizable(true);
-        auto *content = new QWidget();
-        auto *layout = new QVBoxLayout(content);
-        board = new ScenarioBoard(binding, navigation, content);
-        layout->addWidget(board);
-        scroll.setWidget(content);
-        scroll.resize(1500, 900);
-        scroll.show();
-        settle();
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
-    }
-
-    Scenario scenario() const { return binding.scenario(); }
-    int steps() { return binding.undoStack()->count(); }
+    void SetUp() override { showBoard(1500, false); }
 
     ActivityCard *activityCard(const QString &moment, int index)
     {
         return board->momentCard(moment)->activityCards().value(index);
     }
-
-    // A pointer event sent to `widget`, at `at` in board coordinates.
-    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
-    {
-        const QPointF global = board->canvas()->mapToGlobal(at);
-        const QPointF local = widget->mapFromGlobal(global);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-
-    QPointF centreOf(QWidget *widget)
-    {
-        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
-    }
-
-    // Press on `source`, pass the 5-point threshold, move to `to`, and release there.
-    void drag(QWidget *source, QPointF to, bool release = true)
-    {
-        const QPointF start = centreOf(source);
-        mouse(source, QEvent::MouseButtonPress, start);
-        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
-        mouse(source, QEvent::MouseMove, to);
-        if (release)
-            mouse(source, QEvent::MouseButtonRelease, to);
-        settle();
-    }
-
-    OpenDocument document;
-    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
-    EditorNavigation navigation{StudioPane::Board};
-    QScrollArea scroll;
-    ScenarioBoard *board = nullptr;
 };
 
 class EmptyBoardTest : public BoardViewsTest
@@ -523,17 +465,8 @@ TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
 // meanwhile included.
 TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
 {
-    Scenario large = Scenario::blank();
-    QList<Moment> moments;
-    for (int m = 0; m < 8; ++m) {
-        Moment moment = Moment::blank(u"M%1"_s.arg(m));
-        QList<Activity> activities;
-        for (int a = 0; a < 20; ++a)
-            activities.append(Activity::blank());
-        moment.setActivities(activities);
-        moments.append(moment);
-    }
-    large.setMoments(moments);
+    const Scenario large = largeScenario();
+    const QList<Moment> moments = large.moments();
     binding.replace(large);
     ASSERT_EQ(board->momentCards().size(), 8);
     EXPECT_TRUE(board->momentCards().at(7)->activitiesPending());

@@ -6,6 +6,7 @@
 #include "app/style/LazyTextField.h"
 #include "app/style/StudioStyle.h"
 #include "board/BoardChoices.h"
+#include "board/views/BoardFixture.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "board/views/ScenarioBoard.h"
@@ -33,13 +34,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace lumetra;
+using namespace lumetra::test;
 
 namespace {
-
-Scenario parse(const char *json)
-{
-    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
-}
 
 const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
     {"id":"M1","title":"Accueil","activities":[
@@ -67,39 +64,22 @@ QAction *actionWithText(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-class GridViewsTest : public ::testing::Test
+class GridViewsTest : public BoardFixture
 {
 protected:
+    // A text field growing reaches the grid's layout through a few posted layout requests.
     explicit GridViewsTest(const char *json = threeMoments)
-        : document(ScenarioDocument(parse(json), true, false), QString())
+        : BoardFixture(json, 6)
     {
     }
 
     void SetUp() override
     {
         navigation.setBoardLayout(u"grid"_s);
-        scroll.setWidgetResizable(true);
-        auto *content = new QWidget();
-        auto *layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        board = new ScenarioBoard(binding, navigation, content);
-        layout->addWidget(board);
-        scroll.setWidget(content);
-        scroll.resize(1700, 900);
-        scroll.show();
-        settle();
-    }
-
-    // A text field growing reaches the grid's layout through a few posted layout requests.
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i)
-            QApplication::processEvents();
+        showBoard(1700, true);
     }
 
     ScenarioGrid *grid() const { return board->grid(); }
-    Scenario scenario() const { return binding.scenario(); }
-    int steps() { return binding.undoStack()->count(); }
     GridActivityRow *row(const QString &moment, int index) const
     {
         GridMomentBlock *block = grid()->block(moment);
@@ -122,32 +102,6 @@ protected:
         return editor;
     }
 
-    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
-    {
-        const QPointF global = board->canvas()->mapToGlobal(at);
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, widget->mapFromGlobal(global), global, button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-
-    QPointF centreOf(QWidget *widget)
-    {
-        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
-    }
-
-    void drag(QWidget *source, QPointF to)
-    {
-        const QPointF start = centreOf(source);
-        mouse(source, QEvent::MouseButtonPress, start);
-        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
-        mouse(source, QEvent::MouseMove, to);
-        mouse(source, QEvent::MouseButtonRelease, to);
-        settle();
-    }
-
     QStringList activityIds(qsizetype moment) const
     {
         QStringList ids;
@@ -155,12 +109,6 @@ protected:
             ids.append(activity.id());
         return ids;
     }
-
-    OpenDocument document;
-    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
-    EditorNavigation navigation{StudioPane::Board};
-    QScrollArea scroll;
-    ScenarioBoard *board = nullptr;
 };
 
 } // namespace
@@ -863,17 +811,8 @@ TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
 {
     navigation.setBoardLayout(u"list"_s);
     settle();
-    Scenario large = Scenario::blank();
-    QList<Moment> moments;
-    for (int m = 0; m < 8; ++m) {
-        Moment moment = Moment::blank(u"M%1"_s.arg(m));
-        QList<Activity> activities;
-        for (int a = 0; a < 20; ++a)
-            activities.append(Activity::blank());
-        moment.setActivities(activities);
-        moments.append(moment);
-    }
-    large.setMoments(moments);
+    const Scenario large = largeScenario();
+    const QList<Moment> moments = large.moments();
     binding.replace(large);
     navigation.setBoardLayout(u"grid"_s);
     ASSERT_TRUE(grid());

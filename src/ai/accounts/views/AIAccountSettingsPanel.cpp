@@ -5,6 +5,7 @@
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/views/AIStatusLine.h"
+#include "ai/accounts/views/AccountFormParts.h"
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/StudioSurfaces.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -24,31 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
-
-namespace {
-
-QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
-    return label;
-}
-
-QProgressBar *smallSpinner(QWidget *parent)
-{
-    auto *spinner = new QProgressBar(parent);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 6);
-    return spinner;
-}
-
-} // namespace
 
 AIAccountSettingsPanel::AIAccountSettingsPanel(AISettingsStore &settings, ChatGPTAuth &chatgpt,
                                                AIAccountConnections &accounts, QWidget *parent)
@@ -103,29 +78,15 @@ AIAccountSettingsPanel::AIAccountSettingsPanel(AISettingsStore &settings, ChatGP
     m_form->addRow(L10n::tr(u"Effort de réflexion"_s), m_effortPicker);
     layout->addLayout(m_form);
 
-    m_busyRow = new QWidget(m_section);
+    const ConnectionRows rows = connectionRows(L10n::tr(u"Connexion en cours…"_s), m_section);
+    m_busyRow = rows.busy;
     m_busyRow->setObjectName(u"busyRow"_s);
-    auto *busyLayout = new QHBoxLayout(m_busyRow);
-    busyLayout->setContentsMargins(0, 0, 0, 0);
-    busyLayout->setSpacing(10);
-    busyLayout->addWidget(smallSpinner(m_busyRow));
-    busyLayout->addWidget(
-        secondaryLabel(L10n::tr(u"Connexion en cours…"_s), TextStyle::Callout, m_busyRow));
-    busyLayout->addStretch(1);
-    auto *cancel = new QPushButton(L10n::tr(u"Annuler"_s), m_busyRow);
+    QPushButton *cancel = rows.cancel;
     cancel->setObjectName(u"cancelButton"_s);
-    busyLayout->addWidget(cancel);
     layout->addWidget(m_busyRow);
-
-    m_idleRow = new QWidget(m_section);
-    auto *idleLayout = new QHBoxLayout(m_idleRow);
-    idleLayout->setContentsMargins(0, 0, 0, 0);
-    idleLayout->addStretch(1);
-    m_main = new QPushButton(m_idleRow);
+    m_idleRow = rows.idle;
+    m_main = rows.main;
     m_main->setObjectName(u"mainButton"_s);
-    m_main->setDefault(true);
-    idleLayout->addWidget(m_main);
-    studioButtons(m_idleRow, true);
     layout->addWidget(m_idleRow);
 
     m_chatGPTActions = new QWidget(m_section);

@@ -5,6 +5,7 @@
 #include "ai/accounts/AISetupModel.h"
 #include "ai/accounts/views/AIAccountSettingsPanel.h"
 #include "ai/accounts/views/AIStatusLine.h"
+#include "ai/accounts/views/AccountFormParts.h"
 #include "ai/accounts/views/TeacherProfileSection.h"
 #include "ai/clients/ClaudeCodeClient.h"
 #include "ai/clients/SubscriptionCLIClient.h"
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -38,18 +38,6 @@ namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 640;
-
-QLabel *secondaryLabel(TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
-    return label;
-}
 
 QLabel *linkLabel(QWidget *parent)
 {
@@ -205,33 +193,15 @@ AISettingsView::AISettingsView(AISettingsStore &settings, AIAccountConnections &
     m_modelHint->setText(L10n::tr(u"Connectez le service pour afficher ses modèles."_s));
     m_modelForm->addRow(m_modelHint);
     modelLayout->addLayout(m_modelForm);
-    m_busyRow = new QWidget(m_modelSection);
+    const ConnectionRows rows = connectionRows(L10n::tr(u"Connexion…"_s), m_modelSection);
+    m_busyRow = rows.busy;
     m_busyRow->setObjectName(u"setupBusyRow"_s);
-    auto *busy = new QHBoxLayout(m_busyRow);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(10);
-    auto *spinner = new QProgressBar(m_busyRow);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 6);
-    busy->addWidget(spinner);
-    auto *connecting = secondaryLabel(TextStyle::Callout, m_busyRow);
-    connecting->setText(L10n::tr(u"Connexion…"_s));
-    busy->addWidget(connecting);
-    busy->addStretch(1);
-    auto *cancel = new QPushButton(L10n::tr(u"Annuler"_s), m_busyRow);
+    QPushButton *cancel = rows.cancel;
     cancel->setObjectName(u"setupCancelButton"_s);
-    busy->addWidget(cancel);
     modelLayout->addWidget(m_busyRow);
-    m_idleRow = new QWidget(m_modelSection);
-    auto *idle = new QHBoxLayout(m_idleRow);
-    idle->setContentsMargins(0, 0, 0, 0);
-    idle->addStretch(1);
-    m_main = new QPushButton(m_idleRow);
+    m_idleRow = rows.idle;
+    m_main = rows.main;
     m_main->setObjectName(u"setupMainButton"_s);
-    m_main->setDefault(true);
-    idle->addWidget(m_main);
-    studioButtons(m_idleRow, true);
     modelLayout->addWidget(m_idleRow);
     m_status = new AIStatusLine(m_modelSection);
     m_status->setObjectName(u"setupStatus"_s);

@@ -3,6 +3,7 @@
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/AISetupModel.h"
+#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/RedirectingAccess.h"
 #include "ai/accounts/views/AIAccountSettingsPanel.h"
@@ -40,38 +41,11 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using test::FakeHttpServer;
+using test::held;
+using test::registration;
+using test::vaultOf;
 
 namespace {
-
-// Resumes when the gate opens or the caller cancels (then it throws the cancellation).
-QCoro::Task<void> held(std::shared_ptr<CancelToken> gate, QPointer<CancelToken> token)
-{
-    if (gate && !gate->isCancelled() && !(token && token->isCancelled())) {
-        CancelToken either;
-        QObject::connect(gate.get(), &CancelToken::cancelled, &either, &CancelToken::cancel);
-        if (token)
-            QObject::connect(token, &CancelToken::cancelled, &either, &CancelToken::cancel);
-        co_await qCoro(&either, &CancelToken::cancelled);
-    }
-    if (token && token->isCancelled())
-        throw CancellationError();
-}
-
-ChatGPTCredential registration(const QString &id, bool canUsePlan,
-                               std::optional<QString> email = std::nullopt)
-{
-    QStringList scopes{u"resource.invoke"_s};
-    if (canUsePlan)
-        scopes.append(u"chatgpt.tokens.use.direct"_s);
-    return ChatGPTCredential{id,
-                             u"sub-"_s + id,
-                             email ? email : std::optional(id + u"@example.test"_s),
-                             u"at-"_s + id,
-                             u"rt-"_s + id,
-                             std::nullopt,
-                             scopes,
-                             QDateTime::currentDateTimeUtc().addSecs(3600)};
-}
 
 // Whether a widget is shown as far as its form row goes (hidden rows hide their field).
 bool shown(QWidget *widget) { return widget->isVisibleTo(widget->window()); }
@@ -97,12 +71,7 @@ protected:
 
     void makeAccounts(const QList<ChatGPTCredential> &registrations)
     {
-        ChatGPTVault vault;
-        for (const ChatGPTCredential &c : registrations)
-            vault.store(c);
-        if (!registrations.isEmpty())
-            vault.selectedClientID = registrations.first().clientID;
-        vaultText = QString::fromUtf8(vault.encode());
+        vaultText = vaultOf(registrations);
         view.reset();
         accounts.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(

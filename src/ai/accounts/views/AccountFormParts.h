@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/style/StudioStyle.h"
+
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace lumetra {
+
+// A wrapping plain-text label in the secondary colour.
+QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent);
+inline QLabel *secondaryLabel(TextStyle style, QWidget *parent)
+{
+    return secondaryLabel(QString(), style, parent);
+}
+
+// An indeterminate bar small enough to sit beside a line of text.
+QProgressBar *smallSpinner(QWidget *parent);
+
+// The two rows under a connection form, one of them shown at a time: while connecting, a spinner,
+// `connecting` and a cancel button; otherwise the main (default) button on the right.
+struct ConnectionRows
+{
+    QWidget *busy = nullptr;
+    QPushButton *cancel = nullptr;
+    QWidget *idle = nullptr;
+    QPushButton *main = nullptr;
+};
+ConnectionRows connectionRows(const QString &connecting, QWidget *parent);
+
+} // namespace lumetra

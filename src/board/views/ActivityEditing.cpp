@@ -1,0 +1,62 @@
+#include "board/views/ActivityEditing.h"
+
+#include "app/ScenarioBinding.h"
+#include "board/views/BoardViewParts.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+ActivityRef ActivityEditing::ref() const
+{
+    if (!m_key)
+        return {m_moment, 0, QString()};
+    return {m_moment, m_key->index, m_key->value.id()};
+}
+
+void ActivityEditing::apply(const Edit &edit)
+{
+    const ActivityRef at = ref();
+    m_binding.apply([&](const Scenario &s) { return edit(s, at); });
+}
+
+void ActivityEditing::type(const QString &field, const Edit &edit)
+{
+    const ActivityRef at = ref();
+    m_binding.applyTyping(u"activity:"_s + at.id + field,
+                          [&](const Scenario &s) { return edit(s, at); });
+}
+
+void ActivityEditing::bindDuration(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [this](const QString &text) {
+        bool ok = false;
+        const double minutes = QLocale().toDouble(text, &ok);
+        if (!ok)
+            return;
+        type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {
+            return BoardEdits::setDuration(s, ref, minutes);
+        });
+    });
+    QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] {
+        m_binding.endTypingBurst();
+        if (m_key)
+            field->setText(minutesText(m_key->value.duration()));
+    });
+}
+
+BoardDrag ActivityEditing::activityDrag() const
+{
+    return {m_moment.id, m_key ? m_key->value.id() : QString()};
+}
+
+QList<QPair<DropSlot, QWidget *>> ActivityEditing::activityZones(QWidget *frame) const
+{
+    const QString id = m_key ? m_key->value.id() : QString();
+    return {{DropSlot{m_moment.id, BoardDropTarget::forActivity(id), false}, frame}};
+}
+
+} // namespace lumetra

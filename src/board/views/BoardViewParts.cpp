@@ -1,0 +1,36 @@
+#include "board/views/BoardViewParts.h"
+
+#include "app/ScenarioBinding.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+QString stringOf(const JSONObject &fields, const QString &key)
+{
+    const JSONValue *value = fields.find(key);
+    return value && value->string() ? *value->string() : QString();
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QString minutesText(double minutes)
+{
+    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
+}
+
+void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+                    const QString &text)
+{
+    binding.applyTyping(u"moment:"_s + moment.id + u':' + key, [&](const Scenario &s) {
+        return BoardEdits::setMomentText(s, moment, key, text);
+    });
+}
+
+} // namespace lumetra

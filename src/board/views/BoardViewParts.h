@@ -1,0 +1,26 @@
+#pragma once
+
+#include "board/BoardEdits.h"
+#include "model/JSONValue.h"
+
+#include <QColor>
+#include <QString>
+
+namespace lumetra {
+
+// A text field of an activity's fields, empty when it is missing or not a string.
+QString stringOf(const JSONObject &fields, const QString &key);
+
+// The colour with its alpha scaled, for hover and selection tints.
+QColor withAlpha(QColor color, qreal alpha);
+
+// A duration as the teacher typed it: no trailing zeros, in the interface's locale.
+QString minutesText(double minutes);
+
+class ScenarioBinding;
+
+// Writes a moment's text field as the teacher types, one undo step per typing burst.
+void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+                    const QString &text);
+
+} // namespace lumetra

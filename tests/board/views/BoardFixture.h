@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/EditorNavigation.h"
+#include "app/OpenDocument.h"
+#include "app/ScenarioBinding.h"
+#include "app/ScenarioRules.h"
+#include "board/views/ScenarioBoard.h"
+#include "model/Scenario.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace lumetra::test {
+
+inline Scenario parse(const char *json)
+{
+    return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
+}
+
+// Eight moments (titled M0…M7) of twenty blank activities each: more than a board or a grid builds
+// at once.
+inline Scenario largeScenario()
+{
+    Scenario large = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 8; ++m) {
+        Moment moment = Moment::blank(QStringLiteral("M%1").arg(m));
+        QList<Activity> activities;
+        for (int a = 0; a < 20; ++a)
+            activities.append(Activity::blank());
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    large.setMoments(moments);
+    return large;
+}
+
+// A board over an editable scenario, shown in a scroll area as the editor window holds it.
+class BoardFixture : public ::testing::Test
+{
+protected:
+    BoardFixture(const char *json, int settleRounds)
+        : document(ScenarioDocument(parse(json), true, false), QString())
+        , m_settleRounds(settleRounds)
+    {
+    }
+
+    void showBoard(int width, bool flush)
+    {
+        scroll.setWidgetResizable(true);
+        auto *content = new QWidget();
+        auto *layout = new QVBoxLayout(content);
+        if (flush)
+            layout->setContentsMargins(0, 0, 0, 0);
+        board = new ScenarioBoard(binding, navigation, content);
+        layout->addWidget(board);
+        scroll.setWidget(content);
+        scroll.resize(width, 900);
+        scroll.show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < m_settleRounds; ++i)
+            QApplication::processEvents();
+    }
+
+    Scenario scenario() const { return binding.scenario(); }
+    int steps() { return binding.undoStack()->count(); }
+
+    // A pointer event sent to `widget`, at `at` in board coordinates.
+    void mouse(QWidget *widget, QEvent::Type type, QPointF at)
+    {
+        const QPointF global = board->canvas()->mapToGlobal(at);
+        const QPointF local = widget->mapFromGlobal(global);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QPointF centreOf(QWidget *widget)
+    {
+        return QRectF(widget->mapTo(board->canvas(), QPoint(0, 0)), widget->size()).center();
+    }
+
+    // Press on `source`, pass the 5-point threshold, move to `to`, and release there.
+    void drag(QWidget *source, QPointF to, bool release = true)
+    {
+        const QPointF start = centreOf(source);
+        mouse(source, QEvent::MouseButtonPress, start);
+        mouse(source, QEvent::MouseMove, start + QPointF(0, 6));
+        mouse(source, QEvent::MouseMove, to);
+        if (release)
+            mouse(source, QEvent::MouseButtonRelease, to);
+        settle();
+    }
+
+    OpenDocument document;
+    ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
+    EditorNavigation navigation{StudioPane::Board};
+    QScrollArea scroll;
+    ScenarioBoard *board = nullptr;
+
+private:
+    int m_settleRounds;
+};
+
+} // namespace lumetra::test
