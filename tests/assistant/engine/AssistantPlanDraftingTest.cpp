@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -205,8 +206,17 @@ TEST(PlanDrafting, AtMostLimitRequestsRunAndResultsLandInPlanOrder)
     ASSERT_TRUE(outcome.drafted) << outcome.error.toStdString();
     EXPECT_EQ(model.maxInFlight, 3);
     EXPECT_EQ(outcome.drafted->requests, 5);
-    // The fourth starts only when one of the first three has finished.
-    EXPECT_EQ(momentIndex(model.calls[3]), 3);
+    // The first three go out at once and the last two only as earlier ones finish; each request
+    // is prepared off the main thread, so two started together may reach the model either way.
+    const auto indexes = [&](qsizetype from, qsizetype count) {
+        QList<qsizetype> result;
+        for (qsizetype i = from; i < from + count; ++i)
+            result.append(momentIndex(model.calls[i]));
+        std::sort(result.begin(), result.end());
+        return result;
+    };
+    EXPECT_EQ(indexes(0, 3), (QList<qsizetype>{0, 1, 2}));
+    EXPECT_EQ(indexes(3, 2), (QList<qsizetype>{3, 4}));
     const JSONArray written = outcome.drafted->scenario.value(u"sessions"_s).toArray();
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(written[i].toObject().value(u"objectives"_s),
