@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -308,6 +309,8 @@ TEST(ChatGPTAuth, FullSignInThroughTheBrowser)
     EXPECT_EQ(asked.queryItemValue(u"code_challenge_method"_s), u"S256"_s);
     EXPECT_TRUE(asked.queryItemValue(u"ext_agent_host_id"_s, QUrl::FullyDecoded)
                     .startsWith(u"urn:uuid:"_s));
+    // The sign-in may end before the browser has read the listener's whole answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !browser.callbackReply.isEmpty(); }, 5000));
     EXPECT_EQ(browser.callbackReply,
               "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.");
 
