@@ -216,14 +216,17 @@ QMenu *AssistantPromptEditor::createContextMenu(const QPoint &pos)
         const int start = block.position() + int(w.start);
         const int end = start + int(w.length);
         QAction *first = menu->actions().value(0);
-        const QStringList suggestions =
-            m_speller.suggestions(text.mid(w.start, w.length)).mid(0, shownSuggestions);
+        const QString word = text.mid(w.start, w.length);
+        const QStringList suggestions = m_speller.suggestions(word).mid(0, shownSuggestions);
         for (const QString &suggestion : suggestions) {
             auto *action = new QAction(suggestion, menu);
-            connect(action, &QAction::triggered, this, [this, start, end, suggestion] {
+            connect(action, &QAction::triggered, this, [this, start, end, word, suggestion] {
                 QTextCursor cursor(document());
                 cursor.setPosition(start);
                 cursor.setPosition(end, QTextCursor::KeepAnchor);
+                // A new draft may have replaced the text while the menu was open.
+                if (cursor.selectedText() != word)
+                    return;
                 cursor.insertText(suggestion);
                 setTextCursor(cursor);
             });

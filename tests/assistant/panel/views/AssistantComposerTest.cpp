@@ -237,6 +237,16 @@ TEST(AssistantPromptEditor, SuggestionFromTheMenuReplacesTheWordAsOneUndoStep)
     EXPECT_EQ(draft.text(), u"Les élvès lisent"_s);
     editor.redo();
     EXPECT_EQ(editor.toPlainText(), u"Les élèves lisent"_s);
+
+    // A menu opened on a text the draft has since replaced leaves the new text alone.
+    editor.undo();
+    std::unique_ptr<QMenu> stale(editor.createContextMenu(pointAt(6)));
+    draft.replace(u"Plusieurs élvès écrivent"_s, false);
+    for (QAction *a : stale->actions()) {
+        if (a->text() == u"élèves"_s)
+            a->trigger();
+    }
+    EXPECT_EQ(editor.toPlainText(), u"Plusieurs élvès écrivent"_s);
 }
 
 TEST(AssistantComposer, SendButtonStatesAndPlaceholder)
