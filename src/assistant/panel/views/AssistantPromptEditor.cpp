@@ -2,11 +2,18 @@
 
 #include "app/style/StudioStyle.h"
 #include "assistant/panel/AssistantDraft.h"
+#include "model/L10n.h"
+#include "platform/SpellChecker.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -21,12 +28,46 @@ namespace {
 // Twice the padding a line keeps on each side inside the text box.
 constexpr qreal sideAllowance = 10;
 constexpr qreal measuringHeight = 192;
+constexpr int shownSuggestions = 6;
 
 } // namespace
+
+class PromptSpellingHighlighter : public QSyntaxHighlighter
+{
+public:
+    PromptSpellingHighlighter(const SpellChecker &speller, QTextDocument *document)
+        : QSyntaxHighlighter(document)
+        , m_speller(speller)
+    {
+        m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        m_format.setUnderlineColor(QColor(0xff, 0x3b, 0x30));
+    }
+
+    void setEnabled(bool enabled)
+    {
+        m_enabled = enabled;
+        rehighlight();
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        if (!m_enabled)
+            return;
+        for (const SpellChecker::Word &w : m_speller.misspellings(text))
+            setFormat(int(w.start), int(w.length), m_format);
+    }
+
+private:
+    const SpellChecker &m_speller;
+    QTextCharFormat m_format;
+    bool m_enabled = true;
+};
 
 AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_draft(&draft)
+    , m_speller(SpellChecker::forLanguage(L10n::language()))
 {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,8 +82,13 @@ AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *par
     setStyleSheet(u"QPlainTextEdit { background: transparent; }"_s);
     setFont(StudioStyle::font(TextStyle::Body));
     setFixedHeight(int(minimumHeight));
+    m_highlighter = new PromptSpellingHighlighter(m_speller, document());
+    // Attaching queues a first pass that holds back every pass until it runs; run it now so that
+    // the text loaded below is checked at once.
+    QCoreApplication::sendPostedEvents(m_highlighter, QEvent::MetaCall);
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        updateSpellChecking();
         if (m_loading || !m_draft)
             return;
         m_draft->syncFromEditor(toPlainText());
@@ -56,6 +102,7 @@ AssistantPromptEditor::AssistantPromptEditor(AssistantDraft &draft, QWidget *par
         setVerticalScrollBarPolicy(height >= maximumHeight ? Qt::ScrollBarAsNeeded
                                                            : Qt::ScrollBarAlwaysOff);
     });
+    updateSpellChecking();
     loadDraft();
 }
 
@@ -145,6 +192,64 @@ void AssistantPromptEditor::resizeEvent(QResizeEvent *event)
         m_lastWidth = width();
         reportHeight(m_lastWidth);
     }
+}
+
+void AssistantPromptEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu(event->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu *AssistantPromptEditor::createContextMenu(const QPoint &pos)
+{
+    QMenu *menu = createStandardContextMenu(pos);
+    if (!m_spellChecking || isReadOnly())
+        return menu;
+    const QTextCursor at = cursorForPosition(pos);
+    const QTextBlock block = at.block();
+    const int offset = at.positionInBlock();
+    const QString text = block.text();
+    for (const SpellChecker::Word &w : m_speller.misspellings(text)) {
+        if (offset < w.start || offset > w.start + w.length)
+            continue;
+        const int start = block.position() + int(w.start);
+        const int end = start + int(w.length);
+        QAction *first = menu->actions().value(0);
+        const QString word = text.mid(w.start, w.length);
+        const QStringList suggestions = m_speller.suggestions(word).mid(0, shownSuggestions);
+        for (const QString &suggestion : suggestions) {
+            auto *action = new QAction(suggestion, menu);
+            connect(action, &QAction::triggered, this, [this, start, end, word, suggestion] {
+                QTextCursor cursor(document());
+                cursor.setPosition(start);
+                cursor.setPosition(end, QTextCursor::KeepAnchor);
+                // A new draft may have replaced the text while the menu was open.
+                if (cursor.selectedText() != word)
+                    return;
+                cursor.insertText(suggestion);
+                setTextCursor(cursor);
+            });
+            menu->insertAction(first, action);
+        }
+        if (suggestions.isEmpty()) {
+            auto *none = new QAction(L10n::tr(u"Aucune suggestion"_s), menu);
+            none->setEnabled(false);
+            menu->insertAction(first, none);
+        }
+        menu->insertSeparator(first);
+        break;
+    }
+    return menu;
+}
+
+void AssistantPromptEditor::updateSpellChecking()
+{
+    const bool on = document()->characterCount() - 1 <= spellCheckingLimit;
+    if (on == m_spellChecking)
+        return;
+    m_spellChecking = on;
+    m_highlighter->setEnabled(on);
 }
 
 void AssistantPromptEditor::loadDraft()

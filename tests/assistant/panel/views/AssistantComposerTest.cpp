@@ -3,13 +3,17 @@
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/AssistantPromptEditor.h"
 #include "assistant/panel/views/CircleButton.h"
+#include "model/L10n.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,19 @@ AssistantDocument document(const QString &name, bool truncated = false)
     d.text = u"texte"_s;
     d.truncated = truncated;
     return d;
+}
+
+// Whether the character at position carries the spelling underline.
+bool underlined(const AssistantPromptEditor &editor, int position)
+{
+    const QTextBlock block = editor.document()->findBlock(position);
+    const int at = position - block.position();
+    for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
+        if (at >= r.start && at < r.start + r.length &&
+            r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -132,6 +149,104 @@ TEST(AssistantPromptEditor, FollowsTheDraftAndPastesPlainText)
     editor.paste();
     EXPECT_EQ(editor.toPlainText(), u"gras"_s);
     EXPECT_FALSE(editor.document()->toHtml().contains(u"font-weight:700"_s));
+}
+
+TEST(AssistantPromptEditor, UnderlinesMisspellingsUpTo4000Units)
+{
+    L10n::Scope french(u"fr"_s);
+    AssistantDraft draft;
+    AssistantPromptEditor editor(draft);
+    editor.resize(300, 26);
+    editor.show();
+    const QString sentence = u"Les élvès d’aujourd’hui lisent "_s;
+    const int wrong = int(sentence.indexOf(u"élvès"_s));
+    draft.replace(sentence, false);
+    EXPECT_TRUE(editor.spellChecking());
+    EXPECT_TRUE(underlined(editor, wrong));
+    EXPECT_TRUE(underlined(editor, wrong + 4));
+    EXPECT_FALSE(underlined(editor, 0));
+    EXPECT_FALSE(underlined(editor, int(sentence.indexOf(u"aujourd"_s))));
+
+    // Loaded from the draft at the limit, then one more unit typed, then one erased.
+    const QString atLimit = sentence + QString(4000 - sentence.size(), u'x');
+    draft.replace(atLimit, false);
+    EXPECT_TRUE(editor.spellChecking());
+    EXPECT_TRUE(underlined(editor, wrong));
+    QTest::keyClick(&editor, Qt::Key_Y);
+    EXPECT_EQ(draft.text().size(), 4001);
+    EXPECT_FALSE(editor.spellChecking());
+    EXPECT_FALSE(underlined(editor, wrong));
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_TRUE(editor.spellChecking());
+    EXPECT_TRUE(underlined(editor, wrong));
+
+    draft.replace(atLimit + u"zz"_s, false);
+    EXPECT_FALSE(editor.spellChecking());
+    EXPECT_FALSE(underlined(editor, wrong));
+    draft.replace(sentence, false);
+    EXPECT_TRUE(editor.spellChecking());
+    EXPECT_TRUE(underlined(editor, wrong));
+}
+
+TEST(AssistantPromptEditor, SuggestionFromTheMenuReplacesTheWordAsOneUndoStep)
+{
+    L10n::Scope french(u"fr"_s);
+    AssistantDraft draft;
+    AssistantPromptEditor editor(draft);
+    editor.resize(400, 60);
+    editor.show();
+    editor.insertPlainText(u"Les élvès lisent"_s);
+    const auto pointAt = [&](int position) {
+        QTextCursor c(editor.document());
+        c.setPosition(position);
+        return editor.cursorRect(c).center() + QPoint(2, 0);
+    };
+
+    std::unique_ptr<QMenu> correct(editor.createContextMenu(pointAt(12)));
+    const QList<QAction *> standard = correct->actions();
+    ASSERT_FALSE(standard.isEmpty());
+
+    std::unique_ptr<QMenu> menu(editor.createContextMenu(pointAt(6)));
+    const QList<QAction *> actions = menu->actions();
+    const auto texts = [](const QList<QAction *> &list) {
+        QStringList out;
+        for (const QAction *a : list)
+            out << a->text();
+        return out;
+    };
+    // Suggestions, a separator, then the standard menu the correct word gets alone.
+    const qsizetype lead = actions.size() - standard.size();
+    ASSERT_GE(lead, 2);
+    EXPECT_TRUE(actions[lead - 1]->isSeparator());
+    EXPECT_EQ(texts(actions.mid(lead)), texts(standard));
+    QAction *suggestion = nullptr;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            break;
+        if (a->text() == u"élèves"_s)
+            suggestion = a;
+    }
+    ASSERT_NE(suggestion, nullptr);
+    suggestion->trigger();
+    EXPECT_EQ(editor.toPlainText(), u"Les élèves lisent"_s);
+    EXPECT_EQ(draft.text(), u"Les élèves lisent"_s);
+    EXPECT_FALSE(underlined(editor, 6));
+
+    editor.undo();
+    EXPECT_EQ(editor.toPlainText(), u"Les élvès lisent"_s);
+    EXPECT_EQ(draft.text(), u"Les élvès lisent"_s);
+    editor.redo();
+    EXPECT_EQ(editor.toPlainText(), u"Les élèves lisent"_s);
+
+    // A menu opened on a text the draft has since replaced leaves the new text alone.
+    editor.undo();
+    std::unique_ptr<QMenu> stale(editor.createContextMenu(pointAt(6)));
+    draft.replace(u"Plusieurs élvès écrivent"_s, false);
+    for (QAction *a : stale->actions()) {
+        if (a->text() == u"élèves"_s)
+            a->trigger();
+    }
+    EXPECT_EQ(editor.toPlainText(), u"Plusieurs élvès écrivent"_s);
 }
 
 TEST(AssistantComposer, SendButtonStatesAndPlaceholder)
