@@ -3,6 +3,7 @@
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/StudioSurfaces.h"
+#include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/AssistantPromptEditor.h"
 #include "assistant/panel/views/CircleButton.h"
@@ -23,13 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-namespace {
+using AssistantWidgets::withAlpha;
 
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
+namespace {
 
 // The capsule behind one pending document.
 class Chip : public QWidget

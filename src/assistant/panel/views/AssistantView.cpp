@@ -43,32 +43,11 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
+using AssistantWidgets::label;
+using AssistantWidgets::setForeground;
+using AssistantWidgets::withAlpha;
+
 namespace {
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
-}
-
-QLabel *label(const QString &text, TextStyle style = TextStyle::Body,
-              QFont::Weight weight = QFont::Normal)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(StudioStyle::font(style, weight));
-    return l;
-}
 
 // The panel's badge: the wand on an accent gradient.
 class Badge : public QWidget
@@ -194,11 +173,6 @@ QString effortName(AIEffort effort)
 
 } // namespace
 
-AssistantServices AssistantServices::shared()
-{
-    return {AISettingsStore::shared(), AIAccountConnections::shared()};
-}
-
 AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
                              AssistantServices services, Options options, QWidget *parent)
     : QWidget(parent)
@@ -299,23 +273,10 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
 
 AssistantView::~AssistantView() = default;
 
-AssistantAccountFacts AssistantView::facts() const
-{
-    AssistantAccountFacts f;
-    const ChatGPTAuth &chatgpt = m_services.accounts.chatgpt();
-    f.chatGPTSigningIn = chatgpt.signingIn();
-    if (chatgpt.activeAccount())
-        f.chatGPTCanUsePlan = chatgpt.activeAccount()->canUsePlan;
-    f.claudeEnabled = m_services.settings.claudeEnabled();
-    f.claudeAccountPresent = m_services.accounts.claudeAccount().has_value();
-    f.subscriptionServices = m_services.settings.subscriptionServices();
-    f.connectedSubscriptions = m_services.accounts.connectedSubscriptions();
-    return f;
-}
-
 bool AssistantView::ready() const
 {
-    return AssistantReadiness::ready(m_services.settings.configuration(), facts());
+    return AssistantReadiness::ready(m_services.settings.configuration(),
+                                     m_services.accountFacts());
 }
 
 QString AssistantView::modelName() const
@@ -799,24 +760,9 @@ void AssistantView::openSettings()
         m_settingsSheet->raise();
         return;
     }
-    auto *sheet = new QDialog(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(L10n::tr(u"Réglages de l’assistant"_s));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (m_options.settingsView) {
-        if (QWidget *view = m_options.settingsView(sheet))
-            column->addWidget(view, 1);
-    }
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(20, 0, 20, 20);
-    row->addStretch();
     m_settingsDone = new QPushButton;
-    studioButtons(m_settingsDone, false);
-    connect(m_settingsDone, &QPushButton::clicked, sheet, &QDialog::accept);
-    row->addWidget(m_settingsDone);
-    column->addLayout(row);
+    QDialog *sheet = AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages de l’assistant"_s),
+                                                     m_options.settingsView, m_settingsDone);
     connect(sheet, &QObject::destroyed, this, [this] { m_settingsDone = nullptr; });
     m_settingsSheet = sheet;
     refresh();

@@ -2,6 +2,7 @@
 
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
+#include "assistant/engine/views/AssistantWidgets.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
+
+using AssistantWidgets::withAlpha;
 
 namespace {
 
@@ -47,12 +50,6 @@ private:
     qreal m_radius = 0;
     bool m_capsule = false;
 };
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 } // namespace
 
