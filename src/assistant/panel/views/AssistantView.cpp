@@ -14,6 +14,7 @@
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/views/AssistantComposer.h"
+#include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/ProposalReview.h"
 #include "assistant/panel/views/Spinner.h"
@@ -134,23 +135,6 @@ private:
     bool m_tinted = true;
     FA *m_icon = nullptr;
     QLabel *m_label = nullptr;
-};
-
-// The green card of a pending proposal.
-class ProposalCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x34, 0xc7, 0x59, 26));
-        painter.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
 };
 
 QPushButton *plainButton(const QString &text)
@@ -501,7 +485,8 @@ QWidget *AssistantView::buildFooter()
     error->addWidget(errorSettings, 0, Qt::AlignLeft);
     column->addWidget(m_errorRow);
 
-    m_proposalCard = new ProposalCard;
+    // The green card of a pending proposal.
+    m_proposalCard = new Backing([] { return QColor(0x34, 0xc7, 0x59, 26); }, 14);
     auto *card = new QVBoxLayout(m_proposalCard);
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(10);
