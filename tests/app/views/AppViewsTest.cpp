@@ -20,6 +20,7 @@
 #include "model/views/ScenarioFolderChooser.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
+#include "support/EditorWindowFixture.h"
 #include "welcome/HelpCenter.h"
 
 #include <QAccessible>
@@ -71,33 +72,14 @@ BoardHeader *boardHeader(EditorWindow *window)
     return window->pane(StudioPane::Board)->widget()->findChild<BoardHeader *>();
 }
 
-class EditorWindowTest : public ::testing::Test
+class EditorWindowTest : public EditorWindowFixture
 {
 protected:
     EditorWindow *open(const Scenario &scenario, const QStringList &arguments = {u"lumetra"_s},
                        EditorWindow::Hooks hooks = {})
     {
-        OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
-        EditorContext context;
-        context.controller = &controller;
-        context.launch = LaunchOptions::parse(arguments);
-        context.merge = &ScenarioRules::undoMerge;
-        context.sameContent = &ScenarioRules::sameContent;
-        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
-        m_windows.append(window);
-        return window;
+        return openWindow(scenario, false, arguments, std::move(hooks));
     }
-    ~EditorWindowTest() override
-    {
-        for (const QPointer<EditorWindow> &window : m_windows) {
-            if (window)
-                window->closeForController();
-        }
-        QApplication::processEvents();
-    }
-
-    DocumentController controller;
-    QList<QPointer<EditorWindow>> m_windows;
 };
 
 TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)

@@ -8,6 +8,7 @@
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantView.h"
 #include "richtext/views/MarkdownEditorSheet.h"
+#include "support/EditorWindowFixture.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -32,33 +33,13 @@ Scenario titled(const QString &name)
     return scenario;
 }
 
-class EditorAssistantTest : public ::testing::Test
+class EditorAssistantTest : public EditorWindowFixture
 {
 protected:
     EditorWindow *open(const Scenario &scenario, bool startWithAI, EditorWindow::Hooks hooks)
     {
-        OpenDocument *document =
-            controller.openUntitled(ScenarioDocument(scenario, true, startWithAI));
-        EditorContext context;
-        context.controller = &controller;
-        context.launch = LaunchOptions::parse({u"lumetra"_s});
-        context.merge = &ScenarioRules::undoMerge;
-        context.sameContent = &ScenarioRules::sameContent;
-        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
-        m_windows.append(window);
-        return window;
+        return openWindow(scenario, startWithAI, {u"lumetra"_s}, std::move(hooks));
     }
-    ~EditorAssistantTest() override
-    {
-        for (const QPointer<EditorWindow> &window : m_windows) {
-            if (window)
-                window->closeForController();
-        }
-        QApplication::processEvents();
-    }
-
-    DocumentController controller;
-    QList<QPointer<EditorWindow>> m_windows;
 };
 
 } // namespace

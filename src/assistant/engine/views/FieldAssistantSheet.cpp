@@ -27,25 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
+using AssistantWidgets::label;
+using AssistantWidgets::setForeground;
+
 namespace {
-
-QLabel *label(const QString &text, TextStyle style = TextStyle::Body,
-              QFont::Weight weight = QFont::Normal)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(StudioStyle::font(style, weight));
-    return l;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    widget->setPalette(p);
-}
 
 QPushButton *borderless(const QString &text)
 {
@@ -66,11 +51,6 @@ QWidget *busyIndicator()
 }
 
 } // namespace
-
-FieldAssistantServices FieldAssistantServices::shared()
-{
-    return {AISettingsStore::shared(), AIAccountConnections::shared()};
-}
 
 QString FieldAssistantSheet::placeholder(const FieldAIPurpose &purpose)
 {
@@ -267,16 +247,8 @@ FieldAssistantSheet::~FieldAssistantSheet() { m_model.reset(); }
 
 bool FieldAssistantSheet::ready() const
 {
-    AssistantAccountFacts facts;
-    const ChatGPTAuth &chatgpt = m_services.accounts.chatgpt();
-    facts.chatGPTSigningIn = chatgpt.signingIn();
-    if (chatgpt.activeAccount())
-        facts.chatGPTCanUsePlan = chatgpt.activeAccount()->canUsePlan;
-    facts.claudeEnabled = m_services.settings.claudeEnabled();
-    facts.claudeAccountPresent = m_services.accounts.claudeAccount().has_value();
-    facts.subscriptionServices = m_services.settings.subscriptionServices();
-    facts.connectedSubscriptions = m_services.accounts.connectedSubscriptions();
-    return AssistantReadiness::ready(m_services.settings.configuration(), facts);
+    return AssistantReadiness::ready(m_services.settings.configuration(),
+                                     m_services.accountFacts());
 }
 
 bool FieldAssistantSheet::stale() const
@@ -358,24 +330,9 @@ void FieldAssistantSheet::apply()
 
 void FieldAssistantSheet::openSettings()
 {
-    auto *sheet = new QDialog(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(L10n::tr(u"Réglages"_s));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (m_options.settingsView) {
-        if (QWidget *view = m_options.settingsView(sheet))
-            column->addWidget(view, 1);
-    }
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(20, 0, 20, 20);
-    row->addStretch();
-    auto *done = new QPushButton(L10n::tr(u"Terminé"_s));
-    studioButtons(done, false);
-    connect(done, &QPushButton::clicked, sheet, &QDialog::accept);
-    row->addWidget(done);
-    column->addLayout(row);
+    QDialog *sheet =
+        AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages"_s), m_options.settingsView,
+                                        new QPushButton(L10n::tr(u"Terminé"_s)));
     sheet->open();
 }
 

@@ -6,6 +6,7 @@
 #include "assistant/engine/FieldAIContext.h"
 #include "assistant/engine/FieldAIPurpose.h"
 #include "assistant/engine/FieldAssistantModel.h"
+#include "assistant/engine/views/AssistantWidgets.h"
 
 #include <QDialog>
 
@@ -20,19 +21,9 @@ class QWidget;
 
 namespace lumetra {
 
-class AIAccountConnections;
-class AISettingsStore;
 class StudioField;
 
-// The stores the field assistant observes; the application's shared ones unless a test hands
-// its own.
-struct FieldAssistantServices
-{
-    AISettingsStore &settings;
-    AIAccountConnections &accounts;
-
-    static FieldAssistantServices shared();
-};
+using FieldAssistantServices = AssistantServices;
 
 // The field's text as the field assistant sees it: read it, or replace it with a proposal.
 struct FieldText

@@ -3,8 +3,10 @@
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
 #include "app/style/StudioSurfaces.h"
+#include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/AssistantPromptEditor.h"
+#include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/CircleButton.h"
 #include "model/L10n.h"
 
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
-#include <QPainter>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -23,34 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-namespace {
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-// The capsule behind one pending document.
-class Chip : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(
-            withAlpha(StudioStyle::primary(StudioStyle::appearanceOf(palette())), 0.07f));
-        const QRectF r(rect());
-        painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
-};
-
-} // namespace
+using AssistantWidgets::withAlpha;
 
 AssistantComposer::AssistantComposer(AssistantDraft &draft, QWidget *parent)
     : QWidget(parent)
@@ -201,7 +175,12 @@ void AssistantComposer::changeEvent(QEvent *event)
 
 QWidget *AssistantComposer::chip(const AssistantDocument &document)
 {
-    auto *chip = new Chip;
+    // The capsule behind one pending document.
+    auto *chip = new Backing(
+        [this] {
+            return withAlpha(StudioStyle::primary(StudioStyle::appearanceOf(palette())), 0.07f);
+        },
+        0, true);
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(9, 5, 6, 5);
     row->setSpacing(6);

@@ -14,6 +14,7 @@
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/views/AssistantComposer.h"
+#include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/ProposalReview.h"
 #include "assistant/panel/views/Spinner.h"
@@ -43,32 +44,11 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
+using AssistantWidgets::label;
+using AssistantWidgets::setForeground;
+using AssistantWidgets::withAlpha;
+
 namespace {
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::ButtonText, color);
-    p.setColor(QPalette::Text, color);
-    widget->setPalette(p);
-}
-
-QLabel *label(const QString &text, TextStyle style = TextStyle::Body,
-              QFont::Weight weight = QFont::Normal)
-{
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(StudioStyle::font(style, weight));
-    return l;
-}
 
 // The panel's badge: the wand on an accent gradient.
 class Badge : public QWidget
@@ -157,23 +137,6 @@ private:
     QLabel *m_label = nullptr;
 };
 
-// The green card of a pending proposal.
-class ProposalCard : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x34, 0xc7, 0x59, 26));
-        painter.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
-};
-
 QPushButton *plainButton(const QString &text)
 {
     auto *button = new QPushButton(text);
@@ -193,11 +156,6 @@ QString effortName(AIEffort effort)
 }
 
 } // namespace
-
-AssistantServices AssistantServices::shared()
-{
-    return {AISettingsStore::shared(), AIAccountConnections::shared()};
-}
 
 AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
                              AssistantServices services, Options options, QWidget *parent)
@@ -299,23 +257,10 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
 
 AssistantView::~AssistantView() = default;
 
-AssistantAccountFacts AssistantView::facts() const
-{
-    AssistantAccountFacts f;
-    const ChatGPTAuth &chatgpt = m_services.accounts.chatgpt();
-    f.chatGPTSigningIn = chatgpt.signingIn();
-    if (chatgpt.activeAccount())
-        f.chatGPTCanUsePlan = chatgpt.activeAccount()->canUsePlan;
-    f.claudeEnabled = m_services.settings.claudeEnabled();
-    f.claudeAccountPresent = m_services.accounts.claudeAccount().has_value();
-    f.subscriptionServices = m_services.settings.subscriptionServices();
-    f.connectedSubscriptions = m_services.accounts.connectedSubscriptions();
-    return f;
-}
-
 bool AssistantView::ready() const
 {
-    return AssistantReadiness::ready(m_services.settings.configuration(), facts());
+    return AssistantReadiness::ready(m_services.settings.configuration(),
+                                     m_services.accountFacts());
 }
 
 QString AssistantView::modelName() const
@@ -540,7 +485,8 @@ QWidget *AssistantView::buildFooter()
     error->addWidget(errorSettings, 0, Qt::AlignLeft);
     column->addWidget(m_errorRow);
 
-    m_proposalCard = new ProposalCard;
+    // The green card of a pending proposal.
+    m_proposalCard = new Backing([] { return QColor(0x34, 0xc7, 0x59, 26); }, 14);
     auto *card = new QVBoxLayout(m_proposalCard);
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(10);
@@ -799,24 +745,9 @@ void AssistantView::openSettings()
         m_settingsSheet->raise();
         return;
     }
-    auto *sheet = new QDialog(this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowTitle(L10n::tr(u"Réglages de l’assistant"_s));
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    if (m_options.settingsView) {
-        if (QWidget *view = m_options.settingsView(sheet))
-            column->addWidget(view, 1);
-    }
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(20, 0, 20, 20);
-    row->addStretch();
     m_settingsDone = new QPushButton;
-    studioButtons(m_settingsDone, false);
-    connect(m_settingsDone, &QPushButton::clicked, sheet, &QDialog::accept);
-    row->addWidget(m_settingsDone);
-    column->addLayout(row);
+    QDialog *sheet = AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages de l’assistant"_s),
+                                                     m_options.settingsView, m_settingsDone);
     connect(sheet, &QObject::destroyed, this, [this] { m_settingsDone = nullptr; });
     m_settingsSheet = sheet;
     refresh();

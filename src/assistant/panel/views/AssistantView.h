@@ -4,6 +4,7 @@
 #include "ai/accounts/ChatGPTVault.h"
 #include "ai/clients/AIConfiguration.h"
 #include "assistant/engine/AssistantReadiness.h"
+#include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/ProposalReview.h"
 
@@ -27,21 +28,11 @@ class QVariantAnimation;
 
 namespace lumetra {
 
-class AIAccountConnections;
 class AssistantComposer;
 class AssistantModel;
 class ChatBubble;
 class IconButton;
 class ScenarioBinding;
-
-// The stores the panel observes; the application's shared ones unless a test hands its own.
-struct AssistantServices
-{
-    AISettingsStore &settings;
-    AIAccountConnections &accounts;
-
-    static AssistantServices shared();
-};
 
 // The assistant panel of an editor window: header with the service and model menu, the
 // conversation, and the footer with the pending proposal, the composer and the privacy line.
@@ -120,7 +111,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    AssistantAccountFacts facts() const;
     QWidget *buildHeader();
     QWidget *buildFooter();
     QWidget *buildEmptyState();

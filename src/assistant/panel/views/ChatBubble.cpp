@@ -2,12 +2,13 @@
 
 #include "app/style/FA.h"
 #include "app/style/StudioStyle.h"
+#include "assistant/engine/views/AssistantWidgets.h"
+#include "assistant/panel/views/Backing.h"
 #include "model/L10n.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBoundaryFinder>
@@ -17,44 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-namespace {
-
-// A rounded backing behind whatever it holds.
-class Backing : public QWidget
-{
-public:
-    Backing(std::function<QColor()> fill, qreal radius, bool capsule = false)
-        : m_fill(std::move(fill))
-        , m_radius(radius)
-        , m_capsule(capsule)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill());
-        const QRectF r(rect());
-        const qreal radius = m_capsule ? r.height() / 2 : m_radius;
-        painter.drawRoundedRect(r, radius, radius);
-    }
-
-private:
-    std::function<QColor()> m_fill;
-    qreal m_radius = 0;
-    bool m_capsule = false;
-};
-
-QColor withAlpha(QColor color, float alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
-} // namespace
+using AssistantWidgets::withAlpha;
 
 qsizetype ChatBubble::characterCount(const QString &text)
 {

@@ -9,6 +9,7 @@
 #include "app/style/StudioStyle.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "model/UserError.h"
+#include "support/AssistantTestStores.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -64,34 +65,21 @@ struct ScriptedGenerate
     }
 };
 
-struct Sheet
+struct Sheet : test::AssistantTestStores
 {
     explicit Sheet(const QString &initial = {})
-        : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
-        , store(&settings)
-        , chatgpt(&settings, ChatGPTOAuthClient(AISessionConfiguration{}),
-                  [](const QString &) { return QString(); })
-        , accounts(chatgpt, AIAccountServices{})
-        , field(initial)
+        : field(initial)
     {
-        store.selectProvider(AIProvider::ollama);
-        store.selectModel(u"llama3"_s);
         FieldAssistantSheet::Options options;
         options.generate = script.generate();
         options.credential = [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; };
         sheet = std::make_unique<FieldAssistantSheet>(
             u"Consignes pour les élèves"_s,
             FieldText{[this] { return field; }, [this](const QString &text) { field = text; }},
-            FieldAIPurpose::instructions, FieldAIContext{}, FieldAssistantServices{store, accounts},
-            options);
+            FieldAIPurpose::instructions, FieldAIContext{}, services(), options);
         sheet->show();
     }
 
-    QTemporaryDir dir;
-    QSettings settings;
-    AISettingsStore store;
-    ChatGPTAuth chatgpt;
-    AIAccountConnections accounts;
     ScriptedGenerate script;
     QString field;
     std::unique_ptr<FieldAssistantSheet> sheet;

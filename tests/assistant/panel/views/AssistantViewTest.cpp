@@ -17,6 +17,7 @@
 #include "assistant/panel/views/ProposalReview.h"
 #include "model/ScenarioDocument.h"
 #include "model/UserError.h"
+#include "support/AssistantTestStores.h"
 #include "support/ChatGPTTestAccount.h"
 
 #include <QApplication>
@@ -61,19 +62,13 @@ Scenario withMomentTitle(const Scenario &s, qsizetype index, const QString &titl
     return copy;
 }
 
-struct Panel
+struct Panel : test::AssistantTestStores
 {
     explicit Panel(bool creationMode = false, const QString &modelName = u"llama3"_s)
-        : settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
-        , store(&settings)
-        , chatgpt(&settings, ChatGPTOAuthClient(AISessionConfiguration{}),
-                  [](const QString &) { return QString(); })
-        , accounts(chatgpt, AIAccountServices{})
+        : AssistantTestStores(modelName)
         , model(script.respond(), [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; })
         , document(ScenarioDocument(scenario(u"Photosynthèse"_s), true, false), QString())
     {
-        store.selectProvider(AIProvider::ollama);
-        store.selectModel(modelName);
         AssistantView::Options options;
         options.settingsView = [](QWidget *parent) { return new QWidget(parent); };
         options.readKey = [](const QString &) { return QString(); };
@@ -87,8 +82,7 @@ struct Panel
                 return std::nullopt;
             return chosen;
         };
-        view = std::make_unique<AssistantView>(model, binding, AssistantServices{store, accounts},
-                                               options);
+        view = std::make_unique<AssistantView>(model, binding, services(), options);
         view->resize(420, 800);
         view->show();
     }
@@ -108,11 +102,6 @@ struct Panel
     }
     void settle() { QTest::qWait(1); }
 
-    QTemporaryDir dir;
-    QSettings settings;
-    AISettingsStore store;
-    ChatGPTAuth chatgpt;
-    AIAccountConnections accounts;
     test::ScriptedRespond script;
     AssistantModel model;
     OpenDocument document;
