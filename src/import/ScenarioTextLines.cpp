@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <initializer_list>
-
 using namespace Qt::StringLiterals;
 
 namespace lumetra::ScenarioTextLines {
@@ -16,21 +14,13 @@ namespace {
 constexpr auto patternOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-struct Patterns
+bool isLabel(const QString &label)
 {
-    QRegularExpression boldField{
-        u"^\\*\\*(Consignes pour les [eé]l[eè]ves|Instructions for students|Instructions for learners|Student instructions|Notes)\\*\\*\\s*$"_s,
-        patternOptions};
-    QRegularExpression dayLine{u"^-\\s*(?:1 jour|1 day)\\s*=\\s*(.+)$"_s, patternOptions};
-    QRegularExpression listItem{u"^-\\s*([^:]+):\\s*(.*)$"_s, patternOptions};
-    QRegularExpression momentNumber{u"^\\d+\\.\\s*"_s, patternOptions};
-};
-
-const Patterns &patterns()
-{
-    thread_local const Patterns p;
-    return p;
+    return scenarioHeading(label) || isOutcomesHeading(label) || isActivityLabel(label) ||
+           isMetaLabel(label);
 }
+
+} // namespace
 
 bool oneOf(const QString &name, std::initializer_list<const char16_t *> names)
 {
@@ -41,13 +31,24 @@ bool oneOf(const QString &name, std::initializer_list<const char16_t *> names)
     return false;
 }
 
-bool isLabel(const QString &label)
+const LinePatterns &linePatterns()
 {
-    return scenarioHeading(label) || isOutcomesHeading(label) || isActivityLabel(label) ||
-           isMetaLabel(label);
+    thread_local const LinePatterns p{
+        QRegularExpression(
+            u"^\\*\\*(Consignes pour les [eé]l[eè]ves|Instructions for students|Instructions for learners|Student instructions|Notes)\\*\\*\\s*$"_s,
+            patternOptions),
+        QRegularExpression(u"^-\\s*(?:1 jour|1 day)\\s*=\\s*(.+)$"_s, patternOptions),
+        QRegularExpression(u"^-\\s*([^:]+):\\s*(.*)$"_s, patternOptions),
+        QRegularExpression(u"^\\d+\\.\\s*"_s, patternOptions)};
+    return p;
 }
 
-} // namespace
+bool isDurationLine(QStringView line)
+{
+    const QString folded = ImportValues::token(line);
+    return folded.startsWith(u"duree :") || folded.startsWith(u"duration:") ||
+           folded.startsWith(u"duration :");
+}
 
 bool isSectionHeading(const QString &name)
 {
@@ -152,7 +153,7 @@ bool steers(QStringView line)
         return true;
     if (fenceMarker(line))
         return true;
-    const Patterns &p = patterns();
+    const LinePatterns &p = linePatterns();
     const QString text = line.toString();
     if (first == u'*' && p.boldField.match(text).hasMatch())
         return true;
@@ -166,9 +167,7 @@ bool steers(QStringView line)
     // The activity's pedagogy line and the moment's duration line.
     if (line.count(u" \u00B7 ") >= 4)
         return true;
-    const QString folded = ImportValues::token(line);
-    return folded.startsWith(u"duree :") || folded.startsWith(u"duration:") ||
-           folded.startsWith(u"duration :");
+    return isDurationLine(line);
 }
 
 QString escaped(const QString &text)
@@ -209,7 +208,7 @@ bool isPlainMomentTitle(const QString &title)
     if (name.isEmpty() || isSectionHeading(name) || scenarioHeading(name) ||
         isOutcomesHeading(name))
         return false;
-    return !patterns().momentNumber.match(title.trimmed()).hasMatch();
+    return !linePatterns().momentNumber.match(title.trimmed()).hasMatch();
 }
 
 } // namespace lumetra::ScenarioTextLines

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
 #include <optional>
 
 namespace lumetra {
@@ -10,6 +12,21 @@ namespace lumetra {
 // The lines that steer the Markdown reader, shared with the Markdown writer so that a field text
 // holding such a line comes back as text instead of changing the document's structure.
 namespace ScenarioTextLines {
+
+// Whether the folded name is one of the names.
+bool oneOf(const QString &name, std::initializer_list<const char16_t *> names);
+
+// The line patterns the reader matches and steers() looks for.
+struct LinePatterns
+{
+    QRegularExpression boldField;
+    QRegularExpression dayLine;
+    QRegularExpression listItem;
+    QRegularExpression momentNumber;
+};
+const LinePatterns &linePatterns();
+// A moment's duration line ("Durée : 30 min").
+bool isDurationLine(QStringView line);
 
 // Folded level-two heading names that the reader takes as sections or scenario fields.
 bool isSectionHeading(const QString &name);

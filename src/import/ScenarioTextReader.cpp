@@ -23,7 +23,6 @@ struct Patterns
 {
     QRegularExpression level2{u"^##\\s+(.+)$"_s, patternOptions};
     QRegularExpression level3{u"^###\\s+(.+)$"_s, patternOptions};
-    QRegularExpression momentNumber{u"^\\d+\\.\\s*"_s, patternOptions};
     QRegularExpression step{u"^\\d+\\.\\d+\\s+(.+)$"_s, patternOptions};
     QRegularExpression activity{
         u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*[\u2014\u2013-]\\s*(.+))?$"_s,
@@ -35,11 +34,6 @@ struct Patterns
         u"^>\\s*(Objectifs|Objectives|Choix p[eé]dagogiques|Pedagogical choices|Pedagogical intentions|Notes)\\s*:\\s*(.*)$"_s,
         patternOptions};
     QRegularExpression quotePrefix{u"^> ?"_s, patternOptions};
-    QRegularExpression boldField{
-        u"^\\*\\*(Consignes pour les [eé]l[eè]ves|Instructions for students|Instructions for learners|Student instructions|Notes)\\*\\*\\s*$"_s,
-        patternOptions};
-    QRegularExpression dayLine{u"^-\\s*(?:1 jour|1 day)\\s*=\\s*(.+)$"_s, patternOptions};
-    QRegularExpression listItem{u"^-\\s*([^:]+):\\s*(.*)$"_s, patternOptions};
     QRegularExpression firstNumber{u"([0-9]+(?:[.,][0-9]+)?)"_s, patternOptions};
 };
 
@@ -49,17 +43,9 @@ const Patterns &patterns()
     return p;
 }
 
-bool oneOf(const QString &name, std::initializer_list<const char16_t *> names)
-{
-    for (const char16_t *n : names) {
-        if (name == QStringView(n))
-            return true;
-    }
-    return false;
-}
-
 using ScenarioTextLines::isOutcomesHeading;
 using ScenarioTextLines::isSectionHeading;
+using ScenarioTextLines::oneOf;
 using ScenarioTextLines::scenarioHeading;
 
 // Minutes of an activity heading such as "30 min" or "2 h". Hours are converted rather than
@@ -214,7 +200,8 @@ private:
         flush();
         closeBoth();
         QString title = group;
-        if (const auto m = patterns().momentNumber.match(title); m.hasMatch())
+        if (const auto m = ScenarioTextLines::linePatterns().momentNumber.match(title);
+            m.hasMatch())
             title.remove(0, m.capturedLength());
         m_moment = Moment::blank(ImportValues::cleaned(title));
         m_structure = true;
@@ -295,6 +282,7 @@ private:
     bool labelled(const QString &line)
     {
         const Patterns &p = patterns();
+        const ScenarioTextLines::LinePatterns &shared = ScenarioTextLines::linePatterns();
         if (m_moment) {
             if (const auto m = p.quotedField.match(line); m.hasMatch()) {
                 flush();
@@ -315,7 +303,7 @@ private:
             return true;
         }
         if (m_activity) {
-            if (const auto m = p.boldField.match(line); m.hasMatch()) {
+            if (const auto m = shared.boldField.match(line); m.hasMatch()) {
                 flush();
                 target(Kind::ActivityField, ImportValues::token(m.captured(1)) == u"notes"
                                                 ? u"notes"_s
@@ -324,13 +312,13 @@ private:
             }
         }
         if (!m_activity && !m_moment) {
-            if (const auto m = p.dayLine.match(line); m.hasMatch()) {
+            if (const auto m = shared.dayLine.match(line); m.hasMatch()) {
                 flush();
                 metaField(u"1 jour"_s, m.captured(1));
                 return true;
             }
         }
-        const auto item = p.listItem.match(line);
+        const auto item = shared.listItem.match(line);
         if (!item.hasMatch())
             return false;
         const QString label = ImportValues::token(item.captured(1));
@@ -469,12 +457,8 @@ private:
                 return;
             }
         }
-        if (m_moment && !m_activity) {
-            const QString folded = ImportValues::token(line);
-            if (folded.startsWith(u"duree :") || folded.startsWith(u"duration:") ||
-                folded.startsWith(u"duration :"))
-                return;
-        }
+        if (m_moment && !m_activity && ScenarioTextLines::isDurationLine(line))
+            return;
         m_buffer << line;
     }
 
