@@ -4,6 +4,8 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra::ScenarioOfficeReader {
@@ -39,6 +41,14 @@ QString textRuns(const XMLNode &node)
     for (const XMLNode &t : descendants(node.children(), u"t"))
         out += t.stringValue();
     return out;
+}
+
+bool isActivityHeading(const QString &text)
+{
+    thread_local const QRegularExpression pattern(
+        u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
 }
 
 XMLTree part(QByteArrayView bytes)

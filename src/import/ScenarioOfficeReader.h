@@ -24,6 +24,9 @@ QString attribute(const XMLNode &node, QStringView localName);
 // The texts of the "t" elements below the node (not the node itself), joined with nothing.
 QString textRuns(const XMLNode &node);
 
+// Whether a heading opens an activity: "1.2 …" or "Activité 3 …".
+bool isActivityHeading(const QString &text);
+
 // An Office part: decoded as UTF-8 or UTF-16 and checked for declarations as text, then parsed
 // from its stored bytes. Throws ScenarioError.
 XMLTree part(QByteArrayView bytes);

@@ -1,5 +1,6 @@
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
+#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -12,32 +13,11 @@ namespace lumetra::ScenarioOfficeReader {
 
 namespace {
 
-constexpr auto patternOptions =
-    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
-
-const QSet<QString> &sectionHeadings()
+// The headings the Markdown reader takes as sections or scenario fields rather than moments.
+bool isStructureHeading(const QString &name)
 {
-    static const QSet<QString> headings = {
-        u"parametres"_s,
-        u"settings"_s,
-        u"seances"_s,
-        u"sessions"_s,
-        u"consignes pour les eleves"_s,
-        u"instructions for students"_s,
-        u"instructions for learners"_s,
-        u"student instructions"_s,
-        u"description"_s,
-        u"commande institutionnelle"_s,
-        u"institutional brief"_s,
-        u"institutional mandate"_s,
-        u"materiel enseignant"_s,
-        u"teacher materials"_s,
-        u"objectifs"_s,
-        u"objectives"_s,
-        u"acquis d'apprentissage"_s,
-        u"learning outcomes"_s,
-    };
-    return headings;
+    return ScenarioTextLines::isSectionHeading(name) || ScenarioTextLines::scenarioHeading(name) ||
+           ScenarioTextLines::isOutcomesHeading(name);
 }
 
 const QSet<QString> &momentTextLabels()
@@ -57,13 +37,6 @@ const QSet<QString> &activityTextLabels()
         u"consignes pour les eleves"_s, u"instructions for students"_s,
         u"instructions for learners"_s, u"student instructions"_s, u"notes"_s};
     return labels;
-}
-
-bool isActivityHeading(const QString &text)
-{
-    thread_local const QRegularExpression pattern(
-        u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s, patternOptions);
-    return pattern.match(text).hasMatch();
 }
 
 // The HTML5 declaration and the public HTML 4 and XHTML 1 ones without an internal subset carry
@@ -166,7 +139,7 @@ public:
         } else if (name == u"h2") {
             const QString heading = text(node);
             lines << u"## "_s + heading << QString();
-            m_inMoment = !sectionHeadings().contains(ImportValues::token(heading));
+            m_inMoment = !isStructureHeading(ImportValues::token(heading));
             m_inActivity = false;
         } else if (name == u"h3" || name == u"h4") {
             const QString heading = text(node);

@@ -1,6 +1,7 @@
 #include "import/ImportValues.h"
 #include "import/ImportZip.h"
 #include "import/ScenarioOfficeReader.h"
+#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -38,29 +39,9 @@ const QSet<QString> &fieldLabels()
     return labels;
 }
 
-const QSet<QString> &sectionHeadings()
-{
-    static const QSet<QString> headings = {u"parametres"_s,
-                                           u"settings"_s,
-                                           u"seances"_s,
-                                           u"sessions"_s,
-                                           u"consignes pour les eleves"_s,
-                                           u"instructions for students"_s,
-                                           u"instructions for learners"_s,
-                                           u"student instructions"_s};
-    return headings;
-}
-
 bool isNumberedHeading(const QString &text)
 {
     thread_local const QRegularExpression pattern(u"^\\d+\\.\\s"_s, patternOptions);
-    return pattern.match(text).hasMatch();
-}
-
-bool isActivityHeading(const QString &text)
-{
-    thread_local const QRegularExpression pattern(
-        u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s, patternOptions);
     return pattern.match(text).hasMatch();
 }
 
@@ -131,7 +112,7 @@ private:
         if (style == u"Title") {
             level = 1;
         } else if (style == u"Heading1" || style == u"Heading2" || style == u"Heading3") {
-            if (sectionHeadings().contains(ImportValues::token(text))) {
+            if (ScenarioTextLines::isSectionHeading(ImportValues::token(text))) {
                 level = 2;
             } else if (isNumberedHeading(text)) {
                 level = 2;
