@@ -1,7 +1,6 @@
 #include "export/ExportHTML.h"
 
-#include "ExportSamples.h"
-#include "GoldenFile.h"
+#include "ExportTestHelpers.h"
 #include "export/ExportContent.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
@@ -22,26 +21,9 @@ const QDateTime kDate(QDate(2025, 3, 5), QTime(13, 7, 9));
 
 Scenario withActivities(const QString &name, const QList<QList<JSONObject>> &moments)
 {
-    Scenario s = Scenario::blank();
-    JSONObject meta = s.meta();
-    meta.insert(u"name"_s, name);
-    s.fields.insert(u"meta"_s, meta);
-    QList<Moment> list;
-    int number = 0;
-    for (const QList<JSONObject> &activities : moments) {
-        Moment moment = Moment::blank(u"Séance "_s + QString::number(++number));
-        QList<Activity> items;
-        for (const JSONObject &fields : activities) {
-            Activity a = Activity::blank();
-            for (const auto &[key, value] : fields)
-                a.fields.insert(key, value);
-            items.append(a);
-        }
-        moment.setActivities(items);
-        list.append(moment);
-    }
-    s.setMoments(list);
-    return s;
+    return test::withActivities(name, moments, [](int number) -> QString {
+        return u"Séance "_s + QString::number(number);
+    });
 }
 
 QString between(const QString &text, const QString &from, const QString &to)
@@ -61,24 +43,9 @@ protected:
 
 TEST_F(ExportHTMLTest, MatchesGoldenFiles)
 {
-    const Scenario sample = test::sampleScenario();
-    const QSet<QString> all = test::allMoments(sample);
-    const struct
-    {
-        const char *file;
-        bool students;
-        const char *language;
-    } cases[] = {{"teacher.fr.html", false, "fr"},
-                 {"students.fr.html", true, "fr"},
-                 {"teacher.en.html", false, "en"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        L10n::Scope language(QString::fromLatin1(c.language));
-        const Scenario s = ScenarioExporter::scoped(sample, c.students, all);
-        EXPECT_TRUE(
-            test::matchesGolden(QString::fromLatin1(c.file),
-                                ExportHTML::document(s, c.students, false, kDate).toUtf8()));
-    }
+    test::expectGoldenRenderings(u".html"_s, [](const Scenario &s, bool students) {
+        return ExportHTML::document(s, students, false, kDate).toUtf8();
+    });
 }
 
 TEST_F(ExportHTMLTest, PageFrameAndChecksum)

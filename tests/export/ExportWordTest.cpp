@@ -1,7 +1,6 @@
 #include "export/ExportWord.h"
 
-#include "ExportSamples.h"
-#include "GoldenFile.h"
+#include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
 #include "export/StoredZip.h"
 #include "import/ExportPayload.h"
@@ -21,25 +20,7 @@ const QDateTime kDate(QDate(2025, 3, 5), QTime(13, 7, 9), Qt::UTC);
 
 Scenario withActivities(const QList<QList<JSONObject>> &moments)
 {
-    Scenario s = Scenario::blank();
-    JSONObject meta = s.meta();
-    meta.insert(u"name"_s, u"T"_s);
-    s.fields.insert(u"meta"_s, meta);
-    QList<Moment> list;
-    for (const QList<JSONObject> &activities : moments) {
-        Moment moment = Moment::blank(u"M"_s);
-        QList<Activity> items;
-        for (const JSONObject &fields : activities) {
-            Activity a = Activity::blank();
-            for (const auto &[key, value] : fields)
-                a.fields.insert(key, value);
-            items.append(a);
-        }
-        moment.setActivities(items);
-        list.append(moment);
-    }
-    s.setMoments(list);
-    return s;
+    return test::withActivities(u"T"_s, moments, [](int) { return u"M"_s; });
 }
 
 QString part(const QList<std::pair<QString, QString>> &parts, const QString &name)
@@ -72,23 +53,8 @@ protected:
 
 TEST_F(ExportWordTest, MatchesGoldenFiles)
 {
-    const Scenario sample = test::sampleScenario();
-    const QSet<QString> all = test::allMoments(sample);
-    const struct
-    {
-        const char *file;
-        bool students;
-        const char *language;
-    } cases[] = {{"teacher.fr.document.xml", false, "fr"},
-                 {"students.fr.document.xml", true, "fr"},
-                 {"teacher.en.document.xml", false, "en"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        L10n::Scope language(QString::fromLatin1(c.language));
-        const Scenario s = ScenarioExporter::scoped(sample, c.students, all);
-        const auto parts = ExportWord::parts(s, c.students, kDate);
-        EXPECT_TRUE(test::matchesGolden(QString::fromLatin1(c.file),
-                                        part(parts, u"word/document.xml"_s).toUtf8()));
+    test::expectGoldenRenderings(u".document.xml"_s, [](const Scenario &s, bool students) {
+        const auto parts = ExportWord::parts(s, students, kDate);
         for (const auto &[name, text] : parts) {
             SCOPED_TRACE(name.toStdString());
             if (name.endsWith(u".json"_s))
@@ -96,7 +62,8 @@ TEST_F(ExportWordTest, MatchesGoldenFiles)
             else
                 EXPECT_TRUE(wellFormed(text));
         }
-    }
+        return part(parts, u"word/document.xml"_s).toUtf8();
+    });
 }
 
 TEST_F(ExportWordTest, PackageHoldsTheTenPartsAndThePayload)

@@ -1,5 +1,4 @@
-#include "ExportSamples.h"
-#include "GoldenFile.h"
+#include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 
@@ -24,13 +23,7 @@ Scenario oneMoment(const QString &name, const QString &title, const QList<Activi
     return scenario;
 }
 
-Activity activity(JSONObject fields)
-{
-    Activity a = Activity::blank();
-    for (const auto &[key, value] : fields)
-        a.fields.insert(key, value);
-    return a;
-}
+using test::activity;
 
 } // namespace
 
@@ -43,23 +36,9 @@ protected:
 
 TEST_F(MarkdownExport, MatchesGoldenFiles)
 {
-    const Scenario sample = test::sampleScenario();
-    const QSet<QString> all = test::allMoments(sample);
-    const struct
-    {
-        const char *file;
-        bool students;
-        const char *language;
-    } cases[] = {{"teacher.fr.md", false, "fr"},
-                 {"students.fr.md", true, "fr"},
-                 {"teacher.en.md", false, "en"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.file);
-        L10n::Scope language(QString::fromLatin1(c.language));
-        const Scenario s = ScenarioExporter::scoped(sample, c.students, all);
-        EXPECT_TRUE(test::matchesGolden(QString::fromLatin1(c.file),
-                                        ScenarioExporter::markdown(s, c.students).toUtf8()));
-    }
+    test::expectGoldenRenderings(u".md"_s, [](const Scenario &s, bool students) {
+        return ScenarioExporter::markdown(s, students).toUtf8();
+    });
 }
 
 TEST_F(MarkdownExport, StudentMomentWithoutActivities)
