@@ -30,19 +30,6 @@ QSet<QString> &withoutReasoning()
     return set;
 }
 
-double patience(AIEffort effort)
-{
-    switch (effort.value()) {
-    case AIEffort::low:
-        return 1.0;
-    case AIEffort::medium:
-        return 1.5;
-    case AIEffort::high:
-        return 2.0;
-    }
-    return 1.0;
-}
-
 QUrl apiURL(const QString &path) { return QUrl(ChatGPTProtocol::apiResource().toString() + path); }
 
 void checkCancel(const AISessionConfiguration &session)
@@ -302,7 +289,7 @@ void forgetRefusedReasoning()
 QCoro::Task<QString> response(QString model, AIEffort effort, QString system, QString prompt,
                               QString token, AISessionConfiguration session)
 {
-    const double factor = patience(effort);
+    const double factor = effort.patience();
     if (refusesReasoning(model))
         co_return co_await attempt(model, system, prompt, token, std::nullopt, factor, session);
     try {

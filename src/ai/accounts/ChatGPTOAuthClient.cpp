@@ -1,6 +1,7 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 
 #include "ai/accounts/ChatGPTProtocol.h"
+#include "ai/accounts/JSONFields.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "ai/clients/CancelToken.h"
 #include "model/JSONValue.h"
@@ -15,42 +16,25 @@ namespace lumetra {
 
 namespace {
 
-[[noreturn]] void malformed()
+ScenarioError malformed()
 {
-    throw ScenarioError::invalid(L10n::tr(u"Réponse ChatGPT invalide."_s));
+    return ScenarioError::invalid(L10n::tr(u"Réponse ChatGPT invalide."_s));
 }
 
 JSONObject objectOf(const QByteArray &json)
 {
     const JSONValue value = JSONValue::parse(json);
     if (!value.isObject())
-        malformed();
+        throw malformed();
     return *value.object();
-}
-
-QString requiredString(const JSONObject &object, const QString &key)
-{
-    const JSONValue *value = object.find(key);
-    if (!value || !value->string())
-        malformed();
-    return *value->string();
-}
-
-std::optional<QString> optionalString(const JSONObject &object, const QString &key)
-{
-    const JSONValue *value = object.find(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    if (!value->string())
-        malformed();
-    return *value->string();
 }
 
 QUrl requiredURL(const JSONObject &object, const QString &key)
 {
-    const QUrl url = QUrl::fromEncoded(requiredString(object, key).toUtf8(), QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(
+        JSONFields::requiredString(object, key, malformed()).toUtf8(), QUrl::StrictMode);
     if (!url.isValid())
-        malformed();
+        throw malformed();
     return url;
 }
 
@@ -92,9 +76,9 @@ ChatGPTDiscovery ChatGPTDiscovery::decode(const QByteArray &json)
 {
     const JSONObject object = objectOf(json);
     return ChatGPTDiscovery{
-        requiredString(object, u"issuer"_s), requiredURL(object, u"authorization_endpoint"_s),
-        requiredURL(object, u"token_endpoint"_s), requiredURL(object, u"jwks_uri"_s),
-        requiredURL(object, u"revocation_endpoint"_s)};
+        JSONFields::requiredString(object, u"issuer"_s, malformed()),
+        requiredURL(object, u"authorization_endpoint"_s), requiredURL(object, u"token_endpoint"_s),
+        requiredURL(object, u"jwks_uri"_s), requiredURL(object, u"revocation_endpoint"_s)};
 }
 
 void ChatGPTDiscovery::validate() const
@@ -119,15 +103,15 @@ ChatGPTTokens ChatGPTTokens::decode(const QByteArray &json)
 {
     const JSONObject object = objectOf(json);
     ChatGPTTokens tokens;
-    tokens.access_token = requiredString(object, u"access_token"_s);
-    tokens.refresh_token = optionalString(object, u"refresh_token"_s);
-    tokens.id_token = optionalString(object, u"id_token"_s);
-    tokens.token_type = requiredString(object, u"token_type"_s);
+    tokens.access_token = JSONFields::requiredString(object, u"access_token"_s, malformed());
+    tokens.refresh_token = JSONFields::optionalString(object, u"refresh_token"_s, malformed());
+    tokens.id_token = JSONFields::optionalString(object, u"id_token"_s, malformed());
+    tokens.token_type = JSONFields::requiredString(object, u"token_type"_s, malformed());
     const JSONValue *expires = object.find(u"expires_in"_s);
     if (!expires || !expires->number())
-        malformed();
+        throw malformed();
     tokens.expires_in = *expires->number();
-    tokens.scope = requiredString(object, u"scope"_s);
+    tokens.scope = JSONFields::requiredString(object, u"scope"_s, malformed());
     return tokens;
 }
 

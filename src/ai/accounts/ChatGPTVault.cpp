@@ -1,5 +1,6 @@
 #include "ai/accounts/ChatGPTVault.h"
 
+#include "ai/accounts/JSONFields.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
@@ -16,35 +17,17 @@ namespace {
 // Dates are stored as seconds since 2001-01-01 00:00 UTC.
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 
-[[noreturn]] void unreadable()
+ScenarioError unreadable()
 {
-    throw ScenarioError::invalid(
+    return ScenarioError::invalid(
         L10n::tr(u"Les connexions ChatGPT enregistrées sont illisibles."_s));
 }
 
 const JSONObject &requireObject(const JSONValue &value)
 {
     if (!value.object())
-        unreadable();
+        throw unreadable();
     return *value.object();
-}
-
-QString requiredString(const JSONObject &object, const QString &key)
-{
-    const JSONValue *value = object.find(key);
-    if (!value || !value->string())
-        unreadable();
-    return *value->string();
-}
-
-std::optional<QString> optionalString(const JSONObject &object, const QString &key)
-{
-    const JSONValue *value = object.find(key);
-    if (!value || value->isNull())
-        return std::nullopt;
-    if (!value->string())
-        unreadable();
-    return *value->string();
 }
 
 void insertOptional(JSONObject &object, const QString &key, const std::optional<QString> &value)
@@ -57,23 +40,23 @@ ChatGPTCredential decodeCredential(const JSONValue &value)
 {
     const JSONObject &object = requireObject(value);
     ChatGPTCredential credential;
-    credential.clientID = requiredString(object, u"clientID"_s);
-    credential.subject = requiredString(object, u"subject"_s);
-    credential.email = optionalString(object, u"email"_s);
-    credential.accessToken = optionalString(object, u"accessToken"_s);
-    credential.refreshToken = optionalString(object, u"refreshToken"_s);
-    credential.idToken = optionalString(object, u"idToken"_s);
+    credential.clientID = JSONFields::requiredString(object, u"clientID"_s, unreadable());
+    credential.subject = JSONFields::requiredString(object, u"subject"_s, unreadable());
+    credential.email = JSONFields::optionalString(object, u"email"_s, unreadable());
+    credential.accessToken = JSONFields::optionalString(object, u"accessToken"_s, unreadable());
+    credential.refreshToken = JSONFields::optionalString(object, u"refreshToken"_s, unreadable());
+    credential.idToken = JSONFields::optionalString(object, u"idToken"_s, unreadable());
     const JSONValue *scopes = object.find(u"scopes"_s);
     if (!scopes || !scopes->array())
-        unreadable();
+        throw unreadable();
     for (const JSONValue &scope : *scopes->array()) {
         if (!scope.string())
-            unreadable();
+            throw unreadable();
         credential.scopes.append(*scope.string());
     }
     const JSONValue *expires = object.find(u"expiresAt"_s);
     if (!expires || !expires->number() || !std::isfinite(*expires->number()))
-        unreadable();
+        throw unreadable();
     credential.expiresAt =
         referenceDate.addMSecs(qint64(std::llround(*expires->number() * 1000.0)));
     return credential;
@@ -161,11 +144,12 @@ ChatGPTVault ChatGPTVault::decode(const QByteArray &json)
     const JSONObject &object = requireObject(parsed);
     const JSONValue *list = object.find(u"registrations"_s);
     if (!list || !list->array())
-        unreadable();
+        throw unreadable();
     for (const JSONValue &entry : *list->array())
         vault.registrations.append(decodeCredential(entry));
-    vault.selectedClientID = optionalString(object, u"selectedClientID"_s);
-    vault.pendingClientID = optionalString(object, u"pendingClientID"_s);
+    vault.selectedClientID =
+        JSONFields::optionalString(object, u"selectedClientID"_s, unreadable());
+    vault.pendingClientID = JSONFields::optionalString(object, u"pendingClientID"_s, unreadable());
     return vault;
 }
 

@@ -129,4 +129,17 @@ QString AIEffort::rawValue() const
     return u"high"_s;
 }
 
+double AIEffort::patience() const
+{
+    switch (m_case) {
+    case low:
+        return 1.0;
+    case medium:
+        return 1.5;
+    case high:
+        return 2.0;
+    }
+    return 1.0;
+}
+
 } // namespace lumetra

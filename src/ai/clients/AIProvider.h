@@ -76,6 +76,8 @@ public:
     Case value() const { return m_case; }
     QString rawValue() const;
     QString id() const { return rawValue(); }
+    // How many times longer than a low-effort request this one may run.
+    double patience() const;
 
     friend bool operator==(AIEffort a, AIEffort b) { return a.m_case == b.m_case; }
 

@@ -18,18 +18,6 @@ namespace {
 std::optional<QStringList> g_systemDirectories;
 QHash<QString, bool> g_effortSupport;
 
-// Passed on from the application's environment; everything else (other providers' keys
-// among it) stays behind.
-const QStringList &allowedNames()
-{
-    static const QStringList names{
-        u"HOME"_s,        u"USER"_s,       u"LOGNAME"_s,  u"PATH"_s,          u"TMPDIR"_s,
-        u"LANG"_s,        u"LC_ALL"_s,     u"SHELL"_s,    u"SSL_CERT_FILE"_s, u"SSL_CERT_DIR"_s,
-        u"HTTPS_PROXY"_s, u"HTTP_PROXY"_s, u"NO_PROXY"_s,
-    };
-    return names;
-}
-
 // The prefix of `npm install -g` when the user moved it into their home (~/.npmrc).
 std::optional<QString> npmPrefix()
 {
@@ -142,16 +130,7 @@ QString executable()
 
 ProcessEnvironment environment(const ProcessEnvironment &base)
 {
-    ProcessEnvironment child;
-    for (const QString &name : allowedNames()) {
-        if (base.contains(name))
-            child.insert(name, base.value(name));
-    }
-    // An empty entry would mean the current folder.
-    QStringList path{u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s};
-    for (const QString &entry : base.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts))
-        path << entry;
-    child.insert(u"PATH"_s, path.join(u':'));
+    ProcessEnvironment child = NativeProcessRun::allowListedEnvironment(base);
     child.insert(u"CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"_s, u"1"_s);
     return child;
 }
@@ -248,18 +227,7 @@ QStringList generationArguments(const QString &model, const QString &systemFile,
     return arguments;
 }
 
-double generationTimeout(AIEffort effort)
-{
-    switch (effort.value()) {
-    case AIEffort::low:
-        return 180;
-    case AIEffort::medium:
-        return 270;
-    case AIEffort::high:
-        return 360;
-    }
-    return 180;
-}
+double generationTimeout(AIEffort effort) { return 180 * effort.patience(); }
 
 QCoro::Task<QString> generate(QString model, AIEffort effort, QString system, QString prompt,
                               QPointer<CancelToken> token)

@@ -102,6 +102,25 @@ ProcessEnvironment NativeProcessRun::systemEnvironment()
     return map;
 }
 
+ProcessEnvironment NativeProcessRun::allowListedEnvironment(const ProcessEnvironment &base)
+{
+    static const QStringList names{
+        u"HOME"_s,        u"USER"_s,       u"LOGNAME"_s,  u"PATH"_s,          u"TMPDIR"_s,
+        u"LANG"_s,        u"LC_ALL"_s,     u"SHELL"_s,    u"SSL_CERT_FILE"_s, u"SSL_CERT_DIR"_s,
+        u"HTTPS_PROXY"_s, u"HTTP_PROXY"_s, u"NO_PROXY"_s,
+    };
+    ProcessEnvironment child;
+    for (const QString &name : names) {
+        if (base.contains(name))
+            child.insert(name, base.value(name));
+    }
+    // An empty entry would mean the current folder.
+    QStringList path{u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s};
+    path << base.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
+    child.insert(u"PATH"_s, path.join(u':'));
+    return child;
+}
+
 void NativeProcessRun::setTimeScale(double scale) { g_timeScale = scale; }
 
 double NativeProcessRun::timeScale() { return g_timeScale; }

@@ -65,6 +65,9 @@ public:
 
     // The application's own environment as a map.
     static ProcessEnvironment systemEnvironment();
+    // Only the allow-listed variables of the given environment (other providers' keys among
+    // the rest stay behind), with the fixed system folders ahead of its PATH.
+    static ProcessEnvironment allowListedEnvironment(const ProcessEnvironment &base);
 
     // Tests shrink every time-out and grace period by this factor.
     static void setTimeScale(double scale);

@@ -19,16 +19,6 @@ namespace {
 
 std::optional<QStringList> g_systemDirectories;
 
-const QStringList &allowedNames()
-{
-    static const QStringList names{
-        u"HOME"_s,        u"USER"_s,       u"LOGNAME"_s,  u"PATH"_s,          u"TMPDIR"_s,
-        u"LANG"_s,        u"LC_ALL"_s,     u"SHELL"_s,    u"SSL_CERT_FILE"_s, u"SSL_CERT_DIR"_s,
-        u"HTTPS_PROXY"_s, u"HTTP_PROXY"_s, u"NO_PROXY"_s,
-    };
-    return names;
-}
-
 QString programName(AIProvider provider)
 {
     return provider == AIProvider::antigravity ? u"agy"_s : u"grok"_s;
@@ -204,15 +194,7 @@ QString executable(AIProvider provider)
 
 ProcessEnvironment environment(const ProcessEnvironment &base)
 {
-    ProcessEnvironment child;
-    for (const QString &name : allowedNames()) {
-        if (base.contains(name))
-            child.insert(name, base.value(name));
-    }
-    // An empty entry would mean the current folder.
-    QStringList path{u"/usr/local/bin"_s, u"/usr/bin"_s, u"/bin"_s};
-    path << base.value(u"PATH"_s).split(u':', Qt::SkipEmptyParts);
-    child.insert(u"PATH"_s, path.join(u':'));
+    ProcessEnvironment child = NativeProcessRun::allowListedEnvironment(base);
     child.insert(u"GROK_DISABLE_AUTOUPDATER"_s, u"1"_s);
     child.insert(u"AGY_CLI_DISABLE_AUTO_UPDATE"_s, u"true"_s);
     for (const QString &prefix : {u"CURSOR"_s, u"CLAUDE"_s}) {
@@ -232,18 +214,7 @@ void setSystemDirectoriesForTesting(std::optional<QStringList> directories)
     g_systemDirectories = std::move(directories);
 }
 
-double promptTimeout(AIEffort effort)
-{
-    switch (effort.value()) {
-    case AIEffort::low:
-        return 240;
-    case AIEffort::medium:
-        return 360;
-    case AIEffort::high:
-        return 480;
-    }
-    return 240;
-}
+double promptTimeout(AIEffort effort) { return 240 * effort.patience(); }
 
 std::optional<QString> reasoningConfig(const JSONArray &options, const QString &value)
 {

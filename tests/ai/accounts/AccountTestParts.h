@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/accounts/ChatGPTVault.h"
+#include "ai/accounts/OAuthServiceError.h"
 #include "ai/clients/AIModel.h"
 #include "ai/clients/CancelToken.h"
 #include "model/UserError.h"
@@ -12,6 +13,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
@@ -75,6 +77,24 @@ template <typename T> QString failureOf(QCoro::Task<T> task)
         return error.message();
     }
     return QStringLiteral("no error");
+}
+
+// Expects `call` to throw an OAuthServiceError of `status` and `code`, or, where `status` is 0, a
+// UserError with `message`.
+template <typename Call>
+void expectFailure(Call call, int status, const std::optional<QString> &code,
+                   const QString &message)
+{
+    try {
+        call();
+        ADD_FAILURE();
+    } catch (const OAuthServiceError &error) {
+        EXPECT_EQ(error.status(), status);
+        EXPECT_EQ(error.code(), code);
+    } catch (const UserError &error) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(error.message(), message);
+    }
 }
 
 // The stored vault text of these registrations, the first one selected.

@@ -1,5 +1,6 @@
 #include "ai/accounts/ChatGPTAPI.h"
 
+#include "AccountTestParts.h"
 #include "RedirectingAccess.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/JSONValue.h"
@@ -137,16 +138,7 @@ TEST(ChatGPTAPI, ErrorAnswers)
         Fixture f;
         for (const FakeHttpServer::Script &script : c.scripts)
             f.server.enqueue(script);
-        try {
-            f.ask();
-            ADD_FAILURE();
-        } catch (const OAuthServiceError &error) {
-            EXPECT_EQ(error.status(), c.status);
-            EXPECT_EQ(error.code(), c.code);
-        } catch (const UserError &error) {
-            EXPECT_EQ(c.status, 0);
-            EXPECT_EQ(error.message(), c.message);
-        }
+        test::expectFailure([&] { f.ask(); }, c.status, c.code, c.message);
     }
 }
 

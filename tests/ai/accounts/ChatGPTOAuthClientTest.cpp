@@ -1,5 +1,6 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 
+#include "AccountTestParts.h"
 #include "RedirectingAccess.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
@@ -221,16 +222,9 @@ TEST(ChatGPTOAuthClient, RefusedAnswers)
         SCOPED_TRACE(c.what);
         Fixture f;
         f.server.enqueue(c.script);
-        try {
-            test::runTask(f.client.tokens(onIssuer(u"/oauth/token"_s), {}));
-            ADD_FAILURE();
-        } catch (const OAuthServiceError &error) {
-            EXPECT_EQ(error.status(), c.status);
-            EXPECT_EQ(error.code(), c.code);
-        } catch (const UserError &error) {
-            EXPECT_EQ(c.status, 0);
-            EXPECT_EQ(error.message(), c.message);
-        }
+        test::expectFailure(
+            [&] { test::runTask(f.client.tokens(onIssuer(u"/oauth/token"_s), {})); }, c.status,
+            c.code, c.message);
     }
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "model/JSONValue.h"
+#include "model/ScenarioError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace lumetra::JSONFields {
+
+// Throws `failure` when the member is missing or not a string.
+QString requiredString(const JSONObject &object, const QString &key, const ScenarioError &failure);
+// Nothing when the member is missing or null; throws `failure` when it is not a string.
+std::optional<QString> optionalString(const JSONObject &object, const QString &key,
+                                      const ScenarioError &failure);
+
+} // namespace lumetra::JSONFields
