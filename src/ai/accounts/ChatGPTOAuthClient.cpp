@@ -31,8 +31,8 @@ JSONObject objectOf(const QByteArray &json)
 
 QUrl requiredURL(const JSONObject &object, const QString &key)
 {
-    const QUrl url = QUrl::fromEncoded(
-        JSONFields::requiredString(object, key, malformed()).toUtf8(), QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(JSONFields::requiredString(object, key, malformed).toUtf8(),
+                                       QUrl::StrictMode);
     if (!url.isValid())
         throw malformed();
     return url;
@@ -76,7 +76,7 @@ ChatGPTDiscovery ChatGPTDiscovery::decode(const QByteArray &json)
 {
     const JSONObject object = objectOf(json);
     return ChatGPTDiscovery{
-        JSONFields::requiredString(object, u"issuer"_s, malformed()),
+        JSONFields::requiredString(object, u"issuer"_s, malformed),
         requiredURL(object, u"authorization_endpoint"_s), requiredURL(object, u"token_endpoint"_s),
         requiredURL(object, u"jwks_uri"_s), requiredURL(object, u"revocation_endpoint"_s)};
 }
@@ -103,15 +103,15 @@ ChatGPTTokens ChatGPTTokens::decode(const QByteArray &json)
 {
     const JSONObject object = objectOf(json);
     ChatGPTTokens tokens;
-    tokens.access_token = JSONFields::requiredString(object, u"access_token"_s, malformed());
-    tokens.refresh_token = JSONFields::optionalString(object, u"refresh_token"_s, malformed());
-    tokens.id_token = JSONFields::optionalString(object, u"id_token"_s, malformed());
-    tokens.token_type = JSONFields::requiredString(object, u"token_type"_s, malformed());
+    tokens.access_token = JSONFields::requiredString(object, u"access_token"_s, malformed);
+    tokens.refresh_token = JSONFields::optionalString(object, u"refresh_token"_s, malformed);
+    tokens.id_token = JSONFields::optionalString(object, u"id_token"_s, malformed);
+    tokens.token_type = JSONFields::requiredString(object, u"token_type"_s, malformed);
     const JSONValue *expires = object.find(u"expires_in"_s);
     if (!expires || !expires->number())
         throw malformed();
     tokens.expires_in = *expires->number();
-    tokens.scope = JSONFields::requiredString(object, u"scope"_s, malformed());
+    tokens.scope = JSONFields::requiredString(object, u"scope"_s, malformed);
     return tokens;
 }
 

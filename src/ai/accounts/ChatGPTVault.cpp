@@ -40,12 +40,12 @@ ChatGPTCredential decodeCredential(const JSONValue &value)
 {
     const JSONObject &object = requireObject(value);
     ChatGPTCredential credential;
-    credential.clientID = JSONFields::requiredString(object, u"clientID"_s, unreadable());
-    credential.subject = JSONFields::requiredString(object, u"subject"_s, unreadable());
-    credential.email = JSONFields::optionalString(object, u"email"_s, unreadable());
-    credential.accessToken = JSONFields::optionalString(object, u"accessToken"_s, unreadable());
-    credential.refreshToken = JSONFields::optionalString(object, u"refreshToken"_s, unreadable());
-    credential.idToken = JSONFields::optionalString(object, u"idToken"_s, unreadable());
+    credential.clientID = JSONFields::requiredString(object, u"clientID"_s, unreadable);
+    credential.subject = JSONFields::requiredString(object, u"subject"_s, unreadable);
+    credential.email = JSONFields::optionalString(object, u"email"_s, unreadable);
+    credential.accessToken = JSONFields::optionalString(object, u"accessToken"_s, unreadable);
+    credential.refreshToken = JSONFields::optionalString(object, u"refreshToken"_s, unreadable);
+    credential.idToken = JSONFields::optionalString(object, u"idToken"_s, unreadable);
     const JSONValue *scopes = object.find(u"scopes"_s);
     if (!scopes || !scopes->array())
         throw unreadable();
@@ -147,9 +147,8 @@ ChatGPTVault ChatGPTVault::decode(const QByteArray &json)
         throw unreadable();
     for (const JSONValue &entry : *list->array())
         vault.registrations.append(decodeCredential(entry));
-    vault.selectedClientID =
-        JSONFields::optionalString(object, u"selectedClientID"_s, unreadable());
-    vault.pendingClientID = JSONFields::optionalString(object, u"pendingClientID"_s, unreadable());
+    vault.selectedClientID = JSONFields::optionalString(object, u"selectedClientID"_s, unreadable);
+    vault.pendingClientID = JSONFields::optionalString(object, u"pendingClientID"_s, unreadable);
     return vault;
 }
 

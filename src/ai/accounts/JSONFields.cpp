@@ -2,22 +2,22 @@
 
 namespace lumetra::JSONFields {
 
-QString requiredString(const JSONObject &object, const QString &key, const ScenarioError &failure)
+QString requiredString(const JSONObject &object, const QString &key, ScenarioError (*failure)())
 {
     const JSONValue *value = object.find(key);
     if (!value || !value->string())
-        throw failure;
+        throw failure();
     return *value->string();
 }
 
 std::optional<QString> optionalString(const JSONObject &object, const QString &key,
-                                      const ScenarioError &failure)
+                                      ScenarioError (*failure)())
 {
     const JSONValue *value = object.find(key);
     if (!value || value->isNull())
         return std::nullopt;
     if (!value->string())
-        throw failure;
+        throw failure();
     return *value->string();
 }
 

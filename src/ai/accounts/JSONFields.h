@@ -9,10 +9,10 @@
 
 namespace lumetra::JSONFields {
 
-// Throws `failure` when the member is missing or not a string.
-QString requiredString(const JSONObject &object, const QString &key, const ScenarioError &failure);
-// Nothing when the member is missing or null; throws `failure` when it is not a string.
+// Throws what `failure` makes when the member is missing or not a string.
+QString requiredString(const JSONObject &object, const QString &key, ScenarioError (*failure)());
+// Nothing when the member is missing or null; throws what `failure` makes when it is not a string.
 std::optional<QString> optionalString(const JSONObject &object, const QString &key,
-                                      const ScenarioError &failure);
+                                      ScenarioError (*failure)());
 
 } // namespace lumetra::JSONFields
