@@ -92,10 +92,18 @@ Scenario changeActivity(const Scenario &scenario, const ActivityRef &ref, Body b
     });
 }
 
-JSONArray toolsOf(const JSONObject &activity)
+// The activity's "tools" without any element equal to `element`, the others in order.
+JSONArray toolsWithout(const JSONObject &activity, const JSONValue &element)
 {
     const JSONValue *tools = activity.find(u"tools"_s);
-    return tools && tools->array() ? *tools->array() : JSONArray();
+    JSONArray kept;
+    if (tools && tools->array()) {
+        for (const JSONValue &tool : *tools->array()) {
+            if (!(tool == element))
+                kept.append(tool);
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -204,11 +212,7 @@ Scenario BoardEdits::setCompetency(const Scenario &scenario, const ActivityRef &
 {
     return changeActivity(scenario, activity, [&](JSONObject &fields) {
         const JSONValue element(id);
-        JSONArray kept;
-        for (const JSONValue &tool : toolsOf(fields)) {
-            if (!(tool == element))
-                kept.append(tool);
-        }
+        JSONArray kept = toolsWithout(fields, element);
         if (on)
             kept.append(element);
         fields.insert(u"tools"_s, std::move(kept));
@@ -219,12 +223,7 @@ Scenario BoardEdits::removeTool(const Scenario &scenario, const ActivityRef &act
                                 const JSONValue &element)
 {
     return changeActivity(scenario, activity, [&](JSONObject &fields) {
-        JSONArray kept;
-        for (const JSONValue &tool : toolsOf(fields)) {
-            if (!(tool == element))
-                kept.append(tool);
-        }
-        fields.insert(u"tools"_s, std::move(kept));
+        fields.insert(u"tools"_s, toolsWithout(fields, element));
     });
 }
 
