@@ -92,16 +92,18 @@ Scenario changeActivity(const Scenario &scenario, const ActivityRef &ref, Body b
     });
 }
 
-JSONObject withFreshId(JSONObject record)
-{
-    record.insert(idKey, newRecordId());
-    return record;
-}
-
-JSONArray toolsOf(const JSONObject &activity)
+// The activity's "tools" without any element equal to `element`, the others in order.
+JSONArray toolsWithout(const JSONObject &activity, const JSONValue &element)
 {
     const JSONValue *tools = activity.find(u"tools"_s);
-    return tools && tools->array() ? *tools->array() : JSONArray();
+    JSONArray kept;
+    if (tools && tools->array()) {
+        for (const JSONValue &tool : *tools->array()) {
+            if (!(tool == element))
+                kept.append(tool);
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -117,19 +119,7 @@ Scenario BoardEdits::duplicateMoment(const Scenario &scenario, const MomentRef &
     const std::optional<qsizetype> index = resolve(sessions, moment.index, moment.id);
     if (!index)
         return scenario;
-    JSONObject copy = withFreshId(sessions.at(*index).toObject());
-    const JSONValue *title = copy.find(u"title"_s);
-    const QString source = title && title->string() ? *title->string() : QString();
-    copy.insert(u"title"_s, QString(source + L10n::tr(u" — copie"_s)));
-    if (const JSONValue *list = copy.find(activitiesKey); list && list->array()) {
-        JSONArray activities = *list->array();
-        for (qsizetype i = 0; i < activities.size(); ++i) {
-            if (const JSONObject *activity = activities.at(i).object())
-                activities.mutableAt(i) = withFreshId(*activity);
-        }
-        copy.insert(activitiesKey, std::move(activities));
-    }
-    sessions.insert(*index + 1, std::move(copy));
+    sessions.insert(*index + 1, ScenarioEdits::momentCopy(sessions.at(*index).toObject()));
     return withSessions(scenario, std::move(sessions));
 }
 
@@ -168,7 +158,7 @@ Scenario BoardEdits::addActivity(const Scenario &scenario, const MomentRef &mome
 Scenario BoardEdits::duplicateActivity(const Scenario &scenario, const ActivityRef &activity)
 {
     return changeActivities(scenario, activity, [](JSONArray &activities, qsizetype index) {
-        activities.insert(index + 1, withFreshId(activities.at(index).toObject()));
+        activities.insert(index + 1, ScenarioEdits::withFreshId(activities.at(index).toObject()));
         return true;
     });
 }
@@ -206,9 +196,7 @@ Scenario BoardEdits::setAias(const Scenario &scenario, const ActivityRef &activi
                              const QString &selection)
 {
     return changeActivity(scenario, activity, [&](JSONObject &fields) {
-        Activity record(fields);
-        record.setAiasSelection(selection);
-        fields = std::move(record.fields);
+        fields = ScenarioEdits::withAias(std::move(fields), selection);
     });
 }
 
@@ -224,11 +212,7 @@ Scenario BoardEdits::setCompetency(const Scenario &scenario, const ActivityRef &
 {
     return changeActivity(scenario, activity, [&](JSONObject &fields) {
         const JSONValue element(id);
-        JSONArray kept;
-        for (const JSONValue &tool : toolsOf(fields)) {
-            if (!(tool == element))
-                kept.append(tool);
-        }
+        JSONArray kept = toolsWithout(fields, element);
         if (on)
             kept.append(element);
         fields.insert(u"tools"_s, std::move(kept));
@@ -239,12 +223,7 @@ Scenario BoardEdits::removeTool(const Scenario &scenario, const ActivityRef &act
                                 const JSONValue &element)
 {
     return changeActivity(scenario, activity, [&](JSONObject &fields) {
-        JSONArray kept;
-        for (const JSONValue &tool : toolsOf(fields)) {
-            if (!(tool == element))
-                kept.append(tool);
-        }
-        fields.insert(u"tools"_s, std::move(kept));
+        fields.insert(u"tools"_s, toolsWithout(fields, element));
     });
 }
 

@@ -106,13 +106,35 @@ Scenario changeActivity(const Scenario &scenario, const QString &activityId, Bod
     });
 }
 
-JSONObject withFreshId(JSONObject record)
+} // namespace
+
+JSONObject ScenarioEdits::withFreshId(JSONObject record)
 {
     record.insert(idKey, newRecordId());
     return record;
 }
 
-} // namespace
+JSONObject ScenarioEdits::momentCopy(JSONObject moment)
+{
+    JSONObject copy = withFreshId(std::move(moment));
+    copy.insert(u"title"_s, QString(copy.value(u"title"_s).toString() + L10n::tr(u" — copie"_s)));
+    if (const JSONValue *list = copy.find(activitiesKey); list && list->array()) {
+        JSONArray activities = *list->array();
+        for (qsizetype i = 0; i < activities.size(); ++i) {
+            if (const JSONObject *activity = activities.at(i).object())
+                activities.mutableAt(i) = withFreshId(*activity);
+        }
+        copy.insert(activitiesKey, std::move(activities));
+    }
+    return copy;
+}
+
+JSONObject ScenarioEdits::withAias(JSONObject activity, const QString &selection)
+{
+    Activity record(std::move(activity));
+    record.setAiasSelection(selection);
+    return std::move(record.fields);
+}
 
 Scenario ScenarioEdits::setMeta(const Scenario &scenario, const QString &key,
                                 const JSONValue &value)
@@ -167,17 +189,8 @@ Scenario ScenarioEdits::duplicateMoment(const Scenario &scenario, const QString 
     const std::optional<qsizetype> index = momentIndex(scenario, momentId);
     if (!index)
         return scenario;
-    JSONObject copy = withFreshId(sessionsOf(scenario)->at(*index).toObject());
-    copy.insert(u"title"_s, QString(copy.value(u"title"_s).toString() + L10n::tr(u" — copie"_s)));
-    if (const JSONValue *list = copy.find(activitiesKey); list && list->array()) {
-        JSONArray activities = *list->array();
-        for (qsizetype i = 0; i < activities.size(); ++i) {
-            if (const JSONObject *activity = activities.at(i).object())
-                activities.mutableAt(i) = withFreshId(*activity);
-        }
-        copy.insert(activitiesKey, std::move(activities));
-    }
-    return addMoment(scenario, Moment(std::move(copy)), *index + 1);
+    return addMoment(scenario, Moment(momentCopy(sessionsOf(scenario)->at(*index).toObject())),
+                     *index + 1);
 }
 
 Scenario ScenarioEdits::moveMoment(const Scenario &scenario, const QString &momentId,
@@ -298,9 +311,7 @@ Scenario ScenarioEdits::setAias(const Scenario &scenario, const QString &activit
                                 const QString &selection)
 {
     return changeActivity(scenario, activityId, [&](JSONObject &fields) {
-        Activity activity(fields);
-        activity.setAiasSelection(selection);
-        fields = std::move(activity.fields);
+        fields = withAias(std::move(fields), selection);
     });
 }
 

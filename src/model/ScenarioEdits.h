@@ -55,6 +55,14 @@ Scenario setAias(const Scenario &scenario, const QString &activityId, const QStr
 // Stores clampedDuration(minutes).
 Scenario setDuration(const Scenario &scenario, const QString &activityId, double minutes);
 
+// Record-level halves of the edits above, for callers that find the record themselves.
+// The record with a new id, everything else unchanged.
+JSONObject withFreshId(JSONObject record);
+// The moment's copy: fresh ids for it and its activities, titled with " — copie".
+JSONObject momentCopy(JSONObject moment);
+// The activity with the AIAS selection as `Activity::setAiasSelection` writes it.
+JSONObject withAias(JSONObject activity, const QString &selection);
+
 // The duration an editing view stores: within 1 to Activity::maxDuration, 1 when not finite.
 double clampedDuration(double minutes);
 

@@ -4,6 +4,7 @@
 #include "ai/clients/AIClient.h"
 #include "ai/clients/CancelToken.h"
 #include "assistant/engine/AICredentials.h"
+#include "assistant/engine/ChatGPTRequestAccount.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
@@ -20,8 +21,7 @@ struct FieldAssistantModel::Request
     std::shared_ptr<CancelToken> cancel;
     FieldAIRequest request;
     AIConfiguration configuration;
-    bool chatGPT = false;
-    std::optional<QString> chatGPTAccount;
+    ChatGPTRequestAccount account;
 };
 
 FieldAssistantModel::FieldAssistantModel(Generate generate, Credential credential, QObject *parent)
@@ -48,11 +48,6 @@ FieldAssistantModel::~FieldAssistantModel()
 {
     if (m_task)
         m_task->cancel();
-}
-
-ChatGPTAuth &FieldAssistantModel::chatGPT() const
-{
-    return m_chatGPT ? *m_chatGPT : ChatGPTAuth::shared();
 }
 
 void FieldAssistantModel::reset()
@@ -86,11 +81,7 @@ std::optional<QCoro::Task<void>> FieldAssistantModel::request(const FieldAIReque
     m_task = running->cancel;
     running->request = request;
     running->configuration = configuration;
-    running->chatGPT = AIProvider::fromRawValue(configuration.provider) == AIProvider::chatgpt;
-    if (running->chatGPT) {
-        if (const std::optional<ChatGPTAccountInfo> &account = chatGPT().activeAccount())
-            running->chatGPTAccount = account->id;
-    }
+    running->account = ChatGPTRequestAccount::of(configuration, m_chatGPT);
     emit changed();
     return run(std::move(running));
 }
@@ -117,8 +108,7 @@ QCoro::Task<void> FieldAssistantModel::run(std::shared_ptr<Request> request)
             m_proposal = FieldAIRequest::text(reply);
     } catch (...) {
         if (current()) {
-            if (request->chatGPT)
-                chatGPT().handleAPIError(std::current_exception(), request->chatGPTAccount);
+            request->account.handleFailure(std::current_exception(), m_chatGPT);
             try {
                 throw;
             } catch (const UserError &error) {

@@ -60,7 +60,6 @@ private:
     struct Request;
 
     QCoro::Task<void> run(std::shared_ptr<Request> request);
-    ChatGPTAuth &chatGPT() const;
 
     QString m_proposal;
     bool m_busy = false;

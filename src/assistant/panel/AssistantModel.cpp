@@ -8,6 +8,7 @@
 #include "assistant/engine/AssistantConversationTurn.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/engine/AssistantPlanning.h"
+#include "assistant/engine/ChatGPTRequestAccount.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/ScenarioMerge.h"
@@ -27,8 +28,7 @@ struct AssistantModel::Request
     QList<AssistantTurn> turns;
     Scenario newBaseline;
     QList<AssistantDocument> documents;
-    bool chatGPT = false;
-    std::optional<QString> chatGPTAccount;
+    ChatGPTRequestAccount account;
 };
 
 namespace {
@@ -154,11 +154,6 @@ qsizetype AssistantModel::historyCharacters() const
             count += characters(*turn.documents);
     }
     return count;
-}
-
-ChatGPTAuth &AssistantModel::chatGPT() const
-{
-    return m_chatGPT ? *m_chatGPT : ChatGPTAuth::shared();
 }
 
 QCoro::Task<void> AssistantModel::attach(QStringList paths)
@@ -293,11 +288,7 @@ std::optional<QCoro::Task<void>> AssistantModel::send(const QString &text, const
     m_task = request->cancel;
     setBusy(true);
     setProgress({});
-    request->chatGPT = AIProvider::fromRawValue(configuration.provider) == AIProvider::chatgpt;
-    if (request->chatGPT) {
-        if (const std::optional<ChatGPTAccountInfo> &account = chatGPT().activeAccount())
-            request->chatGPTAccount = account->id;
-    }
+    request->account = ChatGPTRequestAccount::of(configuration, m_chatGPT);
     return run(std::move(request));
 }
 
@@ -342,8 +333,7 @@ QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
     }
     if (!self || m_requestID != id)
         co_return;
-    if (request->chatGPT)
-        chatGPT().handleAPIError(failure, request->chatGPTAccount);
+    request->account.handleFailure(failure, m_chatGPT);
     finish();
     if (m_attachments.isEmpty())
         setAttachments(request->documents);

@@ -117,7 +117,6 @@ private:
                      const std::optional<Scenario> &baseline);
     void appendMessage(ChatEntry entry);
     void setAttachments(QList<AssistantDocument> attachments);
-    ChatGPTAuth &chatGPT() const;
     qsizetype historyCharacters() const;
     static QString teacherProfile();
 
