@@ -15,5 +15,4 @@ run: build
 
 test: build
 	@scripts/check-format
-	@scripts/check-headless-includes
 	@scripts/run-tests build/dev

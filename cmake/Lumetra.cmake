@@ -1,5 +1,10 @@
 # Shared build rules: one static library per source folder, headless or views.
 
+set(LUMETRA_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+if(NOT LUMETRA_SOURCE_ROOT)
+    set(LUMETRA_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
+endif()
+
 set(LUMETRA_QT_GUARDS
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
@@ -12,21 +17,39 @@ function(lumetra_warnings target)
     target_compile_definitions(${target} PRIVATE ${LUMETRA_QT_GUARDS})
 endfunction()
 
-# lumetra_module(<target> ALIAS <alias> [LIBS ...])
-# Compiles every .cpp of the calling folder (not its subfolders).
+# lumetra_module(<target> ALIAS <alias> [VIEWS] [LIBS ...])
+# Compiles every .cpp of the calling folder (not its subfolders). VIEWS marks a library that draws;
+# the folder must be one of the layers declared with lumetra_layers.
 function(lumetra_module target)
-    cmake_parse_arguments(ARG "" "ALIAS" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "VIEWS" "ALIAS" "LIBS" ${ARGN})
+    file(RELATIVE_PATH folder ${LUMETRA_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+    get_property(layers GLOBAL PROPERTY LUMETRA_LAYERS)
+    if(NOT folder IN_LIST layers)
+        message(FATAL_ERROR "${target}: the folder ${folder} is not in the layer list (src/CMakeLists.txt)")
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${target} STATIC ${sources} ${headers})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${target} PUBLIC ${LUMETRA_SOURCE_ROOT})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES LUMETRA_FOLDER ${folder} LUMETRA_VIEWS ${ARG_VIEWS})
     lumetra_warnings(${target})
     if(ARG_ALIAS)
         add_library(${ARG_ALIAS} ALIAS ${target})
     endif()
     set_property(GLOBAL APPEND PROPERTY LUMETRA_MODULES ${target})
 endfunction()
+
+# lumetra_layers(<folder> ...): the layers of src/, lowest first, declared once. A folder may
+# include and link only itself and the folders before it; a headless folder uses no views folder.
+# Both checks below read this list; the include check also gets it through layers.txt.
+macro(lumetra_layers)
+    set_property(GLOBAL PROPERTY LUMETRA_LAYERS ${ARGN})
+    foreach(layer_folder IN ITEMS ${ARGN})
+        add_subdirectory(${layer_folder})
+    endforeach()
+    lumetra_check_layers()
+endmacro()
 
 # Compiles a folder's English string tables (resources/translations/<prefix>*.en.ts, one file per
 # area so that areas never edit the same table) into the resources under :/i18n/.
@@ -82,54 +105,81 @@ function(lumetra_test name)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${labels})
 endfunction()
 
-# A views target draws: a */views folder, or the design system (app/style).
-function(lumetra_is_views target out)
-    get_target_property(dir ${target} SOURCE_DIR)
-    if(dir MATCHES "/views$" OR dir MATCHES "/src/app/style$")
-        set(${out} TRUE PARENT_SCOPE)
-    else()
-        set(${out} FALSE PARENT_SCOPE)
-    endif()
+function(lumetra_rank target out)
+    get_property(layers GLOBAL PROPERTY LUMETRA_LAYERS)
+    get_target_property(folder ${target} LUMETRA_FOLDER)
+    list(FIND layers ${folder} rank)
+    set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when a headless module links a drawing Qt module or a views target,
-# directly or through the modules it links.
+# Fails the configuration when a module links a module of a higher layer, or when a headless
+# module links a drawing Qt module or a views module; then writes the layer list for the include
+# check, which runs on every build (target layer_includes).
 function(lumetra_check_layers)
     set(drawing Qt6::Widgets Qt6::WebEngineWidgets Qt6::Charts Qt6::SvgWidgets Qt6::OpenGLWidgets
         Qt6::PdfWidgets Qt6::QuickWidgets)
     get_property(modules GLOBAL PROPERTY LUMETRA_MODULES)
-    foreach(target IN LISTS modules)
-        lumetra_is_views(${target} views)
-        if(views)
-            continue()
-        endif()
-        set(queue ${target})
-        set(seen ${target})
-        while(queue)
-            list(POP_FRONT queue current)
-            get_target_property(links ${current} LINK_LIBRARIES)
-            get_target_property(interface ${current} INTERFACE_LINK_LIBRARIES)
-            foreach(link IN LISTS links interface)
-                if(NOT link OR NOT TARGET ${link})
-                    continue()
+    get_property(layers GLOBAL PROPERTY LUMETRA_LAYERS)
+    set(manifest "")
+    foreach(folder IN LISTS layers)
+        set(kind headless)
+        foreach(target IN LISTS modules)
+            get_target_property(target_folder ${target} LUMETRA_FOLDER)
+            if(target_folder STREQUAL folder)
+                get_target_property(views ${target} LUMETRA_VIEWS)
+                if(views)
+                    set(kind views)
                 endif()
-                get_target_property(real ${link} ALIASED_TARGET)
-                if(NOT real)
-                    set(real ${link})
-                endif()
-                if(real IN_LIST drawing)
-                    message(FATAL_ERROR "Headless target ${target} links ${real} (through ${current})")
-                endif()
-                if(real IN_LIST modules AND NOT real IN_LIST seen)
-                    lumetra_is_views(${real} linked_views)
-                    if(linked_views)
-                        message(FATAL_ERROR
-                            "Headless target ${target} links the views target ${real} (through ${current})")
-                    endif()
-                    list(APPEND seen ${real})
-                    list(APPEND queue ${real})
-                endif()
-            endforeach()
-        endwhile()
+            endif()
+        endforeach()
+        string(APPEND manifest "${folder} ${kind}\n")
     endforeach()
+    foreach(target IN LISTS modules)
+        get_target_property(views ${target} LUMETRA_VIEWS)
+        lumetra_rank(${target} rank)
+        get_target_property(links ${target} LINK_LIBRARIES)
+        get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links interface)
+            if(NOT link OR NOT TARGET ${link})
+                continue()
+            endif()
+            get_target_property(real ${link} ALIASED_TARGET)
+            if(NOT real)
+                set(real ${link})
+            endif()
+            if(NOT views AND real IN_LIST drawing)
+                message(FATAL_ERROR "Headless target ${target} links ${real}")
+            endif()
+            if(real IN_LIST modules AND NOT real STREQUAL target)
+                lumetra_rank(${real} linked_rank)
+                get_target_property(linked_folder ${real} LUMETRA_FOLDER)
+                if(NOT linked_rank LESS rank)
+                    message(FATAL_ERROR
+                        "Target ${target} links ${real} of the higher layer ${linked_folder}")
+                endif()
+                get_target_property(linked_views ${real} LUMETRA_VIEWS)
+                if(NOT views AND linked_views)
+                    message(FATAL_ERROR "Headless target ${target} links the views target ${real}")
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    set(manifest_file ${CMAKE_BINARY_DIR}/layers.txt)
+    file(WRITE ${manifest_file}.new "${manifest}")
+    file(COPY_FILE ${manifest_file}.new ${manifest_file} ONLY_IF_DIFFERENT)
+    set(sources)
+    foreach(folder IN LISTS layers)
+        file(GLOB folder_sources CONFIGURE_DEPENDS
+            ${LUMETRA_SOURCE_ROOT}/${folder}/*.h ${LUMETRA_SOURCE_ROOT}/${folder}/*.cpp)
+        list(APPEND sources ${folder_sources})
+    endforeach()
+    set(stamp ${CMAKE_BINARY_DIR}/layer_includes.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest_file} -DSOURCES=${LUMETRA_SOURCE_ROOT}
+            -P ${LUMETRA_CMAKE_DIR}/CheckIncludes.cmake
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${sources} ${manifest_file} ${LUMETRA_CMAKE_DIR}/CheckIncludes.cmake
+        COMMENT "Checking the includes against the layers"
+        VERBATIM)
+    add_custom_target(layer_includes ALL DEPENDS ${stamp})
 endfunction()

@@ -1,7 +1,7 @@
-#include "app/LaunchOptions.h"
-#include "app/style/Platform.h"
-#include "app/views/FirstPaintProbe.h"
-#include "app/views/LumetraApp.h"
+#include "editor/LaunchOptions.h"
+#include "shell/FirstPaintProbe.h"
+#include "shell/LumetraApp.h"
+#include "style/Platform.h"
 
 #include <QApplication>
 #include <QIcon>

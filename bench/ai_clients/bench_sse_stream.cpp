@@ -30,8 +30,8 @@ long peakKilobytes()
 
 QCoro::Task<void> runAll(QString endpoint, int runs)
 {
-    AISessionConfiguration session;
-    session.manager = makeAINetworkAccess(qApp);
+    NetworkSession session;
+    session.manager = makeNetworkAccess(qApp);
     const AIConfiguration configuration{u"lmstudio"_s, endpoint, u"bench"_s, AIEffort::low};
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;

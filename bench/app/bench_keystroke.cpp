@@ -3,9 +3,9 @@
 //   QT_QPA_PLATFORM=offscreen bench_keystroke [--benchmark_repetitions=9]
 // "state" is the edit through the binding with every typed signal handled (sidebar row and
 // header refreshed); "drawn" adds the event loop turn that paints what changed.
-#include "app/DocumentController.h"
-#include "app/ScenarioRules.h"
-#include "app/views/EditorWindow.h"
+#include "editor/DocumentController.h"
+#include "editor/ScenarioRules.h"
+#include "shell/EditorWindow.h"
 
 #include <QApplication>
 

@@ -5,8 +5,8 @@
 // Usage: bench_drafting [runs]
 
 #include "ai/clients/AIClient.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
+#include "platform/CancelToken.h"
 #include "support/DraftedMomentReply.h"
 #include "support/FakeHttpServer.h"
 
@@ -55,8 +55,8 @@ JSONObject plan()
 
 QCoro::Task<int> runAll(int runs)
 {
-    AISessionConfiguration session;
-    session.manager = makeAINetworkAccess(qApp);
+    NetworkSession session;
+    session.manager = makeNetworkAccess(qApp);
     // A server of its own for each run: the test server keeps every request it reads, which is
     // not the application's memory.
     std::unique_ptr<FakeHttpServer> server;
@@ -65,7 +65,7 @@ QCoro::Task<int> runAll(int runs)
         JSONObject{{u"meta"_s, JSONObject{{u"name"_s, u"Cours"_s}}}, {u"sessions"_s, JSONArray{}}});
     AssistantConversation::Generate generate = [&](QString system, QString user,
                                                    CancelToken *cancel) {
-        AISessionConfiguration request = session;
+        NetworkSession request = session;
         request.cancel = cancel;
         return AIClient::generate(std::move(system), std::move(user), configuration, QString(),
                                   request);

@@ -3,12 +3,6 @@
 // scenario in the grid layout: drawn from a cold board, and one keystroke in a cell to its
 // repainted row.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/board/bench_board
-#include "app/EditorNavigation.h"
-#include "app/OpenDocument.h"
-#include "app/ScenarioBinding.h"
-#include "app/ScenarioRules.h"
-#include "app/style/GrowingTextEdit.h"
-#include "app/style/LazyTextField.h"
 #include "board/BoardEdits.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/GridCells.h"
@@ -16,6 +10,12 @@
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioBoard.h"
 #include "board/views/ScenarioGrid.h"
+#include "editor/EditorNavigation.h"
+#include "editor/OpenDocument.h"
+#include "editor/ScenarioBinding.h"
+#include "editor/ScenarioRules.h"
+#include "style/GrowingTextEdit.h"
+#include "style/LazyTextField.h"
 
 #include <QApplication>
 #include <QKeyEvent>

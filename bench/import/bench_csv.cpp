@@ -5,6 +5,7 @@
 //   bench_csv read FILE                   text decoding + CSV records + table to scenario
 //   bench_csv import FILE                 the whole import entry, file to scenario
 //   bench_csv cell COUNT                  one competencies cell of COUNT names
+#include "formats/ScenarioTableColumns.h"
 #include "import/ImportCatalogues.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
@@ -40,7 +41,7 @@ QByteArray makeTable(qsizetype targetBytes)
     const QStringList types{u"read"_s,       u"investigate"_s, u"Pratiquer"_s,
                             u"production"_s, u"Discussion"_s,  u"collaborate"_s};
     const QStringList groups{u"whole"_s, u"Sous-groupes"_s, u"individual"_s};
-    QStringList header = ScenarioTableReader::keys();
+    QStringList header = ScenarioTableColumns::keys();
     QByteArray out("\xEF\xBB\xBF");
     for (QString &h : header)
         h = quoted(h);

@@ -2,7 +2,7 @@
 //   bench_office zip FILE    every entry of the archive read and inflated
 //   bench_office docx FILE   a Word file to a scenario through the import entry
 //   bench_office xlsx FILE   a workbook to rows
-#include "import/ImportZip.h"
+#include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/Scenario.h"

@@ -1,9 +1,9 @@
 // The analysis figures of a 6,000-activity scenario, and the analysis page redrawn after one
 // edit. The repaints need a display: xvfb-run -a -s "-screen 0 1600x1400x24" env
 // QT_QPA_PLATFORM=xcb build/release/bench/panels/bench_analysis
-#include "app/OpenDocument.h"
-#include "app/ScenarioBinding.h"
-#include "app/ScenarioRules.h"
+#include "editor/OpenDocument.h"
+#include "editor/ScenarioBinding.h"
+#include "editor/ScenarioRules.h"
 #include "model/Pedagogy.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioEdits.h"

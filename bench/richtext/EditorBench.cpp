@@ -8,7 +8,7 @@
 // PreviewSync: the main-thread part of a preview refresh (what the caret waits for).
 // PreviewTypeset: wall time from the refresh to the typeset page reporting its new height.
 
-#include "app/style/ExpandableText.h"
+#include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownPreview.h"
 #include "richtext/views/MarkdownTextView.h"

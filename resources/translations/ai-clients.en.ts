@@ -14,10 +14,6 @@
     <message><source>Choisissez un modèle dans les réglages de l’assistant.</source><translation>Choose a model in the assistant settings.</translation></message>
     <message><source>Les modèles sont fournis par %@.</source><translation>Models are provided by %@.</translation></message>
     <message><source>La connexion Claude est gérée par Claude Code.</source><translation>The Claude connection is managed by Claude Code.</translation></message>
-    <message><source>La réponse du serveur est trop volumineuse.</source><translation>The server’s response is too large.</translation></message>
-    <message><source>Réponse réseau invalide.</source><translation>Invalid network response.</translation></message>
-    <message><source>La connexion a été interrompue.</source><translation>The connection was interrupted.</translation></message>
-    <message><source>Délai dépassé.</source><translation>The request timed out.</translation></message>
     <message><source>Vérifiez votre clé API et les autorisations du modèle.</source><translation>Check your API key and the model’s permissions.</translation></message>
     <message><source>Vérifiez l’adresse ou le modèle. Si la liste est indisponible, saisissez le modèle dans les options avancées.</source><translation>Check the address or the model. If the list is unavailable, enter the model in the advanced options.</translation></message>
     <message><source>Quota ou limite de requêtes atteint. Réessayez plus tard.</source><translation>Quota or rate limit reached. Try again later.</translation></message>

@@ -14,7 +14,6 @@
     <message><source>Activité</source><translation>Activity</translation></message>
     <message><source>Activités</source><translation>Activities</translation></message>
     <message><source>Afficher la sélection</source><translation>Show selection</translation></message>
-    <message><source>Ajouter un moment</source><translation>Add a moment</translation></message>
     <message><source>Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant.</source><translation>Add a moment, start from a template or build it with the assistant.</translation></message>
     <message><source>Aucune compétence trouvée</source><translation>No competency found</translation></message>
     <message><source>Choisir les compétences</source><translation>Choose competencies</translation></message>

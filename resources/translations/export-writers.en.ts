@@ -3,7 +3,6 @@
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
     <name>L10n</name>
-    <message><source>L’archive dépasse les limites du format ZIP.</source><translation>The archive exceeds the limits of the ZIP format.</translation></message>
     <message><source>Scénario</source><translation>Scenario</translation></message>
     <message><source>Ce format d’export n’est pas encore disponible.</source><translation>This export format is not available yet.</translation></message>
     <message><source> — élèves</source><translation> — students</translation></message>

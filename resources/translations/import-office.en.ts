@@ -3,8 +3,6 @@
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
     <name>L10n</name>
-    <message><source>Archive Office invalide, corrompue ou non prise en charge.</source><translation>Invalid, damaged or unsupported Office archive.</translation></message>
-    <message><source>Le contenu décompressé du fichier Office dépasse 80 Mo.</source><translation>The uncompressed content of the Office file exceeds 80 MB.</translation></message>
     <message><source>Les déclarations d’entités XML ne sont pas acceptées.</source><translation>XML entity declarations are not accepted.</translation></message>
     <message><source>Le document contient un fichier XML invalide.</source><translation>The document contains an invalid XML file.</translation></message>
     <message><source>Ce fichier n’est pas un classeur Excel .xlsx reconnu.</source><translation>This file is not a recognised Excel .xlsx workbook.</translation></message>

@@ -1,10 +1,10 @@
 #include "export/ExportContent.h"
 
+#include "catalogues/CompetencyCatalog.h"
+#include "catalogues/SchoolCatalog.h"
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
-#include "panels/CompetencyCatalog.h"
-#include "panels/SchoolCatalog.h"
 
 #include <cmath>
 

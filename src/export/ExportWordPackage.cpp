@@ -1,7 +1,7 @@
 #include "export/ExportWord.h"
 #include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
-#include "import/ExportPayload.h"
+#include "formats/ExportPayload.h"
+#include "formats/StoredZip.h"
 #include "model/L10n.h"
 
 using namespace Qt::StringLiterals;

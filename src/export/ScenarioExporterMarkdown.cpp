@@ -1,5 +1,5 @@
 #include "export/ScenarioExporter.h"
-#include "import/ScenarioTextLines.h"
+#include "formats/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 

@@ -1,6 +1,6 @@
 #include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
-#include "import/ScenarioTableReader.h"
+#include "formats/ScenarioTableColumns.h"
+#include "formats/StoredZip.h"
 #include "model/L10n.h"
 
 #include <charconv>
@@ -341,7 +341,7 @@ QString csv(const Table &table, const QList<qsizetype> &numberColumns)
             QString cell = row[c];
             // Also behind an apostrophe of the text's own, so that the reader's removal of one
             // gives the text back.
-            if (r > 0 && !numberColumns.contains(c) && ScenarioTableReader::startsFormula(cell))
+            if (r > 0 && !numberColumns.contains(c) && ScenarioTableColumns::startsFormula(cell))
                 out += u'\'';
             out += cell.replace(u"\""_s, u"\"\""_s);
             out += u'"';

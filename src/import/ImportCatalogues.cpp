@@ -1,8 +1,8 @@
 #include "import/ImportCatalogues.h"
 
+#include "catalogues/CompetencyCatalog.h"
+#include "catalogues/SchoolCatalog.h"
 #include "import/ImportValues.h"
-#include "panels/CompetencyCatalog.h"
-#include "panels/SchoolCatalog.h"
 
 #include <QHash>
 

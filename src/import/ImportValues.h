@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/FoldedText.h"
 #include "model/JSONValue.h"
 
 #include <QString>
@@ -20,10 +21,7 @@ namespace ImportValues {
 inline constexpr double maximumDuration = 100000;
 inline constexpr double defaultDuration = 10;
 
-// Case and diacritics folded, U+2019 read as "'", white space runs collapsed to one space, ends
-// trimmed.
-QString token(QStringView text);
-QString token(const QString &text);
+using FoldedText::token;
 
 // Trimmed of white space and line breaks; a lone "-" stands for no value.
 QString cleaned(QStringView text);

@@ -1,6 +1,7 @@
 #include "import/ScenarioImporter.h"
 
-#include "import/ExportPayload.h"
+#include "formats/ExportPayload.h"
+#include "formats/ScenarioTableColumns.h"
 #include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
 #include "import/ScenarioTextReader.h"
@@ -54,7 +55,7 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
         for (qsizetype i = 0; i < row.size(); ++i) {
             const QString &cell = row.at(i);
             if (!cell.isEmpty() && cell.front() == u'\'')
-                row[i] = ScenarioTableReader::unguarded(cell);
+                row[i] = ScenarioTableColumns::unguarded(cell);
         }
         return true;
     };

@@ -1,6 +1,6 @@
+#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
-#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 

@@ -1,5 +1,5 @@
+#include "formats/ImportZip.h"
 #include "import/ImportValues.h"
-#include "import/ImportZip.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"

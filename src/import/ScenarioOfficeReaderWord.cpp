@@ -1,7 +1,7 @@
+#include "formats/ImportZip.h"
+#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
-#include "import/ImportZip.h"
 #include "import/ScenarioOfficeReader.h"
-#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 

@@ -41,14 +41,6 @@ private:
     QStringList m_previous;
 };
 
-// Whether a spreadsheet would run the cell as a formula, behind any apostrophes of its own.
-bool startsFormula(QStringView cell);
-// The cell without the one apostrophe that a CSV writer puts before a formula-like text.
-QString unguarded(QString cell);
-
-// The 34 column ids of the scenario table, in table order.
-const QStringList &keys();
-
 // Header first, then one activity per row, grouped into moments by session number.
 Scenario scenario(const Rows &rows);
 

@@ -39,32 +39,6 @@ QChar sniffDelimiter(QStringView text)
 
 } // namespace
 
-bool startsFormula(QStringView cell)
-{
-    while (cell.startsWith(u'\''))
-        cell = cell.mid(1);
-    if (cell.isEmpty())
-        return false;
-    switch (cell.front().unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString unguarded(QString cell)
-{
-    if (cell.startsWith(u'\'') && startsFormula(QStringView(cell).mid(1)))
-        cell.remove(0, 1);
-    return cell;
-}
-
 CSVRecords::CSVRecords(QStringView text)
     : m_text(text)
     , m_delimiter(sniffDelimiter(text))

@@ -1,7 +1,7 @@
 #include "import/ScenarioTextReader.h"
 
+#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
-#include "import/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"

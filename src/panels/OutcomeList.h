@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalogues/BloomCategory.h"
 #include "model/Scenario.h"
-#include "panels/BloomCategory.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
-#include "import/ImportZip.h"
+#include "formats/ImportZip.h"
+#include "formats/StoredZip.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 

@@ -1,7 +1,7 @@
 #include "ExportPeers.h"
 #include "GoldenFile.h"
 #include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "model/L10n.h"
 
 #include <gtest/gtest.h>

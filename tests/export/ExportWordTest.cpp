@@ -2,8 +2,8 @@
 
 #include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
-#include "export/StoredZip.h"
-#include "import/ExportPayload.h"
+#include "formats/ExportPayload.h"
+#include "formats/StoredZip.h"
 #include "model/L10n.h"
 
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 
 #include "ExportPeers.h"
 #include "GoldenFile.h"

@@ -1,5 +1,5 @@
 // The ZIP reader on arbitrary archives: a refusal is a UserError, anything else is a fault.
-#include "import/ImportZip.h"
+#include "formats/ImportZip.h"
 #include "model/UserError.h"
 
 #include <cstddef>

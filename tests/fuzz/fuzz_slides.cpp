@@ -2,7 +2,7 @@
 // otherwise the rest, cut at 0x01 bytes, gives slide entries of a valid archive (numbered from
 // the second byte on), so that mutations reach the ordering and the XML.
 #include "assistant/engine/AssistantDocumentReader.h"
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "fuzz/FuzzInput.h"
 #include "model/UserError.h"
 

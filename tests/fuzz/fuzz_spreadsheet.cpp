@@ -1,7 +1,7 @@
 // The spreadsheet reader. An input whose first byte is odd is a raw package; otherwise its text,
 // split at lines "--", gives the worksheet, shared strings, workbook and relationships parts of
 // a valid archive, so that mutations reach the XML rather than dying at the CRC check.
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/UserError.h"
 

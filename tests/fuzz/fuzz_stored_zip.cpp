@@ -1,6 +1,6 @@
 // The stored ZIP writer on any entries: each entry's data appears whole behind its local header,
 // with the CRC-32 of its bytes, and the archive ends with its end-of-central-directory record.
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QtEndian>

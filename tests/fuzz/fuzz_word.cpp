@@ -1,6 +1,6 @@
 // The Word reader. An input whose first byte is odd is a raw package; otherwise the rest is
 // word/document.xml inside a valid archive, so that mutations reach the XML.
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/UserError.h"
 

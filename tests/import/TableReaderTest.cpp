@@ -1,4 +1,5 @@
 #include "ImportTestSupport.h"
+#include "formats/ScenarioTableColumns.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTableReader.h"
 #include "model/L10n.h"
@@ -38,9 +39,9 @@ QByteArray fixture(const QString &name)
 
 TEST(TableReader, KeysAreTheThirtyFourColumns)
 {
-    ASSERT_EQ(ScenarioTableReader::keys().size(), 34);
-    EXPECT_EQ(ScenarioTableReader::keys().front(), u"session_index"_s);
-    EXPECT_EQ(ScenarioTableReader::keys().back(), u"design_sliders"_s);
+    ASSERT_EQ(ScenarioTableColumns::keys().size(), 34);
+    EXPECT_EQ(ScenarioTableColumns::keys().front(), u"session_index"_s);
+    EXPECT_EQ(ScenarioTableColumns::keys().back(), u"design_sliders"_s);
 }
 
 TEST(TableReader, RefusalsCarryTheirMessages)
@@ -141,7 +142,7 @@ TEST(TableReader, MetadataFromTheFirstRow)
 
 TEST(TableReader, ActivityCellsGoThroughTheTolerantReaders)
 {
-    const QStringList header = ScenarioTableReader::keys();
+    const QStringList header = ScenarioTableColumns::keys();
     QStringList row(34);
     row[0] = u"1"_s;
     row[1] = u"S"_s;

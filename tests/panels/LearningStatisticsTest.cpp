@@ -1,8 +1,8 @@
 #include "panels/LearningStatistics.h"
 
-#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "panels/MetaFields.h"
 
-#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "panels/OutcomeList.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 

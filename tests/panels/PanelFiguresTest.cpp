@@ -1,7 +1,7 @@
 #include "panels/PanelFigures.h"
 
-#include "QtPrinting.h"
 #include "model/L10n.h"
+#include "support/QtPrinting.h"
 
 #include <QLocale>
 

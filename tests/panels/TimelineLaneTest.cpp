@@ -1,8 +1,8 @@
 #include "panels/TimelineLane.h"
 
-#include "QtPrinting.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "support/QtPrinting.h"
 
 #include <QRandomGenerator>
 

@@ -18,7 +18,7 @@ struct AssistantTestStores
     explicit AssistantTestStores(const QString &modelName = QStringLiteral("llama3"))
         : settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat)
         , store(&settings)
-        , chatgpt(&settings, ChatGPTOAuthClient(AISessionConfiguration{}),
+        , chatgpt(&settings, ChatGPTOAuthClient(NetworkSession{}),
                   [](const QString &) { return QString(); })
         , accounts(chatgpt, AIAccountServices{})
     {

@@ -17,7 +17,7 @@ struct ChatGPTTestAccount
         : settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat)
         , stored(signedIn ? vault(clientIDs) : QString())
         , auth(
-              &settings, ChatGPTOAuthClient(AISessionConfiguration{&network, nullptr, 1.0}),
+              &settings, ChatGPTOAuthClient(NetworkSession{&network, nullptr, 1.0}),
               [this](const QString &) { return stored; },
               [this](const QString &text, const QString &) { stored = text; })
     {

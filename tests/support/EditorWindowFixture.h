@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DocumentController.h"
-#include "app/ScenarioRules.h"
-#include "app/views/EditorWindow.h"
+#include "editor/DocumentController.h"
+#include "editor/ScenarioRules.h"
+#include "shell/EditorWindow.h"
 
 #include <QApplication>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/clients/SecretStore.h"
+#include "platform/SecretStore.h"
 
 #include <QHash>
 #include <QPair>

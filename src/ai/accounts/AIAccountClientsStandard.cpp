@@ -9,7 +9,7 @@ namespace lumetra {
 namespace {
 
 QCoro::Task<QString> generate(AIConfiguration configuration, QString system, QString user,
-                              QString key, AISessionConfiguration session)
+                              QString key, NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     const QString model = configuration.model.trimmed();
@@ -24,7 +24,7 @@ QCoro::Task<QString> generate(AIConfiguration configuration, QString system, QSt
 }
 
 QCoro::Task<QList<AIModel>> models(AIConfiguration configuration, QString key,
-                                   AISessionConfiguration session)
+                                   NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     if (provider == AIProvider::chatgpt)

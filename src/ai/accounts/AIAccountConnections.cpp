@@ -3,10 +3,10 @@
 #include "ai/accounts/AIFailureMessage.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <coroutine>
 #include <exception>
@@ -42,7 +42,7 @@ AIAccountServices AIAccountServices::standard()
                                      QPointer<CancelToken> token) {
         return SubscriptionCLIClient::models(provider, signIn, std::move(token));
     };
-    services.chatGPTModels = [](QString token, AISessionConfiguration session) {
+    services.chatGPTModels = [](QString token, NetworkSession session) {
         return ChatGPTAPI::models(std::move(token), std::move(session));
     };
     return services;
@@ -53,7 +53,7 @@ AIAccountConnections::AIAccountConnections(ChatGPTAuth &chatgpt, AIAccountServic
     : QObject(parent)
     , m_chatgpt(chatgpt)
     , m_services(std::move(services))
-    , m_network(makeAINetworkAccess(this))
+    , m_network(makeNetworkAccess(this))
 {
 }
 
@@ -250,7 +250,7 @@ QCoro::Task<void> AIAccountConnections::loadModels(AISettingsStore *settings,
     } else if (provider == AIProvider::chatgpt) {
         const QString token = co_await m_chatgpt.bearerToken();
         // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
-        const AISessionConfiguration session{m_network, &operation->cancel, 1.0};
+        const NetworkSession session{m_network, &operation->cancel, 1.0};
         const QList<AIModel> models = co_await m_services.chatGPTModels(token, session);
         operation->cancel.check();
         settings->acceptModels(models, configuration);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/clients/AISessionConfiguration.h"
 #include "ai/clients/ClaudeCodeClient.h"
+#include "platform/NetworkSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +29,7 @@ struct AIAccountServices
     std::function<QCoro::Task<ClaudeCodeAccount>(QPointer<CancelToken>)> claudeSignIn;
     std::function<QCoro::Task<QList<AIModel>>(AIProvider, bool signIn, QPointer<CancelToken>)>
         subscriptionModels;
-    std::function<QCoro::Task<QList<AIModel>>(QString token, AISessionConfiguration)> chatGPTModels;
+    std::function<QCoro::Task<QList<AIModel>>(QString token, NetworkSession)> chatGPTModels;
 
     // The real tools: Claude Code, the subscription agents and the ChatGPT API.
     static AIAccountServices standard();

@@ -2,10 +2,10 @@
 
 #include "ai/accounts/AIFailureMessage.h"
 #include "ai/clients/AIClient.h"
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 
 #include <QPointer>
 
@@ -27,7 +27,7 @@ AISetupModel::AISetupModel(ReadKey readKey, SaveKey saveKey, Discover discover, 
     , m_saveKey(saveKey ? std::move(saveKey) : SaveKey(&CredentialStore::save))
     , m_discover(discover ? std::move(discover) : Discover(&AIClient::models))
     , m_check(check ? std::move(check) : Check(&AIClient::checkConnection))
-    , m_network(makeAINetworkAccess(this))
+    , m_network(makeNetworkAccess(this))
 {
 }
 
@@ -127,7 +127,7 @@ QCoro::Task<void> AISetupModel::attempt(std::shared_ptr<Attempt> state,
     std::exception_ptr failure;
     try {
         // Named, not a temporary: g++ 12 destroys temporaries of a co_await expression twice.
-        const AISessionConfiguration session{m_network, &state->cancel, 1.0};
+        const NetworkSession session{m_network, &state->cancel, 1.0};
         QList<AIModel> models;
         if (manually)
             co_await m_check(configuration, key, session);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/clients/AISessionConfiguration.h"
+#include "platform/NetworkSession.h"
 
 #include <QObject>
 #include <QUuid>
@@ -27,9 +27,9 @@ public:
     // The empty text deletes the saved key.
     using SaveKey = std::function<void(const QString &text, const QString &account)>;
     using Discover = std::function<QCoro::Task<QList<AIModel>>(
-        AIConfiguration configuration, QString key, AISessionConfiguration session)>;
+        AIConfiguration configuration, QString key, NetworkSession session)>;
     using Check = std::function<QCoro::Task<void>(AIConfiguration configuration, QString key,
-                                                  AISessionConfiguration session)>;
+                                                  NetworkSession session)>;
 
     // Empty functions take the defaults: the credential store and AIClient's model listing and
     // connection check.

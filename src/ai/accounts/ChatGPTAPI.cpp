@@ -3,11 +3,11 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "ai/clients/BoundedResponse.h"
-#include "ai/clients/CancelToken.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/BoundedResponse.h"
+#include "platform/CancelToken.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -32,7 +32,7 @@ QSet<QString> &withoutReasoning()
 
 QUrl apiURL(const QString &path) { return QUrl(ChatGPTProtocol::apiResource().toString() + path); }
 
-void checkCancel(const AISessionConfiguration &session)
+void checkCancel(const NetworkSession &session)
 {
     if (session.cancel && session.cancel->isCancelled())
         throw CancellationError();
@@ -81,7 +81,7 @@ void logTiming(const QString &model, const std::optional<QString> &effort, const
 
 QCoro::Task<QString> attempt(QString model, QString system, QString prompt, QString token,
                              std::optional<QString> effort, double patienceFactor,
-                             AISessionConfiguration session)
+                             NetworkSession session)
 {
     JSONObject body{
         {u"model"_s, model},
@@ -287,7 +287,7 @@ void forgetRefusedReasoning()
 }
 
 QCoro::Task<QString> response(QString model, AIEffort effort, QString system, QString prompt,
-                              QString token, AISessionConfiguration session)
+                              QString token, NetworkSession session)
 {
     const double factor = effort.patience();
     if (refusesReasoning(model))
@@ -310,7 +310,7 @@ QCoro::Task<QString> response(QString model, AIEffort effort, QString system, QS
     co_return text;
 }
 
-QCoro::Task<QList<AIModel>> models(QString token, AISessionConfiguration session)
+QCoro::Task<QList<AIModel>> models(QString token, NetworkSession session)
 {
     HttpRequest request;
     request.request.setUrl(apiURL(u"/models"_s));

@@ -3,8 +3,8 @@
 #include "ai/accounts/ChatGPTEventStream.h"
 #include "ai/clients/AIModel.h"
 #include "ai/clients/AIProvider.h"
-#include "ai/clients/AISessionConfiguration.h"
-#include "ai/clients/CancelToken.h"
+#include "platform/CancelToken.h"
+#include "platform/NetworkSession.h"
 
 #include <QList>
 #include <QString>
@@ -22,11 +22,11 @@ inline constexpr qint64 maxBytes = 20'000'000;
 inline constexpr qsizetype maxErrorBytes = 16384;
 inline constexpr int baseTimeoutSeconds = 180;
 
-QCoro::Task<QList<AIModel>> models(QString token, AISessionConfiguration session);
+QCoro::Task<QList<AIModel>> models(QString token, NetworkSession session);
 // A model that refuses a reasoning effort (HTTP 400) is retried once without one and then
 // called without it for the rest of the process.
 QCoro::Task<QString> response(QString model, AIEffort effort, QString system, QString prompt,
-                              QString token, AISessionConfiguration session);
+                              QString token, NetworkSession session);
 
 // A whole 2xx body that was not declared as an event stream.
 ChatGPTEventStream nonStreamingResult(const QByteArray &body, int status);

@@ -3,12 +3,12 @@
 #include "ai/accounts/ChatGPTIdentity.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/ChatGPTSignInAttempt.h"
-#include "ai/accounts/OAuthLoopback.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
+#include "platform/OAuthLoopback.h"
 
 #include <coroutine>
 
@@ -76,7 +76,7 @@ ChatGPTAuth::~ChatGPTAuth()
 ChatGPTAuth &ChatGPTAuth::shared()
 {
     static QSettings settings;
-    static AISessionConfiguration session{makeAINetworkAccess(nullptr), nullptr, 1.0};
+    static NetworkSession session{makeNetworkAccess(nullptr), nullptr, 1.0};
     static ChatGPTAuth auth(&settings, ChatGPTOAuthClient(session));
     return auth;
 }

@@ -3,10 +3,10 @@
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/JSONFields.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "ai/clients/CancelToken.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <cmath>
 

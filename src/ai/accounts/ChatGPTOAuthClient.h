@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ai/clients/AISessionConfiguration.h"
-#include "ai/clients/BoundedResponse.h"
-#include "ai/clients/CancelToken.h"
+#include "platform/BoundedResponse.h"
+#include "platform/CancelToken.h"
+#include "platform/NetworkSession.h"
 
 #include <QMap>
 #include <QString>
@@ -54,7 +54,7 @@ public:
     static constexpr qint64 bodyLimit = 20'000'000;
     static constexpr int timeoutSeconds = 30;
 
-    explicit ChatGPTOAuthClient(AISessionConfiguration session)
+    explicit ChatGPTOAuthClient(NetworkSession session)
         : sessionConfiguration(std::move(session))
     {
     }
@@ -69,7 +69,7 @@ public:
     // followed.
     QCoro::Task<BoundedResponse::Body> data(HttpRequest request) const;
 
-    AISessionConfiguration sessionConfiguration;
+    NetworkSession sessionConfiguration;
 };
 
 } // namespace lumetra

@@ -1,9 +1,9 @@
 #include "ai/clients/ACPConnection.h"
 
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <QProcessEnvironment>
 #include <qcoro/qcorosignal.h>

@@ -1,9 +1,9 @@
 #include "ai/clients/AIClient.h"
 
-#include "ai/clients/BoundedResponse.h"
-#include "ai/clients/CancelToken.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/BoundedResponse.h"
+#include "platform/CancelToken.h"
 
 #include <QCollator>
 #include <QJsonArray>
@@ -34,7 +34,7 @@ AIAccountClients &accountClients()
     throw ScenarioError::invalid(L10n::tr(french));
 }
 
-void checkCancelled(const AISessionConfiguration &session)
+void checkCancelled(const NetworkSession &session)
 {
     if (session.cancel)
         session.cancel->check();
@@ -277,7 +277,7 @@ HttpRequest probeRequest(const AIConfiguration &configuration, const QString &ke
 }
 
 QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configuration,
-                                AISessionConfiguration session)
+                                NetworkSession session)
 {
     request.totalTimeout = std::max<std::chrono::milliseconds>(request.idleTimeout, 240s);
     BoundedResponse::Body body;
@@ -299,7 +299,7 @@ QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configurati
 namespace {
 
 QCoro::Task<QString> readStream(HttpRequest request, AIConfiguration configuration,
-                                AISessionConfiguration session)
+                                NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     request.totalTimeout = 1800s;
@@ -395,7 +395,7 @@ QCoro::Task<QString> readStream(HttpRequest request, AIConfiguration configurati
 } // namespace
 
 QCoro::Task<QString> stream(HttpRequest request, AIConfiguration configuration,
-                            AISessionConfiguration session)
+                            NetworkSession session)
 {
     try {
         co_return co_await readStream(std::move(request), configuration, session);
@@ -405,7 +405,7 @@ QCoro::Task<QString> stream(HttpRequest request, AIConfiguration configuration,
 }
 
 QCoro::Task<QString> generate(QString system, QString user, AIConfiguration configuration,
-                              QString key, AISessionConfiguration session)
+                              QString key, NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     if (provider.isAccountConnection()) {
@@ -426,7 +426,7 @@ QCoro::Task<QString> generate(QString system, QString user, AIConfiguration conf
 }
 
 QCoro::Task<QList<AIModel>> models(AIConfiguration configuration, QString key,
-                                   AISessionConfiguration session)
+                                   NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     if (provider == AIProvider::claude)
@@ -512,7 +512,7 @@ QCoro::Task<QList<AIModel>> models(AIConfiguration configuration, QString key,
 }
 
 QCoro::Task<void> checkConnection(AIConfiguration configuration, QString key,
-                                  AISessionConfiguration session)
+                                  NetworkSession session)
 {
     const AIProvider provider = configuration.resolvedProvider();
     if (provider.usesACP() || provider == AIProvider::chatgpt) {

@@ -2,9 +2,9 @@
 
 #include "ai/clients/AIConfiguration.h"
 #include "ai/clients/AIModel.h"
-#include "ai/clients/AISessionConfiguration.h"
-#include "ai/clients/HttpTransfer.h"
 #include "model/JSONValue.h"
+#include "platform/HttpTransfer.h"
+#include "platform/NetworkSession.h"
 
 #include <QList>
 #include <QString>
@@ -20,10 +20,10 @@ namespace lumetra {
 struct AIAccountClients
 {
     std::function<QCoro::Task<QString>(AIConfiguration configuration, QString system, QString user,
-                                       QString key, AISessionConfiguration session)>
+                                       QString key, NetworkSession session)>
         generate;
     std::function<QCoro::Task<QList<AIModel>>(AIConfiguration configuration, QString key,
-                                              AISessionConfiguration session)>
+                                              NetworkSession session)>
         models;
     // True when an account of that provider is signed in (Claude Code).
     std::function<QCoro::Task<bool>(AIConfiguration configuration)> hasAccount;
@@ -41,11 +41,11 @@ inline constexpr int kRunawayBlankRun = 400;
 void setAccountClients(AIAccountClients clients);
 
 QCoro::Task<QString> generate(QString system, QString user, AIConfiguration configuration,
-                              QString key, AISessionConfiguration session);
+                              QString key, NetworkSession session);
 QCoro::Task<QList<AIModel>> models(AIConfiguration configuration, QString key,
-                                   AISessionConfiguration session);
+                                   NetworkSession session);
 QCoro::Task<void> checkConnection(AIConfiguration configuration, QString key,
-                                  AISessionConfiguration session);
+                                  NetworkSession session);
 
 // The requests as they go out; their builders throw the configuration's errors.
 HttpRequest chatRequest(const QString &system, const QString &user,
@@ -55,10 +55,10 @@ HttpRequest probeRequest(const AIConfiguration &configuration, const QString &ke
 
 // The streamed reading of the local servers (server-sent events or one JSON per line).
 QCoro::Task<QString> stream(HttpRequest request, AIConfiguration configuration,
-                            AISessionConfiguration session);
+                            NetworkSession session);
 // One bounded request whose answer must be a JSON object.
 QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configuration,
-                                AISessionConfiguration session);
+                                NetworkSession session);
 void check(const HttpHead &head);
 // The message of a connection failure; other failures are rethrown unchanged.
 [[noreturn]] void throwTransportError(const TransportError &error,

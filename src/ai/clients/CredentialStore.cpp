@@ -1,8 +1,8 @@
 #include "ai/clients/CredentialStore.h"
 
-#include "ai/clients/SecretStore.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/SecretStore.h"
 
 #include <QStringDecoder>
 

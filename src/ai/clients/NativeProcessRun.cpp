@@ -1,9 +1,9 @@
 #include "ai/clients/NativeProcessRun.h"
 
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/ClaudeCodeClient.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 #include "platform/SafeFiles.h"
 
 #include <QDir>

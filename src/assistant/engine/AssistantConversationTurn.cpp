@@ -1,7 +1,6 @@
 #include "assistant/engine/AssistantConversationTurn.h"
 
 #include "ai/clients/AIClient.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantContext.h"
 #include "assistant/engine/AssistantOffThread.h"
 #include "assistant/engine/AssistantPrompt.h"
@@ -9,6 +8,7 @@
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -284,12 +284,12 @@ QCoro::Task<AssistantReply> reply(Scenario scenario, QList<AssistantTurn> histor
 
 QCoro::Task<AssistantReply> reply(Scenario scenario, QList<AssistantTurn> history, QString profile,
                                   AIConfiguration configuration, QString key,
-                                  AISessionConfiguration session, Progress progress)
+                                  NetworkSession session, Progress progress)
 {
     const int drafts = parallelDrafts(configuration);
     Generate generate = [configuration, key, session](QString system, QString user,
                                                       CancelToken *cancel) {
-        AISessionConfiguration request = session;
+        NetworkSession request = session;
         request.cancel = cancel;
         return AIClient::generate(std::move(system), std::move(user), configuration, key, request);
     };

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ai/clients/AIConfiguration.h"
-#include "ai/clients/AISessionConfiguration.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
 #include "assistant/engine/AssistantReply.h"
 #include "assistant/engine/AssistantTurn.h"
 #include "model/Scenario.h"
+#include "platform/NetworkSession.h"
 
 #include <QList>
 #include <QString>
@@ -34,7 +34,7 @@ QCoro::Task<AssistantReply> reply(Scenario scenario, QList<AssistantTurn> histor
 // The same turn over the configured provider; `session.cancel` stops it and its requests.
 QCoro::Task<AssistantReply> reply(Scenario scenario, QList<AssistantTurn> history, QString profile,
                                   AIConfiguration configuration, QString key,
-                                  AISessionConfiguration session, Progress progress);
+                                  NetworkSession session, Progress progress);
 
 // Moments drafted at a time: none on local servers and on this computer, 3 for the
 // command-line agents, 6 for the HTTP services.

@@ -1,9 +1,9 @@
 #include "assistant/engine/AssistantDocumentExtraction.h"
 
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,7 +1,7 @@
 #include "assistant/engine/AssistantDocumentReader.h"
 
 #include "assistant/engine/AssistantRTF.h"
-#include "import/ImportZip.h"
+#include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"

@@ -1,6 +1,5 @@
 #include "assistant/engine/AssistantPlanDrafting.h"
 
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantContext.h"
 #include "assistant/engine/AssistantOffThread.h"
 #include "assistant/engine/AssistantPrompt.h"
@@ -8,6 +7,7 @@
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <QElapsedTimer>
 #include <QHash>

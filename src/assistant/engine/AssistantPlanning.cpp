@@ -1,8 +1,8 @@
 #include "assistant/engine/AssistantPlanning.h"
 
 #include "assistant/engine/Bilingual.h"
+#include "catalogues/CompetencyCatalog.h"
 #include "model/L10n.h"
-#include "panels/CompetencyCatalog.h"
 
 #include <QStringList>
 

@@ -2,9 +2,9 @@
 
 #include "assistant/engine/AssistantPlanning.h"
 #include "assistant/engine/Bilingual.h"
+#include "catalogues/BloomCategory.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
-#include "panels/BloomCategory.h"
-#include "panels/SchoolCatalog.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>

@@ -1,11 +1,11 @@
 // Completion and validation of the scenarios a model writes.
 #include "assistant/engine/AssistantToolRules.h"
 #include "assistant/engine/AssistantTools.h"
+#include "catalogues/BloomCategory.h"
+#include "catalogues/CompetencyCatalog.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "panels/BloomCategory.h"
-#include "panels/CompetencyCatalog.h"
-#include "panels/SchoolCatalog.h"
 
 #include <QHash>
 #include <QSet>

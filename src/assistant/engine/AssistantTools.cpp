@@ -2,11 +2,11 @@
 #include "assistant/engine/AssistantTools.h"
 
 #include "assistant/engine/AssistantToolRules.h"
+#include "catalogues/BloomCategory.h"
+#include "catalogues/CompetencyCatalog.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "panels/BloomCategory.h"
-#include "panels/CompetencyCatalog.h"
-#include "panels/SchoolCatalog.h"
 
 #include <optional>
 

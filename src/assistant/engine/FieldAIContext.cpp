@@ -1,8 +1,8 @@
 #include "assistant/engine/FieldAIContext.h"
 
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
-#include "panels/SchoolCatalog.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,11 +2,11 @@
 
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/AIClient.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AICredentials.h"
 #include "assistant/engine/ChatGPTRequestAccount.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -30,12 +30,12 @@ FieldAssistantModel::FieldAssistantModel(Generate generate, Credential credentia
     , m_credential(std::move(credential))
 {
     if (!m_generate) {
-        m_network = makeAINetworkAccess(this);
+        m_network = makeNetworkAccess(this);
         QPointer<QNetworkAccessManager> network = m_network;
         m_generate = [network](FieldAIRequest request, AIConfiguration configuration, QString key,
                                CancelToken *cancel) {
             return AIClient::generate(request.system(), request.user(), std::move(configuration),
-                                      std::move(key), AISessionConfiguration{network, cancel, 1.0});
+                                      std::move(key), NetworkSession{network, cancel, 1.0});
         };
     }
     if (!m_credential)

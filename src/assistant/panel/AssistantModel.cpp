@@ -2,7 +2,6 @@
 
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AICredentials.h"
 #include "assistant/engine/AssistantAttachments.h"
 #include "assistant/engine/AssistantConversationTurn.h"
@@ -12,6 +11,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/ScenarioMerge.h"
+#include "platform/CancelToken.h"
 
 #include <QPointer>
 
@@ -70,11 +70,10 @@ AssistantModel::AssistantModel(Respond respond, Credential credential, QObject *
                            AIConfiguration configuration, QString key, Progress progress,
                            CancelToken *cancel) {
             if (!m_network)
-                m_network = makeAINetworkAccess(this);
+                m_network = makeNetworkAccess(this);
             return AssistantConversation::reply(
                 std::move(scenario), std::move(history), teacherProfile(), std::move(configuration),
-                std::move(key), AISessionConfiguration{m_network, cancel, 1.0},
-                std::move(progress));
+                std::move(key), NetworkSession{m_network, cancel, 1.0}, std::move(progress));
         };
     if (!m_credential)
         m_credential = [](AIConfiguration configuration) {

@@ -1,17 +1,17 @@
 #include "board/views/ActivityCard.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/ExpandableText.h"
-#include "app/style/FA.h"
-#include "app/style/LazyTextField.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/TypeBadge.h"
 #include "board/BoardChoices.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "richtext/views/ExpandableText.h"
+#include "style/FA.h"
+#include "style/LazyTextField.h"
+#include "style/StudioStyle.h"
+#include "style/TypeBadge.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "board/views/ActivityEditing.h"
 
-#include "app/ScenarioBinding.h"
 #include "board/views/BoardViewParts.h"
+#include "editor/ScenarioBinding.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "board/views/BoardCard.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QMessageBox>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "board/views/BoardViewParts.h"
 
-#include "app/ScenarioBinding.h"
+#include "editor/ScenarioBinding.h"
 
 #include <QLocale>
 

@@ -1,11 +1,11 @@
 #include "board/views/CompetencySheet.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
+#include "catalogues/CompetencyCatalog.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
-#include "panels/CompetencyCatalog.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QCheckBox>
 #include <QComboBox>

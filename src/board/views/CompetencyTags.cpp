@@ -1,10 +1,10 @@
 #include "board/views/CompetencyTags.h"
 
-#include "app/style/FA.h"
-#include "app/style/FlowLayout.h"
-#include "app/style/StudioStyle.h"
+#include "catalogues/CompetencyCatalog.h"
 #include "model/L10n.h"
-#include "panels/CompetencyCatalog.h"
+#include "style/FA.h"
+#include "style/FlowLayout.h"
+#include "style/StudioStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

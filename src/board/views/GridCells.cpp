@@ -1,12 +1,12 @@
 #include "board/views/GridCells.h"
 
-#include "app/style/FA.h"
-#include "app/style/GrowingTextEdit.h"
-#include "app/style/LazyTextField.h"
-#include "app/style/StudioStyle.h"
 #include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "style/FA.h"
+#include "style/GrowingTextEdit.h"
+#include "style/LazyTextField.h"
+#include "style/StudioStyle.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "board/views/GridRows.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/LazyTextField.h"
-#include "app/style/StudioStyle.h"
 #include "board/BoardChoices.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "style/LazyTextField.h"
+#include "style/StudioStyle.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -1,16 +1,16 @@
 #include "board/views/MomentCard.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/ActionLabel.h"
-#include "app/style/ExpandableText.h"
-#include "app/style/FA.h"
-#include "app/style/LazyTextField.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
-#include "app/style/TypeStrip.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/BoardViewParts.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "richtext/views/ExpandableText.h"
+#include "style/ActionLabel.h"
+#include "style/FA.h"
+#include "style/LazyTextField.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
+#include "style/TypeStrip.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>

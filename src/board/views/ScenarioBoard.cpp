@@ -1,18 +1,18 @@
 #include "board/views/ScenarioBoard.h"
 
-#include "app/EditorNavigation.h"
-#include "app/ScenarioBinding.h"
-#include "app/style/ActionLabel.h"
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "board/BoardEdits.h"
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioGrid.h"
+#include "editor/EditorNavigation.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/ScenarioEdits.h"
+#include "style/ActionLabel.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "board/views/ScenarioGrid.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/StudioStyle.h"
 #include "board/GridMomentSummary.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>

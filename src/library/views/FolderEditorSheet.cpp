@@ -1,8 +1,8 @@
 #include "library/views/FolderEditorSheet.h"
 
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "style/StudioStyle.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

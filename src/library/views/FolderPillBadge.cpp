@@ -1,6 +1,6 @@
 #include "library/views/FolderPillBadge.h"
 
-#include "app/style/StudioStyle.h"
+#include "style/StudioStyle.h"
 
 #include <QFontMetrics>
 #include <QPainter>

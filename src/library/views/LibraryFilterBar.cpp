@@ -1,9 +1,9 @@
 #include "library/views/LibraryFilterBar.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
 #include "library/OrganizationText.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
 #include "library/OrganizationText.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/ScenarioTagChips.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "library/views/ScenarioTagChips.h"
 
-#include "app/style/FlowLayout.h"
-#include "app/style/StudioStyle.h"
 #include "library/OrganizationText.h"
 #include "model/L10n.h"
+#include "style/FlowLayout.h"
+#include "style/StudioStyle.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "panels/views/BloomOutcomes.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/ActionLabel.h"
-#include "app/style/ExpandableText.h"
-#include "app/style/FlowLayout.h"
-#include "app/style/GrowingTextEdit.h"
-#include "app/style/IconButton.h"
-#include "app/style/StudioField.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "panels/views/PanelWidgets.h"
+#include "richtext/views/ExpandableText.h"
+#include "style/ActionLabel.h"
+#include "style/FlowLayout.h"
+#include "style/GrowingTextEdit.h"
+#include "style/IconButton.h"
+#include "style/StudioField.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

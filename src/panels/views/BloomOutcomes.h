@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalogues/BloomCategory.h"
 #include "model/JSONValue.h"
-#include "panels/BloomCategory.h"
 #include "panels/OutcomeList.h"
 
 #include <QDialog>

@@ -1,14 +1,14 @@
 #include "panels/views/ChronologyView.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/ActionLabel.h"
-#include "app/style/SectionTitle.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "panels/PanelFigures.h"
 #include "panels/views/PanelWidgets.h"
+#include "style/ActionLabel.h"
+#include "style/SectionTitle.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 #include "panels/views/LearningAnalysis.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/FA.h"
-#include "app/style/FlowLayout.h"
-#include "app/style/SectionTitle.h"
-#include "app/style/StudioStyle.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "panels/LearningStatistics.h"
 #include "panels/PanelFigures.h"
 #include "panels/views/PanelWidgets.h"
+#include "style/FA.h"
+#include "style/FlowLayout.h"
+#include "style/SectionTitle.h"
+#include "style/StudioStyle.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

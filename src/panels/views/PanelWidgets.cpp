@@ -1,9 +1,9 @@
 #include "panels/views/PanelWidgets.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "panels/PanelFigures.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,16 +1,16 @@
 #include "panels/views/ParametersView.h"
 
-#include "app/ScenarioBinding.h"
-#include "app/style/ExpandableText.h"
-#include "app/style/GrowingTextEdit.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
+#include "catalogues/SchoolCatalog.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "panels/MetaFields.h"
 #include "panels/PanelFigures.h"
-#include "panels/SchoolCatalog.h"
 #include "panels/views/BloomOutcomes.h"
 #include "panels/views/PanelWidgets.h"
+#include "richtext/views/ExpandableText.h"
+#include "style/GrowingTextEdit.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "richtext/views/MarkdownEditorEnvironment.h"
 
-#include "app/style/ExpandableText.h"
+#include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 
 #include <QPointer>

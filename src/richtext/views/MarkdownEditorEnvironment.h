@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/style/ExpandableTextEnvironment.h"
+#include "richtext/views/ExpandableTextEnvironment.h"
 
 namespace lumetra {
 

@@ -1,8 +1,5 @@
 #include "richtext/views/MarkdownEditorSheet.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/RichText.h"
@@ -12,6 +9,9 @@
 #include "richtext/views/MarkdownToolbar.h"
 #include "richtext/views/RichWebView.h"
 #include "richtext/views/SegmentedPicker.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "richtext/views/MarkdownPreview.h"
 
-#include "app/style/NativeMarkdownPreview.h"
 #include "richtext/RichText.h"
+#include "richtext/views/NativeMarkdownPreview.h"
 #include "richtext/views/RichWebView.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "richtext/views/MarkdownTextView.h"
 
-#include "app/style/StudioStyle.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/TextSelectionShift.h"
+#include "style/StudioStyle.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

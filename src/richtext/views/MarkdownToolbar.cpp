@@ -1,10 +1,10 @@
 #include "richtext/views/MarkdownToolbar.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/views/MathAssistant.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 #include "richtext/views/MathAssistant.h"
 
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/MathPalette.h"
 #include "richtext/views/MarkdownPreview.h"
 #include "richtext/views/SegmentedPicker.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QApplication>
 #include <QButtonGroup>

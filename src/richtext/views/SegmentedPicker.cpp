@@ -1,7 +1,7 @@
 #include "richtext/views/SegmentedPicker.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "welcome/views/HelpWindow.h"
 
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "richtext/RichWebCoordinator.h"
+#include "style/StudioStyle.h"
 #include "welcome/views/InitialFocusReset.h"
 
 #include <QDesktopServices>

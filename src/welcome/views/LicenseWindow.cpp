@@ -1,8 +1,8 @@
 #include "welcome/views/LicenseWindow.h"
 
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "richtext/RichWebCoordinator.h"
+#include "style/StudioStyle.h"
 #include "welcome/HelpCenter.h"
 #include "welcome/LicenseCredits.h"
 #include "welcome/views/InitialFocusReset.h"

@@ -1,9 +1,9 @@
 #include "welcome/views/TemplateLibrary.h"
 
-#include "app/style/StudioStyle.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
-#include "panels/SchoolCatalog.h"
+#include "style/StudioStyle.h"
 #include "welcome/views/InitialFocusReset.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "welcome/views/WelcomeIllustration.h"
 
-#include "app/style/StudioStyle.h"
+#include "style/StudioStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,10 +4,10 @@
 #include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "ai/clients/CancelToken.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/FakeHttpServer.h"
 
 #include <QCoreApplication>
@@ -82,7 +82,7 @@ struct FakeTools
             co_return models;
         };
         s.chatGPTModels = [this](QString token,
-                                 AISessionConfiguration session) -> QCoro::Task<QList<AIModel>> {
+                                 NetworkSession session) -> QCoro::Task<QList<AIModel>> {
             calls.append(u"chatgpt:models:"_s + token);
             co_await held(gate, session.cancel, stopTime);
             if (chatGPTFailure)
@@ -103,7 +103,7 @@ protected:
         vaultText = vaultOf(registrations);
         connections.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(
-            &defaults, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),
+            &defaults, ChatGPTOAuthClient(NetworkSession{&access, nullptr, 1.0}),
             [this](const QString &) { return vaultText; },
             [this](const QString &text, const QString &) { vaultText = text; });
         connections = std::make_unique<AIAccountConnections>(*chatgpt, tools.services());

@@ -1,11 +1,11 @@
 #include "ai/accounts/AISetupModel.h"
 
 #include "ai/accounts/AccountTestParts.h"
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/FakeHttpServer.h"
 #include "support/MemorySecretStore.h"
 
@@ -49,7 +49,7 @@ protected:
                 CredentialStore::save(text, account);
             },
             [this](AIConfiguration c, QString key,
-                   AISessionConfiguration session) -> QCoro::Task<QList<AIModel>> {
+                   NetworkSession session) -> QCoro::Task<QList<AIModel>> {
                 asked.append(u"discover "_s + AISettingsStore::connectionKey(c) + u" key=" + key);
                 co_await held(gate, session.cancel);
                 if (failure)
@@ -57,8 +57,7 @@ protected:
                 const QList<AIModel> result = listed;
                 co_return result;
             },
-            [this](AIConfiguration c, QString key,
-                   AISessionConfiguration session) -> QCoro::Task<void> {
+            [this](AIConfiguration c, QString key, NetworkSession session) -> QCoro::Task<void> {
                 asked.append(u"check "_s + c.model + u" key=" + key);
                 co_await held(gate, session.cancel);
                 if (failure)

@@ -3,8 +3,8 @@
 #include "ai/accounts/ChatGPTVault.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "ai/clients/AIModel.h"
-#include "ai/clients/CancelToken.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/RunTask.h"
 
 #include <QDateTime>

@@ -21,7 +21,7 @@ struct Fixture
     Fixture() { ChatGPTAPI::forgetRefusedReasoning(); }
     FakeHttpServer server;
     test::RedirectingAccess access{server.port()};
-    AISessionConfiguration session{&access, nullptr, 1.0};
+    NetworkSession session{&access, nullptr, 1.0};
 
     QString ask(AIEffort effort = AIEffort::medium)
     {

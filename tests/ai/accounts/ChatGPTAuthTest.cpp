@@ -59,7 +59,7 @@ struct Fixture
         vault.selectedClientID = u"a"_s;
         stored = QString::fromUtf8(vault.encode());
         auth = std::make_unique<ChatGPTAuth>(
-            &settings, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),
+            &settings, ChatGPTOAuthClient(NetworkSession{&access, nullptr, 1.0}),
             [this](const QString &) { return stored; },
             [this](const QString &text, const QString &) {
                 if (failWrites)
@@ -350,7 +350,7 @@ TEST(ChatGPTAuth, SignInAgainWithAnotherAccountIsRefused)
     f.stored = QString::fromUtf8(vault.encode());
     Fixture *fixture = &f;
     fixture->auth = std::make_unique<ChatGPTAuth>(
-        &f.settings, ChatGPTOAuthClient(AISessionConfiguration{&f.access, nullptr, 1.0}),
+        &f.settings, ChatGPTOAuthClient(NetworkSession{&f.access, nullptr, 1.0}),
         [fixture](const QString &) { return fixture->stored; },
         [fixture](const QString &text, const QString &) { fixture->stored = text; });
     f.auth->setClock([] { return t0; });

@@ -44,7 +44,7 @@ struct Fixture
 {
     FakeHttpServer server;
     RedirectingAccess access{server.port()};
-    ChatGPTOAuthClient client{AISessionConfiguration{&access, nullptr, 1.0}};
+    ChatGPTOAuthClient client{NetworkSession{&access, nullptr, 1.0}};
 };
 
 FakeHttpServer::Script json(int status, const QByteArray &body)

@@ -140,7 +140,7 @@ struct Fixture
         auth->setBrowser(std::move(owned));
         auth->setClock([this] { return QDateTime::currentDateTimeUtc().addSecs(ahead); });
     }
-    AISessionConfiguration session() { return AISessionConfiguration{&access, &cancel, 1.0}; }
+    NetworkSession session() { return NetworkSession{&access, &cancel, 1.0}; }
     ChatGPTVault vault() const { return ChatGPTVault::decode(stored.toUtf8()); }
 
     QString ask(const QString &token)

@@ -1,8 +1,8 @@
 #include "ai/clients/ACPConnection.h"
 
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 #include "support/RunTask.h"
 
 #include <QDir>

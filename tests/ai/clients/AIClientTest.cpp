@@ -1,8 +1,8 @@
 #include "ai/clients/AIClient.h"
 
-#include "ai/clients/CancelToken.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 
@@ -88,9 +88,9 @@ protected:
     }
 
     FakeHttpServer server;
-    QNetworkAccessManager *manager = makeAINetworkAccess(nullptr);
+    QNetworkAccessManager *manager = makeNetworkAccess(nullptr);
     CancelToken token;
-    AISessionConfiguration session;
+    NetworkSession session;
 };
 
 JSONObject bodyOf(const FakeHttpServer::Request &request)

@@ -1,7 +1,7 @@
 #include "ai/clients/CredentialStore.h"
 
-#include "ai/clients/SecretStore.h"
 #include "model/UserError.h"
+#include "platform/SecretStore.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "ai/clients/NativeProcessRun.h"
 
-#include "ai/clients/CancelToken.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/RunTask.h"
 
 #include <QDir>

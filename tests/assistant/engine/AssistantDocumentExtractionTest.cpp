@@ -1,10 +1,10 @@
 #include "assistant/engine/AssistantDocumentExtraction.h"
 
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/RunTask.h"
 #include "support/TextPdf.h"
 

@@ -1,7 +1,7 @@
 #include "assistant/engine/AssistantDocumentReader.h"
 
 #include "assistant/engine/AssistantRTF.h"
-#include "export/StoredZip.h"
+#include "formats/StoredZip.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"

@@ -1,8 +1,8 @@
 #include "ai/clients/AIClient.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 #include "support/DraftedMomentReply.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
@@ -42,13 +42,13 @@ TEST(PlanDraftingServer, ThirtyMomentsWithRandomDelaysAndAServerFailure)
                 else
                     server.enqueue(draftedMomentReply(int(random.bounded(1, 30))));
             }
-            std::unique_ptr<QNetworkAccessManager> network(makeAINetworkAccess(nullptr));
+            std::unique_ptr<QNetworkAccessManager> network(makeNetworkAccess(nullptr));
             const AIConfiguration configuration{u"compatible"_s, server.url(u"/v1"_s).toString(),
                                                 u"m"_s, AIEffort::low};
             AssistantConversation::Generate generate = [&](QString system, QString user,
                                                            CancelToken *cancel) {
                 return AIClient::generate(std::move(system), std::move(user), configuration, {},
-                                          AISessionConfiguration{network.get(), cancel, 1.0});
+                                          NetworkSession{network.get(), cancel, 1.0});
             };
             JSONArray sessions;
             for (int i = 0; i < 30; ++i)

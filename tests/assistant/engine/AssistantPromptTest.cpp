@@ -1,9 +1,9 @@
 #include "assistant/engine/AssistantPrompt.h"
 
 #include "assistant/engine/AssistantPlanning.h"
+#include "catalogues/BloomCategory.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
-#include "panels/BloomCategory.h"
-#include "panels/SchoolCatalog.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
+#include "catalogues/BloomCategory.h"
 #include "model/L10n.h"
-#include "panels/BloomCategory.h"
 
 #include <QSet>
 #include <QUuid>

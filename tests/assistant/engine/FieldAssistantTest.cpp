@@ -1,9 +1,9 @@
 #include "ai/accounts/OAuthServiceError.h"
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/FieldAssistantModel.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "model/ScenarioError.h"
+#include "platform/CancelToken.h"
 #include "support/ChatGPTTestAccount.h"
 #include "support/TestWake.h"
 

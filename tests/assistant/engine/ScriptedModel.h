@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ai/clients/CancelToken.h"
 #include "assistant/engine/AssistantPlanDrafting.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/TestWake.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ai/clients/CancelToken.h"
 #include "assistant/panel/AssistantModel.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
 #include "support/TestWake.h"
 
 #include <QHash>

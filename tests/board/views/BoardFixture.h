@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/EditorNavigation.h"
-#include "app/OpenDocument.h"
-#include "app/ScenarioBinding.h"
-#include "app/ScenarioRules.h"
 #include "board/views/ScenarioBoard.h"
+#include "editor/EditorNavigation.h"
+#include "editor/OpenDocument.h"
+#include "editor/ScenarioBinding.h"
+#include "editor/ScenarioRules.h"
 #include "model/Scenario.h"
 
 #include <QApplication>

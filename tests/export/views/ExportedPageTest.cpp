@@ -1,6 +1,6 @@
 #include "export/ExportHTML.h"
 #include "model/L10n.h"
-#include "richtext/WebTestSupport.h"
+#include "richtext/views/WebTestSupport.h"
 
 #include <QImage>
 #include <QWebEngineProfile>

@@ -1,4 +1,3 @@
-#include "app/style/StudioStyle.h"
 #include "library/OrganizationError.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/FolderPillBadge.h"
@@ -7,6 +6,7 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "library/views/ScenarioTagChips.h"
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/OpenDocument.h"
-#include "app/ScenarioBinding.h"
-#include "app/ScenarioRules.h"
-#include "app/style/StudioStyle.h"
+#include "editor/OpenDocument.h"
+#include "editor/ScenarioBinding.h"
+#include "editor/ScenarioRules.h"
 #include "model/JSONValue.h"
 #include "model/ScenarioDocument.h"
+#include "style/StudioStyle.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,12 +1,12 @@
 #include "panels/views/ParametersView.h"
 
 #include "PanelsViewsSupport.h"
-#include "app/style/ExpandableText.h"
-#include "app/style/GrowingTextEdit.h"
-#include "app/style/StudioField.h"
+#include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
-#include "panels/SchoolCatalog.h"
 #include "panels/views/BloomOutcomes.h"
+#include "richtext/views/ExpandableText.h"
+#include "style/GrowingTextEdit.h"
+#include "style/StudioField.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "app/style/StudioStyle.h"
-#include "richtext/WebTestSupport.h"
+#include "richtext/views/WebTestSupport.h"
+#include "style/StudioStyle.h"
 #include "welcome/views/HelpWindow.h"
 #include "welcome/views/LicenseWindow.h"
 #include "welcome/views/TemplateLibrary.h"

@@ -1,5 +1,5 @@
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
 #include "welcome/AppUpdater.h"
 #include "welcome/HelpCenter.h"
 #include "welcome/views/HelpCommands.h"

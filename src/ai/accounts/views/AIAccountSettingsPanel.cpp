@@ -6,10 +6,10 @@
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/views/AIStatusLine.h"
 #include "ai/accounts/views/AccountFormParts.h"
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QComboBox>
 #include <QDesktopServices>

@@ -9,10 +9,10 @@
 #include "ai/accounts/views/TeacherProfileSection.h"
 #include "ai/clients/ClaudeCodeClient.h"
 #include "ai/clients/SubscriptionCLIClient.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QCheckBox>
 #include <QComboBox>

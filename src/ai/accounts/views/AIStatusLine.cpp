@@ -1,7 +1,7 @@
 #include "ai/accounts/views/AIStatusLine.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ai/accounts/views/AccountFormParts.h"
 
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
+#include "style/StudioSurfaces.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/style/StudioStyle.h"
+#include "style/StudioStyle.h"
 
 #include <QString>
 

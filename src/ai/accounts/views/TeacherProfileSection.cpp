@@ -1,8 +1,8 @@
 #include "ai/accounts/views/TeacherProfileSection.h"
 
 #include "ai/accounts/AISettingsStore.h"
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
 
 #include <QGroupBox>
 #include <QLabel>

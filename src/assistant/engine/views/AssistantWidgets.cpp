@@ -3,7 +3,7 @@
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "app/style/StudioSurfaces.h"
+#include "style/StudioSurfaces.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/style/StudioStyle.h"
 #include "assistant/engine/AssistantReadiness.h"
+#include "style/StudioStyle.h"
 
 #include <QColor>
 #include <QFont>

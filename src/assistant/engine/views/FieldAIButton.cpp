@@ -1,8 +1,8 @@
 #include "assistant/engine/views/FieldAIButton.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioSurfaces.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioSurfaces.h"
 
 #include <QVariantMap>
 

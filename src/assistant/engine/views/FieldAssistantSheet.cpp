@@ -3,12 +3,12 @@
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "app/style/StudioField.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "assistant/engine/AssistantReadiness.h"
 #include "assistant/engine/FieldAIRequest.h"
 #include "model/L10n.h"
+#include "style/StudioField.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>

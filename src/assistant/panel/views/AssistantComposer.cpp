@@ -1,14 +1,14 @@
 #include "assistant/panel/views/AssistantComposer.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/AssistantPromptEditor.h"
 #include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/CircleButton.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

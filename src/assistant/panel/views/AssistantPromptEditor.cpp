@@ -1,9 +1,9 @@
 #include "assistant/panel/views/AssistantPromptEditor.h"
 
-#include "app/style/StudioStyle.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "model/L10n.h"
 #include "platform/SpellChecker.h"
+#include "style/StudioStyle.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

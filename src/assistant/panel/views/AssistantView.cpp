@@ -5,12 +5,6 @@
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/views/AISettingsView.h"
-#include "app/ScenarioBinding.h"
-#include "app/style/FA.h"
-#include "app/style/HoverLift.h"
-#include "app/style/IconButton.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/views/AssistantComposer.h"
@@ -18,9 +12,15 @@
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/ProposalReview.h"
 #include "assistant/panel/views/Spinner.h"
+#include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/ProposalDiff.h"
 #include "model/UserError.h"
+#include "style/FA.h"
+#include "style/HoverLift.h"
+#include "style/IconButton.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QActionGroup>
 #include <QDesktopServices>

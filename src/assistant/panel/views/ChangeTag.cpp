@@ -1,7 +1,7 @@
 #include "assistant/panel/views/ChangeTag.h"
 
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "assistant/panel/views/ChatBubble.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
 #include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/views/Backing.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "assistant/panel/views/CircleButton.h"
 
-#include "app/style/FA.h"
+#include "style/FA.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "assistant/panel/views/ProposalReview.h"
 
-#include "app/style/FA.h"
-#include "app/style/SplitPair.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/StudioSurfaces.h"
 #include "assistant/panel/views/ScenarioSummary.h"
 #include "model/L10n.h"
+#include "style/FA.h"
+#include "style/SplitPair.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "assistant/panel/views/ScenarioSummary.h"
 
-#include "app/style/FA.h"
-#include "app/style/StudioStyle.h"
-#include "app/style/TypeBadge.h"
 #include "assistant/panel/views/ChangeTag.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "style/FA.h"
+#include "style/StudioStyle.h"
+#include "style/TypeBadge.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "assistant/panel/views/Spinner.h"
 
-#include "app/style/StudioStyle.h"
+#include "style/StudioStyle.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -9,12 +9,12 @@
 #include "ai/accounts/views/AIAccountSettingsPanel.h"
 #include "ai/accounts/views/AIStatusLine.h"
 #include "ai/accounts/views/TeacherProfileSection.h"
-#include "ai/clients/CancelToken.h"
 #include "ai/clients/CredentialStore.h"
-#include "app/style/StudioStyle.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
+#include "style/StudioStyle.h"
 #include "support/FakeHttpServer.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestEnvironment.h"
@@ -75,7 +75,7 @@ protected:
         view.reset();
         accounts.reset();
         chatgpt = std::make_unique<ChatGPTAuth>(
-            &defaults, ChatGPTOAuthClient(AISessionConfiguration{&access, nullptr, 1.0}),
+            &defaults, ChatGPTOAuthClient(NetworkSession{&access, nullptr, 1.0}),
             [this](const QString &) -> QString {
                 if (vaultUnreadable)
                     throw ScenarioError::invalid(u"keyring"_s);
@@ -101,8 +101,7 @@ protected:
             co_await held(gate, token);
             co_return QList<AIModel>{AIModel{u"grok-4"_s, std::nullopt, u"Grok 4"_s}};
         };
-        services.chatGPTModels = [](QString,
-                                    AISessionConfiguration) -> QCoro::Task<QList<AIModel>> {
+        services.chatGPTModels = [](QString, NetworkSession) -> QCoro::Task<QList<AIModel>> {
             co_return QList<AIModel>{AIModel{u"gpt-5"_s, std::nullopt, std::nullopt}};
         };
         accounts = std::make_unique<AIAccountConnections>(*chatgpt, services);
@@ -117,7 +116,7 @@ protected:
                 return std::make_unique<AISetupModel>(
                     AISetupModel::ReadKey{}, AISetupModel::SaveKey{},
                     [this](AIConfiguration c, QString,
-                           AISessionConfiguration session) -> QCoro::Task<QList<AIModel>> {
+                           NetworkSession session) -> QCoro::Task<QList<AIModel>> {
                         discoveries.append(AISettingsStore::connectionKey(c));
                         co_await held(gate, session.cancel);
                         if (failure)

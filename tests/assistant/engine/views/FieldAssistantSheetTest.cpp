@@ -4,11 +4,11 @@
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTOAuthClient.h"
-#include "ai/clients/CancelToken.h"
-#include "app/style/StudioField.h"
-#include "app/style/StudioStyle.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "model/UserError.h"
+#include "platform/CancelToken.h"
+#include "style/StudioField.h"
+#include "style/StudioStyle.h"
 #include "support/AssistantTestStores.h"
 
 #include <QApplication>

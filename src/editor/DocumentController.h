@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editor/OpenDocument.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace lumetra {
+
+// The application's open documents: opens a file (or brings the window of an already open
+// one forward), keeps the list, and closes documents. Windows follow its signals.
+class DocumentController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The application makes one and keeps it for its lifetime.
+    explicit DocumentController(QObject *parent = nullptr);
+
+    // Opens the file as a document, or returns the document already open on it (then
+    // `raiseRequested` is emitted). Throws the reader's UserError.
+    OpenDocument *open(const QString &path);
+    // Opens a file just written from another document, going on with that document's
+    // scenario (edits made while the file was written), edited when it differs from the file.
+    OpenDocument *openContinuing(const QString &path, const Scenario &current);
+    // A document without a file.
+    OpenDocument *openUntitled(const ScenarioDocument &document);
+
+    QList<OpenDocument *> documents() const;
+    // The open document of that file, paths compared with "." and ".." resolved.
+    OpenDocument *documentForFile(const QString &path) const;
+
+    // Removes the document at once, without saving; its windows close on `closing`.
+    void close(OpenDocument *document);
+
+    // The same file, written as a clean absolute path.
+    static QString standardPath(const QString &path);
+
+signals:
+    // A new document needs its window.
+    void opened(OpenDocument *document);
+    void raiseRequested(OpenDocument *document);
+    // Emitted before the document is deleted.
+    void closing(OpenDocument *document);
+
+private:
+    OpenDocument *adopt(OpenDocument *document);
+
+    QList<QPointer<OpenDocument>> m_documents;
+};
+
+} // namespace lumetra

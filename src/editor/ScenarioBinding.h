@@ -1,0 +1,76 @@
+#pragma once
+
+#include "editor/DocumentUndo.h"
+#include "model/ScenarioChanges.h"
+#include "model/ScenarioEdits.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace lumetra {
+
+class OpenDocument;
+
+// The one object a pane receives: reads the window's scenario, applies edits as undo steps,
+// refuses content changes while read-only, and tells what changed through typed signals
+// (keyed by moment and activity id) so that each view refreshes only its own part.
+class ScenarioBinding : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A pure edit of the current scenario, usually a ScenarioEdits function with its arguments.
+    using Edit = std::function<Scenario(const Scenario &)>;
+    // Whether two scenarios differ only in view state (the read-only guard's test).
+    using SameContent = std::function<bool(const Scenario &, const Scenario &)>;
+
+    ScenarioBinding(OpenDocument *document, DocumentUndo::Merge merge, SameContent sameContent,
+                    QObject *parent = nullptr);
+
+    Scenario scenario() const;
+    // One undo step (steps within one turn of the event loop merge). Returns false when
+    // nothing changed or the read-only guard refused it.
+    bool apply(const Edit &edit);
+    // Typed text: the edits of one burst in one field (`field` names it) are one undo step,
+    // until a pause of about a second or endTypingBurst() (the field lost focus).
+    bool applyTyping(const QString &field, const Edit &edit);
+    void endTypingBurst() { m_undo.endBurst(); }
+    DocumentUndo &undo() { return m_undo; }
+    // The same for a whole new scenario (import, template, adoption).
+    bool replace(const Scenario &scenario);
+
+    // A read-only window lets view state through and drops other changes silently.
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+    QUndoStack *undoStack() { return &m_undoStack; }
+
+signals:
+    // Emitted in this order for one change; `changed` comes last, once.
+    void metaChanged();
+    void viewStateChanged();
+    void momentListChanged();
+    void momentChanged(const QString &momentId);
+    void activityListChanged(const QString &momentId);
+    void activityChanged(const QString &momentId, const QString &activityId);
+    void changed(const lumetra::ScenarioChanges &changes);
+    void readOnlyChanged(bool readOnly);
+
+private:
+    bool write(const Scenario &next, const QString &burst);
+    void documentChanged();
+
+    QPointer<OpenDocument> m_document;
+    SameContent m_sameContent;
+    // Before the stack: clearing the stack on destruction ends the burst.
+    DocumentUndo m_undo;
+    QUndoStack m_undoStack;
+    Scenario m_shown;
+    bool m_readOnly = false;
+    bool m_pushing = false;
+};
+
+} // namespace lumetra

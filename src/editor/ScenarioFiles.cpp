@@ -1,0 +1,24 @@
+#include "editor/ScenarioFiles.h"
+
+#include "import/ScenarioImporter.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+Scenario ScenarioFiles::read(const QString &path)
+{
+    const QFileInfo info(path);
+    // The size the file system reports decides before a byte is read.
+    if (info.exists() && info.size() > ScenarioImporter::maximumBytes)
+        throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
+    return ScenarioImporter::decodeFile(path);
+}
+
+QStringList ScenarioFiles::extensions() { return ScenarioImporter::contentTypes(); }
+
+} // namespace lumetra

@@ -1,0 +1,252 @@
+#include "richtext/views/NativeMarkdownPreview.h"
+
+#include "richtext/NativeMarkdownCache.h"
+#include "richtext/RichWebCoordinator.h"
+#include "style/StudioStyle.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextList>
+
+#include <cmath>
+
+namespace lumetra {
+
+namespace {
+
+constexpr qreal blockGap = 6;
+constexpr qreal quoteInset = 11;
+constexpr qreal quoteBarWidth = 3;
+// Marks the blocks of a quote, which get the bar.
+constexpr int quoteProperty = QTextFormat::UserProperty + 1;
+
+QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base,
+                          const QPalette &palette)
+{
+    QTextCharFormat f = base;
+    if (run.intents.testFlag(RichText::Intent::Emphasized))
+        f.setFontItalic(true);
+    if (run.intents.testFlag(RichText::Intent::StronglyEmphasized))
+        f.setFontWeight(QFont::Bold);
+    if (run.intents.testFlag(RichText::Intent::Code)) {
+        f.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        f.setBackground(StudioStyle::field(StudioStyle::appearanceOf(palette)));
+    }
+    if (run.link) {
+        f.setAnchor(true);
+        f.setAnchorHref(run.link->toString(QUrl::FullyEncoded));
+        f.setForeground(palette.color(QPalette::Link));
+        f.setFontUnderline(true);
+    }
+    return f;
+}
+
+void insertStyled(QTextCursor &cursor, const RichText::Styled &styled, const QTextCharFormat &base,
+                  const QPalette &palette)
+{
+    for (const RichText::StyledRun &run : styled.runs) {
+        QString text = run.text;
+        text.replace(u'\n', QChar::LineSeparator);
+        cursor.insertText(text, runFormat(run, base, palette));
+    }
+}
+
+} // namespace
+
+NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
+    : MarkdownPreviewView(parent)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_document.setDocumentMargin(0);
+    m_document.setIndentWidth(16);
+    m_document.setUndoRedoEnabled(false);
+    setMouseTracking(true);
+}
+
+void NativeMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize,
+                                         const QString &placeholder)
+{
+    m_markdown = markdown;
+    m_pixelSize = pixelSize;
+    m_placeholder = placeholder;
+    rebuild();
+    ++m_renders;
+}
+
+void NativeMarkdownPreview::rebuild()
+{
+    using Kind = RenderedMarkdownBlock::Kind;
+    const QPalette pal = palette();
+    const Appearance a = StudioStyle::appearanceOf(pal);
+    m_document.clear();
+    m_document.setDefaultFont(StudioStyle::font(m_pixelSize));
+    QTextCursor cursor(&m_document);
+    const QList<RenderedMarkdownBlock> blocks = NativeMarkdownCache::blocks(m_markdown);
+    QTextCharFormat plain;
+    bool first = true;
+    auto newBlock = [&](const QTextBlockFormat &format) {
+        QTextBlockFormat f = format;
+        f.setTopMargin(first ? 0 : blockGap);
+        if (first)
+            cursor.setBlockFormat(f);
+        else
+            cursor.insertBlock(f, plain);
+        first = false;
+    };
+    for (const RenderedMarkdownBlock &block : blocks) {
+        switch (block.kind) {
+        case Kind::Paragraph:
+            newBlock({});
+            insertStyled(cursor, block.text, plain, pal);
+            break;
+        case Kind::Heading: {
+            newBlock({});
+            QTextCharFormat heading;
+            const qreal scale = block.level <= 2 ? 1.3 : block.level == 3 ? 1.15 : 1.05;
+            heading.setFont(StudioStyle::font(m_pixelSize * scale, QFont::DemiBold));
+            insertStyled(cursor, block.text, heading, pal);
+            break;
+        }
+        case Kind::List: {
+            QTextListFormat listFormat;
+            listFormat.setStyle(block.ordered ? QTextListFormat::ListDecimal
+                                              : QTextListFormat::ListDisc);
+            listFormat.setIndent(1);
+            QTextList *list = nullptr;
+            for (const RichText::Styled &item : block.items) {
+                newBlock({});
+                if (!list) {
+                    list = cursor.createList(listFormat);
+                } else {
+                    QTextBlockFormat tight = cursor.blockFormat();
+                    tight.setTopMargin(1);
+                    cursor.setBlockFormat(tight);
+                    list->add(cursor.block());
+                }
+                insertStyled(cursor, item, plain, pal);
+            }
+            break;
+        }
+        case Kind::Quote: {
+            QTextBlockFormat quote;
+            quote.setLeftMargin(quoteInset);
+            quote.setProperty(quoteProperty, true);
+            newBlock(quote);
+            QTextCharFormat f;
+            f.setForeground(StudioStyle::secondary(a));
+            insertStyled(cursor, block.text, f, pal);
+            break;
+        }
+        case Kind::Math: {
+            newBlock({});
+            QTextCharFormat f;
+            f.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+            f.setForeground(StudioStyle::secondary(a));
+            QString source = block.math;
+            cursor.insertText(source.replace(u'\n', QChar::LineSeparator), f);
+            break;
+        }
+        }
+    }
+    if (m_document.toPlainText().trimmed().isEmpty()) {
+        m_document.clear();
+        QTextCursor placeholder(&m_document);
+        QTextCharFormat f;
+        f.setForeground(StudioStyle::tertiary(a));
+        placeholder.insertText(m_placeholder, f);
+    }
+    updateGeometry();
+    update();
+}
+
+int NativeMarkdownPreview::heightForWidth(int width) const
+{
+    m_document.setTextWidth(width);
+    return int(std::ceil(m_document.size().height()));
+}
+
+QSize NativeMarkdownPreview::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 300;
+    return {w, heightForWidth(w)};
+}
+
+void NativeMarkdownPreview::changeEvent(QEvent *event)
+{
+    // Colours of quotes, math and code are written into the document.
+    if (event->type() == QEvent::PaletteChange && m_renders > 0)
+        rebuild();
+    MarkdownPreviewView::changeEvent(event);
+}
+
+void NativeMarkdownPreview::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    m_document.setTextWidth(width());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
+    context.clip = QRectF(rect());
+    m_document.documentLayout()->draw(&p, context);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor bar = palette().color(QPalette::WindowText);
+    bar.setAlphaF(bar.alphaF() * 0.18);
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().boolProperty(quoteProperty))
+            continue;
+        const QRectF box = m_document.documentLayout()->blockBoundingRect(block);
+        QPainterPath capsule;
+        const qreal top = box.top() + block.blockFormat().topMargin();
+        capsule.addRoundedRect(QRectF(0, top, quoteBarWidth, box.bottom() - top), quoteBarWidth / 2,
+                               quoteBarWidth / 2);
+        p.fillPath(capsule, bar);
+    }
+}
+
+QString NativeMarkdownPreview::anchorAt(const QPointF &position) const
+{
+    m_document.setTextWidth(width());
+    return m_document.documentLayout()->anchorAt(position);
+}
+
+void NativeMarkdownPreview::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedLink = event->button() == Qt::LeftButton ? anchorAt(event->position()) : QString();
+    if (m_pressedLink.isEmpty())
+        event->ignore();
+}
+
+void NativeMarkdownPreview::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QString pressed = std::exchange(m_pressedLink, QString());
+    if (pressed.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (anchorAt(event->position()) != pressed)
+        return;
+    const QUrl url(pressed, QUrl::StrictMode);
+    if (RichWebCoordinator::opensExternally(url))
+        QDesktopServices::openUrl(url);
+}
+
+void NativeMarkdownPreview::mouseMoveEvent(QMouseEvent *event)
+{
+    if (anchorAt(event->position()).isEmpty())
+        unsetCursor();
+    else
+        setCursor(Qt::PointingHandCursor);
+    event->ignore();
+}
+
+} // namespace lumetra

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "richtext/views/MarkdownPreviewView.h"
+
+#include <QTextDocument>
+
+namespace lumetra {
+
+// The field text's Markdown, parsed by the rich-text grammar and drawn from one QTextDocument:
+// no widget per paragraph and no web view. Math shows its source; quotes are inset behind a bar.
+// A click on a link opens it in the user's browser or mail client (http, https and mailto
+// only); every other click goes on to the owner.
+class NativeMarkdownPreview : public MarkdownPreviewView
+{
+    Q_OBJECT
+public:
+    explicit NativeMarkdownPreview(QWidget *parent = nullptr);
+
+    void showMarkdown(const QString &markdown, qreal pixelSize,
+                      const QString &placeholder) override;
+    const QTextDocument &document() const { return m_document; }
+    int renders() const { return m_renders; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void rebuild();
+    QString anchorAt(const QPointF &position) const;
+
+    mutable QTextDocument m_document;
+    QString m_markdown;
+    QString m_placeholder;
+    qreal m_pixelSize = 13;
+    int m_renders = 0;
+    QString m_pressedLink;
+};
+
+} // namespace lumetra

@@ -1,0 +1,63 @@
+#include "shell/EditorMarkdownHooks.h"
+
+#include "assistant/engine/views/FieldAIButton.h"
+#include "editor/ScenarioBinding.h"
+#include "welcome/HelpCenter.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+EditorMarkdownHooks::EditorMarkdownHooks(std::function<void(const QString &)> openWindow,
+                                         ScenarioBinding *binding)
+    : m_openWindow(std::move(openWindow))
+    , m_binding(binding)
+{
+}
+
+QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Draft &draft,
+                                                  const QVariant &purpose, QWidget *parent)
+{
+    const std::optional<FieldAIPurpose> fieldPurpose = FieldAIButton::purpose(purpose);
+    if (!m_binding || m_binding->readOnly() || !fieldPurpose)
+        return nullptr;
+    QPointer<ScenarioBinding> binding(m_binding);
+    QPointer<QWidget> editor(parent);
+    // The expanded editor carries the ids of the moment and activity around its field.
+    auto locate = [binding, editor] {
+        FieldAIButton::Surroundings found;
+        if (binding)
+            found.scenario = binding->scenario();
+        if (editor) {
+            const QVariant moment = editor->property("fieldAIMomentID");
+            const QVariant activity = editor->property("fieldAIActivityID");
+            if (moment.isValid())
+                found.momentID = moment.toString();
+            if (activity.isValid())
+                found.activityID = activity.toString();
+        }
+        return found;
+    };
+    auto *button =
+        new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
+                          std::move(locate), FieldAssistantServices::shared(), {}, parent);
+    QObject::connect(m_binding, &ScenarioBinding::readOnlyChanged, button, [button](bool readOnly) {
+        button->setVisible(!readOnly);
+        // An open sheet would still send the now shared-only scenario.
+        if (readOnly && button->sheet())
+            button->sheet()->reject();
+    });
+    return button;
+}
+
+void EditorMarkdownHooks::openHelp(const QString &topic, const QString &anchor)
+{
+    if (const std::optional<HelpTopic> found = HelpTopics::fromIdentifier(topic))
+        HelpCenter::shared().show(*found, anchor);
+    if (m_openWindow)
+        m_openWindow(u"help"_s);
+}
+
+} // namespace lumetra

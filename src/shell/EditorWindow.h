@@ -1,0 +1,113 @@
+#pragma once
+
+#include "assistant/panel/AssistantModel.h"
+#include "editor/EditorCommand.h"
+#include "editor/EditorPane.h"
+#include "editor/EditorState.h"
+#include "library/OrganizationStore.h"
+#include "shell/EditorMarkdownHooks.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QSplitter;
+class QStackedWidget;
+
+namespace lumetra {
+
+class EditorSidebar;
+class OpenDocument;
+class ReadOnlyBanner;
+
+// A document window: the studio (sidebar, detail pane, assistant inspector and toolbar) over
+// the window's EditorState, with its sheets, dialogs and alert. Closing it saves a JSON
+// document, asks where to save an edited untitled one, and never drops an edit silently.
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize minimumSize{940, 600};
+    static constexpr QSize defaultSize{1320, 840};
+    static constexpr int focusReleaseDelayMs = 250;
+    static constexpr int welcomeCloseDelayMs = 350;
+
+    struct Hooks
+    {
+        std::function<void(const QString &windowId)> openWindow;
+        std::function<void(const QString &windowId)> closeWindow;
+        // Makes the window's panes; EditorPanes::make when not set.
+        std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
+        // The assistant engine's turn and credential; the real ones when not set.
+        AssistantModel::Respond assistantRespond;
+        AssistantModel::Credential assistantCredential;
+    };
+
+    EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
+                 QWidget *parent = nullptr);
+
+    EditorState &state() { return m_state; }
+    OpenDocument *document() const { return m_document; }
+    EditorSidebar *sidebar() const { return m_sidebar; }
+    ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
+    QStackedWidget *detail() const { return m_detail; }
+    QWidget *inspector() const { return m_inspector; }
+    // The window's one conversation, shown by the assistant pane and the inspector.
+    AssistantModel *assistant() const { return m_assistant.get(); }
+    EditorPane *pane(StudioPane pane) const;
+    QAction *action(EditorCommand command) const { return m_actions.value(command); }
+    // The keys the library files this document under; none for an untitled document.
+    std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
+
+    // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
+    // shown).
+    bool saveAs();
+    // Closes the window as the document controller asks: no saving, no question.
+    void closeForController();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildStudio();
+    std::unique_ptr<EditorPane> makeAssistantPane();
+    void refreshPane();
+    void revealFocusedMoment();
+    void refreshToolbar();
+    void refreshTitle();
+    void presentSheet();
+    void presentMessage();
+    void presentOrganization();
+    void presentReplacement();
+    void presentDeletion();
+    bool settleBeforeClose();
+
+    QPointer<OpenDocument> m_document;
+    EditorState m_state;
+    Hooks m_hooks;
+    std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
+    std::unique_ptr<AssistantModel> m_assistant;
+    EditorSidebar *m_sidebar = nullptr;
+    ReadOnlyBanner *m_banner = nullptr;
+    QStackedWidget *m_detail = nullptr;
+    std::map<StudioPane, std::unique_ptr<EditorPane>> m_panes;
+    QWidget *m_inspector = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QActionGroup *m_layouts = nullptr;
+    QList<QAction *> m_boardOnly;
+    QHash<EditorCommand, QAction *> m_actions;
+    bool m_shown = false;
+    bool m_closingForController = false;
+    bool m_presenting = false;
+};
+
+} // namespace lumetra

@@ -1,0 +1,208 @@
+#include "shell/LumetraApp.h"
+
+#include "ai/accounts/AIAccountClientsStandard.h"
+#include "ai/accounts/AIAccountConnections.h"
+#include "ai/accounts/AISettingsStore.h"
+#include "ai/accounts/views/AISettingsView.h"
+#include "editor/FocusedEditorActions.h"
+#include "editor/QtTranslations.h"
+#include "editor/ScenarioRules.h"
+#include "model/L10n.h"
+#include "model/ScenarioFolder.h"
+#include "shell/Dialogs.h"
+#include "shell/EditorWindow.h"
+#include "shell/Placeholder.h"
+#include "shell/ScenarioFolderSection.h"
+#include "shell/StartWindow.h"
+#include "style/StudioAccessibility.h"
+#include "style/StudioStyle.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/HelpCenter.h"
+#include "welcome/views/HelpCommands.h"
+#include "welcome/views/HelpWindow.h"
+#include "welcome/views/LicenseWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_menus([this](const QString &id) { m_windows.open(id); })
+{
+    QtTranslations::install(L10n::language());
+    StudioAccessibility::ensureInstalled();
+    AIClient::setAccountClients(standardAccountClients());
+    // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
+    StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
+                                         StudioStyle::wantsDark({}, QApplication::palette()));
+    m_windows.add(
+        u"welcome"_s,
+        [this]() -> QWidget * {
+            auto *window =
+                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            m_menus.addShortcutsTo(window);
+            // The start window has no menu bar; its help key still opens the help.
+            auto *help = new QAction(window);
+            help->setShortcut(QKeySequence::HelpContents);
+            connect(help, &QAction::triggered, this, [this] { m_windows.open(u"help"_s); });
+            window->addAction(help);
+            return window;
+        },
+        WindowRegistry::Placement::Centred);
+    m_windows.add(u"help"_s, [] { return new HelpWindow(HelpCenter::shared()); });
+    m_windows.add(u"license"_s, [this] {
+        return new LicenseWindow([this](const QString &id) { m_windows.open(id); });
+    });
+    m_windows.add(u"site-account"_s, [] {
+        return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
+    });
+    m_windows.add(
+        u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);
+
+    connect(&controller(), &DocumentController::opened, this, &LumetraApp::openEditor);
+    connect(&controller(), &DocumentController::raiseRequested, this,
+            [this](OpenDocument *document) {
+                if (EditorWindow *window = editorFor(document)) {
+                    window->show();
+                    window->raise();
+                    window->activateWindow();
+                }
+            });
+    connect(&controller(), &DocumentController::closing, this, [this](OpenDocument *document) {
+        if (EditorWindow *window = editorFor(document))
+            window->closeForController();
+        m_editors.remove(document);
+    });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &LumetraApp::focusChanged);
+    // However the process ends, what was typed in a JSON document reaches its file.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        for (OpenDocument *document : controller().documents()) {
+            try {
+                if (document->savesInPlace())
+                    document->flush();
+            } catch (const UserError &) {
+            }
+        }
+    });
+}
+
+EditorWindow *LumetraApp::editorFor(OpenDocument *document) const
+{
+    return m_editors.value(document);
+}
+
+void LumetraApp::start(const QStringList &files)
+{
+    for (const QString &file : files) {
+        try {
+            controller().open(file);
+        } catch (const UserError &error) {
+            Dialogs::alert(nullptr, L10n::tr(u"Impossible d’ouvrir le scénario"_s),
+                           error.message());
+        }
+    }
+    if (controller().documents().isEmpty())
+        m_windows.open(u"welcome"_s);
+    if (m_options.models)
+        m_windows.open(u"settings"_s);
+    AppUpdater::shared();
+}
+
+void LumetraApp::openEditor(OpenDocument *document)
+{
+    EditorContext context;
+    context.controller = &controller();
+    context.launch = m_options;
+    context.merge = &ScenarioRules::undoMerge;
+    context.sameContent = &ScenarioRules::sameContent;
+    EditorWindow::Hooks hooks;
+    hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
+    hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
+    auto *window = new EditorWindow(document, std::move(context), hooks);
+    m_editors.insert(document, window);
+
+    // The document system's own item: the file opens where it is (another format is then
+    // adopted into the save folder by its window).
+    auto *openFile = new QAction(L10n::tr(u"Ouvrir…"_s), window);
+    openFile->setShortcut(QKeySequence::Open);
+    connect(openFile, &QAction::triggered, window, [this, window] {
+        const std::optional<QString> path = Dialogs::chooseScenarioFile(window);
+        if (!path)
+            return;
+        try {
+            controller().open(*path);
+        } catch (const UserError &error) {
+            Dialogs::alert(window, L10n::tr(u"Impossible d’ouvrir le scénario"_s), error.message());
+        }
+    });
+    auto *saveAs = new QAction(L10n::tr(u"Enregistrer sous…"_s), window);
+    saveAs->setShortcut(QKeySequence::SaveAs);
+    connect(saveAs, &QAction::triggered, window, &EditorWindow::saveAs);
+    auto *close = new QAction(L10n::tr(u"Fermer"_s), window);
+    close->setShortcut(QKeySequence::Close);
+    connect(close, &QAction::triggered, window, &QWidget::close);
+    QUndoStack *stack = window->state().binding().undoStack();
+    QAction *undo = stack->createUndoAction(window, L10n::tr(u"Annuler"_s));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = stack->createRedoAction(window, L10n::tr(u"Rétablir"_s));
+    // Ctrl+Shift+Z first whatever the desktop's key scheme, then the scheme's own keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    }
+    redo->setShortcuts(redoKeys);
+    auto *settings = new QAction(L10n::tr(u"Réglages…"_s), window);
+    settings->setShortcut(QKeySequence::Preferences);
+    connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
+    m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
+    const auto openWindow = [this](const QString &id) { m_windows.open(id); };
+    QMenu *help = HelpCommands::install(window->menuBar(), openWindow);
+    AppUpdateCommands::install(help, AppUpdater::shared(), window, openWindow);
+    window->show();
+}
+
+void LumetraApp::focusChanged(QWindow *focused)
+{
+    // A menu's popup, or a submenu's, belongs to the window whose menu bar opened it.
+    QWidget *owner = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (focused && widget->windowHandle() == focused)
+            owner = widget;
+    }
+    while (owner && owner->windowType() == Qt::Popup && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    EditorWindow *editor = nullptr;
+    for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
+        if (owner && window && window == owner)
+            editor = window;
+    }
+    if (editor)
+        FocusedEditorActions::shared().setFocused(editor, editor->state().actions());
+    else
+        FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+}
+
+QWidget *LumetraApp::makeSettings()
+{
+    auto *window = new QWidget();
+    window->setWindowTitle(L10n::tr(u"Réglages"_s));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AISettingsView(AISettingsStore::shared(), AIAccountConnections::shared(),
+                                         new ScenarioFolderSection()));
+    window->setFixedSize(window->sizeHint());
+    return window;
+}
+
+} // namespace lumetra

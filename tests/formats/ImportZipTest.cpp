@@ -1,0 +1,185 @@
+#include "formats/ImportZip.h"
+
+#include "import/ImportTestSupport.h"
+#include "import/OfficeTestSupport.h"
+#include "model/UserError.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+namespace {
+
+using test::zipArchive;
+using test::ZipEntry;
+using test::ZipLayout;
+
+const QString generic = u"Archive Office invalide, corrompue ou non prise en charge."_s;
+const QString tooLarge = u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s;
+
+void expectGeneric(const QByteArray &archive)
+{
+    test::expectRefusal([&] { ImportZip::files(archive); }, generic);
+}
+
+TEST(ImportZip, ReadsStoredDeflatedAndDirectoryEntriesUnderTheirExactNames)
+{
+    const QByteArray xml = "<w:document>" + QByteArray(3000, 'x') + "</w:document>";
+    const auto files = ImportZip::files(zipArchive({
+        {"word/", {}, 0},
+        {"word/document.xml", xml, 8},
+        {"[Content_Types].xml", "<Types/>", 0},
+        {"../evil/./name", "kept as a key", 8},
+    }));
+    ASSERT_EQ(files.size(), 4);
+    EXPECT_EQ(files.value(u"word/document.xml"_s), xml);
+    EXPECT_EQ(files.value(u"[Content_Types].xml"_s), "<Types/>");
+    EXPECT_TRUE(files.contains(u"word/"_s));
+    EXPECT_TRUE(files.value(u"word/"_s).isEmpty());
+    EXPECT_EQ(files.value(u"../evil/./name"_s), "kept as a key");
+}
+
+TEST(ImportZip, FindsTheEndRecordThroughCommentsAndRefusesTrailingBytes)
+{
+    const QList<ZipEntry> one = {{"a.xml", "<a/>"}};
+    EXPECT_EQ(ImportZip::files(zipArchive(one, {QByteArray(65535, 'c')})).size(), 1);
+    // A false signature inside the comment whose length field does not end the archive.
+    QByteArray fake("PK\x05\x06", 4);
+    fake += QByteArray(16, '\0') + "\x03\x00"_ba + "tail";
+    EXPECT_EQ(ImportZip::files(zipArchive(one, {fake})).size(), 1);
+
+    expectGeneric(zipArchive(one) + 'x');
+    expectGeneric(zipArchive(one, {QByteArray(100, 'c')}) + 'x');
+    expectGeneric(QByteArray(21, '\0'));
+    expectGeneric(zipArchive(one).left(21));
+    expectGeneric(zipArchive({}));
+}
+
+TEST(ImportZip, EntryCountAtItsBoundAndOnePast)
+{
+    QList<ZipEntry> entries;
+    for (int i = 0; i < 4096; ++i)
+        entries.append({"e" + QByteArray::number(i), QByteArray::number(i), 0});
+    EXPECT_EQ(ImportZip::files(zipArchive(entries)).size(), 4096);
+    entries.append({"one-more", "x", 0});
+    expectGeneric(zipArchive(entries));
+}
+
+TEST(ImportZip, RefusesWhatItDoesNotFullyUnderstand)
+{
+    const QByteArray data = "<p>hello hello hello</p>";
+    struct Case
+    {
+        const char *what;
+        ZipEntry entry;
+        ZipLayout layout = {};
+    };
+    const Case cases[] = {
+        {"encrypted", {"a", data, 8, 0x0001}},
+        {"method 12", {"a", data, 12, 0, data}},
+        {"method 14", {"a", data, 14, 0, data}},
+        {"stored sizes differ", {"a", data, 0, 0, {}, {}, {}, quint32(data.size() + 1)}},
+        {"crc mismatch", {"a", data, 8, 0, {}, 0x12345678}},
+        {"stream one byte longer", {"a", data, 8, 0, {}, {}, quint32(data.size() - 1)}},
+        {"stream one byte shorter", {"a", data, 8, 0, {}, {}, quint32(data.size() + 1)}},
+        {"not deflate", {"a", data, 8, 0, QByteArray(10, '\xff')}},
+        {"deflated with no compressed bytes", {"a", data, 8, 0, QByteArray()}},
+        {"local method differs", {"a", data, 8, 0, {}, {}, {}, {}, 0}},
+        {"compressed size past the data", {"a", data, 0, 0, {}, {}, {}, 5000}},
+        {"over 20 MB declared", {"a", data, 8, 0, {}, {}, 20'000'001}},
+        {"name not UTF-8", {"\xff\xfe.xml", data}},
+        {"zip64 records before the end",
+         {"a", data},
+         {{},
+          QByteArray("PK\x06\x06", 4) + QByteArray(52, '\0') + QByteArray("PK\x06\x07", 4) +
+              QByteArray(16, '\0')}},
+        {"count larger than the directory", {"a", data}, {{}, {}, quint16(2)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expectGeneric(zipArchive({c.entry}, c.layout));
+    }
+    expectGeneric(zipArchive({{"same", "1"}, {"same", "2"}}));
+}
+
+TEST(ImportZip, FlagsOtherThanEncryptionMakeNoDifference)
+{
+    for (const quint16 flags : {quint16(0x0008), quint16(0x0800), quint16(0x0808)}) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(ImportZip::files(zipArchive({{"a", "text", 8, flags}})).value(u"a"_s), "text");
+    }
+    // Without bit 11 the name is still read as UTF-8.
+    EXPECT_TRUE(ImportZip::files(zipArchive({{"séance.xml", "x", 0}})).contains(u"séance.xml"_s));
+    // A leading byte-order mark belongs to the name, so these two names differ.
+    const auto marked = ImportZip::files(zipArchive({{"\xEF\xBB\xBF"
+                                                      "a",
+                                                      "1", 0},
+                                                     {"a", "2", 0}}));
+    EXPECT_EQ(marked.value(u"\uFEFFa"_s), "1");
+    EXPECT_EQ(marked.value(u"a"_s), "2");
+    // Overlong forms and encoded surrogates are not UTF-8.
+    expectGeneric(zipArchive({{"\xC0\xAF", "x", 0}}));
+    expectGeneric(zipArchive({{"\xED\xA0\x80", "x", 0}}));
+}
+
+TEST(ImportZip, EmptyDeflatedEntryIsNotDecodedAndNeedsAZeroCrc)
+{
+    const auto files =
+        ImportZip::files(zipArchive({{"empty", {}, 8, 0, QByteArray("garbage"), 0, 0}}));
+    EXPECT_TRUE(files.value(u"empty"_s).isEmpty());
+    expectGeneric(zipArchive({{"empty", {}, 8, 0, QByteArray("garbage"), 1, 0}}));
+}
+
+TEST(ImportZip, SizeLimitsAtTheirBoundsAndOnePast)
+{
+    const QByteArray full(20'000'000, 'z');
+    EXPECT_EQ(ImportZip::files(zipArchive({{"big", full}})).value(u"big"_s).size(), 20'000'000);
+    expectGeneric(zipArchive({{"big", full + 'z'}}));
+
+    QList<ZipEntry> four;
+    for (int i = 0; i < 4; ++i)
+        four.append({"part" + QByteArray::number(i), full});
+    EXPECT_EQ(ImportZip::files(zipArchive(four)).size(), 4);
+
+    // The total is checked before the entry's name and data: a fifth entry with a bad CRC gets
+    // the size message, while an earlier fault of another kind wins.
+    four.append({"one-more", "x", 0, 0, {}, 0xdeadbeef});
+    test::expectRefusal([&] { ImportZip::files(zipArchive(four)); }, tooLarge);
+    four.last().method = 12;
+    expectGeneric(zipArchive(four));
+}
+
+TEST(ImportZip, RandomArchivesReadBackAndCorruptionNeverEscapes)
+{
+    QRandomGenerator random(20);
+    for (int round = 0; round < 200; ++round) {
+        QList<ZipEntry> entries;
+        const int count = 1 + int(random.bounded(6));
+        for (int i = 0; i < count; ++i) {
+            QByteArray data;
+            const int length = int(random.bounded(2000));
+            for (int j = 0; j < length; ++j)
+                data.append(char(random.bounded(random.bounded(2) ? 4 : 256)));
+            entries.append(
+                {"dir/entry" + QByteArray::number(i), data, quint16(random.bounded(2) ? 8 : 0)});
+        }
+        QByteArray comment(int(random.bounded(40)), 'c');
+        const QByteArray archive = zipArchive(entries, {comment});
+        const auto files = ImportZip::files(archive);
+        ASSERT_EQ(files.size(), count);
+        for (const ZipEntry &entry : entries)
+            ASSERT_EQ(files.value(QString::fromUtf8(entry.name)), entry.data);
+
+        QByteArray damaged = archive;
+        damaged[random.bounded(damaged.size())] ^= char(1 + random.bounded(255));
+        try {
+            ImportZip::files(damaged);
+        } catch (const UserError &error) {
+            EXPECT_TRUE(error.message() == generic || error.message() == tooLarge);
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra

@@ -1,0 +1,264 @@
+#include "platform/OAuthLoopback.h"
+
+#include "ai/accounts/AccountTestParts.h"
+#include "model/L10n.h"
+#include "model/ScenarioError.h"
+#include "model/UserError.h"
+#include "platform/CancelToken.h"
+#include "support/RunTask.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+using test::failureOf;
+
+namespace {
+
+// A browser stand-in speaking raw bytes, so the listener's replies can be compared exactly.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        m_socket.connectToHost(u"127.0.0.1"_s, port);
+        m_connected = m_socket.waitForConnected(2000);
+    }
+
+    bool connected() const { return m_connected; }
+
+    void send(const QByteArray &bytes)
+    {
+        m_socket.write(bytes);
+        m_socket.flush();
+        pump(20);
+    }
+
+    // Everything the listener sent before it closed; nullopt when it stayed open.
+    std::optional<QByteArray> replyUntilClosed(int ms = 3000)
+    {
+        QByteArray bytes;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            bytes += m_socket.readAll();
+            if (m_socket.state() == QAbstractSocket::UnconnectedState) {
+                bytes += m_socket.readAll();
+                return bytes;
+            }
+            pump(10);
+        }
+        return std::nullopt;
+    }
+
+    static void pump(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+private:
+    QTcpSocket m_socket;
+    bool m_connected = false;
+};
+
+QByteArray expectedReply(const QByteArray &status, const QByteArray &body, int length)
+{
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
+           "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n"
+           "Connection: close\r\nContent-Length: " +
+           QByteArray::number(length) + "\r\n\r\n" + body;
+}
+
+const QByteArray ok = expectedReply(
+    "200 OK", "Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.", 72);
+const QByteArray notFound = expectedReply("404 Not Found", "Retour non reconnu.", 19);
+const QByteArray conflict =
+    expectedReply("409 Conflict", "Ce retour a déjà été reçu. Revenez à Lumetra.", 51);
+
+QByteArray get(const QByteArray &target)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+quint16 started(OAuthLoopback &loopback)
+{
+    const QUrl uri = test::runTask(loopback.start());
+    return quint16(uri.port());
+}
+
+} // namespace
+
+TEST(OAuthLoopback, DeliversTheCallbackAfterTheExactReply)
+{
+    OAuthLoopback loopback;
+    const QUrl uri = test::runTask(loopback.start());
+    ASSERT_GT(uri.port(), 0);
+    EXPECT_EQ(uri.toString(),
+              u"http://127.0.0.1:"_s + QString::number(uri.port()) + u"/auth/callback"_s);
+
+    RawClient browser(quint16(uri.port()));
+    ASSERT_TRUE(browser.connected());
+    browser.send(get("/auth/callback?code=a%2Fb%20c&state=x~y"));
+    EXPECT_EQ(browser.replyUntilClosed(), ok);
+
+    const QUrl callback = test::runTask(loopback.waitForCallback());
+    EXPECT_EQ(callback.toEncoded(), "http://127.0.0.1:" + QByteArray::number(uri.port()) +
+                                        "/auth/callback?code=a%2Fb%20c&state=x~y");
+
+    // The final stop of every caller leaves a delivered URL alone.
+    loopback.stop(std::make_exception_ptr(CancellationError()));
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()), callback);
+
+    // The listener is gone: a new browser cannot reach it any more.
+    RawClient late(quint16(uri.port()));
+    EXPECT_TRUE(!late.connected() || late.replyUntilClosed(500) == QByteArray());
+}
+
+TEST(OAuthLoopback, AnswersRequestTargetsByTheRules)
+{
+    struct Case
+    {
+        QByteArray request;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {get("/auth/callback"), notFound},
+        {get("/auth/callbackx?code=1"), notFound},
+        {get("/auth/callback/more?code=1"), notFound},
+        {"POST /auth/callback?code=1 HTTP/1.1\r\n\r\n", notFound},
+        {"get /auth/callback?code=1 HTTP/1.1\r\n\r\n", notFound},
+        {"GET /auth/callback?code=1\r\n\r\n", notFound},
+        {"GET /auth/callback?code=1 HTTP/1.1 extra\r\n\r\n", notFound},
+        {"GET /auth/callback?code=%zz HTTP/1.1\r\n\r\n", notFound},
+        {"GET   /auth/callback?code=1   HTTP/9.9\r\n\r\n", ok},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request.constData());
+        OAuthLoopback loopback;
+        RawClient browser(started(loopback));
+        browser.send(c.request);
+        EXPECT_EQ(browser.replyUntilClosed(), c.reply);
+    }
+}
+
+TEST(OAuthLoopback, AssemblesAHeadSentInSegments)
+{
+    OAuthLoopback loopback;
+    RawClient browser(started(loopback));
+    const QByteArray request = "GET /auth/callback?code=1 HTTP/1.1\r\nX-Name: é\r\n\r\n";
+    const qsizetype split = request.indexOf("é") + 1; // inside the two bytes of the letter
+    browser.send(request.left(split));
+    browser.send(request.mid(split, 2));
+    browser.send(request.mid(split + 2));
+    EXPECT_EQ(browser.replyUntilClosed(), ok);
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1"_s);
+}
+
+TEST(OAuthLoopback, RequestSizeLimit)
+{
+    {
+        OAuthLoopback loopback;
+        RawClient browser(started(loopback));
+        browser.send(QByteArray(OAuthLoopback::maxRequestBytes + 1, 'a'));
+        EXPECT_EQ(browser.replyUntilClosed(), QByteArray());
+    }
+    {
+        OAuthLoopback loopback;
+        RawClient browser(started(loopback));
+        QByteArray head = "GET /auth/callback?code=1 HTTP/1.1\r\nX-Pad: ";
+        head += QByteArray(OAuthLoopback::maxRequestBytes - head.size() - 4, 'p') + "\r\n\r\n";
+        ASSERT_EQ(head.size(), OAuthLoopback::maxRequestBytes);
+        browser.send(head);
+        EXPECT_EQ(browser.replyUntilClosed(), ok);
+    }
+}
+
+TEST(OAuthLoopback, SecondCallbackOnAnOpenConnectionIsAConflict)
+{
+    OAuthLoopback loopback;
+    const quint16 port = started(loopback);
+    RawClient first(port);
+    RawClient second(port);
+    second.send("GET /auth/callback?code=2 HTTP/1.1\r\n");
+    first.send(get("/auth/callback?code=1"));
+    EXPECT_EQ(first.replyUntilClosed(), ok);
+    second.send("\r\n");
+    EXPECT_EQ(second.replyUntilClosed(), conflict);
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1"_s);
+}
+
+TEST(OAuthLoopback, StopAndCancellation)
+{
+    {
+        // A failure stored with no waiter is thrown at once by the next wait.
+        OAuthLoopback loopback;
+        started(loopback);
+        loopback.stop(std::make_exception_ptr(ScenarioError::invalid(u"arrêté"_s)));
+        EXPECT_EQ(failureOf(loopback.waitForCallback()), u"arrêté"_s);
+        loopback.stop(std::make_exception_ptr(CancellationError()));
+        EXPECT_EQ(failureOf(loopback.waitForCallback()), u"arrêté"_s);
+    }
+    {
+        OAuthLoopback loopback;
+        started(loopback);
+        CancelToken token;
+        QTimer::singleShot(30, &token, &CancelToken::cancel);
+        EXPECT_EQ(failureOf(loopback.waitForCallback(&token)), u"cancelled"_s);
+        EXPECT_EQ(failureOf(loopback.waitForCallback(&token)), u"cancelled"_s);
+    }
+    {
+        OAuthLoopback loopback;
+        CancelToken token;
+        token.cancel();
+        EXPECT_EQ(failureOf(loopback.start(&token)), u"cancelled"_s);
+        EXPECT_FALSE(loopback.redirectURI());
+    }
+}
+
+TEST(OAuthLoopback, DeadlinesCloseIdleConnectionsThenTheSignIn)
+{
+    OAuthLoopback loopback;
+    loopback.setTimeScale(0.002); // 10 s → 20 ms, 600 s → 1.2 s
+    const quint16 port = started(loopback);
+    RawClient idle(port);
+    idle.send("GET /auth/callback?code=1 HTTP/1.1\r\n");
+    EXPECT_EQ(idle.replyUntilClosed(), QByteArray());
+
+    // The overall deadline runs from start(), not from the wait.
+    RawClient::pump(300);
+    EXPECT_EQ(failureOf(loopback.waitForCallback()), u"La connexion a expiré. Recommencez."_s);
+}
+
+TEST(OAuthLoopback, NinthConnectionIsClosedAtOnce)
+{
+    OAuthLoopback loopback;
+    const quint16 port = started(loopback);
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int i = 0; i < OAuthLoopback::maxConnections; ++i) {
+        open.push_back(std::make_unique<RawClient>(port));
+        open.back()->send("G");
+    }
+    RawClient ninth(port);
+    EXPECT_EQ(ninth.replyUntilClosed(1000), QByteArray());
+    open.front()->send("ET /auth/callback?code=1 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(open.front()->replyUntilClosed(), ok);
+}
+
+TEST(OAuthLoopback, RepliesInTheUsersLanguage)
+{
+    ASSERT_TRUE(L10n::hasEnglishTable());
+    L10n::Scope english(u"en"_s);
+    OAuthLoopback loopback;
+    RawClient browser(started(loopback));
+    browser.send(get("/elsewhere?code=1"));
+    EXPECT_EQ(browser.replyUntilClosed(),
+              expectedReply("404 Not Found", "Unrecognized return.", 20));
+}

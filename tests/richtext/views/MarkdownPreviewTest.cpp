@@ -1,0 +1,166 @@
+#include "richtext/views/MarkdownPreview.h"
+
+#include "richtext/views/NativeMarkdownPreview.h"
+#include "richtext/views/RichWebView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextList>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+namespace {
+
+const QTextDocument &nativeDocument(const MarkdownPreview &preview)
+{
+    static const QTextDocument none;
+    const auto *native = preview.findChild<NativeMarkdownPreview *>();
+    return native ? native->document() : none;
+}
+
+QTextCharFormat formatAt(const QTextDocument &doc, int block, int offset)
+{
+    QTextCursor cursor(doc.findBlockByNumber(block));
+    cursor.setPosition(doc.findBlockByNumber(block).position() + offset + 1);
+    return cursor.charFormat();
+}
+
+TEST(MarkdownPreview, NativeTextIsOneDocumentOfStyledBlocks)
+{
+    MarkdownPreview preview(u"## Titre\n\na\nb\n\n7. sept\n9. neuf\n\n> cité"_s, 13, u"vide"_s);
+    ASSERT_EQ(preview.mode(), MarkdownPreview::Mode::Native);
+    EXPECT_TRUE(preview.findChildren<QLabel *>().isEmpty()) << "no widget per block";
+    const QTextDocument &doc = nativeDocument(preview);
+    ASSERT_EQ(doc.blockCount(), 5);
+    EXPECT_EQ(formatAt(doc, 0, 1).fontWeight(), QFont::DemiBold);
+    EXPECT_GT(formatAt(doc, 0, 1).font().pixelSize(), 13);
+    // Lines of one paragraph stay in one block.
+    EXPECT_EQ(doc.findBlockByNumber(1).text(), u"a"_s + QChar(QChar::LineSeparator) + u"b"_s);
+    // Ordered items count from one, whatever numbers the text gave.
+    const QTextList *list = doc.findBlockByNumber(2).textList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(list->itemText(doc.findBlockByNumber(2)), u"1."_s);
+    EXPECT_EQ(list->itemText(doc.findBlockByNumber(3)), u"2."_s);
+    EXPECT_GT(doc.findBlockByNumber(4).blockFormat().leftMargin(), 0);
+}
+
+TEST(MarkdownPreview, LinkKeepsItsEmphasisAndFieldTextIsNeverMarkup)
+{
+    MarkdownPreview preview(u"voir [*la fiche*](https://exemple.fr/a?b=1&c=2) <b>brut</b>"_s, 13,
+                            u"vide"_s);
+    const QTextDocument &doc = nativeDocument(preview);
+    EXPECT_EQ(doc.toPlainText(), u"voir la fiche <b>brut</b>"_s);
+    const QTextCharFormat link = formatAt(doc, 0, 6);
+    EXPECT_TRUE(link.isAnchor());
+    EXPECT_EQ(link.anchorHref(), u"https://exemple.fr/a?b=1&c=2"_s);
+    EXPECT_TRUE(link.fontItalic());
+}
+
+TEST(MarkdownPreview, ChoosesPlaceholderNativeOrMath)
+{
+    const std::pair<QString, MarkdownPreview::Mode> cases[] = {
+        {u""_s, MarkdownPreview::Mode::Placeholder},
+        {u"  \n \t\n"_s, MarkdownPreview::Mode::Placeholder},
+        {u"Prix : 5 $"_s, MarkdownPreview::Mode::Native},
+        {u"$5 et 7 €"_s, MarkdownPreview::Mode::Native},
+        {u"$x$"_s, MarkdownPreview::Mode::Math},
+        {u"$$"_s, MarkdownPreview::Mode::Math},
+    };
+    for (const auto &[text, mode] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        MarkdownPreview preview(text, 13, u"Aucune consigne"_s);
+        EXPECT_EQ(preview.mode(), mode);
+        EXPECT_EQ(preview.findChild<RichWebView *>() != nullptr,
+                  mode == MarkdownPreview::Mode::Math);
+        if (mode == MarkdownPreview::Mode::Placeholder) {
+            auto *label = preview.findChild<QLabel *>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), u"Aucune consigne"_s);
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+}
+
+TEST(MarkdownPreview, RebuildsOnlyWhenTextSizeOrPlaceholderChange)
+{
+    MarkdownPreview preview(u"**a**"_s, 13, u"vide"_s);
+    auto *native = preview.findChild<NativeMarkdownPreview *>();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->renders(), 1);
+    preview.setContent(u"**a**"_s, 13, u"vide"_s);
+    EXPECT_EQ(native->renders(), 1);
+
+    preview.setContent(u"**b**"_s, 13, u"vide"_s);
+    EXPECT_EQ(preview.findChild<NativeMarkdownPreview *>(), native) << "the native view is reused";
+    EXPECT_EQ(native->renders(), 2);
+    EXPECT_EQ(native->document().toPlainText(), u"b"_s);
+
+    preview.setContent(u"$b$"_s, 13, u"vide"_s);
+    EXPECT_EQ(preview.findChild<NativeMarkdownPreview *>(), nullptr);
+    EXPECT_NE(preview.findChild<RichWebView *>(), nullptr);
+    EXPECT_TRUE(preview.findChild<RichWebView *>()->isPassive());
+    EXPECT_TRUE(
+        preview.findChild<RichWebView *>()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_GE(preview.findChild<RichWebView *>()->height(), 20);
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+class Owner : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST(MarkdownPreview, ClicksOutsideLinksReachTheOwner)
+{
+    Owner owner;
+    auto *layout = new QVBoxLayout(&owner);
+    layout->addWidget(
+        new MarkdownPreview(u"du texte simple et [un lien](https://x.fr)"_s, 14, u"vide"_s));
+    owner.resize(400, 100);
+    owner.show();
+    auto *native = owner.findChild<NativeMarkdownPreview *>();
+    ASSERT_NE(native, nullptr);
+    const auto press = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, native->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(native, &event);
+    };
+    press(QPointF(2, 5));
+    EXPECT_EQ(owner.presses, 1);
+    // On the link the press stays with the preview, which opens the link on release.
+    const QTextDocument &doc = native->document();
+    QTextCursor cursor(doc.findBlockByNumber(0));
+    cursor.setPosition(int(doc.toPlainText().indexOf(u"lien"_s)) + 1);
+    const QRectF line = doc.documentLayout()->blockBoundingRect(doc.findBlockByNumber(0));
+    const QTextLine textLine = doc.findBlockByNumber(0).layout()->lineForTextPosition(
+        cursor.position() - doc.findBlockByNumber(0).position());
+    const qreal x = textLine.cursorToX(cursor.position() - doc.findBlockByNumber(0).position());
+    press(QPointF(x + 1, line.top() + textLine.y() + textLine.height() / 2));
+    EXPECT_EQ(owner.presses, 1);
+}
+
+} // namespace
+} // namespace lumetra

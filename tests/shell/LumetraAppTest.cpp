@@ -1,0 +1,328 @@
+#include "shell/LumetraApp.h"
+
+#include "ai/accounts/views/AISettingsView.h"
+#include "editor/AppTestSupport.h"
+#include "editor/FocusedEditorActions.h"
+#include "model/L10n.h"
+#include "model/ScenarioFolder.h"
+#include "shell/EditorSidebar.h"
+#include "shell/EditorWindow.h"
+#include "shell/ScenarioFolderSection.h"
+#include "shell/StartWindow.h"
+#include "style/StudioStyle.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace lumetra;
+
+namespace {
+
+class LumetraAppTest : public ::testing::Test
+{
+protected:
+    ~LumetraAppTest() override
+    {
+        for (OpenDocument *document : app.controller().documents())
+            app.controller().close(document);
+        app.windows().close(u"welcome"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString scenarioFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(JSONValue(Scenario::blank().fields).toJson());
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    LumetraApp app{LaunchOptions::parse({u"lumetra"_s})};
+};
+
+TEST_F(LumetraAppTest, FilesOnTheCommandLineOpenInEditorWindowsOnly)
+{
+    const QString path = scenarioFile(u"Plan.json"_s);
+    app.start({path});
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EditorWindow *editor = app.editorFor(app.controller().documents().first());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
+    EXPECT_GE(editor->menuBar()->actions().size(), 4);
+
+    // Opening the same file again brings the same window.
+    app.start({path});
+    EXPECT_EQ(app.controller().documents().size(), 1);
+}
+
+TEST_F(LumetraAppTest, WithoutFilesOnlyTheStartWindowOpens)
+{
+    app.start({});
+    QWidget *welcome = app.windows().window(u"welcome"_s);
+    ASSERT_TRUE(welcome);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(app.controller().documents().isEmpty());
+}
+
+TEST_F(LumetraAppTest, ANewScenarioReplacesTheStartWindowWithoutQuitting)
+{
+    const QString folder = m_dir.filePath(u"Scénarios"_s);
+    QDir().mkpath(folder);
+    ScenarioFolder::remember(folder);
+    app.start({});
+    auto *welcome = qobject_cast<StartWindow *>(app.windows().window(u"welcome"_s));
+    ASSERT_TRUE(welcome);
+    bool quit = false;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { quit = true; });
+    welcome->actions().open(Scenario::blank(), false);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.windows().window(u"welcome"_s), nullptr);
+    ASSERT_EQ(app.controller().documents().size(), 1);
+    EXPECT_TRUE(app.editorFor(app.controller().documents().first())->isVisible());
+    EXPECT_FALSE(quit);
+    QSettings().remove(u"scenarioFolderPath"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, ADocumentNobodyAskedForGivesWayToTheStartWindow)
+{
+    OpenDocument *blank =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), false, false));
+    QPointer<OpenDocument> watch(blank);
+    QPointer<EditorWindow> editor = app.editorFor(blank);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->windowOpacity(), 0.0);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(app.windows().window(u"welcome"_s));
+    EXPECT_FALSE(watch);
+    EXPECT_FALSE(editor);
+}
+
+TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
+{
+    const QString path = scenarioFile(u"Plan.json"_s);
+    app.start({path});
+    OpenDocument *document = app.controller().documents().first();
+    EditorWindow *editor = app.editorFor(document);
+    Scenario edited = editor->state().scenario();
+    edited.fields.insert(u"extra"_s, u"gardé"_s);
+    editor->state().binding().replace(edited);
+    EXPECT_TRUE(editor->close());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(JSONValue::parse(file.readAll()).toObject().value(u"extra"_s), JSONValue(u"gardé"_s));
+    EXPECT_TRUE(app.controller().documents().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(LumetraAppDarkTest, DarkIsForcedOnEveryWindow)
+{
+    {
+        LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
+        QWidget *welcome = app.windows().open(u"welcome"_s);
+        QWidget *help = app.windows().open(u"help"_s);
+        OpenDocument *document =
+            app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+        EditorWindow *editor = app.editorFor(document);
+        ASSERT_TRUE(welcome && help && editor);
+        for (QWidget *window : {welcome, help, static_cast<QWidget *>(editor)})
+            EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
+        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+        app.controller().close(document);
+        app.windows().close(u"welcome"_s);
+        app.windows().close(u"help"_s);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    StudioStyle::applyPalette(*qApp, false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
+{
+    OpenDocument *first =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    OpenDocument *second =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *one = app.editorFor(first);
+    EditorWindow *two = app.editorFor(second);
+    one->activateWindow();
+    if (!QTest::qWaitForWindowActive(one))
+        GTEST_SKIP() << "this platform does not activate windows";
+    EXPECT_EQ(FocusedEditorActions::shared().owner(), one);
+    app.menus().action(ScenarioCommand::Id::AddMoment)->trigger();
+    EXPECT_EQ(first->currentScenario().moments().size(), 1);
+    EXPECT_EQ(second->currentScenario().moments().size(), 0);
+
+    two->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(two));
+    app.menus().action(ScenarioCommand::Id::AddMoment)->trigger();
+    EXPECT_EQ(second->currentScenario().moments().size(), 1);
+
+    QWidget *account = app.windows().open(u"site-account"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(account));
+    EXPECT_FALSE(app.menus().action(ScenarioCommand::Id::AddMoment)->isEnabled());
+    app.windows().close(u"site-account"_s);
+}
+
+} // namespace
+
+namespace {
+
+QMenu *menuTitled(QMenuBar *bar, const QString &title)
+{
+    for (QAction *action : bar->actions()) {
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+TEST_F(LumetraAppTest, TheEditMenuUndoesAndRedoesTheWindowsEdits)
+{
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    ASSERT_TRUE(editor);
+    QMenu *edit = menuTitled(editor->menuBar(), L10n::tr(u"Édition"_s));
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->actions().size(), 2);
+    QAction *undo = edit->actions().at(0);
+    QAction *redo = edit->actions().at(1);
+    EXPECT_EQ(undo->shortcut(), QKeySequence(u"Ctrl+Z"_s));
+    EXPECT_EQ(redo->shortcut(), QKeySequence(u"Ctrl+Shift+Z"_s));
+    EXPECT_FALSE(undo->isEnabled());
+
+    auto momentIDs = [&] {
+        QStringList ids;
+        for (const Moment &moment : document->currentScenario().moments())
+            ids.append(moment.id());
+        return ids;
+    };
+    QTest::mouseClick(editor->sidebar()->addButton(), Qt::LeftButton);
+    const QStringList added = momentIDs();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_TRUE(momentIDs().isEmpty());
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(momentIDs(), added);
+
+    // The same through the keys, which reach the actions of the window in front only.
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(momentIDs().isEmpty());
+    QTest::keyClick(editor->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(momentIDs(), added);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the start and settings windows opened in a corner of the screen.
+TEST_F(LumetraAppTest, TheStartAndSettingsWindowsOpenCentred)
+{
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (const QString &id : {u"welcome"_s, u"settings"_s}) {
+        QWidget *window = app.windows().open(id);
+        ASSERT_TRUE(window);
+        QApplication::processEvents();
+        EXPECT_LE((window->frameGeometry().center() - centre).manhattanLength(), 2)
+            << id.toStdString();
+    }
+    app.windows().close(u"settings"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Regression: a menu opened with the mouse counted as a window of its own and withdrew the
+// editor's actions, so every scenario item showed disabled.
+TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
+{
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *editor = app.editorFor(document);
+    editor->activateWindow();
+    if (!QTest::qWaitForWindowActive(editor))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QMenuBar *bar = editor->menuBar();
+    QMenu *scenario = menuTitled(bar, L10n::tr(u"Scénario"_s));
+    ASSERT_TRUE(scenario);
+    QAction *add = app.menus().action(ScenarioCommand::Id::AddMoment);
+
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(add->isEnabled());
+    QTest::mouseClick(scenario, Qt::LeftButton, {}, scenario->actionGeometry(add).center());
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 1; }));
+    EXPECT_FALSE(scenario->isVisible());
+
+    // The same menu through the keyboard.
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(scenario->menuAction()).center());
+    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    scenario->setActiveAction(add);
+    QTest::keyClick(scenario, Qt::Key_Return);
+    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LumetraAppModelsTest, TheModelsFlagOpensTheAssistantSettingsAfterTheSaveFolder)
+{
+    LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--models"_s}));
+    app.start({});
+    QWidget *settings = app.windows().window(u"settings"_s);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    auto *assistant = settings->findChild<AISettingsView *>();
+    auto *folder = settings->findChild<ScenarioFolderSection *>();
+    ASSERT_TRUE(assistant && folder);
+    EXPECT_TRUE(assistant->isAncestorOf(folder)) << "the save folder is the screen's first section";
+    EXPECT_LT(folder->mapTo(assistant, QPoint()).y(),
+              assistant->servicePicker()->mapTo(assistant, QPoint()).y());
+    app.windows().close(u"settings"_s);
+    app.windows().close(u"welcome"_s);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

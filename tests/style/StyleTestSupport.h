@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace lumetra::test {
+
+using namespace Qt::StringLiterals;
+
+// Runs the event loop until `done` holds or the time is up; returns whether it held.
+template <typename F> bool waitUntil(F done, int milliseconds = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+inline void spin(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
+// Widget helpers of the text field tests.
+
+inline void click(QWidget *w, QPoint at = {5, 5})
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, {}, {});
+    QApplication::sendEvent(w, &release);
+}
+
+inline void type(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, {}, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, {}, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// A window shown and active, so that keyboard focus works offscreen.
+struct Window
+{
+    QWidget widget;
+    QVBoxLayout *layout = new QVBoxLayout(&widget);
+    QLineEdit *elsewhere = new QLineEdit;
+    Window() { widget.resize(400, 300); }
+    void show()
+    {
+        layout->addWidget(elsewhere);
+        widget.show();
+        widget.activateWindow();
+        waitUntil([&] { return QApplication::activeWindow() == &widget; });
+    }
+};
+
+inline QString lines(int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << u"ligne %1"_s.arg(i);
+    return out.join(u'\n');
+}
+
+} // namespace lumetra::test
