@@ -1,5 +1,6 @@
 #include "shell/WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QScreen>
 
@@ -19,6 +20,24 @@ void centre(QWidget *window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+// Ctrl+W closes every window of the registry, as it closes an editor window, unless the window
+// already binds that key to an action of its own.
+void addCloseKey(QWidget *window)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QAction *action : window->findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            if (keys.contains(key))
+                return;
+        }
+    }
+    auto *close = new QAction(window);
+    close->setShortcuts(QKeySequence::Close);
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window, &QWidget::close);
+    window->addAction(close);
 }
 
 } // namespace
@@ -50,6 +69,7 @@ QWidget *WindowRegistry::open(const QString &id)
         // Closing ends the window: the next opening builds it afresh.
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setProperty("lumetraWindow", true);
+        addCloseKey(window);
         m_windows.insert(id, window);
         emit opened(id, window);
     }

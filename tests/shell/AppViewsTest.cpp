@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -272,6 +273,19 @@ TEST(WindowRegistryTest, OpeningTwiceShowsOneWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(registry.window(u"help"_s), nullptr);
     EXPECT_EQ(registry.open(u"unknown"_s), nullptr);
+}
+
+TEST(WindowRegistryTest, CtrlWClosesARegistryWindow)
+{
+    WindowRegistry registry;
+    registry.add(u"settings"_s, [] { return new QWidget(); });
+    QWidget *window = registry.open(u"settings"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QPointer<QWidget> watched = window;
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(registry.window(u"settings"_s), nullptr);
 }
 
 TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)

@@ -90,8 +90,11 @@ FolderEditorSheet::FolderEditorSheet(std::optional<ScenarioOrgFolder> editing, O
     }
     swatches->addStretch(1);
     column->addLayout(swatches);
-    connect(m_colors, &QButtonGroup::idClicked, this,
-            [this](int id) { m_color = FolderColor(id); });
+    // Toggled rather than clicked: assistive technologies check a swatch without clicking it.
+    connect(m_colors, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_color = FolderColor(id);
+    });
 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(u"folderError"_s);

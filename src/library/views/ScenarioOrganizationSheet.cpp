@@ -86,6 +86,8 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     m_folder->setMinimumWidth(240);
     m_newFolder =
         new QPushButton(FA::icon(u"folder_plus"_s), L10n::tr(u"Nouveau dossier…"_s), this);
+    // Return in a field of the sheet must not press a button beside it.
+    m_newFolder->setAutoDefault(false);
     folderRow->addWidget(m_folder, 1);
     folderRow->addWidget(m_newFolder);
     column->addLayout(folderRow);
@@ -111,6 +113,7 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     m_tagField->setObjectName(u"newTag"_s);
     m_tagField->setPlaceholderText(L10n::tr(u"Ajouter une étiquette"_s));
     auto *addTagButton = new QPushButton(L10n::tr(u"Ajouter"_s), this);
+    addTagButton->setAutoDefault(false);
     tagRow->addWidget(m_tagField, 1);
     tagRow->addWidget(addTagButton);
     column->addLayout(tagRow);

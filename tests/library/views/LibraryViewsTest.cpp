@@ -9,6 +9,7 @@
 #include "style/StudioStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +209,51 @@ TEST_F(StoreFixture, OrganizationSheetStartsFromTheFallbacksAndSavesUnderThePrim
     EXPECT_FALSE(m_store.archive().items.contains(u"file:rel:A.json"_s));
     EXPECT_EQ(m_store.organization(u"sync:acct:1"_s),
               (ItemOrganization{std::nullopt, false, {u"cycle 4"_s, u"projet final"_s}}));
+}
+
+TEST(FolderEditorSheet, ASwatchChosenThroughItsAccessibleActionsIsSaved)
+{
+    FolderEditorSheet names(std::nullopt, {});
+    QAccessibleInterface *swatch =
+        QAccessible::queryAccessibleInterface(names.colorButton(FolderColor::Teal));
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_NE(swatch->actionInterface(), nullptr);
+    QStringList actions;
+    for (const QString &action : swatch->actionInterface()->actionNames()) {
+        if (action == QAccessibleActionInterface::pressAction() ||
+            action == QAccessibleActionInterface::toggleAction())
+            actions << action;
+    }
+    ASSERT_FALSE(actions.isEmpty());
+    for (const QString &action : actions) {
+        SCOPED_TRACE(action.toStdString());
+        std::optional<FolderColor> saved;
+        FolderEditorSheet sheet(std::nullopt,
+                                [&](const QString &, FolderColor color) { saved = color; });
+        sheet.nameField()->setText(u"Sciences"_s);
+        QAccessible::queryAccessibleInterface(sheet.colorButton(FolderColor::Teal))
+            ->actionInterface()
+            ->doAction(action);
+        // A press is an animated click that lands after a short delay.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.color() == FolderColor::Teal; }, 1000));
+        sheet.saveButton()->click();
+        EXPECT_EQ(saved, FolderColor::Teal);
+    }
+}
+
+TEST_F(StoreFixture, ReturnInTheTagFieldAddsTheTagAndPressesNoButton)
+{
+    ScenarioOrganizationSheet sheet(m_store, {u"S"_s, u"file:rel:B.json"_s, {}, {}, {}});
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    sheet.tagField()->setFocus();
+    QTest::keyClicks(sheet.tagField(), u"projet"_s);
+    QTest::keyClick(sheet.tagField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipTexts(*sheet.tagChips()), QStringList{u"projet"_s});
+    for (const FolderEditorSheet *editor : sheet.findChildren<FolderEditorSheet *>())
+        EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(sheet.isVisible());
 }
 
 TEST_F(StoreFixture, OrganizationSheetCancelKeepsTheStoreAndNewFolderIsChosen)

@@ -98,6 +98,8 @@ TEST(LearningAnalysis, SegmentsAreFoundUnderThePointer)
 
 TEST(LearningAnalysis, Screens)
 {
+    if (!lumetra::test::shotsWanted())
+        GTEST_SKIP() << "set LUMETRA_SHOTS to keep pictures";
     L10n::Scope french(u"fr"_s);
     BoundScenario bound(scenarioOf(sampleScenario()));
     shoot(u"analysis"_s, [&] {

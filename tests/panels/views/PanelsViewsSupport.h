@@ -78,8 +78,11 @@ inline QByteArray sampleScenario()
           "groupMode":"individual"}]}]})";
 }
 
+// Pictures are kept only when LUMETRA_SHOTS names a folder (they are looked at by hand).
+inline bool shotsWanted() { return !qEnvironmentVariableIsEmpty("LUMETRA_SHOTS"); }
+
 // Saves pictures of a view made by `make`, in the light and the dark appearance, when
-// LUMETRA_SHOTS names a folder (they are looked at by hand).
+// shotsWanted().
 inline void shoot(const QString &name, const std::function<std::unique_ptr<QWidget>()> &make)
 {
     const QByteArray folder = qgetenv("LUMETRA_SHOTS");

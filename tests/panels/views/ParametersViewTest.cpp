@@ -265,6 +265,8 @@ TEST(BloomEditor, WithoutTheCatalogueItCanStillBeClosed)
 
 TEST(ParametersView, Screens)
 {
+    if (!lumetra::test::shotsWanted())
+        GTEST_SKIP() << "set LUMETRA_SHOTS to keep pictures";
     L10n::Scope french(u"fr"_s);
     BoundScenario bound(scenarioOf(sampleScenario()));
     shoot(u"parameters"_s, [&] {
