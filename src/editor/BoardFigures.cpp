@@ -1,5 +1,7 @@
 #include "editor/BoardFigures.h"
 
+#include "model/L10n.h"
+
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +50,7 @@ SidebarMomentRow SidebarMomentRow::from(const Moment &moment, qsizetype index)
 
 QString formatMinutes(double minutes)
 {
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
+    return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace lumetra

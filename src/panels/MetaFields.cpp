@@ -2,6 +2,8 @@
 
 #include "model/ScenarioEdits.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,13 @@ Scenario setNumber(const Scenario &scenario, const QString &key, double entered,
 std::optional<double> parseNumber(const QString &typed, const QLocale &locale)
 {
     bool ok = false;
-    const double value = locale.toDouble(typed.trimmed(), &ok);
+    // French groups digits with a narrow no-break space, which nobody types: a space or a
+    // no-break space typed between digits is read as the same separator.
+    QString text = typed.trimmed();
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1 && group.front().isSpace())
+        text.replace(QRegularExpression(u"(?<=\\d)[ \u00A0\u202F](?=\\d)"_s), group);
+    const double value = locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/L10n.h"
 #include "model/Scenario.h"
 
 #include <QLocale>
@@ -15,7 +16,7 @@ namespace MetaFields {
 constexpr double maximumNumber = 100000;
 
 // A string as it is, a number in the locale without grouping, anything else empty.
-QString text(const Scenario &scenario, const QString &key, const QLocale &locale = QLocale());
+QString text(const Scenario &scenario, const QString &key, const QLocale &locale = L10n::locale());
 // Always stores a string, also an empty one.
 Scenario setText(const Scenario &scenario, const QString &key, const QString &text);
 
@@ -24,8 +25,9 @@ double number(const Scenario &scenario, const QString &key, double fallback);
 double bounded(double entered, double minimum);
 Scenario setNumber(const Scenario &scenario, const QString &key, double entered, double minimum);
 // A number typed in the locale (grouping allowed); none when it does not parse.
-std::optional<double> parseNumber(const QString &typed, const QLocale &locale = QLocale());
-QString numberText(double value, const QLocale &locale = QLocale());
+// The locale is the interface language's, whatever the system's.
+std::optional<double> parseNumber(const QString &typed, const QLocale &locale = L10n::locale());
+QString numberText(double value, const QLocale &locale = L10n::locale());
 
 // The school system and an emptied level, in one change.
 Scenario setSchoolSystem(const Scenario &scenario, const QString &system);

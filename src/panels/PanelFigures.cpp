@@ -92,12 +92,12 @@ qint64 percentage(double minutes, double total)
 
 QString percentText(double minutes, double total)
 {
-    return QLocale().toString(percentage(minutes, total));
+    return L10n::locale().toString(percentage(minutes, total));
 }
 
 QString minutesText(double minutes)
 {
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
+    return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 int chartColumns(double width)

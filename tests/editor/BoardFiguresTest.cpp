@@ -52,12 +52,21 @@ TEST(BoardFiguresTest, MomentRowsAndMinutes)
     EXPECT_EQ(SidebarMomentRow::from(moment, 2).title, QString());
     EXPECT_EQ(SidebarMomentRow::from(moment, 2).index, 2);
 
+    // The interface language decides the separators, whatever the system's locale.
     const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    EXPECT_EQ(formatMinutes(7.5), u"7,5"_s);
-    EXPECT_EQ(formatMinutes(90), u"90"_s);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(formatMinutes(7.5), u"7.5"_s);
+    {
+        L10n::Scope french(u"fr"_s);
+        EXPECT_EQ(formatMinutes(7.5), u"7,5"_s);
+        EXPECT_EQ(formatMinutes(48310), u"48\u202F310"_s);
+        EXPECT_EQ(formatMinutes(90), u"90"_s);
+    }
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    {
+        L10n::Scope english(u"en"_s);
+        EXPECT_EQ(formatMinutes(7.5), u"7.5"_s);
+        EXPECT_EQ(formatMinutes(48310), u"48,310"_s);
+    }
     QLocale::setDefault(previous);
 }
 

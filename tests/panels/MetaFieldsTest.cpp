@@ -56,6 +56,10 @@ TEST(MetaFields, WritesOneKeyBounded)
     EXPECT_EQ(MetaFields::parseNumber(u"1 500"_s, QLocale(QLocale::English)), std::nullopt);
     EXPECT_EQ(MetaFields::parseNumber(u"1,500"_s, QLocale(QLocale::English)), 1500);
     EXPECT_EQ(MetaFields::parseNumber(u"2,5"_s, L10n::frenchLocale()), 2.5);
+    // Digit groups typed with a space or a no-break space, as the French interface shows them.
+    EXPECT_EQ(MetaFields::parseNumber(u"48 310"_s, L10n::frenchLocale()), 48310);
+    EXPECT_EQ(MetaFields::parseNumber(u"48\u00A0310"_s, L10n::frenchLocale()), 48310);
+    EXPECT_EQ(MetaFields::numberText(48310, L10n::frenchLocale()), u"48\u202F310"_s);
     EXPECT_EQ(MetaFields::parseNumber(u"abc"_s, L10n::frenchLocale()), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/views/BoardViewParts.h"
 #include "editor/ScenarioBinding.h"
+#include "model/L10n.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -34,7 +35,10 @@ void ActivityEditing::bindDuration(QLineEdit *field)
 {
     QObject::connect(field, &QLineEdit::textEdited, field, [this](const QString &text) {
         bool ok = false;
-        const double minutes = QLocale().toDouble(text, &ok);
+        // The interface language's decimal comma, or a point as anybody types it.
+        double minutes = L10n::locale().toDouble(text, &ok);
+        if (!ok)
+            minutes = QLocale::c().toDouble(text, &ok);
         if (!ok)
             return;
         type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {

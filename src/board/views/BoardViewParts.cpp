@@ -1,6 +1,7 @@
 #include "board/views/BoardViewParts.h"
 
 #include "editor/ScenarioBinding.h"
+#include "model/L10n.h"
 
 #include <QLocale>
 
@@ -22,7 +23,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 QString minutesText(double minutes)
 {
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
+    return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,

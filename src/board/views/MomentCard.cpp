@@ -246,7 +246,7 @@ void MomentCard::refresh()
     m_strip->setSegments(segments);
     m_total->setText(
         L10n::tr(u"%@ min"_s)
-            .replace(u"%@"_s, QLocale().toString(total, 'f', QLocale::FloatingPointShortest)));
+            .replace(u"%@"_s, L10n::locale().toString(total, 'f', QLocale::FloatingPointShortest)));
 
     m_title->setText(stringOf(moment.fields, u"title"_s));
     m_objectives->setText(stringOf(moment.fields, u"objectives"_s));

@@ -217,7 +217,10 @@ QWidget *ParametersView::timeInput(const QString &title, const QString &key, dou
     line->setSpacing(4);
     auto *field = new QLineEdit(row);
     field->setObjectName(key);
-    field->setFixedWidth(40);
+    // Wide enough for the largest number the field takes, digit groups included, plus the
+    // frame and the text margins.
+    const QString widest = MetaFields::numberText(MetaFields::maximumNumber);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(widest) + 16);
     field->setAlignment(Qt::AlignRight);
     field->setAccessibleName(title);
     line->addWidget(field);

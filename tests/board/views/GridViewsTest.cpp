@@ -321,11 +321,11 @@ TEST_F(GridViewsTest, DurationsAreClampedOnlyWhenTyped)
     binding.undoStack()->clear();
     settle();
     // Values from elsewhere are shown as they are and never written back.
-    EXPECT_EQ(row(u"M"_s, 0)->durationField()->text(), QLocale().toString(0.5));
+    EXPECT_EQ(row(u"M"_s, 0)->durationField()->text(), L10n::locale().toString(0.5));
     EXPECT_EQ(row(u"M"_s, 1)->durationField()->text(), u"0"_s);
     EXPECT_EQ(row(u"M"_s, 2)->durationField()->text(), u"10"_s);
     EXPECT_EQ(grid()->block(u"M"_s)->momentRow()->durationLabel()->text(),
-              u"— "_s + QLocale().toString(10.5) + u" min"_s);
+              u"— "_s + L10n::locale().toString(10.5) + u" min"_s);
     EXPECT_EQ(steps(), 0);
     EXPECT_FALSE(scenario().activity(0, 2)->fields.contains(u"duration"_s));
 

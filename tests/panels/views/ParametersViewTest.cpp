@@ -94,6 +94,23 @@ TEST(ParametersView, NumbersAreBoundedAndTextsStoredAsStrings)
     EXPECT_EQ(metaValue(bound.binding, u"name"_s), JSONValue(QString()));
 }
 
+TEST(ParametersView, NumbersFollowTheInterfaceLanguageAndFitTheirField)
+{
+    // The system speaks English; the interface is French.
+    LocaleScope system(QLocale(QLocale::English, QLocale::UnitedStates));
+    L10n::Scope french(u"fr"_s);
+    BoundScenario bound(scenarioOf(R"({"meta":{"learningMinutes":100000},"sessions":[]})"));
+    ParametersView view(bound.binding);
+    view.resize(1100, 900);
+    view.show();
+    QLineEdit *field = view.timeInput(u"learningMinutes"_s);
+    EXPECT_EQ(field->text(), u"100\u202F000"_s);
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 8);
+
+    typeInto(view.timeInput(u"learningHours"_s), u"48 310"_s);
+    EXPECT_EQ(metaValue(bound.binding, u"learningHours"_s), JSONValue(48310.0));
+}
+
 TEST(ParametersView, DesignedTimeFollowsTheActivitiesAndTheDayLength)
 {
     L10n::Scope french(u"fr"_s);

@@ -182,7 +182,7 @@ void ChatBubble::refresh()
     if (m_toggle) {
         m_toggle->setText(m_expanded ? L10n::tr(u"Réduire"_s)
                                      : L10n::fmt(u"Afficher tout (%@ caractères)"_s,
-                                                 QLocale().toString(qint64(m_length))));
+                                                 L10n::locale().toString(qint64(m_length))));
     }
     updateGeometry();
     place();

@@ -53,7 +53,7 @@ QWidget *iconLabel(const QString &icon, const QColor &iconColor, QLabel *text)
     return row;
 }
 
-QString numberText(double value) { return QLocale().toString(value, 'g', 15); }
+QString numberText(double value) { return L10n::locale().toString(value, 'g', 15); }
 
 } // namespace
 

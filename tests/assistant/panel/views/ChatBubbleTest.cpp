@@ -54,7 +54,7 @@ TEST(ChatBubble, ToggleShowsTheWholeTextAndShortensItAgain)
     ASSERT_NE(bubble.lengthToggle(), nullptr);
     EXPECT_EQ(bubble.textLabel()->text(), QString(900, u'x') + u"…"_s);
     EXPECT_EQ(bubble.lengthToggle()->text(),
-              u"Afficher tout (%1 caractères)"_s.arg(QLocale().toString(2000)));
+              u"Afficher tout (%1 caractères)"_s.arg(L10n::locale().toString(2000)));
     bubble.lengthToggle()->click();
     EXPECT_EQ(bubble.textLabel()->text(), text);
     EXPECT_EQ(bubble.lengthToggle()->text(), u"Réduire"_s);
