@@ -60,7 +60,9 @@ QPushButton:pressed, QToolButton:pressed { background-color: %4; border-color: %
             uR"(QPushButton, QToolButton { background-color: palette(button); color: palette(button-text); border: 1px solid %1; %2 }
 QPushButton:hover, QToolButton:hover { background-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; }
-)"_s.arg(rgba(border), shape, rgba(hover), rgba(pressed));
+QPushButton:checked, QToolButton:checked { background-color: %5; color: %6; border-color: %5; }
+)"_s.arg(rgba(border), shape, rgba(hover), rgba(pressed), rgba(accent),
+            rgba(w.palette().color(QPalette::HighlightedText)));
     }
     sheet +=
         uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }

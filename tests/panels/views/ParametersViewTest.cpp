@@ -264,6 +264,34 @@ TEST(BloomOutcomes, AddEditTypeAndRemoveThroughTheWidgets)
     EXPECT_TRUE(list.hintShown());
 }
 
+TEST(BloomEditor, TheSelectedLevelLooksSelected)
+{
+    L10n::Scope french(u"fr"_s);
+    BoundScenario bound(scenarioOf(R"({"meta":{},"sessions":[]})"));
+    BloomOutcomes list(bound.binding);
+    list.addButton()->click();
+    BloomEditor *editor = list.editor();
+    ASSERT_TRUE(editor);
+    editor->show();
+    QCoreApplication::processEvents();
+    // The middle of a segment: its fill, away from the label.
+    const auto fill = [](QAbstractButton *segment) {
+        return segment->grab().toImage().pixelColor(4, segment->height() / 2);
+    };
+    QAbstractButton *selected = nullptr;
+    QList<QAbstractButton *> others;
+    for (QAbstractButton *segment : editor->categoryButtons()) {
+        if (segment->isChecked())
+            selected = segment;
+        else
+            others.append(segment);
+    }
+    ASSERT_TRUE(selected);
+    ASSERT_FALSE(others.isEmpty());
+    for (QAbstractButton *other : others)
+        EXPECT_NE(fill(selected), fill(other)) << other->text().toStdString();
+}
+
 TEST(BloomEditor, WithoutTheCatalogueItCanStillBeClosed)
 {
     L10n::Scope french(u"fr"_s);
