@@ -95,9 +95,14 @@ private:
 } // namespace
 
 MathAssistant::MathAssistant(MarkdownEditorController *controller, QWidget *parent)
-    : QFrame(parent, Qt::Popup)
+    // A frameless dialog window rather than a popup: the math preview's web view, created while
+    // the popover is open, ends a popup's keyboard grab on X, and the keys then reached the text
+    // behind. Clicks outside still close it (see eventFilter).
+    : QFrame(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_controller(controller)
 {
+    setAccessibleName(L10n::tr(u"Insérer une formule"_s));
+    QApplication::instance()->installEventFilter(this);
     setObjectName(u"MathAssistant"_s);
     setFixedWidth(popoverWidth);
     setFrameShape(QFrame::StyledPanel);
@@ -254,6 +259,8 @@ void MathAssistant::showBelow(QWidget *anchor)
     }
     move(at);
     show();
+    raise();
+    activateWindow();
     m_code->setFocus(Qt::PopupFocusReason);
 }
 
@@ -329,6 +336,12 @@ void MathAssistant::insert()
 
 bool MathAssistant::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press anywhere outside the popover closes it, as a popover does.
+    if (event->type() == QEvent::MouseButtonPress && isVisible() && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() != this) {
+        close();
+        return false;
+    }
     if (watched == m_code && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -352,6 +365,9 @@ void MathAssistant::keyPressEvent(QKeyEvent *event)
 void MathAssistant::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    // The editor behind takes the keyboard back, with the field it had.
+    if (QWidget *owner = parentWidget())
+        owner->window()->activateWindow();
     // Clicking outside, Escape and "Annuler" all end the request without inserting.
     if (m_controller)
         m_controller->setMathRequest(std::nullopt);

@@ -13,6 +13,7 @@
 #include "richtext/views/RichWebView.h"
 #include "richtext/views/SegmentedPicker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,72 @@ TEST(MathAssistant, OpensOnTheSelectedFormulaAndReplacesIt)
     EXPECT_EQ(view->toPlainText(), u"soit \n\n$$\n\\alpha\n$$\n\n ici"_s);
     EXPECT_FALSE(controller.mathRequest());
     EXPECT_FALSE(toolbar->mathAssistant());
+}
+
+TEST(MathAssistant, KeepsTheKeyboardWhileItsPreviewRendersAndEscapeClosesOnlyIt)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    MarkdownEditorController controller;
+    auto *toolbar = new MarkdownToolbar(&controller, &window);
+    auto *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
+    column->addWidget(toolbar);
+    column->addWidget(view);
+    view->setBoundText(u"texte"_s);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    settle();
+    view->setFocus();
+    press(view, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    MathAssistant *assistant = toolbar->mathAssistant();
+    ASSERT_TRUE(assistant);
+    // The popover has the keyboard once it shows.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == assistant->codeField(); }));
+    // Keys go where the application sends them, as a keyboard's would, and the math preview
+    // gets the time to render between them.
+    for (const QChar c : u"abc"_s) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, c.toLatin1());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return assistant->preview()->mode() == MarkdownPreview::Mode::Math; }, 5000));
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(assistant->code(), u"abc"_s);
+    EXPECT_EQ(view->toPlainText(), u"texte"_s);
+    EXPECT_EQ(QApplication::focusWidget(), assistant->codeField());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(toolbar->mathAssistant());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(view->toPlainText(), u"texte"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 2000));
+}
+
+TEST(MathAssistant, APressOutsideClosesItAndItIsNamedForAssistiveTools)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    MarkdownEditorController controller;
+    auto *toolbar = new MarkdownToolbar(&controller, &window);
+    auto *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
+    column->addWidget(toolbar);
+    column->addWidget(view);
+    window.show();
+    settle();
+    toolbar->key(MarkdownAction::math)->click();
+    MathAssistant *assistant = toolbar->mathAssistant();
+    ASSERT_TRUE(assistant);
+    QAccessibleInterface *popover = QAccessible::queryAccessibleInterface(assistant);
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->text(QAccessible::Name), u"Insérer une formule"_s);
+    EXPECT_GT(popover->childCount(), 0);
+    QTest::mouseClick(view, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(toolbar->mathAssistant());
+    EXPECT_FALSE(controller.mathRequest());
 }
 
 TEST(MathAssistant, BlankCodeCannotBeInsertedAndTemplatesAppend)
