@@ -25,5 +25,6 @@
     <message><source>Dimension</source><translation>Dimension</translation></message>
     <message><source>Lignes affichées</source><translation>Lanes shown</translation></message>
     <message><source>%lld %%</source><translation>%lld %%</translation></message>
+    <message><source>%@, %@, %@ min</source><translation>%@, %@, %@ min</translation></message>
 </context>
 </TS>

@@ -10,15 +10,19 @@
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -82,6 +86,112 @@ QWidget *momentCard(const Moment &moment, const QList<TimelineLane> &lanes,
     return card;
 }
 
+// A drawn block of a track, read as a list item that a press selects its moment with.
+class TimelineBlock : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    TimelineBlock(TimelineTrack *track, int index)
+        : m_track(track)
+        , m_index(index)
+    {
+    }
+    bool isValid() const override { return m_track; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_track ? m_track->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_track);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && m_track ? m_track->blockName(m_index) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_track)
+            return {};
+        const QRect local = m_track->blockRect(m_index).toRect();
+        return QRect(m_track->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override { return {}; }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (m_track && action == pressAction())
+            m_track->selectMoment();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    int index() const { return m_index; }
+
+private:
+    QPointer<TimelineTrack> m_track;
+    int m_index;
+};
+
+// A track is a list named by its lane, whose items are its drawn blocks.
+class TimelineTrackAccess : public QAccessibleWidget
+{
+public:
+    explicit TimelineTrackAccess(TimelineTrack *track)
+        : QAccessibleWidget(track, QAccessible::List)
+    {
+    }
+    int childCount() const override { return int(track()->drawnBlocks().size()); }
+    QAccessibleInterface *child(int i) const override
+    {
+        const QList<int> blocks = track()->drawnBlocks();
+        if (i < 0 || i >= blocks.size())
+            return nullptr;
+        if (!m_blocks.contains(blocks[i])) {
+            auto *block = new TimelineBlock(track(), blocks[i]);
+            m_blocks.insert(blocks[i], QAccessible::registerAccessibleInterface(block));
+        }
+        return QAccessible::accessibleInterface(m_blocks.value(blocks[i]));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child->role() == QAccessible::ListItem && child->parent() == this)
+            return int(
+                track()->drawnBlocks().indexOf(static_cast<const TimelineBlock *>(child)->index()));
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? track()->laneLabel() : QAccessibleWidget::text(t);
+    }
+    ~TimelineTrackAccess() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_blocks))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+private:
+    TimelineTrack *track() const { return static_cast<TimelineTrack *>(widget()); }
+    mutable QHash<int, QAccessible::Id> m_blocks;
+};
+
+QAccessibleInterface *trackFactory(const QString &, QObject *object)
+{
+    if (auto *track = qobject_cast<TimelineTrack *>(object))
+        return new TimelineTrackAccess(track);
+    return nullptr;
+}
+
 } // namespace
 
 TimelineTrack::TimelineTrack(const TimelineLane &lane, const Moment &moment,
@@ -92,6 +202,11 @@ TimelineTrack::TimelineTrack(const TimelineLane &lane, const Moment &moment,
     , m_activities(moment.activities())
     , m_selectMoment(std::move(selectMoment))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&trackFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFixedHeight(trackHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const QList<Choice> &types = Pedagogy::current().type;
@@ -114,6 +229,35 @@ int TimelineTrack::blockAt(double x) const
         left += widths[i];
     }
     return -1;
+}
+
+QList<int> TimelineTrack::drawnBlocks() const
+{
+    QList<int> blocks;
+    for (qsizetype i = 0; i < m_activities.size(); ++i) {
+        if (drawn(i))
+            blocks.append(int(i));
+    }
+    return blocks;
+}
+
+QRectF TimelineTrack::blockRect(int index) const
+{
+    const QList<double> widths = timelineBlockWidths(m_activities, width());
+    double left = 0;
+    for (int i = 0; i < index && i < widths.size(); ++i)
+        left += widths[i];
+    return QRectF(left + 1, 0, std::max(widths.value(index) - 2, 0.0), trackHeight);
+}
+
+QString TimelineTrack::blockName(int index) const
+{
+    const Activity &activity = m_activities[index];
+    const QString title = helpOf(activity);
+    return L10n::fmt(L10n::tr(u"%@, %@, %@ min"_s),
+                     Pedagogy::label(activity[u"type"_s], Pedagogy::current().type),
+                     title.isEmpty() ? L10n::tr(u"Sans titre"_s) : title,
+                     AnalysisFigures::minutesText(activity.duration()));
 }
 
 void TimelineTrack::paintEvent(QPaintEvent *)
@@ -224,6 +368,8 @@ TimelineConfigurationSheet::TimelineConfigurationSheet(ScenarioBinding &binding,
     , m_groups(TimelineConfiguration::groups())
 {
     setObjectName(u"timelineConfiguration"_s);
+    setWindowTitle(L10n::tr(u"Configurer les lignes"_s));
+    setAccessibleName(windowTitle());
     setFixedSize(side, side);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);

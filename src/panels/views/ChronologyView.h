@@ -31,6 +31,13 @@ public:
     int blockAt(double x) const;
     QSize sizeHint() const override { return {300, trackHeight}; }
 
+    // What assistive tools read: the drawn blocks, each with its place, its words and its click.
+    QList<int> drawnBlocks() const;
+    QRectF blockRect(int index) const;
+    QString blockName(int index) const;
+    void selectMoment() const { m_selectMoment(m_momentId); }
+    QString laneLabel() const { return m_lane.label; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "PanelsViewsSupport.h"
 #include "model/L10n.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -41,6 +42,41 @@ TEST(ChronologyView, OneTrackPerLaneAndMomentAndAClickSelectsTheMoment)
         shown->resize(900, 980);
         return shown;
     });
+}
+
+TEST(ChronologyView, AssistiveToolsReadEachBlockAndTheSheetsName)
+{
+    L10n::Scope french(u"fr"_s);
+    BoundScenario bound(scenarioOf(sampleScenario()));
+    QStringList selected;
+    ChronologyView view(bound.binding, [&](const QString &id) { selected.append(id); });
+    view.resize(900, 1200);
+    view.show();
+    QCoreApplication::processEvents();
+    TimelineTrack *online = view.findChildren<TimelineTrack *>().value(5 + 2);
+    ASSERT_TRUE(online);
+    QAccessibleInterface *track = QAccessible::queryAccessibleInterface(online);
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->role(), QAccessible::List);
+    EXPECT_EQ(track->text(QAccessible::Name), online->laneLabel());
+    ASSERT_EQ(track->childCount(), 1);
+    QAccessibleInterface *block = track->child(0);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->role(), QAccessible::ListItem);
+    EXPECT_EQ(track->indexOfChild(block), 0);
+    EXPECT_EQ(block->parent(), track);
+    const QStringList parts = block->text(QAccessible::Name).split(u", "_s);
+    ASSERT_EQ(parts.size(), 3) << block->text(QAccessible::Name).toStdString();
+    EXPECT_FALSE(parts[0].isEmpty());
+    EXPECT_FALSE(parts[1].isEmpty());
+    EXPECT_EQ(parts[2], u"40 min"_s);
+    EXPECT_TRUE(QRect(online->mapToGlobal(QPoint()), online->size()).contains(block->rect()));
+    block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(selected, QStringList{u"M2"_s});
+
+    TimelineConfigurationSheet sheet(bound.binding);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&sheet)->text(QAccessible::Name),
+              u"Configurer les lignes"_s);
 }
 
 TEST(ChronologyView, TheSheetSwitchesLanesAsOneChange)
