@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "shell/Dialogs.h"
 #include "shell/WelcomeView.h"
+#include "style/StudioAccessibility.h"
 #include "welcome/AppUpdater.h"
 #include "welcome/views/HelpCommands.h"
 #include "welcome/views/TemplateLibrary.h"
@@ -55,6 +56,7 @@ StartWindow::StartWindow(DocumentController &controller,
     HelpCommands::fill(menu, open);
     AppUpdateCommands::install(menu, AppUpdater::shared(), this, open);
     help->setMenu(menu);
+    StudioAccessibility::exposeMenuItems(help);
     help->adjustSize();
     help->move(40, fixedHeight - help->height() - 24);
 }

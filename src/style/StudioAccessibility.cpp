@@ -8,6 +8,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +114,124 @@ public:
     }
 };
 
+// An item of a menu button's menu, read where the button is, as a menu bar's items are.
+class MenuButtonItem : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    MenuButtonItem(QToolButton *button, QAction *action)
+        : m_button(button)
+        , m_action(action)
+    {
+    }
+    bool isValid() const override { return m_button && m_action; }
+    QObject *object() const override { return m_action; }
+    QWindow *window() const override
+    {
+        return m_button ? m_button->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_button);
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_action || t != QAccessible::Name)
+            return {};
+        return m_action->text().remove(u'&');
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        return m_button ? QRect(m_button->mapToGlobal(QPoint()), m_button->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.disabled = !m_action || !m_action->isEnabled();
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (m_action && m_action->isEnabled() && action == pressAction())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<QToolButton> m_button;
+    QPointer<QAction> m_action;
+};
+
+// A button whose whole purpose is its menu (the start window's "Aide"): its items are its
+// children, so assistive tools reach them without opening the menu.
+class MenuButton : public QAccessibleWidget
+{
+public:
+    explicit MenuButton(QToolButton *button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu)
+    {
+    }
+    ~MenuButton() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_items))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text().remove(u'&');
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return int(items().size()); }
+    QAccessibleInterface *child(int i) const override
+    {
+        QAction *action = items().value(i);
+        if (!action)
+            return nullptr;
+        if (!m_items.contains(action))
+            m_items.insert(action, QAccessible::registerAccessibleInterface(
+                                       new MenuButtonItem(button(), action)));
+        return QAccessible::accessibleInterface(m_items.value(action));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child ? int(items().indexOf(qobject_cast<QAction *>(child->object()))) : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction())
+            button()->showMenu();
+    }
+
+private:
+    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+    QList<QAction *> items() const
+    {
+        QList<QAction *> shown;
+        if (QMenu *menu = button()->menu()) {
+            for (QAction *action : menu->actions()) {
+                if (action->isVisible() && !action->isSeparator())
+                    shown.append(action);
+            }
+        }
+        return shown;
+    }
+    mutable QHash<QAction *, QAccessible::Id> m_items;
+};
+
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
@@ -118,6 +241,9 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new Icon(widget);
     if (auto *strip = qobject_cast<TypeStrip *>(widget))
         return new Strip(strip);
+    if (auto *button = qobject_cast<QToolButton *>(widget);
+        button && button->menu() && button->property("accessibleMenuItems").toBool())
+        return new MenuButton(button);
     if (qobject_cast<BrandMark *>(widget))
         return new Mark(widget);
     if (widget->isWindow() && widget->property("lumetraWindow").toBool())
@@ -128,6 +254,16 @@ QAccessibleInterface *factory(const QString &, QObject *object)
 }
 
 } // namespace
+
+void exposeMenuItems(QToolButton *button)
+{
+    ensureInstalled();
+    button->setProperty("accessibleMenuItems", true);
+    // An interface made before the property was set would keep hiding the items.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button);
+        made && !made->childCount())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
 
 void ensureInstalled()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QToolButton;
+
 namespace lumetra::StudioAccessibility {
 
 // Installs, once, the accessible views of the design system's widgets: resting texts and the
@@ -8,5 +10,9 @@ namespace lumetra::StudioAccessibility {
 // marked with the "lumetraWindow" property as windows.
 // Main thread.
 void ensureInstalled();
+
+// A button whose whole purpose is its menu shows the menu's items as its own children, so
+// assistive tools reach them without opening the menu. Call once the menu is set.
+void exposeMenuItems(QToolButton *button);
 
 } // namespace lumetra::StudioAccessibility

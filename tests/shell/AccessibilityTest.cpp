@@ -9,7 +9,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
 #include <QSet>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,26 @@ TEST(AccessibilityTest, DrawingsAndWindowsSayWhatTheyAre)
     EXPECT_EQ(mark->role(), QAccessible::Graphic);
     EXPECT_EQ(mark->text(QAccessible::Name), u"Lumetra"_s);
     EXPECT_FALSE(mark->state().invisible);
+    // The start window's help items are reachable without opening its menu, and act.
+    auto *help = app.windows().window(u"welcome"_s)->findChild<QToolButton *>(u"startHelp"_s);
+    ASSERT_TRUE(help);
+    QAccessibleInterface *helpButton = QAccessible::queryAccessibleInterface(help);
+    EXPECT_EQ(helpButton->role(), QAccessible::ButtonMenu);
+    QStringList items;
+    QAccessibleInterface *guide = nullptr;
+    for (int i = 0; i < helpButton->childCount(); ++i) {
+        QAccessibleInterface *item = helpButton->child(i);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        EXPECT_EQ(helpButton->indexOfChild(item), i);
+        items.append(item->text(QAccessible::Name));
+        if (item->text(QAccessible::Name) == u"Aide de Lumetra"_s)
+            guide = item;
+    }
+    ASSERT_TRUE(guide) << items.join(u", "_s).toStdString();
+    guide->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(app.windows().window(u"help"_s));
+    app.windows().close(u"help"_s);
     app.windows().close(u"welcome"_s);
     app.windows().close(u"settings"_s);
 
