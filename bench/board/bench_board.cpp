@@ -3,7 +3,6 @@
 // scenario in the grid layout: drawn from a cold board, and one keystroke in a cell to its
 // repainted row.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/board/bench_board
-#include "board/BoardEdits.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"

@@ -14,6 +14,7 @@ namespace {
 const QString sessionsKey = u"sessions"_s;
 const QString activitiesKey = u"activities"_s;
 const QString idKey = u"id"_s;
+const QString toolsKey = u"tools"_s;
 
 const JSONArray *sessionsOf(const Scenario &scenario)
 {
@@ -30,33 +31,16 @@ const JSONArray *activitiesOf(const JSONValue &moment)
 
 bool hasId(const JSONValue &element, const QString &id) { return recordId(element) == id; }
 
-std::optional<qsizetype> indexIn(const JSONArray &list, const QString &id)
+// The hinted element when it still has the id, else the first one with it.
+std::optional<qsizetype> indexIn(const JSONArray &list, const QString &id, qsizetype hint = -1)
 {
     if (id.isEmpty())
         return std::nullopt;
+    if (hint >= 0 && hint < list.size() && hasId(list.at(hint), id))
+        return hint;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (hasId(list.at(i), id))
             return i;
-    }
-    return std::nullopt;
-}
-
-struct ActivityPlace
-{
-    qsizetype moment = 0;
-    qsizetype activity = 0;
-};
-
-std::optional<ActivityPlace> findActivity(const Scenario &scenario, const QString &id)
-{
-    const JSONArray *sessions = sessionsOf(scenario);
-    if (!sessions || id.isEmpty())
-        return std::nullopt;
-    for (qsizetype m = 0; m < sessions->size(); ++m) {
-        if (const JSONArray *activities = activitiesOf(sessions->at(m))) {
-            if (const std::optional<qsizetype> a = indexIn(*activities, id))
-                return ActivityPlace{m, *a};
-        }
     }
     return std::nullopt;
 }
@@ -94,9 +78,9 @@ Scenario changeActivities(const Scenario &scenario, qsizetype index, Body body)
 }
 
 template <typename Body>
-Scenario changeActivity(const Scenario &scenario, const QString &activityId, Body body)
+Scenario changeActivity(const Scenario &scenario, const ActivityAddress &address, Body body)
 {
-    const std::optional<ActivityPlace> place = findActivity(scenario, activityId);
+    const std::optional<ActivityPosition> place = ScenarioEdits::resolve(scenario, address);
     if (!place)
         return scenario;
     return changeActivities(scenario, place->moment, [&](JSONArray &activities) {
@@ -106,15 +90,13 @@ Scenario changeActivity(const Scenario &scenario, const QString &activityId, Bod
     });
 }
 
-} // namespace
-
-JSONObject ScenarioEdits::withFreshId(JSONObject record)
+JSONObject withFreshId(JSONObject record)
 {
     record.insert(idKey, newRecordId());
     return record;
 }
 
-JSONObject ScenarioEdits::momentCopy(JSONObject moment)
+JSONObject momentCopy(JSONObject moment)
 {
     JSONObject copy = withFreshId(std::move(moment));
     copy.insert(u"title"_s, QString(copy.value(u"title"_s).toString() + L10n::tr(u" — copie"_s)));
@@ -129,11 +111,83 @@ JSONObject ScenarioEdits::momentCopy(JSONObject moment)
     return copy;
 }
 
-JSONObject ScenarioEdits::withAias(JSONObject activity, const QString &selection)
+// The activity's "tools" without any element equal to `element`, the others in order.
+JSONArray toolsWithout(const JSONObject &activity, const JSONValue &element)
 {
-    Activity record(std::move(activity));
-    record.setAiasSelection(selection);
-    return std::move(record.fields);
+    const JSONValue *tools = activity.find(toolsKey);
+    JSONArray kept;
+    if (tools && tools->array()) {
+        for (const JSONValue &tool : *tools->array()) {
+            if (!(tool == element))
+                kept.append(tool);
+        }
+    }
+    return kept;
+}
+
+Scenario moveMomentFrom(const Scenario &scenario, qsizetype from, qsizetype index)
+{
+    JSONArray sessions = *sessionsOf(scenario);
+    const JSONValue moment = sessions.at(from);
+    sessions.removeAt(from);
+    const qsizetype to = clampIndex(index, sessions.size());
+    if (to == from)
+        return scenario;
+    sessions.insert(to, moment);
+    return withSessions(scenario, std::move(sessions));
+}
+
+Scenario moveActivityFrom(const Scenario &scenario, ActivityPosition from, qsizetype toMoment,
+                          qsizetype index)
+{
+    const JSONValue activity =
+        activitiesOf(sessionsOf(scenario)->at(from.moment))->at(from.activity);
+    if (toMoment == from.moment) {
+        const qsizetype to =
+            clampIndex(index, activitiesOf(sessionsOf(scenario)->at(from.moment))->size() - 1);
+        if (to == from.activity)
+            return scenario;
+        return changeActivities(scenario, toMoment, [&](JSONArray &list) {
+            list.removeAt(from.activity);
+            list.insert(to, activity);
+        });
+    }
+    const Scenario removed = changeActivities(
+        scenario, from.moment, [&](JSONArray &list) { list.removeAt(from.activity); });
+    return changeActivities(removed, toMoment, [&](JSONArray &list) {
+        list.insert(clampIndex(index, list.size()), activity);
+    });
+}
+
+} // namespace
+
+std::optional<qsizetype> ScenarioEdits::resolve(const Scenario &scenario,
+                                                const MomentAddress &moment)
+{
+    const JSONArray *sessions = sessionsOf(scenario);
+    return sessions ? indexIn(*sessions, moment.id, moment.index) : std::nullopt;
+}
+
+std::optional<ActivityPosition> ScenarioEdits::resolve(const Scenario &scenario,
+                                                       const ActivityAddress &activity)
+{
+    const JSONArray *sessions = sessionsOf(scenario);
+    if (!sessions || activity.id.isEmpty())
+        return std::nullopt;
+    if (!activity.moment.id.isEmpty()) {
+        const std::optional<qsizetype> m = resolve(scenario, activity.moment);
+        const JSONArray *activities = m ? activitiesOf(sessions->at(*m)) : nullptr;
+        const std::optional<qsizetype> a =
+            activities ? indexIn(*activities, activity.id, activity.index) : std::nullopt;
+        return a ? std::optional(ActivityPosition{*m, *a}) : std::nullopt;
+    }
+    for (qsizetype m = 0; m < sessions->size(); ++m) {
+        if (const JSONArray *activities = activitiesOf(sessions->at(m))) {
+            if (const std::optional<qsizetype> a = indexIn(*activities, activity.id))
+                return ActivityPosition{m, *a};
+        }
+    }
+    return std::nullopt;
 }
 
 Scenario ScenarioEdits::setMeta(const Scenario &scenario, const QString &key,
@@ -162,17 +216,22 @@ Scenario ScenarioEdits::setRootField(const Scenario &scenario, const QString &ke
 std::optional<qsizetype> ScenarioEdits::momentIndex(const Scenario &scenario,
                                                     const QString &momentId)
 {
-    const JSONArray *sessions = sessionsOf(scenario);
-    return sessions ? indexIn(*sessions, momentId) : std::nullopt;
+    return resolve(scenario, MomentAddress(momentId));
 }
 
 std::optional<QString> ScenarioEdits::momentOfActivity(const Scenario &scenario,
                                                        const QString &activityId)
 {
-    const std::optional<ActivityPlace> place = findActivity(scenario, activityId);
+    const std::optional<ActivityPosition> place = resolve(scenario, ActivityAddress(activityId));
     if (!place)
         return std::nullopt;
-    return Moment(sessionsOf(scenario)->at(place->moment).toObject()).id();
+    return recordId(sessionsOf(scenario)->at(place->moment));
+}
+
+QString ScenarioEdits::newMomentTitle(const Scenario &scenario)
+{
+    const JSONArray *sessions = sessionsOf(scenario);
+    return L10n::fmt(u"Moment %lld"_s, qint64((sessions ? sessions->size() : 0) + 1));
 }
 
 Scenario ScenarioEdits::addMoment(const Scenario &scenario, const Moment &moment,
@@ -184,29 +243,29 @@ Scenario ScenarioEdits::addMoment(const Scenario &scenario, const Moment &moment
     return withSessions(scenario, std::move(sessions));
 }
 
-Scenario ScenarioEdits::duplicateMoment(const Scenario &scenario, const QString &momentId)
+Scenario ScenarioEdits::duplicateMoment(const Scenario &scenario, const MomentAddress &moment)
 {
-    const std::optional<qsizetype> index = momentIndex(scenario, momentId);
+    const std::optional<qsizetype> index = resolve(scenario, moment);
     if (!index)
         return scenario;
     return addMoment(scenario, Moment(momentCopy(sessionsOf(scenario)->at(*index).toObject())),
                      *index + 1);
 }
 
-Scenario ScenarioEdits::moveMoment(const Scenario &scenario, const QString &momentId,
+Scenario ScenarioEdits::moveMoment(const Scenario &scenario, const MomentAddress &moment,
                                    qsizetype index)
 {
-    const std::optional<qsizetype> from = momentIndex(scenario, momentId);
-    if (!from)
+    const std::optional<qsizetype> from = resolve(scenario, moment);
+    return from ? moveMomentFrom(scenario, *from, index) : scenario;
+}
+
+Scenario ScenarioEdits::shiftMoment(const Scenario &scenario, const MomentAddress &moment,
+                                    qsizetype offset)
+{
+    const std::optional<qsizetype> from = resolve(scenario, moment);
+    if (!from || *from + offset < 0 || *from + offset >= sessionsOf(scenario)->size())
         return scenario;
-    JSONArray sessions = *sessionsOf(scenario);
-    const JSONValue moment = sessions.at(*from);
-    sessions.removeAt(*from);
-    const qsizetype to = clampIndex(index, sessions.size());
-    if (to == *from)
-        return scenario;
-    sessions.insert(to, moment);
-    return withSessions(scenario, std::move(sessions));
+    return moveMomentFrom(scenario, *from, *from + offset);
 }
 
 Scenario ScenarioEdits::deleteMoment(const Scenario &scenario, const QString &momentId)
@@ -223,29 +282,29 @@ Scenario ScenarioEdits::deleteMoment(const Scenario &scenario, const QString &mo
     return withSessions(scenario, std::move(kept));
 }
 
-Scenario ScenarioEdits::setMomentField(const Scenario &scenario, const QString &momentId,
+Scenario ScenarioEdits::setMomentField(const Scenario &scenario, const MomentAddress &moment,
                                        const QString &key, const JSONValue &value)
 {
-    const std::optional<qsizetype> index = momentIndex(scenario, momentId);
+    const std::optional<qsizetype> index = resolve(scenario, moment);
     if (!index)
         return scenario;
-    return changeMoment(scenario, *index, [&](JSONObject &moment) { moment.insert(key, value); });
+    return changeMoment(scenario, *index, [&](JSONObject &fields) { fields.insert(key, value); });
 }
 
-Scenario ScenarioEdits::addActivity(const Scenario &scenario, const QString &momentId,
+Scenario ScenarioEdits::addActivity(const Scenario &scenario, const MomentAddress &moment,
                                     const Activity &activity, std::optional<qsizetype> index)
 {
-    const std::optional<qsizetype> moment = momentIndex(scenario, momentId);
-    if (!moment)
+    const std::optional<qsizetype> at = resolve(scenario, moment);
+    if (!at)
         return scenario;
-    return changeActivities(scenario, *moment, [&](JSONArray &activities) {
+    return changeActivities(scenario, *at, [&](JSONArray &activities) {
         activities.insert(clampIndex(index, activities.size()), activity.fields);
     });
 }
 
-Scenario ScenarioEdits::duplicateActivity(const Scenario &scenario, const QString &activityId)
+Scenario ScenarioEdits::duplicateActivity(const Scenario &scenario, const ActivityAddress &activity)
 {
-    const std::optional<ActivityPlace> place = findActivity(scenario, activityId);
+    const std::optional<ActivityPosition> place = resolve(scenario, activity);
     if (!place)
         return scenario;
     return changeActivities(scenario, place->moment, [&](JSONArray &activities) {
@@ -254,71 +313,88 @@ Scenario ScenarioEdits::duplicateActivity(const Scenario &scenario, const QStrin
     });
 }
 
-Scenario ScenarioEdits::moveActivity(const Scenario &scenario, const QString &activityId,
-                                     const QString &toMomentId, qsizetype index)
+Scenario ScenarioEdits::moveActivity(const Scenario &scenario, const ActivityAddress &activity,
+                                     const MomentAddress &toMoment, qsizetype index)
 {
-    const std::optional<ActivityPlace> place = findActivity(scenario, activityId);
-    const std::optional<qsizetype> target = momentIndex(scenario, toMomentId);
+    const std::optional<ActivityPosition> place = resolve(scenario, activity);
+    const std::optional<qsizetype> target = resolve(scenario, toMoment);
     if (!place || !target)
         return scenario;
-    const JSONValue activity =
-        activitiesOf(sessionsOf(scenario)->at(place->moment))->at(place->activity);
-    if (*target == place->moment) {
-        JSONArray activities = *activitiesOf(sessionsOf(scenario)->at(place->moment));
-        activities.removeAt(place->activity);
-        const qsizetype to = clampIndex(index, activities.size());
-        if (to == place->activity)
-            return scenario;
-        return changeActivities(scenario, *target, [&](JSONArray &list) {
-            list.removeAt(place->activity);
-            list.insert(to, activity);
-        });
-    }
-    const Scenario removed = changeActivities(
-        scenario, place->moment, [&](JSONArray &list) { list.removeAt(place->activity); });
-    return changeActivities(removed, *target, [&](JSONArray &list) {
-        list.insert(clampIndex(index, list.size()), activity);
-    });
+    return moveActivityFrom(scenario, *place, *target, index);
 }
 
-Scenario ScenarioEdits::deleteActivity(const Scenario &scenario, const QString &activityId)
+Scenario ScenarioEdits::shiftActivity(const Scenario &scenario, const ActivityAddress &activity,
+                                      qsizetype offset)
 {
-    const std::optional<ActivityPlace> place = findActivity(scenario, activityId);
+    const std::optional<ActivityPosition> place = resolve(scenario, activity);
+    if (!place)
+        return scenario;
+    const qsizetype to = place->activity + offset;
+    if (to < 0 || to >= activitiesOf(sessionsOf(scenario)->at(place->moment))->size())
+        return scenario;
+    return moveActivityFrom(scenario, *place, place->moment, to);
+}
+
+Scenario ScenarioEdits::deleteActivity(const Scenario &scenario, const ActivityAddress &activity)
+{
+    const std::optional<ActivityPosition> place = resolve(scenario, activity);
     if (!place)
         return scenario;
     return changeActivities(scenario, place->moment,
                             [&](JSONArray &activities) { activities.removeAt(place->activity); });
 }
 
-Scenario ScenarioEdits::setActivityField(const Scenario &scenario, const QString &activityId,
+Scenario ScenarioEdits::setActivityField(const Scenario &scenario, const ActivityAddress &activity,
                                          const QString &key, const JSONValue &value)
 {
-    return changeActivity(scenario, activityId,
-                          [&](JSONObject &activity) { activity.insert(key, value); });
+    return changeActivity(scenario, activity,
+                          [&](JSONObject &fields) { fields.insert(key, value); });
 }
 
-Scenario ScenarioEdits::setTools(const Scenario &scenario, const QString &activityId,
+Scenario ScenarioEdits::setTools(const Scenario &scenario, const ActivityAddress &activity,
                                  const QStringList &tools)
 {
     JSONArray list;
     list.reserve(tools.size());
     for (const QString &tool : tools)
         list.append(tool);
-    return setActivityField(scenario, activityId, u"tools"_s, list);
+    return setActivityField(scenario, activity, toolsKey, list);
 }
 
-Scenario ScenarioEdits::setAias(const Scenario &scenario, const QString &activityId,
-                                const QString &selection)
+Scenario ScenarioEdits::setCompetency(const Scenario &scenario, const ActivityAddress &activity,
+                                      const QString &competencyId, bool on)
 {
-    return changeActivity(scenario, activityId, [&](JSONObject &fields) {
-        fields = withAias(std::move(fields), selection);
+    return changeActivity(scenario, activity, [&](JSONObject &fields) {
+        const JSONValue element(competencyId);
+        JSONArray kept = toolsWithout(fields, element);
+        if (on)
+            kept.append(element);
+        fields.insert(toolsKey, std::move(kept));
     });
 }
 
-Scenario ScenarioEdits::setDuration(const Scenario &scenario, const QString &activityId,
+Scenario ScenarioEdits::removeTool(const Scenario &scenario, const ActivityAddress &activity,
+                                   const JSONValue &element)
+{
+    return changeActivity(scenario, activity, [&](JSONObject &fields) {
+        fields.insert(toolsKey, toolsWithout(fields, element));
+    });
+}
+
+Scenario ScenarioEdits::setAias(const Scenario &scenario, const ActivityAddress &activity,
+                                const QString &selection)
+{
+    return changeActivity(scenario, activity, [&](JSONObject &fields) {
+        Activity record(std::move(fields));
+        record.setAiasSelection(selection);
+        fields = std::move(record.fields);
+    });
+}
+
+Scenario ScenarioEdits::setDuration(const Scenario &scenario, const ActivityAddress &activity,
                                     double minutes)
 {
-    return setActivityField(scenario, activityId, u"duration"_s, clampedDuration(minutes));
+    return setActivityField(scenario, activity, u"duration"_s, clampedDuration(minutes));
 }
 
 double ScenarioEdits::clampedDuration(double minutes)

@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <functional>
@@ -71,6 +72,14 @@ TEST(ScenarioEdits, UnknownIdsLeaveTheScenarioAsItWas)
         [](const Scenario &x) { return E::setActivityField(x, u"nope"_s, u"title"_s, u"x"_s); },
         [](const Scenario &x) { return E::setDuration(x, u"nope"_s, 5); },
         [](const Scenario &x) { return E::setAias(x, u"nope"_s, u"2"_s); },
+        [](const Scenario &x) { return E::shiftMoment(x, u"nope"_s, 1); },
+        [](const Scenario &x) { return E::shiftActivity(x, u"nope"_s, 1); },
+        [](const Scenario &x) { return E::setCompetency(x, u"nope"_s, u"c1"_s, true); },
+        [](const Scenario &x) { return E::removeTool(x, u"nope"_s, u"c1"_s); },
+        // An activity is looked for in its own moment only.
+        [](const Scenario &x) {
+            return E::deleteActivity(x, {{0, u"M2"_s}, 0, u"A1"_s});
+        },
         // An empty id never matches a moment or activity without one.
         [](const Scenario &x) { return E::deleteMoment(x, QString()); },
     };
@@ -242,4 +251,251 @@ TEST(ScenarioEdits, TypedDurationsAreClamped)
         const Scenario after = ScenarioEdits::setDuration(sample(), u"A2"_s, c.typed);
         EXPECT_EQ(after.activity(0, 1)->fields.value(u"duration"_s), JSONValue(c.stored));
     }
+}
+
+TEST(ScenarioEdits, AddressesResolveToTheRecordTheyWereTakenFrom)
+{
+    namespace E = ScenarioEdits;
+    // Ids repeat, as they may in a document from elsewhere; the last element has no id.
+    const Scenario s = scenario(R"({"sessions":[
+        {"id":"M","activities":[{"id":"a"},{"id":"a"},{"id":"b"}]},
+        {"id":"N","activities":[{"id":"c"}]},
+        {"id":"M","activities":[{"id":"d"}]},"odd"]})");
+    struct MomentCase
+    {
+        const char *name;
+        MomentAddress address;
+        std::optional<qsizetype> index;
+    };
+    const MomentCase moments[] = {
+        {"found at the hint", {1, u"N"_s}, 1},
+        {"the hint picks among shared ids", {2, u"M"_s}, 2},
+        {"moved elsewhere: the first with the id", {1, u"M"_s}, 0},
+        {"hint past the end", {9, u"N"_s}, 1},
+        {"no hint", {u"N"_s}, 1},
+        {"vanished", {0, u"Z"_s}, std::nullopt},
+        {"an empty id finds nothing", {3, QString()}, std::nullopt},
+    };
+    for (const MomentCase &c : moments) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(E::resolve(s, c.address), c.index);
+    }
+
+    struct ActivityCase
+    {
+        const char *name;
+        ActivityAddress address;
+        std::optional<ActivityPosition> position;
+    };
+    const ActivityCase activities[] = {
+        {"found at the hint", {{0, u"M"_s}, 2, u"b"_s}, ActivityPosition{0, 2}},
+        {"the hint picks among shared ids", {{0, u"M"_s}, 1, u"a"_s}, ActivityPosition{0, 1}},
+        {"moved within its moment", {{0, u"M"_s}, 0, u"b"_s}, ActivityPosition{0, 2}},
+        {"its moment moved", {{0, u"N"_s}, 0, u"c"_s}, ActivityPosition{1, 0}},
+        {"in the hinted one of two moments", {{2, u"M"_s}, 0, u"d"_s}, ActivityPosition{2, 0}},
+        {"not in the moment addressed", {{0, u"M"_s}, 0, u"d"_s}, std::nullopt},
+        {"its moment vanished", {{0, u"Z"_s}, 0, u"a"_s}, std::nullopt},
+        {"vanished", {{0, u"M"_s}, 0, u"z"_s}, std::nullopt},
+        {"an id alone: the first in any moment", {u"d"_s}, ActivityPosition{2, 0}},
+        {"an empty id finds nothing", {{0, u"M"_s}, 0, QString()}, std::nullopt},
+    };
+    for (const ActivityCase &c : activities) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(E::resolve(s, c.address), c.position);
+    }
+}
+
+TEST(ScenarioEdits, AnAddressFollowsItsRecordThroughOtherEdits)
+{
+    namespace E = ScenarioEdits;
+    // Unique ids: an address taken once must find the same record, however the lists shift.
+    QList<Moment> moments;
+    for (int m = 0; m < 4; ++m) {
+        Moment moment = Moment::blank(QString::number(m));
+        QList<Activity> list;
+        for (int a = 0; a < 4; ++a)
+            list.append(Activity::blank());
+        moment.setActivities(list);
+        moments.append(moment);
+    }
+    Scenario start = Scenario::blank();
+    start.setMoments(moments);
+
+    QRandomGenerator random(35);
+    int stale = 0;
+    for (int round = 0; round < 40; ++round) {
+        const qsizetype m = random.bounded(4);
+        const qsizetype a = random.bounded(4);
+        const ActivityAddress kept({m, start.moment(m)->id()}, a, start.activity(m, a)->id());
+        Scenario s = start;
+        for (int step = 0; step < 12; ++step) {
+            const QList<Moment> now = s.moments();
+            const Moment &moment = now.at(random.bounded(int(now.size())));
+            const QList<Activity> list = moment.activities();
+            const QString other =
+                list.isEmpty() ? QString() : list.at(random.bounded(int(list.size()))).id();
+            if (other == kept.id)
+                continue;
+            switch (random.bounded(5)) {
+            case 0:
+                s = E::shiftMoment(s, moment.id(), random.bounded(2) ? 1 : -1);
+                break;
+            case 1:
+                s = E::moveActivity(s, other, now.at(random.bounded(int(now.size()))).id(),
+                                    random.bounded(5));
+                break;
+            case 2:
+                s = E::duplicateActivity(s, other);
+                break;
+            case 3:
+                s = E::deleteActivity(s, other);
+                break;
+            default:
+                s = E::addActivity(s, moment.id(), Activity::blank(), 0);
+                break;
+            }
+        }
+        SCOPED_TRACE(round);
+        const std::optional<ActivityPosition> found = E::resolve(s, kept);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(s.activity(found->moment, found->activity)->id(), kept.id);
+        EXPECT_EQ(s.moment(found->moment)->id(), kept.moment.id);
+        stale += *found != ActivityPosition{m, a};
+        // Deleted through the stale address, that one record goes, and nothing once more.
+        const Scenario deleted = E::deleteActivity(s, kept);
+        EXPECT_EQ(deleted.activityCount(), s.activityCount() - 1);
+        EXPECT_FALSE(E::resolve(deleted, kept));
+        EXPECT_EQ(E::deleteActivity(deleted, kept), deleted);
+    }
+    // Most rounds found the record away from where its address was taken.
+    EXPECT_GT(stale, 20);
+}
+
+namespace {
+
+// Two activities share the id "a": each card must still reach its own record.
+const char *const sharedIds = R"({"sessions":[{"id":"M","title":"Accueil","activities":[
+    {"id":"a","title":"un"},{"id":"a","title":"deux"},{"id":"b","title":"trois"}]},
+    {"id":"N","activities":[]}]})";
+
+QStringList titles(const Scenario &s, qsizetype moment = 0)
+{
+    QStringList out;
+    for (const Activity &activity : s.moment(moment)->activities())
+        out.append(activity[u"title"_s]);
+    return out;
+}
+
+const ActivityAddress second{{0, u"M"_s}, 1, u"a"_s};
+
+} // namespace
+
+TEST(ScenarioEdits, AddressedActivityEditsReachTheirOwnRecord)
+{
+    namespace E = ScenarioEdits;
+    const Scenario start = scenario(sharedIds);
+    struct Case
+    {
+        const char *name;
+        Scenario result;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"remove only that one", E::deleteActivity(start, second), {u"un"_s, u"trois"_s}},
+        {"edit only that one",
+         E::setActivityField(start, second, u"title"_s, u"2"_s),
+         {u"un"_s, u"2"_s, u"trois"_s}},
+        {"move down", E::shiftActivity(start, second, 1), {u"un"_s, u"trois"_s, u"deux"_s}},
+        {"move up", E::shiftActivity(start, second, -1), {u"deux"_s, u"un"_s, u"trois"_s}},
+        {"move past the end",
+         E::shiftActivity(start, {{0, u"M"_s}, 2, u"b"_s}, 1),
+         {u"un"_s, u"deux"_s, u"trois"_s}},
+        {"duplicate after it",
+         E::duplicateActivity(start, second),
+         {u"un"_s, u"deux"_s, u"deux"_s, u"trois"_s}},
+        {"stale position finds the id",
+         E::deleteActivity(start, {{5, u"M"_s}, 7, u"b"_s}),
+         {u"un"_s, u"deux"_s}},
+        {"unknown id changes nothing",
+         E::deleteActivity(start, {{0, u"M"_s}, 0, u"z"_s}),
+         {u"un"_s, u"deux"_s, u"trois"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(titles(c.result), c.titles);
+    }
+    const Scenario copy = E::duplicateActivity(start, second);
+    const QString id = copy.activity(0, 2)->id();
+    EXPECT_TRUE(isNewId(id)) << id.toStdString();
+    JSONObject rest = copy.activity(0, 2)->fields;
+    rest.remove(u"id"_s);
+    JSONObject source = start.activity(0, 1)->fields;
+    source.remove(u"id"_s);
+    EXPECT_EQ(rest, source);
+
+    const Scenario added = E::addActivity(start, {1, u"N"_s}, Activity::blank());
+    EXPECT_EQ(added.moment(1)->activities().size(), 1);
+    EXPECT_EQ(added.moment(0), start.moment(0));
+}
+
+TEST(ScenarioEdits, AddressedMomentEdits)
+{
+    namespace E = ScenarioEdits;
+    const Scenario start = scenario(R"({"sessions":[{"id":"M","title":"Accueil",
+        "activities":[{"id":"a"},{"id":"b"}]},{"id":"N"},{"id":"O","title":3},"odd"]})");
+    EXPECT_EQ(E::newMomentTitle(start), L10n::fmt(u"Moment %lld"_s, qint64(5)));
+    EXPECT_EQ(E::newMomentTitle(Scenario()), L10n::fmt(u"Moment %lld"_s, qint64(1)));
+
+    const Scenario copied = E::duplicateMoment(start, {0, u"M"_s});
+    const Moment copy = *copied.moment(1);
+    EXPECT_EQ(copy[u"title"_s], u"Accueil"_s + L10n::tr(u" — copie"_s));
+    EXPECT_NE(copy.id(), u"M"_s);
+    ASSERT_EQ(copy.activities().size(), 2);
+    EXPECT_NE(copy.activities().at(0).id(), u"a"_s);
+    EXPECT_NE(copy.activities().at(1).id(), u"b"_s);
+    EXPECT_NE(copy.activities().at(0).id(), copy.activities().at(1).id());
+    // A title that is not a string counts as empty.
+    EXPECT_EQ(E::duplicateMoment(start, {2, u"O"_s}).moment(3)->fields.value(u"title"_s),
+              JSONValue(L10n::tr(u" — copie"_s)));
+
+    const Scenario swapped = E::shiftMoment(start, {0, u"M"_s}, 1);
+    EXPECT_EQ(swapped.moment(0)->id(), u"N"_s);
+    EXPECT_EQ(swapped.moment(1)->id(), u"M"_s);
+    EXPECT_EQ(E::shiftMoment(start, {0, u"M"_s}, -1), start);
+    EXPECT_EQ(E::shiftMoment(start, {2, u"O"_s}, 2), start);
+
+    const Scenario titled = E::setMomentField(start, {1, u"N"_s}, u"title"_s, QString());
+    EXPECT_EQ(titled.moment(1)->fields.value(u"title"_s), JSONValue(QString()));
+}
+
+TEST(ScenarioEdits, AddressedDurationsAndCompetencies)
+{
+    namespace E = ScenarioEdits;
+    const Scenario start = scenario(R"({"sessions":[{"id":"M","activities":[
+        {"id":"a","tools":["x",3,"y","x",null]},{"id":"b","tools":"bad"}]}]})");
+    const ActivityAddress a{{0, u"M"_s}, 0, u"a"_s};
+    const ActivityAddress b{{0, u"M"_s}, 1, u"b"_s};
+    auto duration = [&](double typed) {
+        return E::setDuration(start, a, typed).activity(0, 0)->fields.value(u"duration"_s);
+    };
+    EXPECT_EQ(duration(0), JSONValue(1.0));
+    EXPECT_EQ(duration(-4), JSONValue(1.0));
+    EXPECT_EQ(duration(7.5), JSONValue(7.5));
+    EXPECT_EQ(duration(250000), JSONValue(100000.0));
+    EXPECT_EQ(duration(qQNaN()), JSONValue(1.0));
+
+    auto tools = [](const Scenario &scenario, qsizetype index) {
+        return QString::fromUtf8(
+            scenario.activity(0, index)->fields.value(u"tools"_s).toJson({false}));
+    };
+    EXPECT_EQ(tools(E::setCompetency(start, a, u"x"_s, true), 0), u"[3,\"y\",null,\"x\"]"_s);
+    EXPECT_EQ(tools(E::setCompetency(start, a, u"x"_s, false), 0), u"[3,\"y\",null]"_s);
+    EXPECT_EQ(tools(E::setCompetency(start, b, u"x"_s, true), 1), u"[\"x\"]"_s);
+    EXPECT_EQ(tools(E::removeTool(start, a, u"x"_s), 0), u"[3,\"y\",null]"_s);
+    EXPECT_EQ(tools(E::removeTool(start, a, nullptr), 0), u"[\"x\",3,\"y\",\"x\"]"_s);
+    const Scenario emptied = E::removeTool(E::setCompetency(start, b, u"x"_s, true), b, u"x"_s);
+    EXPECT_EQ(tools(emptied, 1), u"[]"_s);
+
+    const Scenario aias = E::setAias(start, a, u"3"_s);
+    EXPECT_EQ(aias.activity(0, 0)->aiasSelection(), u"3"_s);
 }

@@ -154,8 +154,8 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
         action->setData(QString::fromUtf16(entry.value));
         aiasGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, value = QString::fromUtf16(entry.value)] {
-            apply([value](const Scenario &s, const ActivityRef &ref) {
-                return BoardEdits::setAias(s, ref, value);
+            apply([value](const Scenario &s, const ActivityAddress &ref) {
+                return ScenarioEdits::setAias(s, ref, value);
             });
         });
     }
@@ -197,8 +197,8 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
                           StudioStyle::font(TextStyle::Callout, QFont::DemiBold), 1, 3, 3, details);
     m_title->setObjectName(u"activityTitle"_s);
     connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
-        type(u":title"_s, [text](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setActivityField(s, ref, u"title"_s, text);
+        type(u":title"_s, [text](const Scenario &s, const ActivityAddress &ref) {
+            return ScenarioEdits::setActivityField(s, ref, u"title"_s, text);
         });
     });
     connect(m_title, &LazyTextField::editingChanged, this, [this](bool editing) {
@@ -208,8 +208,8 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     m_details->addWidget(m_title);
     m_tags = new CompetencyTags(details);
     connect(m_tags, &CompetencyTags::removeRequested, this, [this](const JSONValue &element) {
-        apply([element](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::removeTool(s, ref, element);
+        apply([element](const Scenario &s, const ActivityAddress &ref) {
+            return ScenarioEdits::removeTool(s, ref, element);
         });
     });
     m_details->addWidget(m_tags);
@@ -264,8 +264,8 @@ QList<QPair<DropSlot, QWidget *>> ActivityCard::zones() { return activityZones(t
 
 void ActivityCard::setStringField(const QString &key, const QString &value)
 {
-    type(u':' + key, [&](const Scenario &s, const ActivityRef &ref) {
-        return BoardEdits::setActivityField(s, ref, key, value);
+    type(u':' + key, [&](const Scenario &s, const ActivityAddress &ref) {
+        return ScenarioEdits::setActivityField(s, ref, key, value);
     });
 }
 
@@ -276,7 +276,7 @@ void ActivityCard::openCompetencies()
     sheet->open();
 }
 
-void ActivityCard::setKey(const CardKey<Activity> &key, const MomentRef &moment)
+void ActivityCard::setKey(const CardKey<Activity> &key, const MomentAddress &moment)
 {
     const bool same = m_key && *m_key == key && m_moment == moment;
     m_moment = moment;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "board/BoardEdits.h"
 #include "board/CardKey.h"
 #include "board/views/ActivityEditing.h"
 #include "board/views/BoardCard.h"
+#include "model/ScenarioEdits.h"
 
 #include <QPointer>
 
@@ -36,7 +36,7 @@ public:
                  QWidget *parent = nullptr);
 
     // Rebuilds only when the key differs from the one shown.
-    void setKey(const CardKey<Activity> &key, const MomentRef &moment);
+    void setKey(const CardKey<Activity> &key, const MomentAddress &moment);
 
     BoardDrag dragItem() const override;
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-ActivityRef ActivityEditing::ref() const
+ActivityAddress ActivityEditing::ref() const
 {
     if (!m_key)
         return {m_moment, 0, QString()};
@@ -20,13 +20,13 @@ ActivityRef ActivityEditing::ref() const
 
 void ActivityEditing::apply(const Edit &edit)
 {
-    const ActivityRef at = ref();
+    const ActivityAddress at = ref();
     m_binding.apply([&](const Scenario &s) { return edit(s, at); });
 }
 
 void ActivityEditing::type(const QString &field, const Edit &edit)
 {
-    const ActivityRef at = ref();
+    const ActivityAddress at = ref();
     m_binding.applyTyping(u"activity:"_s + at.id + field,
                           [&](const Scenario &s) { return edit(s, at); });
 }
@@ -41,8 +41,8 @@ void ActivityEditing::bindDuration(QLineEdit *field)
             minutes = QLocale::c().toDouble(text, &ok);
         if (!ok)
             return;
-        type(u":duration"_s, [minutes](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setDuration(s, ref, minutes);
+        type(u":duration"_s, [minutes](const Scenario &s, const ActivityAddress &ref) {
+            return ScenarioEdits::setDuration(s, ref, minutes);
         });
     });
     QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "board/BoardDrag.h"
-#include "board/BoardEdits.h"
 #include "board/CardKey.h"
 #include "model/Activity.h"
+#include "model/ScenarioEdits.h"
 
 #include <QList>
 #include <QPair>
@@ -24,10 +24,10 @@ class ActivityEditing
 {
 public:
     const std::optional<CardKey<Activity>> &key() const { return m_key; }
-    ActivityRef ref() const;
+    ActivityAddress ref() const;
 
 protected:
-    using Edit = std::function<Scenario(const Scenario &, const ActivityRef &)>;
+    using Edit = std::function<Scenario(const Scenario &, const ActivityAddress &)>;
 
     explicit ActivityEditing(ScenarioBinding &binding)
         : m_binding(binding)
@@ -45,7 +45,7 @@ protected:
 
     ScenarioBinding &m_binding;
     std::optional<CardKey<Activity>> m_key;
-    MomentRef m_moment;
+    MomentAddress m_moment;
 };
 
 } // namespace lumetra

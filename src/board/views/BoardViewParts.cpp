@@ -26,11 +26,11 @@ QString minutesText(double minutes)
     return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
-void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,
                     const QString &text)
 {
     binding.applyTyping(u"moment:"_s + moment.id + u':' + key, [&](const Scenario &s) {
-        return BoardEdits::setMomentText(s, moment, key, text);
+        return ScenarioEdits::setMomentField(s, moment, key, text);
     });
 }
 

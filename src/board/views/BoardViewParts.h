@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/BoardEdits.h"
 #include "model/JSONValue.h"
+#include "model/ScenarioEdits.h"
 
 #include <QColor>
 #include <QString>
@@ -20,7 +20,7 @@ QString minutesText(double minutes);
 class ScenarioBinding;
 
 // Writes a moment's text field as the teacher types, one undo step per typing burst.
-void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,
+void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,
                     const QString &text);
 
 } // namespace lumetra

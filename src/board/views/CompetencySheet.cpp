@@ -33,7 +33,7 @@ QString picked(const QString &french, const std::optional<QString> &english)
 
 } // namespace
 
-CompetencySheet::CompetencySheet(ScenarioBinding &binding, const ActivityRef &activity,
+CompetencySheet::CompetencySheet(ScenarioBinding &binding, const ActivityAddress &activity,
                                  QWidget *parent)
     : QDialog(parent)
     , m_binding(binding)
@@ -144,9 +144,9 @@ CompetencySheet::CompetencySheet(ScenarioBinding &binding, const ActivityRef &ac
                 return;
             const QString id = item->data(idRole).toString();
             const bool on = item->checkState() == Qt::Checked;
-            const ActivityRef at = m_activity;
+            const ActivityAddress at = m_activity;
             m_binding.apply(
-                [&](const Scenario &s) { return BoardEdits::setCompetency(s, at, id, on); });
+                [&](const Scenario &s) { return ScenarioEdits::setCompetency(s, at, id, on); });
         });
         fillDomains();
     }
@@ -182,21 +182,8 @@ QSet<QString> CompetencySheet::selectedIDs(const Activity &activity)
 Activity CompetencySheet::activity() const
 {
     const Scenario scenario = m_binding.scenario();
-    const std::optional<Moment> moment = scenario.moment(m_activity.moment.index);
-    if (moment && moment->id() == m_activity.moment.id) {
-        if (const std::optional<Activity> a = moment->activity(m_activity.index);
-            a && a->id() == m_activity.id)
-            return *a;
-    }
-    for (const Moment &m : scenario.moments()) {
-        if (m.id() != m_activity.moment.id)
-            continue;
-        for (const Activity &a : m.activities()) {
-            if (a.id() == m_activity.id)
-                return a;
-        }
-    }
-    return Activity();
+    const std::optional<ActivityPosition> at = ScenarioEdits::resolve(scenario, m_activity);
+    return at ? scenario.activity(at->moment, at->activity).value_or(Activity()) : Activity();
 }
 
 void CompetencySheet::fillDomains()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/BoardEdits.h"
+#include "model/ScenarioEdits.h"
 
 #include <QDialog>
 #include <QSet>
@@ -24,7 +24,7 @@ class CompetencySheet : public QDialog
 {
     Q_OBJECT
 public:
-    CompetencySheet(ScenarioBinding &binding, const ActivityRef &activity,
+    CompetencySheet(ScenarioBinding &binding, const ActivityAddress &activity,
                     QWidget *parent = nullptr);
 
     // The elements of "tools", strings as they are and anything else as "".
@@ -46,7 +46,7 @@ private:
     void fillDomains();
 
     ScenarioBinding &m_binding;
-    ActivityRef m_activity;
+    ActivityAddress m_activity;
     QComboBox *m_framework = nullptr;
     QComboBox *m_domain = nullptr;
     QLineEdit *m_search = nullptr;

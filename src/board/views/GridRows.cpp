@@ -243,8 +243,8 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
 
     m_aias = new GridAIASPicker(this);
     connect(m_aias, &GridAIASPicker::picked, this, [this](const QString &selection) {
-        apply([selection](const Scenario &s, const ActivityRef &ref) {
-            return BoardEdits::setAias(s, ref, selection);
+        apply([selection](const Scenario &s, const ActivityAddress &ref) {
+            return ScenarioEdits::setAias(s, ref, selection);
         });
     });
 
@@ -301,8 +301,8 @@ QList<QPair<DropSlot, QWidget *>> GridActivityRow::zones() { return activityZone
 
 void GridActivityRow::setStringField(const QString &key, const QString &value, bool typed)
 {
-    auto edit = [&](const Scenario &s, const ActivityRef &ref) {
-        return BoardEdits::setActivityField(s, ref, key, value);
+    auto edit = [&](const Scenario &s, const ActivityAddress &ref) {
+        return ScenarioEdits::setActivityField(s, ref, key, value);
     };
     if (typed)
         type(u':' + key, edit);
@@ -310,7 +310,7 @@ void GridActivityRow::setStringField(const QString &key, const QString &value, b
         apply(edit);
 }
 
-void GridActivityRow::setKey(const CardKey<Activity> &key, const MomentRef &moment,
+void GridActivityRow::setKey(const CardKey<Activity> &key, const MomentAddress &moment,
                              const GridColumns &columns)
 {
     m_moment = moment;

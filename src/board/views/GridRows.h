@@ -1,11 +1,11 @@
 #pragma once
 
-#include "board/BoardEdits.h"
 #include "board/CardKey.h"
 #include "board/GridColumns.h"
 #include "board/GridMomentSummary.h"
 #include "board/views/ActivityEditing.h"
 #include "board/views/BoardCard.h"
+#include "model/ScenarioEdits.h"
 
 #include <QPointer>
 
@@ -101,7 +101,8 @@ public:
 
     GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
 
-    void setKey(const CardKey<Activity> &key, const MomentRef &moment, const GridColumns &columns);
+    void setKey(const CardKey<Activity> &key, const MomentAddress &moment,
+                const GridColumns &columns);
     BoardDrag dragItem() const override;
     bool handles(const QWidget *pressed) const override;
 

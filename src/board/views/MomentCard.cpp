@@ -162,8 +162,9 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
         L10n::tr(u"Déposer une activité ici pour la placer à la fin de ce moment"_s));
     studioButtons(m_addActivity, false);
     connect(m_addActivity, &QPushButton::clicked, this, [this] {
-        apply(
-            [](const Scenario &s, const MomentRef &at) { return BoardEdits::addActivity(s, at); });
+        apply([](const Scenario &s, const MomentAddress &at) {
+            return ScenarioEdits::addActivity(s, at, Activity::blank());
+        });
     });
     addRow->addWidget(m_addActivity);
     m_notesButton = new QPushButton(this);
@@ -190,7 +191,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     studioCard(this, 20, false);
 }
 
-MomentRef MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }
+MomentAddress MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }
 
 BoardDrag MomentCard::dragItem() const { return {m_momentId, std::nullopt}; }
 
@@ -214,9 +215,9 @@ void MomentCard::clearAllFrames()
         card->clearFrames();
 }
 
-void MomentCard::apply(const std::function<Scenario(const Scenario &, const MomentRef &)> &edit)
+void MomentCard::apply(const std::function<Scenario(const Scenario &, const MomentAddress &)> &edit)
 {
-    const MomentRef at = ref();
+    const MomentAddress at = ref();
     m_binding.apply([&](const Scenario &s) { return edit(s, at); });
 }
 
@@ -276,7 +277,7 @@ void MomentCard::buildActivities()
 void MomentCard::syncActivities()
 {
     const QList<Activity> activities = m_key->value.activities();
-    const MomentRef at = ref();
+    const MomentAddress at = ref();
     QHash<QString, ActivityCard *> kept;
     QList<ActivityCard *> order;
     QHash<QString, int> seen;
@@ -290,14 +291,15 @@ void MomentCard::syncActivities()
         if (!card) {
             card = new ActivityCard(m_binding, m_motion, id, this);
             connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
-                const ActivityRef target = card->ref();
+                const ActivityAddress target = card->ref();
                 m_binding.apply(
-                    [&](const Scenario &s) { return BoardEdits::duplicateActivity(s, target); });
+                    [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
             });
             connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
-                const ActivityRef target = card->ref();
-                m_binding.apply(
-                    [&](const Scenario &s) { return BoardEdits::moveActivity(s, target, offset); });
+                const ActivityAddress target = card->ref();
+                m_binding.apply([&](const Scenario &s) {
+                    return ScenarioEdits::shiftActivity(s, target, offset);
+                });
             });
             connect(card, &ActivityCard::removeRequested, this,
                     [this, card] { askDeleteActivity(card->ref()); });
@@ -322,7 +324,7 @@ void MomentCard::syncActivities()
     }
 }
 
-void MomentCard::askDeleteActivity(const ActivityRef &activity)
+void MomentCard::askDeleteActivity(const ActivityAddress &activity)
 {
     if (m_deleteDialog)
         return;
@@ -333,7 +335,7 @@ void MomentCard::askDeleteActivity(const ActivityRef &activity)
                                      m_deleteActivity.reset();
                                      if (confirmed)
                                          m_binding.apply([&](const Scenario &s) {
-                                             return BoardEdits::removeActivity(s, activity);
+                                             return ScenarioEdits::deleteActivity(s, activity);
                                          });
                                  });
 }

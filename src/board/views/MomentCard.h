@@ -1,8 +1,8 @@
 #pragma once
 
-#include "board/BoardEdits.h"
 #include "board/CardKey.h"
 #include "board/views/BoardCard.h"
+#include "model/ScenarioEdits.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -35,7 +35,7 @@ public:
 
     void setKey(const CardKey<Moment> &key);
     const std::optional<CardKey<Moment>> &key() const { return m_key; }
-    MomentRef ref() const;
+    MomentAddress ref() const;
     BoardDrag dragItem() const override;
 
     LazyTextField *titleField() const { return m_title; }
@@ -75,8 +75,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void apply(const std::function<Scenario(const Scenario &, const MomentRef &)> &edit);
-    void askDeleteActivity(const ActivityRef &activity);
+    void apply(const std::function<Scenario(const Scenario &, const MomentAddress &)> &edit);
+    void askDeleteActivity(const ActivityAddress &activity);
     void refresh();
     void syncActivities();
 

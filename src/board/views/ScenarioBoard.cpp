@@ -1,6 +1,5 @@
 #include "board/views/ScenarioBoard.h"
 
-#include "board/BoardEdits.h"
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
 #include "board/views/MomentCard.h"
@@ -288,8 +287,7 @@ void ScenarioBoard::applyLayout(const QString &layout)
         connect(m_gridView, &ScenarioGrid::addMomentRequested, this, &ScenarioBoard::addMoment);
         connect(m_gridView, &ScenarioGrid::duplicateMomentRequested, this,
                 &ScenarioBoard::duplicateMoment);
-        connect(m_gridView, &ScenarioGrid::moveMomentRequested, this,
-                [this](qsizetype index, int offset) { moveMoment(index, offset); });
+        connect(m_gridView, &ScenarioGrid::moveMomentRequested, this, &ScenarioBoard::moveMoment);
         connect(m_gridView, &ScenarioGrid::removeMomentRequested, this,
                 &ScenarioBoard::askDeleteMoment);
         row->addWidget(m_gridView);
@@ -349,9 +347,9 @@ void ScenarioBoard::refresh()
             card = new MomentCard(m_binding, &m_motion, id, m_canvas);
             connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
             connect(card, &MomentCard::duplicateRequested, this,
-                    [this, card] { duplicateMoment(card->ref().index); });
+                    [this, card] { duplicateMoment(card->ref()); });
             connect(card, &MomentCard::moveRequested, this,
-                    [this, card](int offset) { moveMoment(card->ref().index, offset); });
+                    [this, card](int offset) { moveMoment(card->ref(), offset); });
             if (large) {
                 card->setDeferActivities(i < eagerMoments ? eagerActivities : 0);
                 if (!m_buildPending) {
@@ -462,23 +460,20 @@ void ScenarioBoard::addMoment()
 {
     if (m_binding.readOnly())
         return;
-    const Moment moment = Moment::blank(BoardEdits::newMomentTitle(m_binding.scenario()));
+    const Moment moment = Moment::blank(ScenarioEdits::newMomentTitle(m_binding.scenario()));
     if (m_binding.apply([&](const Scenario &s) { return ScenarioEdits::addMoment(s, moment); }))
         m_navigation.reveal(moment.id());
 }
 
-void ScenarioBoard::duplicateMoment(qsizetype index)
+void ScenarioBoard::duplicateMoment(const MomentAddress &moment)
 {
-    const std::optional<Moment> moment = m_binding.scenario().moment(index);
-    if (!moment)
-        return;
-    const MomentRef at{index, moment->id()};
-    m_binding.apply([&](const Scenario &s) { return BoardEdits::duplicateMoment(s, at); });
+    m_binding.apply([&](const Scenario &s) { return ScenarioEdits::duplicateMoment(s, moment); });
 }
 
-void ScenarioBoard::moveMoment(qsizetype index, qsizetype offset)
+void ScenarioBoard::moveMoment(const MomentAddress &moment, int offset)
 {
-    m_binding.apply([&](const Scenario &s) { return BoardEdits::moveMoment(s, index, offset); });
+    m_binding.apply(
+        [&](const Scenario &s) { return ScenarioEdits::shiftMoment(s, moment, offset); });
 }
 
 void ScenarioBoard::askDeleteMoment(const QString &id)

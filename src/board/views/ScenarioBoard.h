@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardMotion.h"
+#include "model/ScenarioEdits.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -68,8 +69,9 @@ public:
     bool reveal(const QString &momentId);
 
     void addMoment();
-    void duplicateMoment(qsizetype index);
-    void moveMoment(qsizetype index, qsizetype offset);
+    void duplicateMoment(const MomentAddress &moment);
+    // One place up (-1) or down (1).
+    void moveMoment(const MomentAddress &moment, int offset);
     void askDeleteMoment(const QString &id);
 
 protected:

@@ -147,8 +147,10 @@ GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,
     m_add->setObjectName(u"gridAddActivity"_s);
     m_add->setToolTip(L10n::tr(u"Déposer une activité ici pour la placer à la fin de ce moment"_s));
     connect(m_add, &QAbstractButton::clicked, this, [this] {
-        const MomentRef at = ref();
-        m_binding.apply([&](const Scenario &s) { return BoardEdits::addActivity(s, at); });
+        const MomentAddress at = ref();
+        m_binding.apply([&](const Scenario &s) {
+            return ScenarioEdits::addActivity(s, at, Activity::blank());
+        });
     });
     m_addArea = new AddArea(m_add, QMargins(4, 3, 4, 3), true, true, this);
     m_column->addWidget(m_addArea);
@@ -216,7 +218,7 @@ bool GridMomentBlock::rowsPending() const
 void GridMomentBlock::syncRows()
 {
     const QList<Activity> activities = m_moment.activities();
-    const MomentRef at = ref();
+    const MomentAddress at = ref();
     QHash<QString, GridActivityRow *> kept;
     QList<GridActivityRow *> order;
     QHash<QString, int> seen;
@@ -230,14 +232,15 @@ void GridMomentBlock::syncRows()
         if (!row) {
             row = new GridActivityRow(m_binding, m_motion, this);
             connect(row, &GridActivityRow::moveRequested, this, [this, row](int offset) {
-                const ActivityRef target = row->ref();
-                m_binding.apply(
-                    [&](const Scenario &s) { return BoardEdits::moveActivity(s, target, offset); });
+                const ActivityAddress target = row->ref();
+                m_binding.apply([&](const Scenario &s) {
+                    return ScenarioEdits::shiftActivity(s, target, offset);
+                });
             });
             connect(row, &GridActivityRow::duplicateRequested, this, [this, row] {
-                const ActivityRef target = row->ref();
+                const ActivityAddress target = row->ref();
                 m_binding.apply(
-                    [&](const Scenario &s) { return BoardEdits::duplicateActivity(s, target); });
+                    [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
             });
             connect(row, &GridActivityRow::removeRequested, this,
                     [this, row] { emit removeActivityRequested(row->ref()); });
@@ -371,10 +374,9 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
         if (!block) {
             block = new GridMomentBlock(m_binding, m_motion, id, this);
             connect(block, &GridMomentBlock::duplicateRequested, this,
-                    [this, block] { emit duplicateMomentRequested(block->ref().index); });
-            connect(block, &GridMomentBlock::moveRequested, this, [this, block](int offset) {
-                emit moveMomentRequested(block->ref().index, offset);
-            });
+                    [this, block] { emit duplicateMomentRequested(block->ref()); });
+            connect(block, &GridMomentBlock::moveRequested, this,
+                    [this, block](int offset) { emit moveMomentRequested(block->ref(), offset); });
             connect(block, &GridMomentBlock::removeRequested, this,
                     [this, block] { emit removeMomentRequested(block->momentId()); });
             connect(block, &GridMomentBlock::removeActivityRequested, this,
@@ -477,21 +479,21 @@ void ScenarioGrid::clearAllFrames()
         block->clearAllFrames();
 }
 
-void ScenarioGrid::askDeleteActivity(const ActivityRef &activity)
+void ScenarioGrid::askDeleteActivity(const ActivityAddress &activity)
 {
     if (m_deleteDialog)
         return;
     m_pendingDelete = activity;
     m_deleteDialog = askToDelete(this, L10n::tr(u"Supprimer cette activité ?"_s),
                                  u"deleteActivityDialog"_s, [this](bool confirmed) {
-                                     const std::optional<ActivityRef> target = m_pendingDelete;
+                                     const std::optional<ActivityAddress> target = m_pendingDelete;
                                      m_deleteDialog = nullptr;
                                      m_pendingDelete.reset();
                                      // By the id first asked about: a shift of the list meanwhile
                                      // still deletes that one.
                                      if (confirmed && target)
                                          m_binding.apply([&](const Scenario &s) {
-                                             return BoardEdits::removeActivity(s, *target);
+                                             return ScenarioEdits::deleteActivity(s, *target);
                                          });
                                  });
 }

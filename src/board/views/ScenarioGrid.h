@@ -1,9 +1,9 @@
 #pragma once
 
-#include "board/BoardEdits.h"
 #include "board/CardKey.h"
 #include "board/GridColumns.h"
 #include "board/views/BoardCard.h"
+#include "model/ScenarioEdits.h"
 
 #include <QHash>
 #include <QWidget>
@@ -55,7 +55,7 @@ public:
     // setRowLimit(-1).
     void setRowLimit(qsizetype limit);
     bool rowsPending() const;
-    MomentRef ref() const { return {m_index, m_momentId}; }
+    MomentAddress ref() const { return {m_index, m_momentId}; }
     QString momentId() const { return m_momentId; }
     BoardDrag dragItem() const override;
     bool handles(const QWidget *pressed) const override;
@@ -69,7 +69,7 @@ public:
     bool takeOrderChanged();
 
 signals:
-    void removeActivityRequested(const lumetra::ActivityRef &activity);
+    void removeActivityRequested(const lumetra::ActivityAddress &activity);
     void duplicateRequested();
     void moveRequested(int offset);
     void removeRequested();
@@ -127,9 +127,9 @@ public:
     QList<GridMomentBlock *> blocks() const { return m_order; }
     GridMomentBlock *block(const QString &momentId) const;
     GridDashedButton *addMomentButton() const { return m_addMoment; }
-    const std::optional<ActivityRef> &pendingDelete() const { return m_pendingDelete; }
+    const std::optional<ActivityAddress> &pendingDelete() const { return m_pendingDelete; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
-    void askDeleteActivity(const ActivityRef &activity);
+    void askDeleteActivity(const ActivityAddress &activity);
     bool rowsPending() const;
 
     void registerAllFrames(QWidget *space);
@@ -137,8 +137,8 @@ public:
 
 signals:
     void addMomentRequested();
-    void duplicateMomentRequested(qsizetype index);
-    void moveMomentRequested(qsizetype index, int offset);
+    void duplicateMomentRequested(const lumetra::MomentAddress &moment);
+    void moveMomentRequested(const lumetra::MomentAddress &moment, int offset);
     void removeMomentRequested(const QString &momentId);
 
 protected:
@@ -163,7 +163,7 @@ private:
     QHash<QString, GridMomentBlock *> m_blocks;
     QList<GridMomentBlock *> m_order;
     bool m_buildScheduled = false;
-    std::optional<ActivityRef> m_pendingDelete;
+    std::optional<ActivityAddress> m_pendingDelete;
     QMessageBox *m_deleteDialog = nullptr;
 };
 

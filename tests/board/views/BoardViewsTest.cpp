@@ -136,7 +136,9 @@ TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
 
     // An undo elsewhere leaves the field as it is.
     binding.endTypingBurst();
-    binding.apply([](const Scenario &s) { return BoardEdits::addActivity(s, {0, u"M1"_s}); });
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::addActivity(s, {0, u"M1"_s}, Activity::blank());
+    });
     binding.undoStack()->undo();
     settle();
     EXPECT_EQ(card->titleField()->editor(), editor);
@@ -286,7 +288,7 @@ TEST_F(BoardViewsTest, AReadOnlyBoardRefusesEdits)
     QTest::mouseClick(board->momentCard(u"M3"_s)->addActivityButton(), Qt::LeftButton);
     drag(board->momentCard(u"M1"_s), centreOf(board->momentCard(u"M3"_s)) + QPointF(200, 0));
     board->addMoment();
-    board->moveMoment(0, 1);
+    board->moveMoment({0, u"M1"_s}, 1);
     EXPECT_FALSE(board->motion().drag());
     EXPECT_EQ(momentIds(scenario()), (QStringList{u"M1"_s, u"M2"_s, u"M3"_s}));
     EXPECT_EQ(steps(), 0);
@@ -295,7 +297,7 @@ TEST_F(BoardViewsTest, AReadOnlyBoardRefusesEdits)
 
 TEST_F(BoardViewsTest, MomentOperationsAndDeletionWithConfirmation)
 {
-    board->duplicateMoment(0);
+    board->duplicateMoment({0, u"M1"_s});
     settle();
     ASSERT_EQ(scenario().moments().size(), 4);
     EXPECT_EQ(scenario().moment(1)->fields.value(u"title"_s).toString(),
@@ -406,7 +408,7 @@ TEST_F(BoardViewsTest, EditingOneCardRebuildsOnlyThatCard)
             activities.append(activity->rebuilds());
     }
     binding.apply([](const Scenario &s) {
-        return BoardEdits::setActivityField(s, {{0, u"M1"_s}, 1, u"A2"_s}, u"title"_s, u"Q"_s);
+        return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 1, u"A2"_s}, u"title"_s, u"Q"_s);
     });
     settle();
     QList<int> momentsAfter, activitiesAfter;
@@ -473,9 +475,9 @@ TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
     EXPECT_LE(board->momentCards().at(0)->activityCards().size(),
               qsizetype(ScenarioBoard::eagerActivities));
 
-    const ActivityRef last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
+    const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
-        return BoardEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
+        return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
     QDeadlineTimer deadline(5000);
     auto pending = [&] {

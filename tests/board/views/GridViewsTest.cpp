@@ -218,7 +218,8 @@ TEST_F(GridViewsTest, ResizingRebuildsTheActivityRowsOnly)
     // Editing one activity's title rebuilds its row, nothing else.
     const int other = row(u"M1"_s, 1)->rebuilds();
     binding.apply([](const Scenario &s) {
-        return BoardEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"title"_s, u"Lire"_s);
+        return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"title"_s,
+                                               u"Lire"_s);
     });
     settle();
     EXPECT_EQ(activity->rebuilds(), activities + 2);
@@ -508,7 +509,7 @@ TEST_F(GridViewsTest, ActivityRowsAreAddedMovedDuplicatedAndDeleted)
     QTest::mouseClick(first->actionButtons().at(3), Qt::LeftButton);
     ASSERT_TRUE(grid()->deleteDialog());
     binding.apply([](const Scenario &s) {
-        return BoardEdits::moveActivity(s, {{0, u"M1"_s}, 1, u"A1"_s}, -1);
+        return ScenarioEdits::shiftActivity(s, {{0, u"M1"_s}, 1, u"A1"_s}, -1);
     });
     settle();
     grid()->deleteDialog()->findChild<QPushButton *>(u"confirmDelete"_s)->click();
@@ -591,7 +592,7 @@ TEST_F(GridViewsTest, TabFollowsTheReadingOrder)
 {
     // After a move the rows' widgets are not in creation order any more.
     binding.apply([](const Scenario &s) {
-        return BoardEdits::moveActivity(s, {{0, u"M1"_s}, 1, u"A2"_s}, -1);
+        return ScenarioEdits::shiftActivity(s, {{0, u"M1"_s}, 1, u"A2"_s}, -1);
     });
     settle();
     GridActivityRow *top = row(u"M1"_s, 0);
@@ -823,9 +824,9 @@ TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
         built += block->activityRows().size();
     EXPECT_EQ(built, ScenarioGrid::eagerRows);
 
-    const ActivityRef last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
+    const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
-        return BoardEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
+        return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
     QDeadlineTimer deadline(5000);
     while (grid()->rowsPending() && !deadline.hasExpired())
