@@ -126,6 +126,9 @@ QCoro::Task<MomentResult> draftMoment(MomentToDraft draft, QByteArray sharedPref
             [sharedPrefix, extra] { return finishObject(sharedPrefix, extra, maxExchangeBytes); });
         OffThread<QString> finished = co_await finishing;
         const QString request = finished.take();
+        // A sibling's failure may have ended the group while this request was being prepared.
+        if (!cancel || cancel->isCancelled())
+            throw CancellationError();
         QElapsedTimer timer;
         timer.start();
         QCoro::Task<QString> call = generate(system, request, cancel.data());

@@ -270,8 +270,11 @@ TEST(PlanDrafting, ASecondRefusalOrAModelFailureEndsTheWholeDrafting)
         failing,
         plan(JSONArray{toDraft(u"Un"_s, 10), toDraft(u"Deux"_s, 10), toDraft(u"Trois"_s, 10)}));
     EXPECT_EQ(failed.error, u"Quota dépassé."_s);
-    EXPECT_EQ(failing.calls.size(), 3);
-    EXPECT_EQ(failing.cancelled, 2);
+    // On a loaded machine a sibling may still be preparing its request when the first fails:
+    // it then never reaches the model. Every one that did is stopped.
+    EXPECT_GE(failing.calls.size(), 1);
+    EXPECT_LE(failing.calls.size(), 3);
+    EXPECT_EQ(failing.cancelled, int(failing.calls.size()) - 1);
     EXPECT_EQ(failing.inFlight, 0);
     EXPECT_LT(elapsed.elapsed(), 5000);
 }
