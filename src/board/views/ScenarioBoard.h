@@ -21,6 +21,7 @@ class BoardCard;
 class ScenarioGrid;
 class EditorNavigation;
 class MomentCard;
+class RefreshWhenShown;
 class ScenarioBinding;
 
 // The board pane's editing surface: the moments as cards in a list or in columns, the empty
@@ -116,6 +117,7 @@ private:
     bool m_hideDetails = false;
     bool m_buildPending = false;
     bool m_buildScheduled = false;
+    RefreshWhenShown *m_shown = nullptr;
 
     std::optional<QString> m_deleteID;
     QMessageBox *m_deleteDialog = nullptr;
