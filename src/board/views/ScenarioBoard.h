@@ -65,6 +65,8 @@ public:
     double viewport() const { return m_viewport; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteID() const { return m_deleteID; }
+    // Cards of a large board still waiting to be built in later turns of the event loop.
+    bool building() const { return m_buildPending; }
     // Scrolls the moment's card into view; false when it has none.
     bool reveal(const QString &momentId);
 
