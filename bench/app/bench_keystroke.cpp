@@ -2,7 +2,11 @@
 // window, with 500 and 2,000 activities, from the edit to the views updated. Run offscreen:
 //   QT_QPA_PLATFORM=offscreen bench_keystroke [--benchmark_repetitions=9]
 // "state" is the edit through the binding with every typed signal handled (sidebar row and
-// header refreshed); "drawn" adds the event loop turn that paints what changed.
+// header refreshed); "drawn" adds the event loop turn that paints what changed. Keystrokes are
+// timed once the window has settled (the board built, the process idle); the counters give the
+// precondition: settled 1, and the seconds it took.
+#include "Settle.h"
+#include "board/views/ScenarioBoard.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
@@ -10,6 +14,8 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -42,20 +48,50 @@ Scenario make(int activities)
 
 enum class Field { Moment, Activity, Scenario };
 
-void keystroke(benchmark::State &state, Field field, bool drawn)
+// One window per size, made on first use and kept for every case and repetition: the cases
+// time keystrokes, not the build, and each checks again that the window is settled.
+struct Open
 {
     DocumentController controller;
-    const Scenario scenario = make(int(state.range(0)));
-    OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
+    Scenario scenario;
+    EditorWindow *window = nullptr;
+};
+
+std::map<int, std::unique_ptr<Open>> windows;
+
+Open &open(int activities)
+{
+    std::unique_ptr<Open> &made = windows[activities];
+    if (made)
+        return *made;
+    made = std::make_unique<Open>();
+    made->scenario = make(activities);
+    OpenDocument *document =
+        made->controller.openUntitled(ScenarioDocument(made->scenario, true, false));
     EditorContext context;
-    context.controller = &controller;
+    context.controller = &made->controller;
     context.merge = &ScenarioRules::undoMerge;
     context.sameContent = &ScenarioRules::sameContent;
-    auto *window = new EditorWindow(document, context, {});
-    window->show();
-    QApplication::processEvents();
+    made->window = new EditorWindow(document, context, {});
+    made->window->show();
+    made->window->state().binding().undoStack()->setUndoLimit(50);
+    return *made;
+}
+
+void keystroke(benchmark::State &state, Field field, bool drawn)
+{
+    Open &opened = open(int(state.range(0)));
+    EditorWindow *window = opened.window;
+    const Scenario &scenario = opened.scenario;
+    const auto *board = window->pane(StudioPane::Board)->widget()->findChild<ScenarioBoard *>();
+    const bench::Settled settled = bench::settle([board] { return board->building(); });
+    state.counters["settled"] = settled.settled ? 1 : 0;
+    state.counters["settle_s"] = settled.seconds;
+    if (!settled.settled) {
+        state.SkipWithError("the window did not settle");
+        return;
+    }
     ScenarioBinding &binding = window->state().binding();
-    binding.undoStack()->setUndoLimit(50);
 
     // A moment and an activity in the middle of the scenario, so lookups walk half the lists.
     const Moment moment = *scenario.moment(scenario.moments().size() / 2);
@@ -78,8 +114,6 @@ void keystroke(benchmark::State &state, Field field, bool drawn)
         if (drawn)
             QApplication::processEvents();
     }
-    window->closeForController();
-    delete window;
 }
 
 void args(benchmark::internal::Benchmark *b)
@@ -102,5 +136,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const auto &[activities, opened] : windows) {
+        opened->window->closeForController();
+        delete opened->window;
+    }
+    windows.clear();
     return 0;
 }

@@ -1,5 +1,6 @@
 // Writes a scenario file of a given number of activities, spread over moments of 20, for the
-// start-up benchmark. Usage: bench_make_scenario FILE ACTIVITIES
+// start-up benchmarks, stored with the board layout given (list, columns or grid; columns when
+// not given). Usage: bench_make_scenario FILE ACTIVITIES [LAYOUT]
 #include "model/JSONValue.h"
 #include "model/Scenario.h"
 
@@ -16,9 +17,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     bool ok = false;
-    const int count = args.size() == 3 ? args[2].toInt(&ok) : 0;
+    const int count = args.size() == 3 || args.size() == 4 ? args[2].toInt(&ok) : 0;
     if (!ok || count < 0) {
-        std::fprintf(stderr, "usage: bench_make_scenario FILE ACTIVITIES\n");
+        std::fprintf(stderr, "usage: bench_make_scenario FILE ACTIVITIES [LAYOUT]\n");
         return 2;
     }
     constexpr int perMoment = 20;
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     Scenario scenario = Scenario::blank();
     JSONObject meta = scenario.meta();
     meta.insert(u"name"_s, u"Scénario de 500 activités"_s);
+    if (args.size() == 4)
+        meta.insert(u"boardLayout"_s, args[3]);
     scenario.fields.insert(u"meta"_s, meta);
     QList<Moment> moments;
     for (int made = 0; made < count;) {

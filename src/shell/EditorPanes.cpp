@@ -20,21 +20,25 @@ namespace {
 
 constexpr int pageMaximumWidth = 1000;
 
-// Content padded 28 points, at most 1000 wide, centred; scrolled vertically.
-QWidget *page(QWidget *content)
+// Content padded 28 points, at most 1000 wide, centred; scrolled vertically. The page starts
+// hidden, as the window's stack keeps the panes not shown, so content that waits until it is
+// shown is not built for a pane the user never opens.
+template <typename Make> QWidget *page(Make make)
 {
     auto *scroll = new QScrollArea();
+    scroll->hide();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *frame = new QWidget();
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(28, 28, 28, 28);
+    scroll->setWidget(frame);
+    QWidget *content = make(frame);
     content->setMaximumWidth(pageMaximumWidth);
     row->addStretch(1);
     row->addWidget(content, 100);
     row->addStretch(1);
-    scroll->setWidget(frame);
     return scroll;
 }
 
@@ -68,6 +72,8 @@ private:
 BoardPane::BoardPane(const PaneContext &context)
 {
     m_scroll = new QScrollArea();
+    // Built when first shown, like the other pages.
+    m_scroll->hide();
     m_scroll->setObjectName(u"boardScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -91,12 +97,18 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
     case StudioPane::Settings:
         return std::make_unique<WidgetPane>(new ParametersView(context.binding));
     case StudioPane::Analysis:
-        return std::make_unique<WidgetPane>(page(new LearningAnalysis(context.binding)));
+        return std::make_unique<WidgetPane>(page([&binding = context.binding](QWidget *parent) {
+            return new LearningAnalysis(binding, parent);
+        }));
     case StudioPane::Chronology:
-        return std::make_unique<WidgetPane>(page(new ChronologyView(
-            context.binding, [&navigation = context.navigation](const QString &momentId) {
-                navigation.reveal(momentId);
-            })));
+        return std::make_unique<WidgetPane>(page([&context](QWidget *parent) {
+            return new ChronologyView(
+                context.binding,
+                [&navigation = context.navigation](const QString &momentId) {
+                    navigation.reveal(momentId);
+                },
+                parent);
+        }));
     case StudioPane::Assistant:
         return std::make_unique<WidgetPane>(Placeholder::pane(u"assistant"_s));
     }

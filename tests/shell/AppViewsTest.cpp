@@ -5,7 +5,10 @@
 #include "editor/ScenarioRules.h"
 #include "editor/SidebarMoments.h"
 #include "model/L10n.h"
+#include "model/ScenarioEdits.h"
 #include "model/views/ScenarioFolderChooser.h"
+#include "panels/views/ChronologyView.h"
+#include "panels/views/LearningAnalysis.h"
 #include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
@@ -191,6 +194,52 @@ TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
 
     window->state().setReadOnly(false);
     EXPECT_FALSE(banner->isVisible());
+}
+
+// The panes behind the one shown do no work on edits, and show the scenario as it is once shown.
+TEST_F(EditorWindowTest, HiddenPanesCatchUpOnceWhenShown)
+{
+    EditorWindow *window = open(named(u"Plan"_s, 2));
+    window->show();
+    QApplication::processEvents();
+    ScenarioBinding &binding = window->state().binding();
+    EditorNavigation &navigation = window->state().navigation();
+    auto *board = window->pane(StudioPane::Board)->widget()->findChild<ScenarioBoard *>();
+    auto *chronology =
+        window->pane(StudioPane::Chronology)->widget()->findChild<ChronologyView *>();
+    auto *analysis = window->pane(StudioPane::Analysis)->widget()->findChild<LearningAnalysis *>();
+    ASSERT_TRUE(board && chronology && analysis);
+    // Never shown, never built.
+    EXPECT_TRUE(chronology->findChildren<TimelineTrack *>().isEmpty());
+    const QString firstActivity = binding.scenario().moment(0)->activities().at(0).id();
+    auto setDuration = [&](double minutes) {
+        binding.apply([&](const Scenario &s) {
+            return ScenarioEdits::setDuration(s, firstActivity, minutes);
+        });
+    };
+
+    setDuration(30);
+    navigation.setPane(StudioPane::Chronology);
+    const QList<TimelineTrack *> tracks = chronology->findChildren<TimelineTrack *>();
+    ASSERT_FALSE(tracks.isEmpty());
+    const QPointer<TimelineTrack> track = tracks.first();
+    navigation.setPane(StudioPane::Analysis);
+    EXPECT_TRUE(analysis->totalText().contains(u"75"_s)) << analysis->totalText().toStdString();
+
+    // Edits behind the analysis leave the chronology and the board as they are...
+    setDuration(20);
+    binding.apply(
+        [](const Scenario &s) { return ScenarioEdits::addMoment(s, Moment::blank(u"Trois"_s)); });
+    EXPECT_TRUE(analysis->totalText().contains(u"65"_s));
+    EXPECT_TRUE(track);
+    EXPECT_EQ(board->momentCards().size(), 2);
+    // ...until each is shown again, from the scenario as it is then.
+    navigation.setPane(StudioPane::Chronology);
+    EXPECT_FALSE(track);
+    navigation.setPane(StudioPane::Board);
+    ASSERT_EQ(board->momentCards().size(), 3);
+    QApplication::processEvents();
+    EXPECT_TRUE(board->momentCards().at(2)->isVisible());
 }
 
 TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)

@@ -10,6 +10,7 @@
 #include "model/ScenarioEdits.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
+#include "style/RefreshWhenShown.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -223,7 +224,9 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_addMoment = new AddMomentCard(m_canvas);
     connect(m_addMoment, &QAbstractButton::clicked, this, &ScenarioBoard::addMoment);
 
-    connect(&m_binding, &ScenarioBinding::changed, this, &ScenarioBoard::refresh);
+    // Behind another pane the board catches up once, when it is shown again.
+    m_shown = new RefreshWhenShown(this, [this] { refresh(); });
+    connect(&m_binding, &ScenarioBinding::changed, m_shown, &RefreshWhenShown::request);
     connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &ScenarioBoard::refreshReadOnly);
     connect(&m_navigation, &EditorNavigation::boardLayoutChanged, this,
             &ScenarioBoard::applyLayout);
@@ -312,7 +315,7 @@ void ScenarioBoard::applyLayout(const QString &layout)
     for (MomentCard *card : std::as_const(m_order))
         card->clearAllFrames();
     m_order.clear();
-    refresh();
+    m_shown->request();
 }
 
 void ScenarioBoard::refresh()

@@ -22,6 +22,7 @@ class BoardCard;
 class ScenarioGrid;
 class EditorNavigation;
 class MomentCard;
+class RefreshWhenShown;
 class ScenarioBinding;
 
 // The board pane's editing surface: the moments as cards in a list or in columns, the empty
@@ -65,6 +66,8 @@ public:
     double viewport() const { return m_viewport; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteID() const { return m_deleteID; }
+    // Cards of a large board still waiting to be built in later turns of the event loop.
+    bool building() const { return m_buildPending; }
     // Scrolls the moment's card into view; false when it has none.
     bool reveal(const QString &momentId);
 
@@ -118,6 +121,7 @@ private:
     bool m_hideDetails = false;
     bool m_buildPending = false;
     bool m_buildScheduled = false;
+    RefreshWhenShown *m_shown = nullptr;
 
     std::optional<QString> m_deleteID;
     QMessageBox *m_deleteDialog = nullptr;

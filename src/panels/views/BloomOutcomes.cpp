@@ -8,6 +8,7 @@
 #include "style/FlowLayout.h"
 #include "style/GrowingTextEdit.h"
 #include "style/IconButton.h"
+#include "style/RefreshWhenShown.h"
 #include "style/StudioField.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
@@ -262,8 +263,9 @@ BloomOutcomes::BloomOutcomes(ScenarioBinding &binding, QWidget *parent)
     connect(add, &QToolButton::clicked, this, [this] { openEditor(std::nullopt); });
     m_add = add;
     stack->addWidget(add, 0, Qt::AlignLeft);
-    refresh();
-    connect(&binding, &ScenarioBinding::metaChanged, this, &BloomOutcomes::refresh);
+    m_shown = new RefreshWhenShown(this, [this] { refresh(); });
+    m_shown->request();
+    connect(&binding, &ScenarioBinding::metaChanged, m_shown, &RefreshWhenShown::request);
 }
 
 void BloomOutcomes::refresh()

@@ -21,6 +21,7 @@ namespace lumetra {
 
 class ExpandableText;
 class GrowingTextEdit;
+class RefreshWhenShown;
 class ScenarioBinding;
 class StudioField;
 
@@ -92,6 +93,7 @@ private:
     QPointer<BloomEditor> m_editor;
     std::optional<qsizetype> m_editing;
     bool m_refreshing = false;
+    RefreshWhenShown *m_shown = nullptr;
 };
 
 } // namespace lumetra

@@ -6,6 +6,7 @@
 #include "panels/PanelFigures.h"
 #include "panels/views/PanelWidgets.h"
 #include "style/ActionLabel.h"
+#include "style/RefreshWhenShown.h"
 #include "style/SectionTitle.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
@@ -338,8 +339,9 @@ ChronologyView::ChronologyView(ScenarioBinding &binding,
     m_cards->setSpacing(28);
     stack->addLayout(m_cards);
     stack->addStretch(1);
-    refresh();
-    connect(&binding, &ScenarioBinding::changed, this, &ChronologyView::refresh);
+    m_shown = new RefreshWhenShown(this, [this] { refresh(); });
+    m_shown->request();
+    connect(&binding, &ScenarioBinding::changed, m_shown, &RefreshWhenShown::request);
 }
 
 void ChronologyView::refresh()

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace lumetra {
 
+class RefreshWhenShown;
 class ScenarioBinding;
 
 // One lane's track of one moment: the matching activities as coloured blocks, the others as
@@ -69,6 +70,7 @@ private:
     std::function<void(const QString &)> m_selectMoment;
     QWidget *m_empty = nullptr;
     QVBoxLayout *m_cards = nullptr;
+    RefreshWhenShown *m_shown = nullptr;
 };
 
 // The sheet that picks the lanes: a dimension, then one switch per choice.

@@ -8,6 +8,7 @@
 #include "panels/views/PanelWidgets.h"
 #include "style/FA.h"
 #include "style/FlowLayout.h"
+#include "style/RefreshWhenShown.h"
 #include "style/SectionTitle.h"
 #include "style/StudioStyle.h"
 
@@ -214,9 +215,9 @@ LearningAnalysis::LearningAnalysis(ScenarioBinding &binding, QWidget *parent)
     stack->addStretch(1);
 
     layOutCharts();
-    display(binding.scenario());
-    connect(&binding, &ScenarioBinding::changed, this,
-            [this, &binding] { display(binding.scenario()); });
+    m_shown = new RefreshWhenShown(this, [this, &binding] { display(binding.scenario()); });
+    m_shown->request();
+    connect(&binding, &ScenarioBinding::changed, m_shown, &RefreshWhenShown::request);
 }
 
 void LearningAnalysis::display(const Scenario &scenario)

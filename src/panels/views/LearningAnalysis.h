@@ -16,6 +16,7 @@ namespace lumetra {
 class DonutChart;
 class FlowLayout;
 class PanelCard;
+class RefreshWhenShown;
 class ScenarioBinding;
 class SegmentBar;
 
@@ -88,6 +89,7 @@ private:
     DistributionBar *m_groupBar = nullptr;
     DistributionBar *m_aiasBar = nullptr;
     int m_columns = 0;
+    RefreshWhenShown *m_shown = nullptr;
 };
 
 } // namespace lumetra

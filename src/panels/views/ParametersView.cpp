@@ -9,6 +9,7 @@
 #include "panels/views/PanelWidgets.h"
 #include "richtext/views/ExpandableText.h"
 #include "style/GrowingTextEdit.h"
+#include "style/RefreshWhenShown.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -187,8 +188,9 @@ ParametersView::ParametersView(ScenarioBinding &binding, QWidget *parent)
     m_columns->addWidget(m_details, 0);
     stack->addLayout(m_columns);
 
-    refresh();
-    connect(&binding, &ScenarioBinding::changed, this, &ParametersView::refresh);
+    m_shown = new RefreshWhenShown(this, [this] { refresh(); });
+    m_shown->request();
+    connect(&binding, &ScenarioBinding::changed, m_shown, &RefreshWhenShown::request);
     m_content->setEnabled(!binding.readOnly());
     connect(&binding, &ScenarioBinding::readOnlyChanged, this,
             [this](bool readOnly) { m_content->setEnabled(!readOnly); });

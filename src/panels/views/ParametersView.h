@@ -19,6 +19,7 @@ namespace lumetra {
 class BloomOutcomes;
 class ExpandableText;
 class GrowingTextEdit;
+class RefreshWhenShown;
 class ScenarioBinding;
 
 // The settings pane: the scenario's "meta" fields, each written back through the binding as
@@ -84,6 +85,7 @@ private:
     QLineEdit *m_typing = nullptr;
     bool m_refreshing = false;
     bool m_wide = false;
+    RefreshWhenShown *m_shown = nullptr;
 };
 
 } // namespace lumetra

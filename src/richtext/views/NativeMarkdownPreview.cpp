@@ -164,14 +164,30 @@ void NativeMarkdownPreview::rebuild()
         f.setForeground(StudioStyle::tertiary(a));
         placeholder.insertText(m_placeholder, f);
     }
+    m_heights.clear();
     updateGeometry();
     update();
 }
 
+void NativeMarkdownPreview::layOut(int width) const
+{
+    // Setting the width lays the whole text out again, even when it is the same.
+    if (m_document.textWidth() != width)
+        m_document.setTextWidth(width);
+}
+
 int NativeMarkdownPreview::heightForWidth(int width) const
 {
-    m_document.setTextWidth(width);
-    return int(std::ceil(m_document.size().height()));
+    // A column asks every card again each time one of them changes; the height changes only
+    // with the text, its size, the palette or the width.
+    if (const auto found = m_heights.constFind(width); found != m_heights.constEnd())
+        return *found;
+    layOut(width);
+    const int height = int(std::ceil(m_document.size().height()));
+    if (m_heights.size() >= maximumHeights)
+        m_heights.clear();
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize NativeMarkdownPreview::sizeHint() const
@@ -191,7 +207,7 @@ void NativeMarkdownPreview::changeEvent(QEvent *event)
 void NativeMarkdownPreview::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    m_document.setTextWidth(width());
+    layOut(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
@@ -215,7 +231,7 @@ void NativeMarkdownPreview::paintEvent(QPaintEvent *)
 
 QString NativeMarkdownPreview::anchorAt(const QPointF &position) const
 {
-    m_document.setTextWidth(width());
+    layOut(width());
     return m_document.documentLayout()->anchorAt(position);
 }
 

@@ -2,6 +2,7 @@
 
 #include "richtext/views/MarkdownPreviewView.h"
 
+#include <QHash>
 #include <QTextDocument>
 
 namespace lumetra {
@@ -34,9 +35,14 @@ protected:
 
 private:
     void rebuild();
+    void layOut(int width) const;
     QString anchorAt(const QPointF &position) const;
 
+    static constexpr qsizetype maximumHeights = 8;
+
     mutable QTextDocument m_document;
+    // Heights by width for the text shown.
+    mutable QHash<int, int> m_heights;
     QString m_markdown;
     QString m_placeholder;
     qreal m_pixelSize = 13;

@@ -114,6 +114,37 @@ TEST(MarkdownPreview, RebuildsOnlyWhenTextSizeOrPlaceholderChange)
     EXPECT_GE(preview.findChild<RichWebView *>()->height(), 20);
 }
 
+// A column asks each card's height again whenever one card changes: the text is laid out once
+// per width, and a new text, size or width is measured anew.
+TEST(MarkdownPreview, HeightsAreLaidOutOncePerWidthAndText)
+{
+    const QString shortText = u"Lire le document."_s;
+    const QString longText = u"Lire le document, puis répondre aux questions de la fiche en "
+                             u"groupe, et présenter la réponse à la classe."_s;
+    NativeMarkdownPreview preview;
+    preview.showMarkdown(longText, 13, u"vide"_s);
+    int layouts = 0;
+    QObject::connect(preview.document().documentLayout(), &QAbstractTextDocumentLayout::update,
+                     [&] { ++layouts; });
+    const int narrow = preview.heightForWidth(120);
+    const int wide = preview.heightForWidth(600);
+    EXPECT_GT(narrow, wide);
+    const int laidOut = layouts;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(preview.heightForWidth(120), narrow);
+        EXPECT_EQ(preview.heightForWidth(600), wide);
+    }
+    EXPECT_EQ(layouts, laidOut);
+
+    preview.showMarkdown(shortText, 13, u"vide"_s);
+    EXPECT_LT(preview.heightForWidth(120), narrow);
+    preview.showMarkdown(longText, 20, u"vide"_s);
+    EXPECT_GT(preview.heightForWidth(600), wide);
+    preview.showMarkdown(longText, 13, u"vide"_s);
+    EXPECT_EQ(preview.heightForWidth(120), narrow);
+    EXPECT_EQ(preview.heightForWidth(600), wide);
+}
+
 } // namespace
 } // namespace lumetra
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Launch of the application with a scenario file under Xvfb, in each board layout: to the first
+# paint of the document window, to settled (the process has stopped using the processor: no
+# clock tick for 300 ms), and the memory it holds then. Each figure is the median of RUNS new
+# processes. Goals at 2,000 activities: first paint 0.5 s, settled 1 s, 200 MB; settled at
+# 10,000 activities 3 s, and from 1,000 to 10,000 at most 12 times longer.
+# Prints one line per layout and size: "LAYOUT SIZE first-paint S settled S rss-mb MB", then
+# the runs. A run that does not settle within TIMEOUT seconds counts as TIMEOUT and is named.
+# Usage: bench/app/settle.sh [build dir, default build/release]
+#   (SIZES="1000 2000", LAYOUTS="list columns grid", RUNS=3, TIMEOUT=60)
+set -euo pipefail
+source "$(dirname "$0")/first-paint.sh" "$@"
+sizes=${SIZES:-1000 2000}
+layouts=${LAYOUTS:-list columns grid}
+runs=${RUNS:-3}
+timeout_s=${TIMEOUT:-60}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+
+# FILE → "seconds-to-settled rss-mb", the seconds prefixed by ">" when it never settled.
+settled() {
+    local start pid ticks last changed now rss
+    start=$(date +%s%N)
+    "$bin" --pane=board "$1" >/dev/null 2>&1 &
+    pid=$!
+    last=-1
+    changed=$start
+    while :; do
+        sleep 0.05
+        now=$(date +%s%N)
+        ticks=$(cpu_ticks "$pid") || { echo "the application stopped" >&2; return 1; }
+        [ -n "$ticks" ] || { echo "the application stopped" >&2; return 1; }
+        if [ "$ticks" != "$last" ]; then
+            last=$ticks
+            changed=$now
+        elif [ $((now - changed)) -ge 300000000 ]; then
+            break
+        fi
+        if [ $((now - start)) -ge $((timeout_s * 1000000000)) ]; then
+            changed=0
+            break
+        fi
+    done
+    rss=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    if [ "$changed" -eq 0 ]; then
+        echo ">$timeout_s $rss"
+    else
+        awk -v a="$start" -v b="$changed" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+        echo " $rss"
+    fi
+}
+
+median() { printf '%s\n' "$@" | tr -d '>' | sort -g | sed -n "$((($# + 1) / 2))p"; }
+# The median of settling times keeps the mark of a run that never settled.
+median_settled() {
+    local m
+    m=$(median "$@")
+    awk -v m="$m" -v t="$timeout_s" 'BEGIN { exit !(m + 0 >= t + 0) }' && m=">$m"
+    echo "$m"
+}
+
+for size in $sizes; do
+    for layout in $layouts; do
+        "$maker" "$tmp/$layout-$size.json" "$size" "$layout"
+        paints=()
+        settles=()
+        memory=()
+        for i in $(seq "$runs"); do
+            # A fresh copy each time: a window may adopt or rename its file.
+            cp "$tmp/$layout-$size.json" "$tmp/run.json"
+            paints+=("$(measure editor --pane=board "$tmp/run.json")")
+            cp "$tmp/$layout-$size.json" "$tmp/run.json"
+            read -r s m <<<"$(settled "$tmp/run.json")"
+            settles+=("$s")
+            memory+=("$m")
+        done
+        printf '%s %s first-paint %s settled %s rss-mb %s\n' "$layout" "$size" \
+            "$(median "${paints[@]}")" "$(median_settled "${settles[@]}")" "$(median "${memory[@]}")"
+        printf '  runs: first paint %s s; settled %s s; memory %s MB\n' "${paints[*]}" \
+            "${settles[*]}" "${memory[*]}"
+    done
+done
