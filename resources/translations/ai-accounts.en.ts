@@ -42,5 +42,7 @@
     <message><source>L’utilisation de votre abonnement ChatGPT n’est pas autorisée. Reconnectez-vous pour l’activer.</source><translation>Use of your ChatGPT subscription is not allowed. Sign in again to enable it.</translation></message>
     <message><source>L’identité du compte ChatGPT a changé. Reconnectez-vous.</source><translation>The identity of the ChatGPT account has changed. Sign in again.</translation></message>
     <message><source>Déconnexion locale effectuée. La révocation distante n’a pas été confirmée ; vous pouvez retirer l’accès dans les réglages ChatGPT.</source><translation>Signed out on this computer. The remote revocation was not confirmed; you can remove access in the ChatGPT settings.</translation></message>
+    <message><source>Abonnement ChatGPT utilisé</source><translation>ChatGPT subscription in use</translation></message>
+    <message><source>Connectez %@ avec votre clé API dans les réglages de l’assistant.</source><translation>Connect %@ with your API key in the assistant settings.</translation></message>
 </context>
 </TS>

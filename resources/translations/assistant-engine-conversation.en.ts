@@ -3,7 +3,6 @@
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
     <name>L10n</name>
-    <message><source>Connectez %@ avec votre clé API dans les réglages de l’assistant.</source><translation>Connect %@ with your API key in the assistant settings.</translation></message>
     <message><source>Le modèle n’a pas renvoyé de texte utilisable. Réessayez ou choisissez un autre modèle dans les réglages.</source><translation>The model did not return usable text. Try again or choose another model in the settings.</translation></message>
     <message><source>Choisissez un modèle dans les réglages de l’assistant.</source><translation>Choose a model in the assistant settings.</translation></message>
     <message><source>Regroupe au plus %lld appels par tour.</source><translation>Group at most %lld calls per turn.</translation></message>

@@ -8,7 +8,6 @@
     <message><source>%@ · %@ min</source><translation>%@ · %@ min</translation></message>
     <message><source>%lld activité(s) inchangée(s) masquée(s)</source><translation>%lld unchanged activity(ies) hidden</translation></message>
     <message><source>%lld modification(s) proposée(s)</source><translation>%lld proposed change(s)</translation></message>
-    <message><source>Abonnement ChatGPT utilisé</source><translation>ChatGPT subscription in use</translation></message>
     <message><source>Afficher seulement les modifications</source><translation>Show only changes</translation></message>
     <message><source>Afficher tout (%@ caractères)</source><translation>Show all (%@ characters)</translation></message>
     <message><source>Ajoute une évaluation formative courte à la fin de chaque moment du scénario ouvert.</source><translation>Add a short formative assessment at the end of each moment of the open scenario.</translation></message>

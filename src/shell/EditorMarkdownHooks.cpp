@@ -11,9 +11,11 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 EditorMarkdownHooks::EditorMarkdownHooks(std::function<void(const QString &)> openWindow,
-                                         ScenarioBinding *binding)
+                                         ScenarioBinding *binding,
+                                         std::optional<AssistantServices> assistant)
     : m_openWindow(std::move(openWindow))
     , m_binding(binding)
+    , m_assistant(std::move(assistant))
 {
 }
 
@@ -21,7 +23,7 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
                                                   const QVariant &purpose, QWidget *parent)
 {
     const std::optional<FieldAIPurpose> fieldPurpose = FieldAIButton::purpose(purpose);
-    if (!m_binding || m_binding->readOnly() || !fieldPurpose)
+    if (!m_assistant || !m_binding || m_binding->readOnly() || !fieldPurpose)
         return nullptr;
     QPointer<ScenarioBinding> binding(m_binding);
     QPointer<QWidget> editor(parent);
@@ -40,9 +42,8 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
         }
         return found;
     };
-    auto *button =
-        new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
-                          std::move(locate), FieldAssistantServices::shared(), {}, parent);
+    auto *button = new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
+                                     std::move(locate), *m_assistant, {}, parent);
     QObject::connect(m_binding, &ScenarioBinding::readOnlyChanged, button, [button](bool readOnly) {
         button->setVisible(!readOnly);
         // An open sheet would still send the now shared-only scenario.

@@ -1,5 +1,6 @@
 #include "shell/EditorWindow.h"
 
+#include "ai/accounts/views/AISettingsView.h"
 #include "assistant/panel/views/AssistantView.h"
 #include "editor/BoardFigures.h"
 #include "editor/DocumentController.h"
@@ -57,6 +58,14 @@ EditorContext withOrganization(EditorContext context)
     return context;
 }
 
+// What the window's assistant views and field assistants see of the AI services.
+AssistantServices assistantServices(AIServices &ai)
+{
+    return {ai.settings(), ai.status(), ai.credentials(), [&ai](QWidget *parent) -> QWidget * {
+                return new AISettingsView(ai.settings(), ai.connections(), nullptr, {}, parent);
+            }};
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
@@ -65,7 +74,10 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
     , m_document(document)
     , m_state(document, withOrganization(std::move(context)))
     , m_hooks(std::move(hooks))
-    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow, &m_state.binding()))
+    , m_ownAI(m_hooks.ai ? nullptr : std::make_unique<AIServices>())
+    , m_ai(m_hooks.ai ? *m_hooks.ai : *m_ownAI)
+    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow, &m_state.binding(),
+                                                            assistantServices(m_ai)))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Every Markdown field of the window's panes opens the expanded editor over the window.
@@ -243,7 +255,7 @@ std::unique_ptr<EditorPane> EditorWindow::makeAssistantPane()
         m_state.navigation().setPane(StudioPane::Board);
     };
     return std::make_unique<AssistantPane>(new AssistantView(
-        *m_assistant, m_state.binding(), AssistantServices::shared(), std::move(options)));
+        *m_assistant, m_state.binding(), assistantServices(m_ai), std::move(options)));
 }
 
 void EditorWindow::buildStudio()
@@ -267,8 +279,10 @@ void EditorWindow::buildStudio()
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
 
-    m_assistant =
-        std::make_unique<AssistantModel>(m_hooks.assistantRespond, m_hooks.assistantCredential);
+    AISettingsStore &settings = m_ai.settings();
+    m_assistant = std::make_unique<AssistantModel>(
+        m_ai.credentials(), [&settings] { return settings.teacherProfile(); },
+        m_hooks.assistantRespond);
     m_assistant->setReadOnly(m_state.readOnly());
     connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, m_assistant.get(),
             &AssistantModel::setReadOnly);
@@ -284,8 +298,8 @@ void EditorWindow::buildStudio()
         m_panes[pane] = std::move(made);
     }
 
-    m_inspector = new AssistantView(*m_assistant, m_state.binding(), AssistantServices::shared(),
-                                    {}, m_splitter);
+    m_inspector =
+        new AssistantView(*m_assistant, m_state.binding(), assistantServices(m_ai), {}, m_splitter);
     m_inspector->setMinimumWidth(inspectorMinimumWidth);
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspector->setVisible(m_state.navigation().showAssistant());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/accounts/AIServices.h"
 #include "assistant/panel/AssistantModel.h"
 #include "editor/EditorCommand.h"
 #include "editor/EditorPane.h"
@@ -44,9 +45,11 @@ public:
         std::function<void(const QString &windowId)> closeWindow;
         // Makes the window's panes; EditorPanes::make when not set.
         std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
-        // The assistant engine's turn and credential; the real ones when not set.
+        // The assistant engine's turn; the real one when not set.
         AssistantModel::Respond assistantRespond;
-        AssistantModel::Credential assistantCredential;
+        // The application's AI settings and accounts; a window opened on its own (a test, a
+        // benchmark) makes its own when not set.
+        AIServices *ai = nullptr;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
@@ -94,6 +97,8 @@ private:
     QPointer<OpenDocument> m_document;
     EditorState m_state;
     Hooks m_hooks;
+    std::unique_ptr<AIServices> m_ownAI;
+    AIServices &m_ai;
     std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
     std::unique_ptr<AssistantModel> m_assistant;
     EditorSidebar *m_sidebar = nullptr;

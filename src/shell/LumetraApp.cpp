@@ -1,8 +1,6 @@
 #include "shell/LumetraApp.h"
 
 #include "ai/accounts/AIAccountClientsStandard.h"
-#include "ai/accounts/AIAccountConnections.h"
-#include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/views/AISettingsView.h"
 #include "editor/FocusedEditorActions.h"
 #include "editor/QtTranslations.h"
@@ -128,6 +126,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     EditorWindow::Hooks hooks;
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
+    hooks.ai = &ai();
     auto *window = new EditorWindow(document, std::move(context), hooks);
     m_editors.insert(document, window);
 
@@ -193,14 +192,21 @@ void LumetraApp::focusChanged(QWindow *focused)
         FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
 }
 
+AIServices &LumetraApp::ai()
+{
+    if (!m_ai)
+        m_ai = std::make_unique<AIServices>();
+    return *m_ai;
+}
+
 QWidget *LumetraApp::makeSettings()
 {
     auto *window = new QWidget();
     window->setWindowTitle(L10n::tr(u"Réglages"_s));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AISettingsView(AISettingsStore::shared(), AIAccountConnections::shared(),
-                                         new ScenarioFolderSection()));
+    layout->addWidget(
+        new AISettingsView(ai().settings(), ai().connections(), new ScenarioFolderSection()));
     window->setFixedSize(window->sizeHint());
     return window;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/accounts/AIServices.h"
 #include "editor/DocumentController.h"
 #include "editor/LaunchOptions.h"
 #include "shell/ScenarioMenus.h"
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 class QWindow;
 
@@ -39,8 +42,11 @@ private:
     void openEditor(OpenDocument *document);
     void focusChanged(QWindow *focused);
     QWidget *makeSettings();
+    AIServices &ai();
 
     LaunchOptions m_options;
+    // Made when a window first needs them: reading the ChatGPT account asks the keyring.
+    std::unique_ptr<AIServices> m_ai;
     // First, so that it outlives the windows that show its documents.
     DocumentController m_controller;
     WindowRegistry m_windows;

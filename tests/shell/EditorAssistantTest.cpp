@@ -1,4 +1,4 @@
-#include "ai/accounts/AISettingsStore.h"
+#include "ai/accounts/views/AISettingsView.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantView.h"
@@ -8,9 +8,11 @@
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorWindow.h"
+#include "support/AssistantTestStores.h"
 #include "support/EditorWindowFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -47,7 +49,8 @@ protected:
 TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
 {
     EditorWindow *window = open(titled(u"Plan"_s), false, {});
-    EditorMarkdownHooks hooks({}, &window->state().binding());
+    test::AssistantTestStores stores;
+    EditorMarkdownHooks hooks({}, &window->state().binding(), stores.services());
     QWidget editor;
     const MarkdownEditorHooks::Draft draft{[] { return QString(); }, [](const QString &) {}};
     std::unique_ptr<QWidget> button(
@@ -93,6 +96,12 @@ TEST_F(EditorAssistantTest, FieldAssistantOfAnExpandedFieldSeesItsMomentAndActiv
     EXPECT_EQ(context.moment->id(), moment.id());
     EXPECT_EQ(context.activity->id(), activity.id());
     EXPECT_EQ(context.scenario, window->state().binding().scenario());
+    // Its settings sheet holds the assistant settings, as the panel's does.
+    for (QPushButton *settings : button->sheet()->findChildren<QPushButton *>()) {
+        if (settings->text() == u"Réglages"_s)
+            settings->click();
+    }
+    EXPECT_NE(button->sheet()->findChild<AISettingsView *>(), nullptr);
     // Becoming read-only closes the open sheet and takes the button away.
     window->state().setReadOnly(true);
     QApplication::processEvents();
@@ -107,7 +116,6 @@ TEST_F(EditorAssistantTest, PaneAndInspectorShareTheConversationAndApplyingLeave
     test::ScriptedRespond script;
     EditorWindow::Hooks hooks;
     hooks.assistantRespond = script.respond();
-    hooks.assistantCredential = [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; };
     EditorWindow *window = open(titled(u"Plan"_s), true, std::move(hooks));
     ASSERT_NE(window->assistant(), nullptr);
     auto *pane = qobject_cast<AssistantView *>(window->pane(StudioPane::Assistant)->widget());

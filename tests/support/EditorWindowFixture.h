@@ -3,6 +3,7 @@
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
+#include "support/TestAIServices.h"
 
 #include <QApplication>
 #include <QList>
@@ -13,8 +14,8 @@
 
 namespace lumetra {
 
-// Opens editor windows over untitled documents of one controller, and closes the ones still
-// open when the test ends so that no window outlives its controller.
+// Opens editor windows over untitled documents of one controller and the test's own AI services,
+// and closes the ones still open when the test ends so that no window outlives them.
 class EditorWindowFixture : public ::testing::Test
 {
 protected:
@@ -28,6 +29,8 @@ protected:
         context.launch = LaunchOptions::parse(arguments);
         context.merge = &ScenarioRules::undoMerge;
         context.sameContent = &ScenarioRules::sameContent;
+        if (!hooks.ai)
+            hooks.ai = &services.ai;
         auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
         m_windows.append(window);
         return window;
@@ -39,8 +42,10 @@ protected:
                 window->closeForController();
         }
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    test::TestAIServices services;
     DocumentController controller;
     QList<QPointer<EditorWindow>> m_windows;
 };

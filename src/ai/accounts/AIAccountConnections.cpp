@@ -63,12 +63,6 @@ AIAccountConnections::~AIAccountConnections()
         m_task->cancel.cancel();
 }
 
-AIAccountConnections &AIAccountConnections::shared()
-{
-    static AIAccountConnections connections(ChatGPTAuth::shared());
-    return connections;
-}
-
 QList<AIModel> AIAccountConnections::claudeModels()
 {
     return {AIModel{u"sonnet"_s, std::nullopt, u"Sonnet"_s},

@@ -48,9 +48,6 @@ public:
                                   QObject *parent = nullptr);
     ~AIAccountConnections() override;
 
-    // Over ChatGPTAuth::shared(), created on first use.
-    static AIAccountConnections &shared();
-
     // The Claude models offered to the settings, in this order; "sonnet" is the default.
     static QList<AIModel> claudeModels();
     static QString agentName(AIProvider provider);

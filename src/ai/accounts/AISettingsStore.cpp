@@ -92,13 +92,6 @@ AISettingsStore::AISettingsStore(QSettings *defaults, QObject *parent)
     refreshSavedConfigurations();
 }
 
-AISettingsStore &AISettingsStore::shared()
-{
-    static QSettings defaults;
-    static AISettingsStore store(&defaults);
-    return store;
-}
-
 QString AISettingsStore::connectionKey(const AIConfiguration &configuration)
 {
     const QString &endpoint = configuration.endpoint;

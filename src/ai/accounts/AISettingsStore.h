@@ -28,9 +28,6 @@ public:
 
     explicit AISettingsStore(QSettings *defaults, QObject *parent = nullptr);
 
-    // Over the standard user defaults, created on first use.
-    static AISettingsStore &shared();
-
     // Provider raw value, ":", and the endpoint without leading and trailing "/" and spaces. Names
     // the keyring item of the provider's key and stamps a stored model list.
     static QString connectionKey(const AIConfiguration &configuration);

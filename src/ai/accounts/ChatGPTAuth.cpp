@@ -73,14 +73,6 @@ ChatGPTAuth::~ChatGPTAuth()
         m_refreshTask->cancel.cancel();
 }
 
-ChatGPTAuth &ChatGPTAuth::shared()
-{
-    static QSettings settings;
-    static NetworkSession session{makeNetworkAccess(nullptr), nullptr, 1.0};
-    static ChatGPTAuth auth(&settings, ChatGPTOAuthClient(session));
-    return auth;
-}
-
 void ChatGPTAuth::publish()
 {
     m_accounts.clear();

@@ -33,8 +33,6 @@ public:
                 QObject *parent = nullptr);
     ~ChatGPTAuth() override;
 
-    static ChatGPTAuth &shared();
-
     const QList<ChatGPTAccountInfo> &accounts() const { return m_accounts; }
     const std::optional<ChatGPTAccountInfo> &activeAccount() const { return m_activeAccount; }
     bool signingIn() const { return m_signingIn; }

@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-bool AssistantReadiness::ready(const AIConfiguration &configuration,
-                               const AssistantAccountFacts &facts)
+bool AssistantReadiness::ready(const AIConfiguration &configuration, const AIAccountFacts &facts)
 {
     if (!configuration.isReady())
         return false;

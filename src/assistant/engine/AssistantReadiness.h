@@ -1,36 +1,19 @@
 #pragma once
 
+#include "ai/clients/AIAccountStatus.h"
 #include "ai/clients/AIConfiguration.h"
 #include "ai/clients/AIModel.h"
-#include "ai/clients/AIProvider.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
-#include <optional>
-
 namespace lumetra {
-
-// What the assistant views know of the accounts when they judge whether a request can go now.
-struct AssistantAccountFacts
-{
-    bool chatGPTSigningIn = false;
-    // The active ChatGPT account's right to use its plan; none without an active account.
-    std::optional<bool> chatGPTCanUsePlan;
-    bool claudeEnabled = false;
-    bool claudeAccountPresent = false;
-    QSet<AIProvider> subscriptionServices;
-    QSet<AIProvider> connectedSubscriptions;
-
-    bool operator==(const AssistantAccountFacts &) const = default;
-};
 
 namespace AssistantReadiness {
 
 // A request can be sent with this configuration and these accounts. No key is looked at: a
 // missing key shows as the request's error.
-bool ready(const AIConfiguration &configuration, const AssistantAccountFacts &facts);
+bool ready(const AIConfiguration &configuration, const AIAccountFacts &facts);
 
 // True only for a base URL whose host is a loopback address literal (127.0.0.0/8, ::1): a host
 // name, "localhost" included, may resolve elsewhere and counts as transmitted.

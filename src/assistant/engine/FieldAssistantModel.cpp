@@ -1,9 +1,6 @@
 #include "assistant/engine/FieldAssistantModel.h"
 
-#include "ai/accounts/ChatGPTAuth.h"
 #include "ai/clients/AIClient.h"
-#include "assistant/engine/AICredentials.h"
-#include "assistant/engine/ChatGPTRequestAccount.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
@@ -21,13 +18,14 @@ struct FieldAssistantModel::Request
     std::shared_ptr<CancelToken> cancel;
     FieldAIRequest request;
     AIConfiguration configuration;
-    ChatGPTRequestAccount account;
+    AIRequestAccount account;
 };
 
-FieldAssistantModel::FieldAssistantModel(Generate generate, Credential credential, QObject *parent)
+FieldAssistantModel::FieldAssistantModel(AICredentials &credentials, Generate generate,
+                                         QObject *parent)
     : QObject(parent)
+    , m_credentials(credentials)
     , m_generate(std::move(generate))
-    , m_credential(std::move(credential))
 {
     if (!m_generate) {
         m_network = makeNetworkAccess(this);
@@ -38,10 +36,6 @@ FieldAssistantModel::FieldAssistantModel(Generate generate, Credential credentia
                                       std::move(key), NetworkSession{network, cancel, 1.0});
         };
     }
-    if (!m_credential)
-        m_credential = [](AIConfiguration configuration) {
-            return AICredentials::read(std::move(configuration));
-        };
 }
 
 FieldAssistantModel::~FieldAssistantModel()
@@ -81,7 +75,7 @@ std::optional<QCoro::Task<void>> FieldAssistantModel::request(const FieldAIReque
     m_task = running->cancel;
     running->request = request;
     running->configuration = configuration;
-    running->account = ChatGPTRequestAccount::of(configuration, m_chatGPT);
+    running->account = m_credentials.account(configuration);
     emit changed();
     return run(std::move(running));
 }
@@ -90,7 +84,7 @@ QCoro::Task<void> FieldAssistantModel::run(std::shared_ptr<Request> request)
 {
     QPointer<FieldAssistantModel> self(this);
     const Generate generate = m_generate;
-    const Credential credential = m_credential;
+    AICredentials &credentials = m_credentials;
     const auto current = [&] {
         return self && m_requestID == request->id && !request->cancel->isCancelled();
     };
@@ -98,7 +92,7 @@ QCoro::Task<void> FieldAssistantModel::run(std::shared_ptr<Request> request)
         if (!request->configuration.isReady())
             throw ScenarioError::invalid(
                 L10n::tr(u"Choisissez un modèle dans les réglages de l’assistant."_s));
-        QCoro::Task<QString> reading = credential(request->configuration);
+        QCoro::Task<QString> reading = credentials.read(request->configuration);
         const QString key = co_await std::move(reading);
         request->cancel->check();
         QCoro::Task<QString> call =
@@ -108,7 +102,7 @@ QCoro::Task<void> FieldAssistantModel::run(std::shared_ptr<Request> request)
             m_proposal = FieldAIRequest::text(reply);
     } catch (...) {
         if (current()) {
-            request->account.handleFailure(std::current_exception(), m_chatGPT);
+            credentials.failed(request->account, std::current_exception());
             try {
                 throw;
             } catch (const UserError &error) {

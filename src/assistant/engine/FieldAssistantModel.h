@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/clients/AIConfiguration.h"
+#include "ai/clients/AICredentials.h"
 #include "assistant/engine/FieldAIRequest.h"
 
 #include <QObject>
@@ -17,7 +18,6 @@ class QNetworkAccessManager;
 namespace lumetra {
 
 class CancelToken;
-class ChatGPTAuth;
 
 // One field's assistant sheet: one request at a time, stale results dropped by request id, and
 // the rule that a proposal may replace the field only while the field still holds the text the
@@ -30,10 +30,10 @@ public:
     // child process stop at once.
     using Generate = std::function<QCoro::Task<QString>(
         FieldAIRequest request, AIConfiguration configuration, QString key, CancelToken *cancel)>;
-    using Credential = std::function<QCoro::Task<QString>(AIConfiguration configuration)>;
 
-    // Absent callbacks get the provider client and AICredentials::read.
-    explicit FieldAssistantModel(Generate generate = {}, Credential credential = {},
+    // Each request reads its key from `credentials` and hands its failure back to them; an
+    // absent `generate` is the provider client.
+    explicit FieldAssistantModel(AICredentials &credentials, Generate generate = {},
                                  QObject *parent = nullptr);
     ~FieldAssistantModel() override;
 
@@ -50,9 +50,6 @@ public:
     void reset();
     bool canApply(const QString &currentText) const;
 
-    // Tests replace the ChatGPT account that sees authorisation failures (shared otherwise).
-    void setChatGPTAuth(ChatGPTAuth *auth) { m_chatGPT = auth; }
-
 signals:
     void changed();
 
@@ -65,11 +62,10 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     std::optional<QString> m_baseline;
+    AICredentials &m_credentials;
     Generate m_generate;
-    Credential m_credential;
     std::shared_ptr<CancelToken> m_task;
     QUuid m_requestID = QUuid::createUuid();
-    ChatGPTAuth *m_chatGPT = nullptr;
     QNetworkAccessManager *m_network = nullptr;
 };
 

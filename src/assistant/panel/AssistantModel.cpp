@@ -1,13 +1,9 @@
 #include "assistant/panel/AssistantModel.h"
 
-#include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTAuth.h"
-#include "assistant/engine/AICredentials.h"
 #include "assistant/engine/AssistantAttachments.h"
 #include "assistant/engine/AssistantConversationTurn.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/engine/AssistantPlanning.h"
-#include "assistant/engine/ChatGPTRequestAccount.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/ScenarioMerge.h"
@@ -28,7 +24,7 @@ struct AssistantModel::Request
     QList<AssistantTurn> turns;
     Scenario newBaseline;
     QList<AssistantDocument> documents;
-    ChatGPTRequestAccount account;
+    AIRequestAccount account;
 };
 
 namespace {
@@ -60,10 +56,12 @@ qsizetype characters(const QList<AssistantDocument> &documents)
 
 } // namespace
 
-AssistantModel::AssistantModel(Respond respond, Credential credential, QObject *parent)
+AssistantModel::AssistantModel(AICredentials &credentials, TeacherProfile profile, Respond respond,
+                               QObject *parent)
     : QObject(parent)
+    , m_credentials(credentials)
+    , m_teacherProfile(std::move(profile))
     , m_respond(std::move(respond))
-    , m_credential(std::move(credential))
 {
     if (!m_respond)
         m_respond = [this](Scenario scenario, QList<AssistantTurn> history,
@@ -74,10 +72,6 @@ AssistantModel::AssistantModel(Respond respond, Credential credential, QObject *
             return AssistantConversation::reply(
                 std::move(scenario), std::move(history), teacherProfile(), std::move(configuration),
                 std::move(key), NetworkSession{m_network, cancel, 1.0}, std::move(progress));
-        };
-    if (!m_credential)
-        m_credential = [](AIConfiguration configuration) {
-            return AICredentials::read(std::move(configuration));
         };
 }
 
@@ -287,15 +281,15 @@ std::optional<QCoro::Task<void>> AssistantModel::send(const QString &text, const
     m_task = request->cancel;
     setBusy(true);
     setProgress({});
-    request->account = ChatGPTRequestAccount::of(configuration, m_chatGPT);
+    request->account = m_credentials.account(configuration);
     return run(std::move(request));
 }
 
 QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
 {
     QPointer<AssistantModel> self(this);
-    // Copied: the request keeps the callbacks it started with.
-    const Credential credential = m_credential;
+    AICredentials &credentials = m_credentials;
+    // Copied: the request keeps the turn it started with.
     const Respond respond = m_respond;
     const QUuid id = request->id;
     std::exception_ptr failure;
@@ -303,7 +297,7 @@ QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
         if (!request->configuration.isReady())
             throw ScenarioError::invalid(
                 L10n::tr(u"Choisissez un modèle dans les réglages de l’assistant."_s));
-        QCoro::Task<QString> reading = credential(request->configuration);
+        QCoro::Task<QString> reading = credentials.read(request->configuration);
         const QString key = co_await std::move(reading);
         if (!self)
             co_return;
@@ -332,7 +326,7 @@ QCoro::Task<void> AssistantModel::run(std::shared_ptr<Request> request)
     }
     if (!self || m_requestID != id)
         co_return;
-    request->account.handleFailure(failure, m_chatGPT);
+    credentials.failed(request->account, failure);
     finish();
     if (m_attachments.isEmpty())
         setAttachments(request->documents);
@@ -383,7 +377,10 @@ void AssistantModel::applied()
     record(L10n::tr(u"Proposition appliquée. Vous pouvez annuler avec Ctrl+Z."_s));
 }
 
-QString AssistantModel::teacherProfile() { return AISettingsStore::shared().teacherProfile(); }
+QString AssistantModel::teacherProfile() const
+{
+    return m_teacherProfile ? m_teacherProfile() : QString();
+}
 
 void AssistantModel::beginCreation()
 {

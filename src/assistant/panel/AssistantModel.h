@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/clients/AIConfiguration.h"
+#include "ai/clients/AICredentials.h"
 #include "assistant/engine/AssistantDocument.h"
 #include "assistant/engine/AssistantProgress.h"
 #include "assistant/engine/AssistantReply.h"
@@ -24,7 +25,6 @@ class QNetworkAccessManager;
 namespace lumetra {
 
 class CancelToken;
-class ChatGPTAuth;
 
 // The assistant conversation of one editor window: the chat lines, the documents waiting for
 // the next message, the history the model sees, the proposal under review, the drafting
@@ -40,14 +40,15 @@ public:
     using Respond = std::function<QCoro::Task<AssistantReply>(
         Scenario scenario, QList<AssistantTurn> history, AIConfiguration configuration, QString key,
         Progress progress, CancelToken *cancel)>;
-    using Credential = std::function<QCoro::Task<QString>(AIConfiguration configuration)>;
+    // The teacher's permanent teaching context, read as each request starts.
+    using TeacherProfile = std::function<QString()>;
     // Writes a scenario into the document as one undo step; false when the document refused it.
     using Write = std::function<bool(const Scenario &scenario)>;
 
-    // Absent callbacks get the engine's turn over the configured provider, with the teacher
-    // profile of the settings, and AICredentials::read.
-    explicit AssistantModel(Respond respond = {}, Credential credential = {},
-                            QObject *parent = nullptr);
+    // Each request reads its key from `credentials` and hands its failure back to them. An absent
+    // `respond` is the engine's turn over the configured provider; an absent `profile` is empty.
+    explicit AssistantModel(AICredentials &credentials, TeacherProfile profile = {},
+                            Respond respond = {}, QObject *parent = nullptr);
     // Cancels the running request.
     ~AssistantModel() override;
 
@@ -93,9 +94,6 @@ public:
     // refuses, nothing is confirmed, the proposal stays and `error` says why.
     bool apply(const Scenario &current, const Write &write);
 
-    // Tests replace the ChatGPT account that sees authorisation failures (shared otherwise).
-    void setChatGPTAuth(ChatGPTAuth *auth) { m_chatGPT = auth; }
-
 signals:
     void messagesChanged();
     void proposalChanged();
@@ -118,7 +116,7 @@ private:
     void appendMessage(ChatEntry entry);
     void setAttachments(QList<AssistantDocument> attachments);
     qsizetype historyCharacters() const;
-    static QString teacherProfile();
+    QString teacherProfile() const;
 
     QList<ChatEntry> m_messages;
     std::optional<Scenario> m_proposal;
@@ -133,12 +131,12 @@ private:
     // The running request's stop; set exactly while busy.
     std::shared_ptr<CancelToken> m_task;
     QList<AssistantTurn> m_history;
+    AICredentials &m_credentials;
+    TeacherProfile m_teacherProfile;
     Respond m_respond;
-    Credential m_credential;
     // Attachments read for an older conversation are dropped.
     quint64 m_attachEpoch = 0;
     std::shared_ptr<CancelToken> m_attachCancel;
-    ChatGPTAuth *m_chatGPT = nullptr;
     QNetworkAccessManager *m_network = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "ai/accounts/AIAccountConnections.h"
 
 #include "RedirectingAccess.h"
+#include "ai/accounts/AccountStatus.h"
 #include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/OAuthServiceError.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
@@ -517,6 +519,49 @@ TEST_F(AIAccountConnectionsTest, SelectingAnotherChatGPTAccountReloadsItsModels)
     EXPECT_TRUE(tools.calls.isEmpty());
     EXPECT_TRUE(settings.models().isEmpty());
     EXPECT_EQ(connections->message(), std::nullopt);
+}
+
+// What the assistant reads of the accounts follows the switches, the connections and the ChatGPT
+// sign-ins, and says when it may have changed.
+TEST_F(AIAccountConnectionsTest, TheStatusTheAssistantReadsFollowsEveryAccount)
+{
+    makeChatGPT({registration(u"a"_s, true, u"a@school.test"_s), registration(u"b"_s, false)});
+    AccountStatus status(settings, *connections);
+    QSignalSpy changed(&status, &AIAccountStatus::changed);
+    AIAccountFacts expected;
+    expected.chatGPTCanUsePlan = true;
+    EXPECT_EQ(status.facts(), expected);
+    EXPECT_EQ(status.selectedAccount(AIProvider::chatgpt),
+              (AIAccountInfo{u"a"_s, u"a@school.test"_s, true, true}));
+    EXPECT_EQ(status.selectedAccount(AIProvider::claude), std::nullopt);
+    ASSERT_TRUE(status.subscriptionLine(AIProvider::chatgpt));
+    EXPECT_EQ(status.subscriptionLine(AIProvider::chatgpt)->text, u"Abonnement ChatGPT utilisé"_s);
+    for (AIProvider other : {AIProvider::claude, AIProvider::grok, AIProvider::openai})
+        EXPECT_EQ(status.subscriptionLine(other), std::nullopt);
+
+    chatgpt->selectAccount(u"b"_s);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(status.facts().chatGPTCanUsePlan, false);
+    EXPECT_EQ(status.selectedAccount(AIProvider::chatgpt)->id, u"b"_s);
+
+    for (AIProvider provider : {AIProvider::claude, AIProvider::grok}) {
+        settings.selectProvider(provider);
+        connections->connect(settings, false);
+        ASSERT_TRUE(finished());
+    }
+    closeGate();
+    changed.clear();
+    status.prepare();
+    EXPECT_TRUE(status.busy()) << "prepare reloads the configured agent's models";
+    EXPECT_GE(changed.count(), 1);
+    openGate();
+    ASSERT_TRUE(finished());
+    expected.chatGPTCanUsePlan = false;
+    expected.claudeEnabled = true;
+    expected.claudeAccountPresent = true;
+    expected.subscriptionServices = {AIProvider::grok};
+    expected.connectedSubscriptions = {AIProvider::grok};
+    EXPECT_EQ(status.facts(), expected);
 }
 
 TEST_F(AIAccountConnectionsTest, MessagesReadInEnglish)

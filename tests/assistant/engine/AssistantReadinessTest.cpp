@@ -18,29 +18,29 @@ AIConfiguration configuration(AIProvider provider, const QString &endpoint = {},
 
 TEST(AssistantReadiness, EachKindOfServiceNeedsItsOwnAccountState)
 {
-    AssistantAccountFacts none;
-    AssistantAccountFacts plan;
+    AIAccountFacts none;
+    AIAccountFacts plan;
     plan.chatGPTCanUsePlan = true;
-    AssistantAccountFacts signingIn = plan;
+    AIAccountFacts signingIn = plan;
     signingIn.chatGPTSigningIn = true;
-    AssistantAccountFacts noPlan;
+    AIAccountFacts noPlan;
     noPlan.chatGPTCanUsePlan = false;
-    AssistantAccountFacts claude;
+    AIAccountFacts claude;
     claude.claudeEnabled = true;
     claude.claudeAccountPresent = true;
-    AssistantAccountFacts claudeOff = claude;
+    AIAccountFacts claudeOff = claude;
     claudeOff.claudeEnabled = false;
-    AssistantAccountFacts grokBoth;
+    AIAccountFacts grokBoth;
     grokBoth.subscriptionServices = {AIProvider::grok};
     grokBoth.connectedSubscriptions = {AIProvider::grok};
-    AssistantAccountFacts grokChosenOnly;
+    AIAccountFacts grokChosenOnly;
     grokChosenOnly.subscriptionServices = {AIProvider::grok};
 
     struct Case
     {
         const char *name;
         AIConfiguration configuration;
-        AssistantAccountFacts facts;
+        AIAccountFacts facts;
         bool ready;
     };
     const Case cases[] = {

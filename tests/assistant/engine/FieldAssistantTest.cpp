@@ -1,3 +1,4 @@
+#include "ai/accounts/AccountCredentials.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "assistant/engine/FieldAssistantModel.h"
 #include "model/L10n.h"
@@ -5,6 +6,7 @@
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
 #include "support/ChatGPTTestAccount.h"
+#include "support/FakeCredentials.h"
 #include "support/TestWake.h"
 
 #include <QTest>
@@ -261,10 +263,11 @@ TEST(FieldAssistantModel, OneRequestAtATimeAndOnlyTheCurrentOneCounts)
 {
     ScriptedGenerate script;
     int credentials = 0;
-    FieldAssistantModel model(script.generate(), [&](AIConfiguration) -> QCoro::Task<QString> {
+    test::FakeCredentials keys([&](AIConfiguration) -> QCoro::Task<QString> {
         ++credentials;
         co_return u"sk"_s;
     });
+    FieldAssistantModel model(keys, script.generate());
 
     FieldAIRequest write = shortenRequest(u"x"_s);
     write.action = FieldAIAction::write;
@@ -317,9 +320,8 @@ TEST(FieldAssistantModel, ARefusedChatGPTTokenSignsOutTheAccountOfTheRequest)
 {
     ScriptedGenerate script;
     test::ChatGPTTestAccount account(true, {u"A"_s});
-    FieldAssistantModel model(
-        script.generate(), [](AIConfiguration) -> QCoro::Task<QString> { co_return u"token"_s; });
-    model.setChatGPTAuth(&account.auth);
+    AccountCredentials credentials(account.auth);
+    FieldAssistantModel model(credentials, script.generate());
     const AIConfiguration chatgpt{u"chatgpt"_s, AIProvider(AIProvider::chatgpt).defaultEndpoint(),
                                   u"gpt"_s, AIEffort::low};
     ASSERT_TRUE(model.request(shortenRequest(u"x"_s), chatgpt).has_value());

@@ -1,6 +1,6 @@
-#include "ai/accounts/AISettingsStore.h"
 #include "assistant/engine/AssistantPlanning.h"
 #include "assistant/panel/AssistantModel.h"
+#include "support/FakeCredentials.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
 
@@ -35,7 +35,7 @@ FakeHttpServer::Script completion(const JSONObject &reply, int waitMs = 0)
 struct Fixture
 {
     Fixture()
-        : model({}, [](AIConfiguration) -> QCoro::Task<QString> { co_return QString(); })
+        : model(keys, [this] { return profile; })
     {
     }
     AIConfiguration configuration() const
@@ -44,6 +44,8 @@ struct Fixture
                                AIEffort::low};
     }
     FakeHttpServer server;
+    test::FakeCredentials keys;
+    QString profile;
     AssistantModel model;
 };
 
@@ -59,7 +61,7 @@ Scenario open()
 TEST(AssistantModelEndToEnd, AMessageGoesThroughTheRealClient)
 {
     Fixture f;
-    AISettingsStore::shared().setTeacherProfile(u"J’enseigne la physique au lycée."_s);
+    f.profile = u"J’enseigne la physique au lycée."_s;
     f.server.enqueue(completion({{u"kind"_s, u"message"_s}, {u"message"_s, u"Bonjour !"_s}}));
     std::optional<QCoro::Task<void>> task = f.model.send(u"Salut"_s, open(), f.configuration());
     ASSERT_TRUE(task);
@@ -82,7 +84,6 @@ TEST(AssistantModelEndToEnd, AMessageGoesThroughTheRealClient)
     EXPECT_EQ(context.value(u"conversation"_s),
               JSONValue(JSONArray{JSONObject{{u"role"_s, u"user"_s}, {u"content"_s, u"Salut"_s}}}));
     EXPECT_EQ(context.value(u"scenario"_s), JSONValue(open().fields));
-    AISettingsStore::shared().setTeacherProfile(QString());
 }
 
 TEST(AssistantModelEndToEnd, CancelStopsTheRequestInFlightAtOnce)
@@ -106,14 +107,14 @@ TEST(AssistantModelEndToEnd, CancelStopsTheRequestInFlightAtOnce)
 TEST(AssistantModelEndToEnd, CreationStartsWithTheWelcomeLineOnce)
 {
     Fixture f;
-    AISettingsStore::shared().setTeacherProfile(u"Professeur de français."_s);
+    f.profile = u"Professeur de français."_s;
     f.model.beginCreation();
     ASSERT_EQ(f.model.messages().size(), 1);
     EXPECT_EQ(f.model.messages()[0].role, u"Assistant"_s);
     EXPECT_EQ(f.model.messages()[0].text, AssistantPlanning::welcome(u"Professeur de français."_s));
     f.model.beginCreation();
     EXPECT_EQ(f.model.messages().size(), 1);
-    AISettingsStore::shared().setTeacherProfile(QString());
+    f.profile.clear();
 
     // The welcome line is part of what the model sees.
     f.server.enqueue(completion({{u"kind"_s, u"message"_s}, {u"message"_s, u"Très bien."_s}}));
@@ -132,9 +133,8 @@ TEST(AssistantModelEndToEnd, CreationStartsWithTheWelcomeLineOnce)
 TEST(AssistantModelEndToEnd, AModelDestroyedMidRequestStopsIt)
 {
     FakeHttpServer server;
-    auto model = std::make_unique<AssistantModel>(
-        AssistantModel::Respond{},
-        [](AIConfiguration) -> QCoro::Task<QString> { co_return QString(); });
+    test::FakeCredentials keys;
+    auto model = std::make_unique<AssistantModel>(keys);
     server.enqueue(completion({{u"kind"_s, u"message"_s}, {u"message"_s, u"Trop tard"_s}}, 20'000));
     const AIConfiguration configuration{u"compatible"_s, server.url(u"/v1"_s).toString(), u"m"_s,
                                         AIEffort::low};

@@ -1,9 +1,11 @@
 #include "assistant/panel/AssistantModel.h"
 
+#include "ai/accounts/AccountCredentials.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "model/ScenarioError.h"
 #include "support/ChatGPTTestAccount.h"
+#include "support/FakeCredentials.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -36,13 +38,14 @@ Scenario scenario(const QString &name, const JSONObject &extra = {})
 
 struct Fixture
 {
-    Fixture()
-        : model(script.respond(), [this](AIConfiguration configuration) -> QCoro::Task<QString> {
+    explicit Fixture(AICredentials *accounts = nullptr)
+        : keys([this](AIConfiguration configuration) -> QCoro::Task<QString> {
             credentialCalls.append(configuration);
             if (credentialError)
                 std::rethrow_exception(credentialError);
             co_return u"sk-test"_s;
         })
+        , model(accounts ? *accounts : keys, {}, script.respond())
     {
     }
 
@@ -67,6 +70,7 @@ struct Fixture
     test::ScriptedRespond script;
     QList<AIConfiguration> credentialCalls;
     std::exception_ptr credentialError;
+    test::FakeCredentials keys;
     AssistantModel model;
 };
 
@@ -271,9 +275,9 @@ TEST(AssistantModel, AnAuthorisationFailureSignsOutTheAccountOfTheRequest)
                                   u"gpt"_s, AIEffort::low};
     for (const bool sameAccount : {true, false}) {
         SCOPED_TRACE(sameAccount);
-        Fixture f;
         test::ChatGPTTestAccount account(true, {u"A"_s, u"B"_s});
-        f.model.setChatGPTAuth(&account.auth);
+        AccountCredentials credentials(account.auth);
+        Fixture f(&credentials);
         f.send(u"Bonjour"_s, scenario(u"S"_s), chatgpt);
         ASSERT_EQ(f.script.calls.size(), 1);
         // Another sign-in selected while the request ran is not signed out by its failure.

@@ -1,8 +1,5 @@
 #include "assistant/engine/views/AssistantWidgets.h"
 
-#include "ai/accounts/AIAccountConnections.h"
-#include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTAuth.h"
 #include "style/StudioSurfaces.h"
 
 #include <QDialog>
@@ -12,25 +9,6 @@
 #include <QVBoxLayout>
 
 namespace lumetra {
-
-AssistantServices AssistantServices::shared()
-{
-    return {AISettingsStore::shared(), AIAccountConnections::shared()};
-}
-
-AssistantAccountFacts AssistantServices::accountFacts() const
-{
-    AssistantAccountFacts facts;
-    const ChatGPTAuth &chatgpt = accounts.chatgpt();
-    facts.chatGPTSigningIn = chatgpt.signingIn();
-    if (chatgpt.activeAccount())
-        facts.chatGPTCanUsePlan = chatgpt.activeAccount()->canUsePlan;
-    facts.claudeEnabled = settings.claudeEnabled();
-    facts.claudeAccountPresent = accounts.claudeAccount().has_value();
-    facts.subscriptionServices = settings.subscriptionServices();
-    facts.connectedSubscriptions = accounts.connectedSubscriptions();
-    return facts;
-}
 
 namespace AssistantWidgets {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "assistant/engine/AssistantReadiness.h"
 #include "style/StudioStyle.h"
 
 #include <QColor>
@@ -16,20 +15,20 @@ class QWidget;
 
 namespace lumetra {
 
-class AIAccountConnections;
+class AIAccountStatus;
+class AICredentials;
 class AISettingsStore;
 
-// The stores the assistant's views observe; the application's shared ones unless a test hands
-// its own.
+// What the application hands the assistant's views at start-up: the settings they show and
+// change, the accounts and credentials behind the requests, and the settings screen of their
+// settings sheets.
 struct AssistantServices
 {
     AISettingsStore &settings;
-    AIAccountConnections &accounts;
-
-    static AssistantServices shared();
-
-    // What the readiness rule needs to know of the teacher's accounts, as they stand now.
-    AssistantAccountFacts accountFacts() const;
+    AIAccountStatus &accounts;
+    AICredentials &credentials;
+    // Made for a sheet; without one the sheet holds only its button.
+    std::function<QWidget *(QWidget *parent)> settingsView;
 };
 
 // Small pieces the assistant panel and the field assistant build alike.

@@ -1,8 +1,6 @@
 #include "assistant/engine/views/FieldAssistantSheet.h"
 
-#include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTAuth.h"
 #include "assistant/engine/AssistantReadiness.h"
 #include "assistant/engine/FieldAIRequest.h"
 #include "model/L10n.h"
@@ -78,7 +76,7 @@ FieldAssistantSheet::FieldAssistantSheet(const QString &label, FieldText text,
     , m_context(context)
     , m_services(services)
     , m_options(std::move(options))
-    , m_model(m_options.generate, m_options.credential)
+    , m_model(m_services.credentials, m_options.generate)
 {
     setWindowTitle(L10n::tr(u"Aide IA"_s));
     setFixedWidth(540);
@@ -233,12 +231,12 @@ FieldAssistantSheet::FieldAssistantSheet(const QString &label, FieldText text,
 
     connect(&m_model, &FieldAssistantModel::changed, this, &FieldAssistantSheet::refresh);
     m_lastConfiguration = m_services.settings.configuration();
-    m_lastAccount = m_services.accounts.chatgpt().activeAccount();
+    m_lastAccount = m_services.accounts.selectedAccount(AIProvider::chatgpt);
     m_lastReady = ready();
     watchChanges();
     refresh();
     if (m_services.settings.configuration().resolvedProvider().isAccountConnection())
-        m_services.accounts.prepare(m_services.settings);
+        m_services.accounts.prepare();
     if (m_lastReady)
         m_instruction->setFocus();
 }
@@ -248,7 +246,7 @@ FieldAssistantSheet::~FieldAssistantSheet() { m_model.reset(); }
 bool FieldAssistantSheet::ready() const
 {
     return AssistantReadiness::ready(m_services.settings.configuration(),
-                                     m_services.accountFacts());
+                                     m_services.accounts.facts());
 }
 
 bool FieldAssistantSheet::stale() const
@@ -331,7 +329,7 @@ void FieldAssistantSheet::apply()
 void FieldAssistantSheet::openSettings()
 {
     QDialog *sheet =
-        AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages"_s), m_options.settingsView,
+        AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages"_s), m_services.settingsView,
                                         new QPushButton(L10n::tr(u"Terminé"_s)));
     sheet->open();
 }
@@ -358,16 +356,15 @@ void FieldAssistantSheet::watchChanges()
                     m_model.reset();
                 m_lastConfiguration = configuration;
                 if (providerChanged && configuration.resolvedProvider().isAccountConnection())
-                    m_services.accounts.prepare(m_services.settings);
+                    m_services.accounts.prepare();
                 readyMayChange();
             });
     connect(&settings, &AISettingsStore::modelsChanged, this, &FieldAssistantSheet::refresh);
     connect(&settings, &AISettingsStore::claudeEnabledChanged, this, readyMayChange);
     connect(&settings, &AISettingsStore::subscriptionServicesChanged, this, readyMayChange);
-    connect(&m_services.accounts, &AIAccountConnections::changed, this, readyMayChange);
-    ChatGPTAuth &chatgpt = m_services.accounts.chatgpt();
-    connect(&chatgpt, &ChatGPTAuth::changed, this, [this, &chatgpt, readyMayChange] {
-        const std::optional<ChatGPTAccountInfo> &account = chatgpt.activeAccount();
+    connect(&m_services.accounts, &AIAccountStatus::changed, this, [this, readyMayChange] {
+        const std::optional<AIAccountInfo> account =
+            m_services.accounts.selectedAccount(AIProvider::chatgpt);
         if (account != m_lastAccount &&
             m_services.settings.configuration().resolvedProvider() == AIProvider::chatgpt) {
             const bool same =

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/accounts/ChatGPTVault.h"
+#include "ai/clients/AIAccountStatus.h"
 #include "ai/clients/AIConfiguration.h"
 #include "assistant/engine/FieldAIAction.h"
 #include "assistant/engine/FieldAIContext.h"
@@ -41,10 +41,8 @@ class FieldAssistantSheet : public QDialog
 public:
     struct Options
     {
-        // The model's generator and credential; absent ones use the provider client.
+        // The model's generator; the provider client when absent.
         FieldAssistantModel::Generate generate;
-        FieldAssistantModel::Credential credential;
-        std::function<QWidget *(QWidget *parent)> settingsView;
     };
 
     FieldAssistantSheet(const QString &label, FieldText text, const FieldAIPurpose &purpose,
@@ -121,7 +119,7 @@ private:
     QString m_modelProposal;
     bool m_lastReady = false;
     AIConfiguration m_lastConfiguration;
-    std::optional<ChatGPTAccountInfo> m_lastAccount;
+    std::optional<AIAccountInfo> m_lastAccount;
 };
 
 } // namespace lumetra

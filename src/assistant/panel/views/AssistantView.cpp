@@ -1,10 +1,6 @@
 #include "assistant/panel/views/AssistantView.h"
 
-#include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTAuth.h"
-#include "ai/accounts/ChatGPTProtocol.h"
-#include "ai/accounts/views/AISettingsView.h"
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/views/AssistantComposer.h"
@@ -175,11 +171,6 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
             return dialog.selectedFiles();
         };
     }
-    if (!m_options.settingsView) {
-        m_options.settingsView = [services = m_services](QWidget *parent) -> QWidget * {
-            return new AISettingsView(services.settings, services.accounts, nullptr, {}, parent);
-        };
-    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -246,8 +237,8 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     connect(&m_model, &AssistantModel::progressChanged, this, &AssistantView::refreshWaiting);
     watchChanges();
     m_lastConfiguration = m_services.settings.configuration();
-    m_lastSigningIn = m_services.accounts.chatgpt().signingIn();
-    m_lastAccount = m_services.accounts.chatgpt().activeAccount();
+    m_lastSigningIn = m_services.accounts.facts().chatGPTSigningIn;
+    m_lastAccount = m_services.accounts.selectedAccount(AIProvider::chatgpt);
     m_lastClaudeEnabled = m_services.settings.claudeEnabled();
     m_lastReady = ready();
     syncBubbles();
@@ -260,7 +251,7 @@ AssistantView::~AssistantView() = default;
 bool AssistantView::ready() const
 {
     return AssistantReadiness::ready(m_services.settings.configuration(),
-                                     m_services.accountFacts());
+                                     m_services.accounts.facts());
 }
 
 QString AssistantView::modelName() const
@@ -535,15 +526,19 @@ QWidget *AssistantView::buildFooter()
     m_subscription = new QWidget;
     auto *subscription = new QHBoxLayout(m_subscription);
     subscription->setContentsMargins(6, 0, 6, 0);
-    auto *used = label(L10n::tr(u"Abonnement ChatGPT utilisé"_s), TextStyle::Caption);
-    setForeground(used, StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
-    subscription->addWidget(used);
+    m_subscriptionText = label({}, TextStyle::Caption);
+    setForeground(m_subscriptionText, StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
+    subscription->addWidget(m_subscriptionText);
     subscription->addStretch();
     auto *usage = plainButton(L10n::tr(u"Gérer l’utilisation"_s));
     usage->setFont(StudioStyle::font(TextStyle::Caption));
     setForeground(usage, palette().color(QPalette::Highlight));
-    connect(usage, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(ChatGPTProtocol::usageURL()); });
+    connect(usage, &QPushButton::clicked, this, [this] {
+        const AIProvider provider = m_services.settings.configuration().resolvedProvider();
+        if (const std::optional<AISubscriptionLine> line =
+                m_services.accounts.subscriptionLine(provider))
+            QDesktopServices::openUrl(line->usagePage);
+    });
     subscription->addWidget(usage);
     column->addWidget(m_subscription);
 
@@ -712,7 +707,10 @@ void AssistantView::refresh()
     m_composer->setReady(isReady);
     m_composer->setAttachments(m_model.attachments());
     m_connectHint->setVisible(!isReady && !empty);
-    m_subscription->setVisible(isReady && provider == AIProvider::chatgpt);
+    const std::optional<AISubscriptionLine> subscription =
+        m_services.accounts.subscriptionLine(provider);
+    m_subscription->setVisible(isReady && subscription);
+    m_subscriptionText->setText(subscription ? subscription->text : QString());
     m_privacy->setVisible(isReady);
     m_privacy->setText(
         AssistantReadiness::panelPrivacyLine(configuration, settings.teacherProfile()));
@@ -747,7 +745,7 @@ void AssistantView::openSettings()
     }
     m_settingsDone = new QPushButton;
     QDialog *sheet = AssistantWidgets::settingsSheet(this, L10n::tr(u"Réglages de l’assistant"_s),
-                                                     m_options.settingsView, m_settingsDone);
+                                                     m_services.settingsView, m_settingsDone);
     connect(sheet, &QObject::destroyed, this, [this] { m_settingsDone = nullptr; });
     m_settingsSheet = sheet;
     refresh();
@@ -798,7 +796,6 @@ void AssistantView::applyProposal()
 void AssistantView::watchChanges()
 {
     AISettingsStore &settings = m_services.settings;
-    ChatGPTAuth &chatgpt = m_services.accounts.chatgpt();
     auto readyMayChange = [this] {
         const bool now = ready();
         if (now != m_lastReady) {
@@ -834,20 +831,21 @@ void AssistantView::watchChanges()
     connect(&settings, &AISettingsStore::modelsChanged, this, &AssistantView::refresh);
     connect(&settings, &AISettingsStore::teacherProfileChanged, this, &AssistantView::refresh);
     connect(&settings, &AISettingsStore::subscriptionServicesChanged, this, readyMayChange);
-    connect(&m_services.accounts, &AIAccountConnections::changed, this, readyMayChange);
-    connect(&chatgpt, &ChatGPTAuth::changed, this, [this, &chatgpt, readyMayChange] {
+    connect(&m_services.accounts, &AIAccountStatus::changed, this, [this, readyMayChange] {
         const bool onChatGPT =
             m_services.settings.configuration().resolvedProvider() == AIProvider::chatgpt;
-        if (onChatGPT && chatgpt.signingIn() && !m_lastSigningIn)
+        const bool signingIn = m_services.accounts.facts().chatGPTSigningIn;
+        if (onChatGPT && signingIn && !m_lastSigningIn)
             m_model.cancel();
-        const std::optional<ChatGPTAccountInfo> &account = chatgpt.activeAccount();
+        const std::optional<AIAccountInfo> account =
+            m_services.accounts.selectedAccount(AIProvider::chatgpt);
         if (onChatGPT && account != m_lastAccount) {
             const bool sameConnected =
                 account && m_lastAccount && account->id == m_lastAccount->id && account->connected;
             if (!sameConnected)
                 m_model.cancel();
         }
-        m_lastSigningIn = chatgpt.signingIn();
+        m_lastSigningIn = signingIn;
         m_lastAccount = account;
         readyMayChange();
     });
@@ -862,11 +860,10 @@ void AssistantView::showEvent(QShowEvent *event)
     m_preparedCreation = true;
     if (!m_model.messages().isEmpty())
         return;
-    const std::optional<ChatGPTAccountInfo> &account =
-        m_services.accounts.chatgpt().activeAccount();
+    const bool chatGPTAvailable = m_services.accounts.facts().chatGPTCanUsePlan.value_or(false);
     // Deferred: opening a sheet or posting the welcome belongs after the panel is on screen.
     const bool restored =
-        m_services.settings.restoreForCreation(account && account->canUsePlan, m_options.readKey);
+        m_services.settings.restoreForCreation(chatGPTAvailable, m_options.readKey);
     if (!restored) {
         QTimer::singleShot(0, this, &AssistantView::openSettings);
     } else if (ready()) {
@@ -879,7 +876,7 @@ void AssistantView::showEvent(QShowEvent *event)
 void AssistantView::prepareAccount()
 {
     if (m_services.settings.configuration().resolvedProvider().isAccountConnection())
-        m_services.accounts.prepare(m_services.settings);
+        m_services.accounts.prepare();
 }
 
 } // namespace lumetra

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTVault.h"
+#include "ai/clients/AIAccountStatus.h"
 #include "ai/clients/AIConfiguration.h"
 #include "assistant/engine/AssistantReadiness.h"
 #include "assistant/engine/views/AssistantWidgets.h"
@@ -46,16 +46,12 @@ public:
 
     // The chosen file paths; none when the teacher cancelled. Throws UserError on failure.
     using ChooseFiles = std::function<std::optional<QStringList>(QWidget *parent)>;
-    // The assistant settings, made for the sheet.
-    using SettingsView = std::function<QWidget *(QWidget *parent)>;
 
     struct Options
     {
         bool creationMode = false;
         std::function<void()> onApplied;
         ChooseFiles chooseFiles;
-        // The assistant settings; AISettingsView when not set.
-        SettingsView settingsView;
         // Reads saved API keys when a creation picks a usable configuration; the keyring's
         // reader when not set.
         AISettingsStore::ReadKey readKey;
@@ -159,6 +155,7 @@ private:
     AssistantComposer *m_composer = nullptr;
     QPushButton *m_connectHint = nullptr;
     QWidget *m_subscription = nullptr;
+    QLabel *m_subscriptionText = nullptr;
     QLabel *m_privacy = nullptr;
     QPointer<QDialog> m_settingsSheet;
     QPushButton *m_settingsDone = nullptr;
@@ -170,7 +167,7 @@ private:
     bool m_lastReady = false;
     AIConfiguration m_lastConfiguration;
     bool m_lastSigningIn = false;
-    std::optional<ChatGPTAccountInfo> m_lastAccount;
+    std::optional<AIAccountInfo> m_lastAccount;
     bool m_lastClaudeEnabled = false;
     qsizetype m_lastMessageCount = 0;
     QStringList m_lastProgressMoments;

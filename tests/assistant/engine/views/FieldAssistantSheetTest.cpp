@@ -1,9 +1,6 @@
 #include "assistant/engine/views/FieldAssistantSheet.h"
 
-#include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/accounts/ChatGPTAuth.h"
-#include "ai/accounts/ChatGPTOAuthClient.h"
 #include "assistant/engine/views/FieldAIButton.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
@@ -72,7 +69,6 @@ struct Sheet : test::AssistantTestStores
     {
         FieldAssistantSheet::Options options;
         options.generate = script.generate();
-        options.credential = [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; };
         sheet = std::make_unique<FieldAssistantSheet>(
             u"Consignes pour les élèves"_s,
             FieldText{[this] { return field; }, [this](const QString &text) { field = text; }},

@@ -2,8 +2,9 @@
 
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
+#include "ai/accounts/AccountCredentials.h"
+#include "ai/accounts/AccountStatus.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "ai/accounts/ChatGPTOAuthClient.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantComposer.h"
@@ -19,6 +20,7 @@
 #include "style/StudioStyle.h"
 #include "support/AssistantTestStores.h"
 #include "support/ChatGPTTestAccount.h"
+#include "support/FakeCredentials.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -66,11 +68,12 @@ struct Panel : test::AssistantTestStores
 {
     explicit Panel(bool creationMode = false, const QString &modelName = u"llama3"_s)
         : AssistantTestStores(modelName)
-        , model(script.respond(), [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; })
+        , model(keys, {}, script.respond())
         , document(ScenarioDocument(scenario(u"Photosynthèse"_s), true, false), QString())
     {
+        AssistantServices withSettings = services();
+        withSettings.settingsView = [](QWidget *parent) { return new QWidget(parent); };
         AssistantView::Options options;
-        options.settingsView = [](QWidget *parent) { return new QWidget(parent); };
         options.readKey = [](const QString &) { return QString(); };
         options.creationMode = creationMode;
         options.onApplied = [this] { ++applied; };
@@ -82,7 +85,7 @@ struct Panel : test::AssistantTestStores
                 return std::nullopt;
             return chosen;
         };
-        view = std::make_unique<AssistantView>(model, binding, services(), options);
+        view = std::make_unique<AssistantView>(model, binding, withSettings, options);
         view->resize(420, 800);
         view->show();
     }
@@ -103,6 +106,7 @@ struct Panel : test::AssistantTestStores
     void settle() { QTest::qWait(1); }
 
     test::ScriptedRespond script;
+    test::FakeCredentials keys;
     AssistantModel model;
     OpenDocument document;
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
@@ -425,18 +429,18 @@ TEST(AssistantView, AnotherChatGPTAccountStopsTheRequestAndTheSubscriptionLineSh
     store.selectProvider(AIProvider::chatgpt);
     store.selectModel(u"gpt-5"_s);
     AIAccountConnections accounts(chatgpt.auth, AIAccountServices{});
+    AccountStatus status(store, accounts);
+    AccountCredentials credentials(chatgpt.auth);
     test::ScriptedRespond script;
-    AssistantModel model(script.respond(),
-                         [](AIConfiguration) -> QCoro::Task<QString> { co_return {}; });
-    model.setChatGPTAuth(&chatgpt.auth);
+    AssistantModel model(credentials, {}, script.respond());
     OpenDocument document(ScenarioDocument(scenario(u"Plan"_s), true, false), QString());
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
-    AssistantView::Options options;
-    options.settingsView = [](QWidget *parent) { return new QWidget(parent); };
     // Not shown: showing would refresh the account's models through services this test lacks.
-    AssistantView view(model, binding, AssistantServices{store, accounts}, options);
+    AssistantView view(model, binding, AssistantServices{store, status, credentials, {}}, {});
     ASSERT_TRUE(view.ready());
     EXPECT_FALSE(view.subscriptionLine()->isHidden());
+    EXPECT_EQ(view.subscriptionLine()->findChild<QLabel *>()->text(),
+              u"Abonnement ChatGPT utilisé"_s);
     EXPECT_EQ(view.privacyLabel()->text(),
               u"Scénario, échanges et documents joints · transmis à ChatGPT."_s);
 

@@ -1,4 +1,4 @@
-#include "assistant/engine/AICredentials.h"
+#include "ai/accounts/AccountCredentials.h"
 
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/ChatGPTAuth.h"
@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace lumetra::AICredentials {
+namespace lumetra {
 
 namespace {
 
@@ -21,17 +21,16 @@ bool isBlank(const QString &text)
 
 } // namespace
 
-QCoro::Task<QString> read(AIConfiguration configuration)
+AccountCredentials::AccountCredentials(ChatGPTAuth &chatgpt)
+    : m_chatgpt(chatgpt)
 {
-    QCoro::Task<QString> reading = read(std::move(configuration), ChatGPTAuth::shared());
-    co_return co_await std::move(reading);
 }
 
-QCoro::Task<QString> read(AIConfiguration configuration, ChatGPTAuth &chatGPT)
+QCoro::Task<QString> AccountCredentials::read(AIConfiguration configuration)
 {
     const AIProvider provider = configuration.resolvedProvider();
     if (provider == AIProvider::chatgpt)
-        co_return co_await chatGPT.bearerToken();
+        co_return co_await m_chatgpt.bearerToken();
     if (provider == AIProvider::ollama || provider == AIProvider::claude || provider.usesACP())
         co_return QString();
     QString key = CredentialStore::read(AISettingsStore::connectionKey(configuration));
@@ -45,4 +44,21 @@ QCoro::Task<QString> read(AIConfiguration configuration, ChatGPTAuth &chatGPT)
     co_return key;
 }
 
-} // namespace lumetra::AICredentials
+AIRequestAccount AccountCredentials::account(const AIConfiguration &configuration) const
+{
+    AIRequestAccount started;
+    if (AIProvider::fromRawValue(configuration.provider) != AIProvider::chatgpt)
+        return started;
+    started.provider = AIProvider::chatgpt;
+    if (const std::optional<ChatGPTAccountInfo> &active = m_chatgpt.activeAccount())
+        started.id = active->id;
+    return started;
+}
+
+void AccountCredentials::failed(const AIRequestAccount &account, const std::exception_ptr &failure)
+{
+    if (account.provider == AIProvider::chatgpt)
+        m_chatgpt.handleAPIError(failure, account.id);
+}
+
+} // namespace lumetra

@@ -1,6 +1,7 @@
-#include "assistant/engine/AICredentials.h"
+#include "ai/accounts/AccountCredentials.h"
 
 #include "ai/accounts/ChatGPTAuth.h"
+#include "ai/accounts/OAuthServiceError.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/ScenarioError.h"
 #include "support/ChatGPTTestAccount.h"
@@ -30,10 +31,16 @@ AIConfiguration configuration(const QString &provider, const QString &endpoint =
     return AIConfiguration{provider, endpoint, u"m"_s, AIEffort::low};
 }
 
+QString read(const AIConfiguration &configuration, ChatGPTAuth &auth)
+{
+    AccountCredentials credentials(auth);
+    return test::runTask(credentials.read(configuration));
+}
+
 QString failure(const AIConfiguration &configuration, ChatGPTAuth &auth)
 {
     try {
-        test::runTask(AICredentials::read(configuration, auth));
+        read(configuration, auth);
     } catch (const UserError &error) {
         return error.message();
     }
@@ -42,7 +49,7 @@ QString failure(const AIConfiguration &configuration, ChatGPTAuth &auth)
 
 } // namespace
 
-TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
+TEST(AccountCredentials, ReadsTheKeyOrNothingByProvider)
 {
     Keyring keyring;
     test::ChatGPTTestAccount chatGPT(false);
@@ -74,11 +81,11 @@ TEST(AICredentials, ReadsTheKeyOrNothingByProvider)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.configuration.provider.toStdString());
-        EXPECT_EQ(test::runTask(AICredentials::read(c.configuration, chatGPT.auth)), c.key);
+        EXPECT_EQ(read(c.configuration, chatGPT.auth), c.key);
     }
 }
 
-TEST(AICredentials, KeyProvidersRefuseAMissingOrBlankKey)
+TEST(AccountCredentials, KeyProvidersRefuseAMissingOrBlankKey)
 {
     Keyring keyring;
     test::ChatGPTTestAccount chatGPT(false);
@@ -90,12 +97,11 @@ TEST(AICredentials, KeyProvidersRefuseAMissingOrBlankKey)
         failure(configuration(u"anthropic"_s, u"https://api.anthropic.com/v1"_s), chatGPT.auth),
         u"Connectez Claude (clé API) avec votre clé API dans les réglages de l’assistant."_s);
     // A blank key is not sent to a server that may run without one either.
-    EXPECT_EQ(test::runTask(AICredentials::read(
-                  configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth)),
+    EXPECT_EQ(read(configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth),
               QString());
 }
 
-TEST(AICredentials, KeyringFailurePassesThrough)
+TEST(AccountCredentials, KeyringFailurePassesThrough)
 {
     Keyring keyring;
     test::ChatGPTTestAccount chatGPT(false);
@@ -103,11 +109,10 @@ TEST(AICredentials, KeyringFailurePassesThrough)
     EXPECT_EQ(failure(configuration(u"lmstudio"_s, u"http://localhost:1234/v1"_s), chatGPT.auth),
               u"Lecture du trousseau du système impossible (-25293)."_s);
     // Providers without a key never reach the keyring.
-    EXPECT_EQ(test::runTask(AICredentials::read(configuration(u"ollama"_s), chatGPT.auth)),
-              QString());
+    EXPECT_EQ(read(configuration(u"ollama"_s), chatGPT.auth), QString());
 }
 
-TEST(AICredentials, ChatGPTGivesTheAccountTokenOrTheAccountsOwnError)
+TEST(AccountCredentials, ChatGPTGivesTheAccountTokenOrTheAccountsOwnError)
 {
     Keyring keyring;
     keyring.put(u"chatgpt:"_s, "sk-not-a-token");
@@ -117,6 +122,35 @@ TEST(AICredentials, ChatGPTGivesTheAccountTokenOrTheAccountsOwnError)
         u"Connectez ChatGPT et autorisez l’utilisation de votre abonnement dans les réglages."_s);
 
     test::ChatGPTTestAccount signedIn(true);
-    EXPECT_EQ(test::runTask(AICredentials::read(configuration(u"chatgpt"_s), signedIn.auth)),
-              u"access-token"_s);
+    EXPECT_EQ(read(configuration(u"chatgpt"_s), signedIn.auth), u"access-token"_s);
+}
+
+// A failure is held against the account the request started on: one chosen since keeps its
+// sign-in, and a failure of a request that went through no account touches none.
+TEST(AccountCredentials, AFailureSignsOutOnlyTheAccountTheRequestStartedOn)
+{
+    const struct
+    {
+        const char *name;
+        QString provider;
+        bool switchAccount;
+        bool firstConnected;
+    } cases[] = {
+        {"same account", u"chatgpt"_s, false, false},
+        {"account switched meanwhile", u"chatgpt"_s, true, true},
+        {"no account behind the provider", u"openai"_s, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ChatGPTTestAccount chatGPT(true, {u"A"_s, u"B"_s});
+        AccountCredentials credentials(chatGPT.auth);
+        const AIRequestAccount started = credentials.account(configuration(c.provider));
+        EXPECT_EQ(started.id.has_value(), c.provider == u"chatgpt"_s);
+        if (c.switchAccount)
+            chatGPT.auth.selectAccount(u"B"_s);
+        credentials.failed(started, std::make_exception_ptr(OAuthServiceError(401, std::nullopt)));
+        ASSERT_EQ(chatGPT.auth.accounts().size(), 2);
+        EXPECT_EQ(chatGPT.auth.accounts()[0].connected, c.firstConnected);
+        EXPECT_TRUE(chatGPT.auth.accounts()[1].connected);
+    }
 }
