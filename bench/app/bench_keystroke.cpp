@@ -6,6 +6,7 @@
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 
@@ -44,6 +45,7 @@ enum class Field { Moment, Activity, Scenario };
 
 void keystroke(benchmark::State &state, Field field, bool drawn)
 {
+    test::TestServices services;
     DocumentController controller;
     const Scenario scenario = make(int(state.range(0)));
     OpenDocument *document = controller.openUntitled(ScenarioDocument(scenario, true, false));
@@ -51,7 +53,7 @@ void keystroke(benchmark::State &state, Field field, bool drawn)
     context.controller = &controller;
     context.merge = &ScenarioRules::undoMerge;
     context.sameContent = &ScenarioRules::sameContent;
-    auto *window = new EditorWindow(document, context, {});
+    auto *window = new EditorWindow(document, context, services.services, {});
     window->show();
     QApplication::processEvents();
     ScenarioBinding &binding = window->state().binding();

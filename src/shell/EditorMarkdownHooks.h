@@ -6,6 +6,7 @@
 
 namespace lumetra {
 
+class HelpCenter;
 class ScenarioBinding;
 
 // What the editor window lends the expanded Markdown editor: its help button opens the help
@@ -14,8 +15,8 @@ class ScenarioBinding;
 class EditorMarkdownHooks : public MarkdownEditorHooks
 {
 public:
-    explicit EditorMarkdownHooks(std::function<void(const QString &windowId)> openWindow,
-                                 ScenarioBinding *binding = nullptr);
+    EditorMarkdownHooks(HelpCenter &help, std::function<void(const QString &windowId)> openWindow,
+                        ScenarioBinding *binding = nullptr);
 
     // None in a read-only window: a viewer's shared scenario is not sent to an outside
     // provider.
@@ -24,6 +25,7 @@ public:
     void openHelp(const QString &topic, const QString &anchor) override;
 
 private:
+    HelpCenter &m_help;
     std::function<void(const QString &)> m_openWindow;
     ScenarioBinding *m_binding = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assistant/panel/AssistantModel.h"
+#include "editor/AppServices.h"
 #include "editor/EditorCommand.h"
 #include "editor/EditorPane.h"
 #include "editor/EditorState.h"
@@ -49,8 +50,8 @@ public:
         AssistantModel::Credential assistantCredential;
     };
 
-    EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
-                 QWidget *parent = nullptr);
+    EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,
+                 Hooks hooks, QWidget *parent = nullptr);
 
     EditorState &state() { return m_state; }
     OpenDocument *document() const { return m_document; }
@@ -92,6 +93,7 @@ private:
     bool settleBeforeClose();
 
     QPointer<OpenDocument> m_document;
+    AppServices m_services;
     EditorState m_state;
     Hooks m_hooks;
     std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;

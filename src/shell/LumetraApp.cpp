@@ -4,7 +4,6 @@
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/views/AISettingsView.h"
-#include "editor/FocusedEditorActions.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
@@ -16,8 +15,6 @@
 #include "shell/StartWindow.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
-#include "welcome/AppUpdater.h"
-#include "welcome/HelpCenter.h"
 #include "welcome/views/HelpCommands.h"
 #include "welcome/views/HelpWindow.h"
 #include "welcome/views/LicenseWindow.h"
@@ -37,7 +34,7 @@ namespace lumetra {
 LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_menus([this](const QString &id) { m_windows.open(id); })
+    , m_menus(m_focusedEditor, [this](const QString &id) { m_windows.open(id); })
 {
     QtTranslations::install(L10n::language());
     StudioAccessibility::ensureInstalled();
@@ -48,8 +45,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(
         u"welcome"_s,
         [this]() -> QWidget * {
-            auto *window =
-                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            auto *window = new StartWindow(controller(), m_services,
+                                           [this](const QString &id) { m_windows.open(id); });
             m_menus.addShortcutsTo(window);
             // The start window has no menu bar; its help key still opens the help.
             auto *help = new QAction(window);
@@ -59,9 +56,9 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
             return window;
         },
         WindowRegistry::Placement::Centred);
-    m_windows.add(u"help"_s, [] { return new HelpWindow(HelpCenter::shared()); });
+    m_windows.add(u"help"_s, [this] { return new HelpWindow(m_help); });
     m_windows.add(u"license"_s, [this] {
-        return new LicenseWindow([this](const QString &id) { m_windows.open(id); });
+        return new LicenseWindow(m_help, [this](const QString &id) { m_windows.open(id); });
     });
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
@@ -115,7 +112,6 @@ void LumetraApp::start(const QStringList &files)
         m_windows.open(u"welcome"_s);
     if (m_options.models)
         m_windows.open(u"settings"_s);
-    AppUpdater::shared();
 }
 
 void LumetraApp::openEditor(OpenDocument *document)
@@ -128,7 +124,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     EditorWindow::Hooks hooks;
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
-    auto *window = new EditorWindow(document, std::move(context), hooks);
+    auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
     // The document system's own item: the file opens where it is (another format is then
@@ -167,8 +163,8 @@ void LumetraApp::openEditor(OpenDocument *document)
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
     m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
     const auto openWindow = [this](const QString &id) { m_windows.open(id); };
-    QMenu *help = HelpCommands::install(window->menuBar(), openWindow);
-    AppUpdateCommands::install(help, AppUpdater::shared(), window, openWindow);
+    QMenu *help = HelpCommands::install(window->menuBar(), m_help, openWindow);
+    AppUpdateCommands::install(help, m_updater, window, openWindow);
     window->show();
 }
 
@@ -188,9 +184,9 @@ void LumetraApp::focusChanged(QWindow *focused)
             editor = window;
     }
     if (editor)
-        FocusedEditorActions::shared().setFocused(editor, editor->state().actions());
+        m_focusedEditor.setFocused(editor, editor->state().actions());
     else
-        FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+        m_focusedEditor.setFocused(nullptr, std::nullopt);
 }
 
 QWidget *LumetraApp::makeSettings()

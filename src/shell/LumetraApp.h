@@ -1,9 +1,14 @@
 #pragma once
 
+#include "editor/AppServices.h"
 #include "editor/DocumentController.h"
+#include "editor/FocusedEditorActions.h"
 #include "editor/LaunchOptions.h"
+#include "library/OrganizationStore.h"
 #include "shell/ScenarioMenus.h"
 #include "shell/WindowRegistry.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/HelpCenter.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,9 +20,9 @@ namespace lumetra {
 
 class EditorWindow;
 
-// The application: its single windows by identifier, one editor window per open document,
-// the shared menus, and the launch rules (only the start window at launch, files from the
-// command line in editor windows, nothing restored).
+// The application: the process's services, its single windows by identifier, one editor
+// window per open document, the shared menus, and the launch rules (only the start window at
+// launch, files from the command line in editor windows, nothing restored).
 class LumetraApp : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,7 @@ public:
     DocumentController &controller() { return m_controller; }
     EditorWindow *editorFor(OpenDocument *document) const;
     const LaunchOptions &options() const { return m_options; }
+    const AppServices &services() const { return m_services; }
 
 private:
     void openEditor(OpenDocument *document);
@@ -41,7 +47,13 @@ private:
     QWidget *makeSettings();
 
     LaunchOptions m_options;
-    // First, so that it outlives the windows that show its documents.
+    // Made once, before anything that is handed them, and outliving it.
+    FocusedEditorActions m_focusedEditor;
+    OrganizationStore m_organization{OrganizationStore::defaultFilePath()};
+    HelpCenter m_help;
+    AppUpdater m_updater;
+    AppServices m_services{m_focusedEditor, m_organization, m_help, m_updater};
+    // Before the windows, so that it outlives those that show its documents.
     DocumentController m_controller;
     WindowRegistry m_windows;
     ScenarioMenus m_menus;

@@ -47,7 +47,7 @@ protected:
 TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
 {
     EditorWindow *window = open(titled(u"Plan"_s), false, {});
-    EditorMarkdownHooks hooks({}, &window->state().binding());
+    EditorMarkdownHooks hooks(appServices.help, {}, &window->state().binding());
     QWidget editor;
     const MarkdownEditorHooks::Draft draft{[] { return QString(); }, [](const QString &) {}};
     std::unique_ptr<QWidget> button(

@@ -3,6 +3,7 @@
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QList>
@@ -28,7 +29,8 @@ protected:
         context.launch = LaunchOptions::parse(arguments);
         context.merge = &ScenarioRules::undoMerge;
         context.sameContent = &ScenarioRules::sameContent;
-        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
+        auto *window =
+            new EditorWindow(document, std::move(context), appServices.services, std::move(hooks));
         m_windows.append(window);
         return window;
     }
@@ -41,6 +43,7 @@ protected:
         QApplication::processEvents();
     }
 
+    test::TestServices appServices;
     DocumentController controller;
     QList<QPointer<EditorWindow>> m_windows;
 };
