@@ -2,8 +2,6 @@
 
 #include "editor/ScenarioBinding.h"
 
-#include <QLocale>
-
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -18,11 +16,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
-}
-
-QString minutesText(double minutes)
-{
-    return QLocale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 void typeMomentText(ScenarioBinding &binding, const MomentRef &moment, const QString &key,

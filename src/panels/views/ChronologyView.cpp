@@ -1,5 +1,6 @@
 #include "panels/views/ChronologyView.h"
 
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
@@ -49,10 +50,9 @@ QWidget *momentCard(const Moment &moment, const QList<TimelineLane> &lanes,
                                     int(TextStyle::Headline), card));
     titleRow->addStretch(1);
     QLabel *total = styledLabel(
-        L10n::fmt(u"%@ min"_s,
-                  AnalysisFigures::minutesText(moment.activities().isEmpty()
-                                                   ? 0
-                                                   : AnalysisFigures::total(moment.activities()))),
+        L10n::fmt(u"%@ min"_s, formatMinutes(moment.activities().isEmpty()
+                                                 ? 0
+                                                 : AnalysisFigures::total(moment.activities()))),
         int(TextStyle::Caption), card, true);
     total->setFont(StudioStyle::font(TextStyle::Caption, QFont::Medium));
     titleRow->addWidget(total);
