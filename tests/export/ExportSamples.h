@@ -1,10 +1,9 @@
 #pragma once
 
 #include "model/Scenario.h"
+#include "support/QtPrinting.h"
 
 #include <QLocale>
-
-#include <ostream>
 
 namespace lumetra::test {
 
@@ -27,9 +26,3 @@ private:
 };
 
 } // namespace lumetra::test
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

@@ -4,6 +4,7 @@
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,6 @@ QSet<QString> allMoments(const Scenario &scenario)
 }
 
 } // namespace
-
-void PrintTo(const QStringList &lines, std::ostream *out)
-{
-    *out << lines.join(u'\n').toStdString();
-}
 
 TEST(ExportImportRoundTrip, JsonIsLossless)
 {
