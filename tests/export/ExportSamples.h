@@ -2,6 +2,7 @@
 
 #include "model/Scenario.h"
 #include "support/QtPrinting.h"
+#include "support/RoundTrip.h"
 
 #include <QLocale>
 
@@ -9,8 +10,6 @@ namespace lumetra::test {
 
 // tests/fixtures/export/sample-scenario.json, taken as it stands (not decoded).
 Scenario sampleScenario();
-// Every moment id of a scenario.
-QSet<QString> allMoments(const Scenario &scenario);
 
 // Fixes the default locale, which stands for the system's in number formatting.
 class DefaultLocale
