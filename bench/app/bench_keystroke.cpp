@@ -10,6 +10,7 @@
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 
@@ -52,6 +53,7 @@ enum class Field { Moment, Activity, Scenario };
 // time keystrokes, not the build, and each checks again that the window is settled.
 struct Open
 {
+    test::TestServices services;
     DocumentController controller;
     Scenario scenario;
     EditorWindow *window = nullptr;
@@ -72,7 +74,7 @@ Open &open(int activities)
     context.controller = &made->controller;
     context.merge = &ScenarioRules::undoMerge;
     context.sameContent = &ScenarioRules::sameContent;
-    made->window = new EditorWindow(document, context, {});
+    made->window = new EditorWindow(document, context, made->services.services, {});
     made->window->show();
     made->window->state().binding().undoStack()->setUndoLimit(50);
     return *made;

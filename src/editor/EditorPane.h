@@ -10,13 +10,15 @@ namespace lumetra {
 
 class EditorNavigation;
 class ScenarioBinding;
+struct AppServices;
 
-// What a pane is given when the editor window makes it: the scenario to read and edit, and
-// the navigation to ask for another pane or a moment. Nothing wider.
+// What a pane is given when the editor window makes it: the scenario to read and edit, the
+// navigation to ask for another pane or a moment, and the process's services. Nothing wider.
 struct PaneContext
 {
     ScenarioBinding &binding;
     EditorNavigation &navigation;
+    const AppServices &services;
 };
 
 // One pane of an editor window's detail column. The window asks panes for their widget and

@@ -2,12 +2,6 @@
 
 namespace lumetra {
 
-FocusedEditorActions &FocusedEditorActions::shared()
-{
-    static FocusedEditorActions instance;
-    return instance;
-}
-
 void FocusedEditorActions::setFocused(QObject *owner, std::optional<EditorActions> actions)
 {
     if (!owner)

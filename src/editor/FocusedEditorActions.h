@@ -16,8 +16,6 @@ class FocusedEditorActions : public QObject
     Q_OBJECT
 
 public:
-    static FocusedEditorActions &shared();
-
     // The active window changed: `owner` is its editor, or null for any other window or none.
     void setFocused(QObject *owner, std::optional<EditorActions> actions);
     // An editor that goes away withdraws its record when it was the focused one.

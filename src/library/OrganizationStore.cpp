@@ -37,12 +37,6 @@ QString standardized(const QString &path) { return QDir::cleanPath(path); }
 
 } // namespace
 
-OrganizationStore &OrganizationStore::shared()
-{
-    static OrganizationStore *store = new OrganizationStore(defaultFilePath());
-    return *store;
-}
-
 QString OrganizationStore::defaultFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +

@@ -12,8 +12,8 @@
 
 namespace lumetra {
 
-// The process-wide store of folders, tags and favourites, main thread only. Items are filed
-// under keys that follow a scenario: "remote:<account>:<site id>" once the site knows it,
+// The store of folders, tags and favourites (the application makes one), main thread only. Items
+// are filed under keys that follow a scenario: "remote:<account>:<site id>" once the site knows it,
 // "sync:<account>:<record uuid>" for a synced record not yet uploaded, "file:rel:<path under the
 // save folder>" or "file:<full path>" for a local file, "file:unknown" when nothing is known.
 class OrganizationStore : public QObject
@@ -35,8 +35,7 @@ public:
 
     static inline const QString unknownFileKey = QStringLiteral("file:unknown");
 
-    // organization.json in the application's data folder, loaded on first use.
-    static OrganizationStore &shared();
+    // organization.json in the application's data folder: the application's one store.
     static QString defaultFilePath();
 
     // A store over the given file; a damaged file is set aside and reported by problem().

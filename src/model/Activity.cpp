@@ -46,6 +46,16 @@ double Activity::durationOf(const JSONObject &fields)
     return value->number().value_or(0);
 }
 
+double Activity::countedDuration(const JSONValue &element)
+{
+    const JSONObject *object = element.object();
+    if (!object || object->isEmpty())
+        return defaultDuration;
+    const JSONValue *duration = object->find(u"duration"_s);
+    const std::optional<double> minutes = duration ? duration->number() : std::nullopt;
+    return minutes.value_or(defaultDuration);
+}
+
 QString Activity::aiasSelection() const
 {
     const JSONValue *aias = fields.find(u"aias"_s);

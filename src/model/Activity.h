@@ -28,10 +28,15 @@ public:
     }
 
     QString id() const;
-    // The number when "duration" is one, 0 when it holds something else, 10 when it is absent.
+    // An activity's own minutes, as its card and the analysis show them: the number when
+    // "duration" is one, 0 when it holds something else, 10 when it is absent.
     double duration() const { return durationOf(fields); }
     // The same rule over raw activity fields, for views that walk the JSON lists.
     static double durationOf(const JSONObject &fields);
+    // The minutes an element of "activities" adds to a moment's and a scenario's total: the
+    // number when "duration" is one, else 10 (also for an element that is not a non-empty
+    // object).
+    static double countedDuration(const JSONValue &element);
 
     // "1" to "5" for a specified level, else "not_applicable" or "undecided".
     QString aiasSelection() const;

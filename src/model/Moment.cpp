@@ -19,17 +19,6 @@ const JSONArray *activityList(const JSONObject &fields)
     return value ? value->array() : nullptr;
 }
 
-// Minutes of one element inside the sums, where anything but a numeric duration counts 10.
-double countedMinutes(const JSONValue &element)
-{
-    const JSONObject *object = element.object();
-    if (!object || object->isEmpty())
-        return Activity::defaultDuration;
-    const JSONValue *duration = object->find(u"duration"_s);
-    const std::optional<double> minutes = duration ? duration->number() : std::nullopt;
-    return minutes.value_or(Activity::defaultDuration);
-}
-
 } // namespace
 
 QString Moment::id() const { return (*this)[u"id"_s]; }
@@ -77,7 +66,7 @@ double Moment::duration() const
     double total = 0;
     if (const JSONArray *list = activityList(fields)) {
         for (const JSONValue &element : *list)
-            total += countedMinutes(element);
+            total += Activity::countedDuration(element);
     }
     return total;
 }

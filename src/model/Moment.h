@@ -30,7 +30,8 @@ public:
     // Replaces an existing element only; never appends.
     void setActivity(const Activity &activity, qsizetype index);
 
-    // Sum of the activities' minutes, an activity without a numeric duration counting 10.
+    // Sum of Activity::countedDuration over the activities (one without a numeric duration
+    // counts 10).
     double duration() const;
     // The learning type with the most minutes; ties go to the type listed first.
     QString dominantType() const;

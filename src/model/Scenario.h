@@ -41,7 +41,7 @@ public:
     std::optional<Activity> activity(qsizetype moment, qsizetype activity) const;
     void setActivity(const Activity &value, qsizetype moment, qsizetype activity);
 
-    // Minutes of all activities of all moments, an activity without a numeric duration counting 10.
+    // Sum of Moment::duration over the moments: Activity::countedDuration of every activity.
     double duration() const;
     qsizetype activityCount() const;
 

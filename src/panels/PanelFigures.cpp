@@ -1,5 +1,6 @@
 #include "panels/PanelFigures.h"
 
+#include "editor/BoardFigures.h"
 #include "model/L10n.h"
 
 #include <QLocale>
@@ -95,11 +96,6 @@ QString percentText(double minutes, double total)
     return L10n::locale().toString(percentage(minutes, total));
 }
 
-QString minutesText(double minutes)
-{
-    return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
-}
-
 int chartColumns(double width)
 {
     return std::max(1,
@@ -156,7 +152,7 @@ QString barLegend(const LearningSlice &slice, double total)
 
 QString barHelp(const LearningSlice &slice)
 {
-    return L10n::fmt(u"%@ : %@ min"_s, slice.label, minutesText(slice.minutes));
+    return L10n::fmt(u"%@ : %@ min"_s, slice.label, formatMinutes(slice.minutes));
 }
 
 } // namespace AnalysisFigures

@@ -61,9 +61,6 @@ bool teachingModeUndefined(const QList<Activity> &activities);
 qint64 percentage(double minutes, double total);
 // The percentage in the current locale, e.g. "33".
 QString percentText(double minutes, double total);
-// Minutes in the current locale's default number format, no trailing zeros.
-QString minutesText(double minutes);
-
 // Columns of the chart grid: as many of at least 250 as fit, at least one.
 int chartColumns(double width);
 

@@ -1,5 +1,6 @@
 #include "panels/TimelineLane.h"
 
+#include "editor/BoardFigures.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "model/ScenarioEdits.h"
@@ -85,8 +86,7 @@ QList<double> timelineBlockWidths(const QList<Activity> &activities, double widt
 QString timelineBlockText(const Activity &activity, const QList<Choice> &types)
 {
     const QString label = Pedagogy::label(activity[u"type"_s], types);
-    return L10n::fmt(u"%@ %@m"_s, label.left(3).toUpper(),
-                     AnalysisFigures::minutesText(activity.duration()));
+    return L10n::fmt(u"%@ %@m"_s, label.left(3).toUpper(), formatMinutes(activity.duration()));
 }
 
 namespace TimelineConfiguration {

@@ -10,10 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-EditorMarkdownHooks::EditorMarkdownHooks(std::function<void(const QString &)> openWindow,
+EditorMarkdownHooks::EditorMarkdownHooks(HelpCenter &help,
+                                         std::function<void(const QString &)> openWindow,
                                          ScenarioBinding *binding,
                                          std::optional<AssistantServices> assistant)
-    : m_openWindow(std::move(openWindow))
+    : m_help(help)
+    , m_openWindow(std::move(openWindow))
     , m_binding(binding)
     , m_assistant(std::move(assistant))
 {
@@ -56,7 +58,7 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
 void EditorMarkdownHooks::openHelp(const QString &topic, const QString &anchor)
 {
     if (const std::optional<HelpTopic> found = HelpTopics::fromIdentifier(topic))
-        HelpCenter::shared().show(*found, anchor);
+        m_help.show(*found, anchor);
     if (m_openWindow)
         m_openWindow(u"help"_s);
 }

@@ -8,6 +8,7 @@
 
 namespace lumetra {
 
+class HelpCenter;
 class ScenarioBinding;
 
 // What the editor window lends the expanded Markdown editor: its help button opens the help
@@ -16,9 +17,9 @@ class ScenarioBinding;
 class EditorMarkdownHooks : public MarkdownEditorHooks
 {
 public:
-    explicit EditorMarkdownHooks(std::function<void(const QString &windowId)> openWindow,
-                                 ScenarioBinding *binding = nullptr,
-                                 std::optional<AssistantServices> assistant = std::nullopt);
+    EditorMarkdownHooks(HelpCenter &help, std::function<void(const QString &windowId)> openWindow,
+                        ScenarioBinding *binding = nullptr,
+                        std::optional<AssistantServices> assistant = std::nullopt);
 
     // None in a read-only window: a viewer's shared scenario is not sent to an outside
     // provider. None without the AI services either.
@@ -27,6 +28,7 @@ public:
     void openHelp(const QString &topic, const QString &anchor) override;
 
 private:
+    HelpCenter &m_help;
     std::function<void(const QString &)> m_openWindow;
     ScenarioBinding *m_binding = nullptr;
     std::optional<AssistantServices> m_assistant;

@@ -46,13 +46,13 @@ constexpr int inspectorIdealWidth = 370;
 constexpr int inspectorMaximumWidth = 520;
 
 // The library organization follows the window's file when it moves.
-EditorContext withOrganization(EditorContext context)
+EditorContext withOrganization(EditorContext context, OrganizationStore &store)
 {
     if (!context.fileMoved) {
-        context.fileMoved = [](const QString &from, const QString &to) {
+        context.fileMoved = [&store](const QString &from, const QString &to) {
             const std::optional<QString> root = ScenarioFolder::current();
-            OrganizationStore::shared().promoteKey(OrganizationStore::fileKey(from, root),
-                                                   OrganizationStore::fileKey(to, root));
+            store.promoteKey(OrganizationStore::fileKey(from, root),
+                             OrganizationStore::fileKey(to, root));
         };
     }
     return context;
@@ -68,16 +68,17 @@ AssistantServices assistantServices(AIServices &ai)
 
 } // namespace
 
-EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
-                           QWidget *parent)
+EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
+                           const AppServices &services, Hooks hooks, QWidget *parent)
     : QMainWindow(parent)
     , m_document(document)
-    , m_state(document, withOrganization(std::move(context)))
+    , m_services(services)
+    , m_state(document, withOrganization(std::move(context), services.organization))
     , m_hooks(std::move(hooks))
     , m_ownAI(m_hooks.ai ? nullptr : std::make_unique<AIServices>())
     , m_ai(m_hooks.ai ? *m_hooks.ai : *m_ownAI)
-    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(m_hooks.openWindow, &m_state.binding(),
-                                                            assistantServices(m_ai)))
+    , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(
+          services.help, m_hooks.openWindow, &m_state.binding(), assistantServices(m_ai)))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Every Markdown field of the window's panes opens the expanded editor over the window.
@@ -111,7 +112,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context, Hooks 
         refreshTitle();
         refreshToolbar();
     });
-    connect(&OrganizationStore::shared(), &OrganizationStore::archiveChanged, this,
+    connect(&m_services.organization, &OrganizationStore::archiveChanged, this,
             &EditorWindow::refreshToolbar);
     connect(&navigation, &EditorNavigation::sheetChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentSheet); });
@@ -286,7 +287,7 @@ void EditorWindow::buildStudio()
     m_assistant->setReadOnly(m_state.readOnly());
     connect(&m_state.binding(), &ScenarioBinding::readOnlyChanged, m_assistant.get(),
             &AssistantModel::setReadOnly);
-    const PaneContext context{m_state.binding(), m_state.navigation()};
+    const PaneContext context{m_state.binding(), m_state.navigation(), m_services};
     for (StudioPane pane : allStudioPanes) {
         std::unique_ptr<EditorPane> made;
         if (pane == StudioPane::Assistant && !m_hooks.makePane)
@@ -357,7 +358,7 @@ void EditorWindow::refreshToolbar()
     QAction *organize = action(EditorCommand::Organize);
     organize->setVisible(keys.has_value());
     const bool favorite =
-        keys && OrganizationStore::shared().organization(keys->primary, keys->fallbacks).isFavorite;
+        keys && m_services.organization.organization(keys->primary, keys->fallbacks).isFavorite;
     if (organize->property("favorite") != QVariant(favorite)) {
         organize->setProperty("favorite", favorite);
         organize->setIcon(FA::icon(favorite ? u"star_fill"_s : u"tag"_s));
@@ -430,7 +431,7 @@ void EditorWindow::showEvent(QShowEvent *event)
     }
     m_state.appeared();
     // A damaged organization file was set aside: the user hears of it once.
-    if (const std::optional<QString> problem = OrganizationStore::shared().takeUnreportedProblem())
+    if (const std::optional<QString> problem = m_services.organization.takeUnreportedProblem())
         m_state.setMessage(*problem);
     QTimer::singleShot(focusReleaseDelayMs, this, [this] {
         if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
@@ -508,7 +509,7 @@ void EditorWindow::presentOrganization()
     const std::optional<OrganizationStore::ItemKeys> keys = currentOrgKeys();
     if (!keys)
         return;
-    OrganizationStore &store = OrganizationStore::shared();
+    OrganizationStore &store = m_services.organization;
     QStringList suggested;
     for (const OrganizationStore::TagCount &tag : store.allArchiveTags())
         suggested.append(tag.tag);
@@ -619,7 +620,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
         if (m_document && m_state.controller())
             m_state.controller()->close(m_document);
     }
-    FocusedEditorActions::shared().withdraw(this);
+    m_services.focusedEditor.withdraw(this);
     QMainWindow::closeEvent(event);
 }
 

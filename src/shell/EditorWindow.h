@@ -2,6 +2,7 @@
 
 #include "ai/accounts/AIServices.h"
 #include "assistant/panel/AssistantModel.h"
+#include "editor/AppServices.h"
 #include "editor/EditorCommand.h"
 #include "editor/EditorPane.h"
 #include "editor/EditorState.h"
@@ -52,8 +53,8 @@ public:
         AIServices *ai = nullptr;
     };
 
-    EditorWindow(OpenDocument *document, EditorContext context, Hooks hooks,
-                 QWidget *parent = nullptr);
+    EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,
+                 Hooks hooks, QWidget *parent = nullptr);
 
     EditorState &state() { return m_state; }
     OpenDocument *document() const { return m_document; }
@@ -95,6 +96,7 @@ private:
     bool settleBeforeClose();
 
     QPointer<OpenDocument> m_document;
+    AppServices m_services;
     EditorState m_state;
     Hooks m_hooks;
     std::unique_ptr<AIServices> m_ownAI;

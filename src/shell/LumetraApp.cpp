@@ -2,7 +2,6 @@
 
 #include "ai/accounts/AIAccountClientsStandard.h"
 #include "ai/accounts/views/AISettingsView.h"
-#include "editor/FocusedEditorActions.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
@@ -14,8 +13,6 @@
 #include "shell/StartWindow.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
-#include "welcome/AppUpdater.h"
-#include "welcome/HelpCenter.h"
 #include "welcome/views/HelpCommands.h"
 #include "welcome/views/HelpWindow.h"
 #include "welcome/views/LicenseWindow.h"
@@ -35,7 +32,7 @@ namespace lumetra {
 LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_menus([this](const QString &id) { m_windows.open(id); })
+    , m_menus(m_focusedEditor, [this](const QString &id) { m_windows.open(id); })
 {
     QtTranslations::install(L10n::language());
     StudioAccessibility::ensureInstalled();
@@ -46,8 +43,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(
         u"welcome"_s,
         [this]() -> QWidget * {
-            auto *window =
-                new StartWindow(controller(), [this](const QString &id) { m_windows.open(id); });
+            auto *window = new StartWindow(controller(), m_services,
+                                           [this](const QString &id) { m_windows.open(id); });
             m_menus.addShortcutsTo(window);
             // The start window has no menu bar; its help key still opens the help.
             auto *help = new QAction(window);
@@ -57,9 +54,9 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
             return window;
         },
         WindowRegistry::Placement::Centred);
-    m_windows.add(u"help"_s, [] { return new HelpWindow(HelpCenter::shared()); });
+    m_windows.add(u"help"_s, [this] { return new HelpWindow(m_help); });
     m_windows.add(u"license"_s, [this] {
-        return new LicenseWindow([this](const QString &id) { m_windows.open(id); });
+        return new LicenseWindow(m_help, [this](const QString &id) { m_windows.open(id); });
     });
     m_windows.add(u"site-account"_s, [] {
         return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
@@ -113,7 +110,6 @@ void LumetraApp::start(const QStringList &files)
         m_windows.open(u"welcome"_s);
     if (m_options.models)
         m_windows.open(u"settings"_s);
-    AppUpdater::shared();
 }
 
 void LumetraApp::openEditor(OpenDocument *document)
@@ -127,7 +123,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
-    auto *window = new EditorWindow(document, std::move(context), hooks);
+    auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
     // The document system's own item: the file opens where it is (another format is then
@@ -166,8 +162,8 @@ void LumetraApp::openEditor(OpenDocument *document)
     connect(settings, &QAction::triggered, this, [this] { m_windows.open(u"settings"_s); });
     m_menus.install(window->menuBar(), {openFile, saveAs, close, settings}, undo, redo);
     const auto openWindow = [this](const QString &id) { m_windows.open(id); };
-    QMenu *help = HelpCommands::install(window->menuBar(), openWindow);
-    AppUpdateCommands::install(help, AppUpdater::shared(), window, openWindow);
+    QMenu *help = HelpCommands::install(window->menuBar(), m_help, openWindow);
+    AppUpdateCommands::install(help, m_updater, window, openWindow);
     window->show();
 }
 
@@ -187,9 +183,9 @@ void LumetraApp::focusChanged(QWindow *focused)
             editor = window;
     }
     if (editor)
-        FocusedEditorActions::shared().setFocused(editor, editor->state().actions());
+        m_focusedEditor.setFocused(editor, editor->state().actions());
     else
-        FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+        m_focusedEditor.setFocused(nullptr, std::nullopt);
 }
 
 AIServices &LumetraApp::ai()

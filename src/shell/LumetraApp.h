@@ -1,10 +1,15 @@
 #pragma once
 
 #include "ai/accounts/AIServices.h"
+#include "editor/AppServices.h"
 #include "editor/DocumentController.h"
+#include "editor/FocusedEditorActions.h"
 #include "editor/LaunchOptions.h"
+#include "library/OrganizationStore.h"
 #include "shell/ScenarioMenus.h"
 #include "shell/WindowRegistry.h"
+#include "welcome/AppUpdater.h"
+#include "welcome/HelpCenter.h"
 
 #include <QHash>
 #include <QObject>
@@ -18,9 +23,9 @@ namespace lumetra {
 
 class EditorWindow;
 
-// The application: its single windows by identifier, one editor window per open document,
-// the shared menus, and the launch rules (only the start window at launch, files from the
-// command line in editor windows, nothing restored).
+// The application: the process's services, its single windows by identifier, one editor
+// window per open document, the shared menus, and the launch rules (only the start window at
+// launch, files from the command line in editor windows, nothing restored).
 class LumetraApp : public QObject
 {
     Q_OBJECT
@@ -37,6 +42,7 @@ public:
     DocumentController &controller() { return m_controller; }
     EditorWindow *editorFor(OpenDocument *document) const;
     const LaunchOptions &options() const { return m_options; }
+    const AppServices &services() const { return m_services; }
 
 private:
     void openEditor(OpenDocument *document);
@@ -45,9 +51,15 @@ private:
     AIServices &ai();
 
     LaunchOptions m_options;
+    // Made once, before anything that is handed them, and outliving it.
+    FocusedEditorActions m_focusedEditor;
+    OrganizationStore m_organization{OrganizationStore::defaultFilePath()};
+    HelpCenter m_help;
+    AppUpdater m_updater;
+    AppServices m_services{m_focusedEditor, m_organization, m_help, m_updater};
     // Made when a window first needs them: reading the ChatGPT account asks the keyring.
     std::unique_ptr<AIServices> m_ai;
-    // First, so that it outlives the windows that show its documents.
+    // Before the windows, so that it outlives those that show its documents.
     DocumentController m_controller;
     WindowRegistry m_windows;
     ScenarioMenus m_menus;

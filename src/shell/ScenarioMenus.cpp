@@ -12,8 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-ScenarioMenus::ScenarioMenus(std::function<void(const QString &)> openWindow, QObject *parent)
+ScenarioMenus::ScenarioMenus(FocusedEditorActions &focused,
+                             std::function<void(const QString &)> openWindow, QObject *parent)
     : QObject(parent)
+    , m_focused(focused)
     , m_openWindow(std::move(openWindow))
     , m_commands(ScenarioCommands::items())
 {
@@ -22,13 +24,11 @@ ScenarioMenus::ScenarioMenus(std::function<void(const QString &)> openWindow, QO
         action->setShortcut(command.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, [this, command] {
-            ScenarioCommands::trigger(command, FocusedEditorActions::shared().current(),
-                                      m_openWindow);
+            ScenarioCommands::trigger(command, m_focused.current(), m_openWindow);
         });
         m_actions.append(action);
     }
-    connect(&FocusedEditorActions::shared(), &FocusedEditorActions::changed, this,
-            &ScenarioMenus::refresh);
+    connect(&m_focused, &FocusedEditorActions::changed, this, &ScenarioMenus::refresh);
     refresh();
 }
 
@@ -43,7 +43,7 @@ QAction *ScenarioMenus::action(ScenarioCommand::Id id) const
 
 void ScenarioMenus::refresh()
 {
-    const bool present = FocusedEditorActions::shared().current().has_value();
+    const bool present = m_focused.current().has_value();
     for (qsizetype i = 0; i < m_commands.size(); ++i)
         m_actions[i]->setEnabled(!m_commands[i].needsActions() || present);
 }

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace lumetra {
 
+class FocusedEditorActions;
+
 // The application's own menu items as actions shared by every window: their enabled state
 // follows the focused editor's record, and each is run with the record read when chosen.
 class ScenarioMenus : public QObject
@@ -20,8 +22,8 @@ class ScenarioMenus : public QObject
     Q_OBJECT
 
 public:
-    explicit ScenarioMenus(std::function<void(const QString &)> openWindow,
-                           QObject *parent = nullptr);
+    ScenarioMenus(FocusedEditorActions &focused, std::function<void(const QString &)> openWindow,
+                  QObject *parent = nullptr);
 
     // Fills a window's menu bar: File, Edit (the window's undo and redo), View, "Scénario".
     void install(QMenuBar *bar, const QList<QAction *> &fileExtras, QAction *undo, QAction *redo);
@@ -34,6 +36,7 @@ public:
 private:
     void refresh();
 
+    FocusedEditorActions &m_focused;
     std::function<void(const QString &)> m_openWindow;
     QList<ScenarioCommand> m_commands;
     QList<QAction *> m_actions;

@@ -1,5 +1,6 @@
 #include "shell/StartWindow.h"
 
+#include "editor/AppServices.h"
 #include "model/L10n.h"
 #include "shell/Dialogs.h"
 #include "shell/WelcomeView.h"
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-StartWindow::StartWindow(DocumentController &controller,
+StartWindow::StartWindow(DocumentController &controller, const AppServices &services,
                          std::function<void(const QString &)> openWindow, QWidget *parent)
     : QWidget(parent)
     , m_actions(controller, [this] { return Dialogs::chooseSaveFolder(this); })
@@ -53,8 +54,8 @@ StartWindow::StartWindow(DocumentController &controller,
         if (m_openWindow)
             m_openWindow(id);
     };
-    HelpCommands::fill(menu, open);
-    AppUpdateCommands::install(menu, AppUpdater::shared(), this, open);
+    HelpCommands::fill(menu, services.help, open);
+    AppUpdateCommands::install(menu, services.updater, this, open);
     help->setMenu(menu);
     StudioAccessibility::exposeMenuItems(help);
     help->adjustSize();

@@ -9,6 +9,7 @@
 namespace lumetra {
 
 class DocumentController;
+struct AppServices;
 
 // The start window ("welcome"): the welcome view over the start actions, with the template
 // sheet, the open panel and the error alert.
@@ -20,8 +21,8 @@ public:
     static constexpr int fixedWidth = 980;
     static constexpr int fixedHeight = 628;
 
-    StartWindow(DocumentController &controller, std::function<void(const QString &)> openWindow,
-                QWidget *parent = nullptr);
+    StartWindow(DocumentController &controller, const AppServices &services,
+                std::function<void(const QString &)> openWindow, QWidget *parent = nullptr);
 
     LaunchActions &actions() { return m_actions; }
     void showModels();

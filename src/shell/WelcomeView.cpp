@@ -18,13 +18,7 @@ namespace lumetra {
 
 namespace {
 
-QString css(const QColor &color)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
+using StudioStyle::css;
 
 // A start row: icon, title and a line saying what it does. Its colours follow its window's
 // palette, which the start window may force dark after the rows are made.

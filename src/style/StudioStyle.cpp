@@ -210,6 +210,14 @@ const QHash<QString, QString> &symbols()
     return map;
 }
 
+QString css(const QColor &color)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 3);
+}
+
 QColor textOn(const QColor &background)
 {
     const auto luminance = [](const QColor &c) {

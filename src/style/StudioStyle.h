@@ -59,6 +59,9 @@ QColor color(const QString &type);
 // White or black, whichever reads better on the background (text on a learning-type colour).
 QColor textOn(const QColor &background);
 
+// The colour as a style-sheet value, "rgba(r, g, b, a)" with the alpha to three decimals.
+QString css(const QColor &color);
+
 // The Fusion palette of either appearance.
 QPalette palette(Appearance appearance);
 // "--dark" among the arguments, or a system palette that is already dark.

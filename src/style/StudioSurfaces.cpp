@@ -28,11 +28,7 @@ QColor material(const QWidget &w)
     return c;
 }
 
-QString rgba(const QColor &c)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0,
-                                                                                   'f', 3);
-}
+using StudioStyle::css;
 
 // The sheet carries the colours of the widget's appearance: palette() in a sheet gives no
 // disabled colours of its own.
@@ -54,21 +50,21 @@ QString buttonSheet(const QWidget &w, bool prominent)
             uR"(QPushButton, QToolButton { background-color: %1; color: white; border: 1px solid %1; %2 }
 QPushButton:hover, QToolButton:hover { background-color: %3; border-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; border-color: %4; }
-)"_s.arg(rgba(accent), shape, rgba(accent.lighter(108)), rgba(accent.darker(115)));
+)"_s.arg(css(accent), shape, css(accent.lighter(108)), css(accent.darker(115)));
     } else {
         sheet =
             uR"(QPushButton, QToolButton { background-color: palette(button); color: palette(button-text); border: 1px solid %1; %2 }
 QPushButton:hover, QToolButton:hover { background-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; }
 QPushButton:checked, QToolButton:checked { background-color: %5; color: %6; border-color: %5; }
-)"_s.arg(rgba(border), shape, rgba(hover), rgba(pressed), rgba(accent),
-            rgba(w.palette().color(QPalette::HighlightedText)));
+)"_s.arg(css(border), shape, css(hover), css(pressed), css(accent),
+            css(w.palette().color(QPalette::HighlightedText)));
     }
     sheet +=
         uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }
 QPushButton::menu-indicator, QToolButton::menu-indicator { subcontrol-position: right center; right: 6px; }
 QToolButton[popupMode="2"] { padding-right: 20px; }
-)"_s.arg(rgba(disabledText), rgba(disabledFill), rgba(border));
+)"_s.arg(css(disabledText), css(disabledFill), css(border));
     return sheet;
 }
 

@@ -73,17 +73,15 @@ AppUpdater::AppUpdater(const QUrl &feed, const QString &currentVersion, QObject 
     });
 }
 
+AppUpdater::AppUpdater(QObject *parent)
+    : AppUpdater(QUrl(QStringLiteral(LUMETRA_UPDATE_FEED)), QStringLiteral(LUMETRA_VERSION), parent)
+{
+}
+
 AppUpdater::~AppUpdater()
 {
     if (m_reply)
         m_reply->abort();
-}
-
-AppUpdater &AppUpdater::shared()
-{
-    static AppUpdater *updater =
-        new AppUpdater(QUrl(QStringLiteral(LUMETRA_UPDATE_FEED)), QStringLiteral(LUMETRA_VERSION));
-    return *updater;
 }
 
 void AppUpdater::setSslConfiguration(const QSslConfiguration &configuration)

@@ -51,9 +51,9 @@ public:
     static constexpr int timeoutMilliseconds = 15000;
 
     AppUpdater(const QUrl &feed, const QString &currentVersion, QObject *parent = nullptr);
+    // Over the build's feed address and version. Main thread.
+    explicit AppUpdater(QObject *parent = nullptr);
     ~AppUpdater() override;
-    // Created on first use over the build's feed address and version. Main thread.
-    static AppUpdater &shared();
 
     const QUrl &feed() const { return m_feed; }
     const QString &currentVersion() const { return m_currentVersion; }

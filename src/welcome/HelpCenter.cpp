@@ -7,12 +7,6 @@ HelpCenter::HelpCenter(QObject *parent)
 {
 }
 
-HelpCenter &HelpCenter::shared()
-{
-    static HelpCenter *center = new HelpCenter();
-    return *center;
-}
-
 void HelpCenter::setTopic(HelpTopic topic) { show(topic, m_anchor); }
 
 void HelpCenter::setAnchor(const QString &anchor) { show(m_topic, anchor); }

@@ -7,15 +7,14 @@
 
 namespace lumetra {
 
-// The process-wide help state: the topic the help window shows and the anchor it scrolls to.
-// Main thread.
+// The help state (the application makes one): the topic the help window shows and the anchor
+// it scrolls to. Main thread.
 class HelpCenter : public QObject
 {
     Q_OBJECT
 
 public:
     explicit HelpCenter(QObject *parent = nullptr);
-    static HelpCenter &shared();
 
     HelpTopic topic() const { return m_topic; }
     const QString &anchor() const { return m_anchor; }

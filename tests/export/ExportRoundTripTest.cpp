@@ -3,6 +3,7 @@
 #include "formats/StoredZip.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
+#include "support/RoundTrip.h"
 
 #include <QRandomGenerator>
 
@@ -72,19 +73,6 @@ Scenario randomScenario(QRandomGenerator &random)
     return Scenario::decode(JSONValue(s.fields), false);
 }
 
-QSet<QString> momentsOf(const Scenario &s)
-{
-    QSet<QString> ids;
-    for (const Moment &moment : s.moments())
-        ids.insert(moment.id());
-    return ids;
-}
-
-QByteArray exported(const Scenario &s, ScenarioFormat format)
-{
-    return ScenarioExporter::data(s, format, false, momentsOf(s));
-}
-
 } // namespace
 
 class ExportRoundTrip : public ::testing::Test
@@ -102,11 +90,11 @@ TEST_F(ExportRoundTrip, ExportedFilesImportAsTheSameScenario)
         for (const auto &[format, name] : {std::pair{ScenarioFormat::html, u"s.html"_s},
                                            std::pair{ScenarioFormat::word, u"s.docx"_s}}) {
             SCOPED_TRACE(name.toStdString());
-            const QByteArray bytes = exported(original, format);
+            const QByteArray bytes = test::exported(original, format);
             EXPECT_EQ(ScenarioImporter::decode(bytes, name), original);
         }
         // The importer folds line ends before the payload is checked.
-        QByteArray crlf = exported(original, ScenarioFormat::html);
+        QByteArray crlf = test::exported(original, ScenarioFormat::html);
         crlf.replace("\n", "\r\n");
         EXPECT_EQ(ScenarioImporter::decode(crlf, u"s.htm"_s), original);
     }
@@ -119,7 +107,7 @@ TEST_F(ExportRoundTrip, EditedVisibleContentWinsOverThePayload)
     while (original.moments().isEmpty())
         original = randomScenario(random);
 
-    const QByteArray page = exported(original, ScenarioFormat::html);
+    const QByteArray page = test::exported(original, ScenarioFormat::html);
     QByteArray edited = page;
     const qsizetype at = edited.indexOf("<h1>") + 4;
     edited.insert(at, "Revu ");
@@ -131,7 +119,7 @@ TEST_F(ExportRoundTrip, EditedVisibleContentWinsOverThePayload)
     retitled.replace("<title>", "<title>Copie de ");
     EXPECT_EQ(ScenarioImporter::decode(retitled, u"s.html"_s), original);
 
-    ImportZip::Files files = ImportZip::files(exported(original, ScenarioFormat::word));
+    ImportZip::Files files = ImportZip::files(test::exported(original, ScenarioFormat::word));
     const auto package = [&](const ImportZip::Files &changed, bool withPayload) {
         const QString names[] = {u"[Content_Types].xml"_s, u"_rels/.rels"_s,
                                  u"word/document.xml"_s,   u"word/_rels/document.xml.rels"_s,
@@ -161,7 +149,7 @@ TEST_F(ExportRoundTrip, MarkersInAPayloadNeverReachTheDocument)
     s.fields.insert(u"_lumetraUpload"_s, true);
     for (const auto &[format, name] : {std::pair{ScenarioFormat::html, u"s.html"_s},
                                        std::pair{ScenarioFormat::word, u"s.docx"_s}}) {
-        const Scenario back = ScenarioImporter::decode(exported(s, format), name);
+        const Scenario back = ScenarioImporter::decode(test::exported(s, format), name);
         EXPECT_FALSE(back.fields.contains(u"_lumetraMac"_s));
         EXPECT_FALSE(back.fields.contains(u"_lumetraUpload"_s));
     }

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "model/Scenario.h"
+#include "support/QtPrinting.h"
+#include "support/RoundTrip.h"
 
 #include <QLocale>
-
-#include <ostream>
 
 namespace lumetra::test {
 
 // tests/fixtures/export/sample-scenario.json, taken as it stands (not decoded).
 Scenario sampleScenario();
-// Every moment id of a scenario.
-QSet<QString> allMoments(const Scenario &scenario);
 
 // Fixes the default locale, which stands for the system's in number formatting.
 class DefaultLocale
@@ -27,9 +25,3 @@ private:
 };
 
 } // namespace lumetra::test
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

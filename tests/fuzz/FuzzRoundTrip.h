@@ -1,10 +1,9 @@
 #pragma once
 
-#include "export/ScenarioExporter.h"
 #include "fuzz/FuzzScenario.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
-#include "support/RoundTripContent.h"
+#include "support/RoundTrip.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,10 +21,7 @@ inline int roundTrip(const uint8_t *data, size_t size, ScenarioFormat format,
         return 0;
     L10n::Scope language(data[0] & 1 ? u"en"_s : u"fr"_s);
     const Scenario scenario = scenarioFrom(bytes(data + 1, size - 1));
-    QSet<QString> moments;
-    for (const Moment &moment : scenario.moments())
-        moments.insert(moment.id());
-    const QByteArray file = ScenarioExporter::data(scenario, format, false, moments);
+    const QByteArray file = test::exported(scenario, format);
     std::string back;
     try {
         back = test::roundTripContent(ScenarioImporter::decode(file, fileName), table);

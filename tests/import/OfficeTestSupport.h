@@ -1,12 +1,13 @@
 #pragma once
 
+#include "support/QtPrinting.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <ostream>
 #include <utility>
 #include <zlib.h>
 
@@ -178,12 +179,6 @@ inline QByteArray wordDocument(const QString &body)
 }
 
 } // namespace lumetra::test
-
-// Readable failures for texts.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Texts compared as UTF-8, so that a failure shows them.
 #define EXPECT_TEXT(actual, expected)                                                              \

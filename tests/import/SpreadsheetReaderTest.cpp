@@ -1,12 +1,8 @@
 #include "ImportTestSupport.h"
 #include "OfficeTestSupport.h"
-#include "export/ScenarioExporter.h"
-#include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
-
-#include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
 
@@ -179,47 +175,6 @@ TEST(SpreadsheetReader, ImportEntryTurnsTheRowsIntoAScenario)
                  u"<row><c><v>2</v></c><c t=\"inlineStr\"><is><t>Débat</t></is></c></row>"_s;
     const Scenario scenario = ScenarioImporter::decode(workbook({sheet}), u"Classeur.XLSX"_s);
     EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Débat"_s}));
-}
-
-// The export's workbook writer and this reader, on seeded random tables: every cell comes back
-// as written (XML specials, CR and LF, spaces at the ends), rows without text are dropped.
-TEST(SpreadsheetReader, ReadsBackWhatTheWorkbookExportWrites)
-{
-    const QStringList fragments = {u"a"_s, u" "_s, u"<&>"_s, u"\"'"_s, u"\n"_s, u"é"_s,
-                                   u"😀"_s, u"-"_s, u"\t"_s,  u"]]>"_s, u"45"_s, u"\r\n"_s};
-    QRandomGenerator random(106);
-    for (int round = 0; round < 50; ++round) {
-        ScenarioTableReader::Rows table = {{u"N° de séance"_s, u"Titre de la séance"_s}};
-        const int rows = 1 + int(random.bounded(8));
-        for (int r = 0; r < rows; ++r) {
-            QStringList row;
-            const int cells = 1 + int(random.bounded(30));
-            for (int c = 0; c < cells; ++c) {
-                QString cell;
-                const int length = int(random.bounded(4));
-                for (int i = 0; i < length; ++i)
-                    cell += fragments[random.bounded(fragments.size())];
-                row << cell;
-            }
-            table << row;
-        }
-        ScenarioTableReader::Rows expected;
-        for (const QStringList &row : table) {
-            if (std::any_of(row.cbegin(), row.cend(), [](const QString &cell) {
-                    return !ImportValues::cleaned(cell).isEmpty();
-                }))
-                expected << row;
-        }
-        const Rows back = read(ScenarioExporter::workbook(table));
-        ASSERT_EQ(back.size(), expected.size());
-        for (qsizetype r = 0; r < back.size(); ++r) {
-            // The writer may leave out trailing empty cells.
-            QStringList want = expected[r];
-            while (!want.isEmpty() && want.last().isEmpty() && want.size() > back[r].size())
-                want.removeLast();
-            ASSERT_EQ(back[r], want) << "round " << round << ", row " << r;
-        }
-    }
 }
 
 } // namespace

@@ -436,9 +436,8 @@ TEST_F(StoreTest, DeferredWritesSaveWhenResumed)
     EXPECT_TRUE(open()->organization(u"a"_s).isFavorite);
 }
 
-TEST(OrganizationStoreShared, LivesInTheApplicationDataFolder)
+TEST(OrganizationStoreDefaultFile, LivesInTheApplicationDataFolder)
 {
     EXPECT_TRUE(OrganizationStore::defaultFilePath().endsWith(u"/organization.json"_s));
     EXPECT_TRUE(OrganizationStore::defaultFilePath().startsWith(qEnvironmentVariable("HOME")));
-    EXPECT_EQ(&OrganizationStore::shared(), &OrganizationStore::shared());
 }

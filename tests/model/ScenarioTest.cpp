@@ -61,8 +61,8 @@ TEST(Scenario, EachDurationAccessorKeepsItsOwnRule)
     struct Case
     {
         const char *activity;
-        double own;     // Activity::duration
-        double counted; // inside Moment::duration and Scenario::duration
+        double own;     // Activity::duration, Activity::durationOf
+        double counted; // Activity::countedDuration, inside Moment::duration and Scenario::duration
     } const cases[] = {
         {R"({"duration":25})", 25, 25},
         {R"({"duration":"30"})", 0, 10},
@@ -74,6 +74,8 @@ TEST(Scenario, EachDurationAccessorKeepsItsOwnRule)
         SCOPED_TRACE(c.activity);
         const JSONObject fields = object(c.activity);
         EXPECT_EQ(Activity(fields).duration(), c.own);
+        EXPECT_EQ(Activity::durationOf(fields), c.own);
+        EXPECT_EQ(Activity::countedDuration(JSONValue(fields)), c.counted);
         Moment moment;
         moment.setActivities({Activity(fields), Activity(fields)});
         EXPECT_EQ(moment.duration(), 2 * c.counted);
@@ -82,6 +84,8 @@ TEST(Scenario, EachDurationAccessorKeepsItsOwnRule)
         EXPECT_EQ(s.duration(), 4 * c.counted);
         EXPECT_EQ(s.activityCount(), 4);
     }
+    // An element that is no activity at all still counts in the totals.
+    EXPECT_EQ(Activity::countedDuration(JSONValue(5)), 10);
 }
 
 TEST(Scenario, NameAndMetaReadOnlyTheirOwnKinds)

@@ -1,5 +1,6 @@
 #include "panels/PanelFigures.h"
 
+#include "editor/BoardFigures.h"
 #include "model/L10n.h"
 #include "support/QtPrinting.h"
 
@@ -122,7 +123,7 @@ TEST(AnalysisFigures, TextsUseTheirOwnSpaces)
               u"Modalité\u00A0: En ligne, 25\u00A0%, En classe, 75\u00A0%"_s);
     EXPECT_EQ(AnalysisFigures::barLegend(slices[0], 50), u"En ligne 25 %"_s);
     EXPECT_EQ(AnalysisFigures::barHelp(slices[0]), u"En ligne : 12,5 min"_s);
-    EXPECT_EQ(AnalysisFigures::minutesText(1500), u"1\u202F500"_s);
+    EXPECT_EQ(formatMinutes(1500), u"1\u202F500"_s);
 }
 
 TEST(AnalysisFigures, ChartColumnsOfAtLeast250)

@@ -1,7 +1,6 @@
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioBoard.h"
 #include "editor/DocumentController.h"
-#include "editor/FocusedEditorActions.h"
 #include "editor/ScenarioRules.h"
 #include "editor/SidebarMoments.h"
 #include "model/L10n.h"
@@ -340,8 +339,8 @@ TEST(WindowRegistryTest, CtrlWClosesARegistryWindow)
 TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)
 {
     QStringList opened;
-    ScenarioMenus menus([&](const QString &id) { opened.append(id); });
-    FocusedEditorActions::shared().setFocused(nullptr, std::nullopt);
+    FocusedEditorActions focused;
+    ScenarioMenus menus(focused, [&](const QString &id) { opened.append(id); });
     EXPECT_TRUE(menus.action(ScenarioCommand::Id::New)->isEnabled());
     EXPECT_TRUE(menus.action(ScenarioCommand::Id::Account)->isEnabled());
     EXPECT_FALSE(menus.action(ScenarioCommand::Id::AddMoment)->isEnabled());
@@ -351,20 +350,21 @@ TEST(ScenarioMenusTest, ScenarioItemsNeedAFocusedEditor)
     QStringList layouts;
     EditorActions actions;
     actions.setLayout = [&](const QString &name) { layouts.append(name); };
-    FocusedEditorActions::shared().setFocused(&editor, actions);
+    focused.setFocused(&editor, actions);
     EXPECT_TRUE(menus.action(ScenarioCommand::Id::GridLayout)->isEnabled());
     menus.action(ScenarioCommand::Id::GridLayout)->trigger();
     menus.action(ScenarioCommand::Id::Home)->trigger();
     EXPECT_EQ(layouts, QStringList{u"grid"_s});
     EXPECT_EQ(opened, QStringList{u"welcome"_s});
-    FocusedEditorActions::shared().withdraw(&editor);
+    focused.withdraw(&editor);
     EXPECT_FALSE(menus.action(ScenarioCommand::Id::Export)->isEnabled());
 }
 
 TEST(StartWindowTest, FixedSizeAndRows)
 {
+    test::TestServices appServices;
     DocumentController controller;
-    StartWindow window(controller, {});
+    StartWindow window(controller, appServices.services, {});
     EXPECT_EQ(window.size(), QSize(980, 628));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
     QStringList rows;
@@ -400,7 +400,7 @@ namespace {
 TEST_F(EditorWindowTest, WindowsDrawOffscreen)
 {
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
-    StartWindow start(controller, {});
+    StartWindow start(controller, appServices.services, {});
     start.show();
     EditorWindow *editor = open(named(u"Séquence sur la photosynthèse"_s, 3));
     editor->show();
@@ -789,11 +789,10 @@ TEST_F(EditorWindowTest, MarkdownFieldsOpenTheEditorWhoseHelpOpensTheFormattingT
     auto *sheet = window->findChild<MarkdownEditorSheet *>();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->textView()->toPlainText(), u"Lire **attentivement**"_s);
-    HelpCenter::shared().show(HelpTopic::start);
     sheet->helpButton()->click();
     EXPECT_EQ(opened, QStringList{u"help"_s});
-    EXPECT_EQ(HelpCenter::shared().topic(), HelpTopic::formatting);
-    EXPECT_EQ(HelpCenter::shared().anchor(), u"mise-en-forme"_s);
+    EXPECT_EQ(appServices.help.topic(), HelpTopic::formatting);
+    EXPECT_EQ(appServices.help.anchor(), u"mise-en-forme"_s);
     EXPECT_TRUE(sheet->isVisible());
     sheet->doneButton()->click();
     QApplication::processEvents();

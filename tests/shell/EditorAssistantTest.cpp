@@ -50,7 +50,7 @@ TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
 {
     EditorWindow *window = open(titled(u"Plan"_s), false, {});
     test::AssistantTestStores stores;
-    EditorMarkdownHooks hooks({}, &window->state().binding(), stores.services());
+    EditorMarkdownHooks hooks(appServices.help, {}, &window->state().binding(), stores.services());
     QWidget editor;
     const MarkdownEditorHooks::Draft draft{[] { return QString(); }, [](const QString &) {}};
     std::unique_ptr<QWidget> button(

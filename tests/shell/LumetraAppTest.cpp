@@ -2,7 +2,6 @@
 
 #include "ai/accounts/views/AISettingsView.h"
 #include "editor/AppTestSupport.h"
-#include "editor/FocusedEditorActions.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "shell/EditorSidebar.h"
@@ -10,6 +9,7 @@
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "style/StudioStyle.h"
+#include "welcome/HelpTopic.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
     one->activateWindow();
     if (!QTest::qWaitForWindowActive(one))
         GTEST_SKIP() << "this platform does not activate windows";
-    EXPECT_EQ(FocusedEditorActions::shared().owner(), one);
+    EXPECT_EQ(app.services().focusedEditor.owner(), one);
     app.menus().action(ScenarioCommand::Id::AddMoment)->trigger();
     EXPECT_EQ(first->currentScenario().moments().size(), 1);
     EXPECT_EQ(second->currentScenario().moments().size(), 0);
@@ -323,6 +324,52 @@ TEST(LumetraAppModelsTest, TheModelsFlagOpensTheAssistantSettingsAfterTheSaveFol
     app.windows().close(u"welcome"_s);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+// The application makes each service once: the store over the data folder's file, and one help
+// centre that the editor's Help menu, the start window and the licence window all show topics on.
+TEST_F(LumetraAppTest, EveryWindowIsHandedTheApplicationsServices)
+{
+    EXPECT_EQ(app.services().organization.filePath(), OrganizationStore::defaultFilePath());
+    HelpCenter &help = app.services().help;
+    const auto trigger = [](QMenu *menu, const QString &text) {
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    OpenDocument *document =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    QMenu *editorHelp = app.editorFor(document)->menuBar()->findChild<QMenu *>(u"helpMenu"_s);
+    ASSERT_TRUE(editorHelp);
+    ASSERT_TRUE(trigger(editorHelp, HelpTopics::title(HelpTopic::board)));
+    EXPECT_EQ(help.topic(), HelpTopic::board);
+    EXPECT_TRUE(app.windows().window(u"help"_s));
+
+    auto *start = qobject_cast<StartWindow *>(app.windows().open(u"welcome"_s));
+    ASSERT_TRUE(start);
+    auto *startHelp = start->findChild<QToolButton *>(u"startHelp"_s);
+    ASSERT_TRUE(startHelp && startHelp->menu());
+    ASSERT_TRUE(trigger(startHelp->menu(), HelpTopics::title(HelpTopic::assistant)));
+    EXPECT_EQ(help.topic(), HelpTopic::assistant);
+
+    QWidget *licence = app.windows().open(u"license"_s);
+    ASSERT_TRUE(licence);
+    for (QPushButton *button : licence->findChildren<QPushButton *>()) {
+        if (button->text() == L10n::tr(u"Mentions légales"_s))
+            button->click();
+    }
+    EXPECT_EQ(help.topic(), HelpTopic::legal);
+    app.windows().close(u"license"_s);
+    app.windows().close(u"help"_s);
 }
 
 } // namespace

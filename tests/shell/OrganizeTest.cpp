@@ -5,6 +5,7 @@
 #include "library/views/ScenarioOrganizationSheet.h"
 #include "model/ScenarioFolder.h"
 #include "shell/EditorWindow.h"
+#include "support/TestServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,7 +58,7 @@ protected:
         context.merge = &ScenarioRules::undoMerge;
         context.sameContent = &ScenarioRules::sameContent;
         context.renameDelayMs = 40;
-        auto *window = new EditorWindow(document, std::move(context), {});
+        auto *window = new EditorWindow(document, std::move(context), m_services.services, {});
         m_windows.append(window);
         return window;
     }
@@ -87,6 +88,8 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_folder;
+    test::TestServices m_services;
+    OrganizationStore &store = m_services.organization;
     DocumentController controller;
     QList<QPointer<EditorWindow>> m_windows;
 };
@@ -117,9 +120,8 @@ TEST_F(OrganizeTest, ClasserIsOfferedOnlyWithKeysAndSavesUnderTheFileKey)
         sheet.saveButton()->click();
     });
     organize->trigger();
-    ASSERT_TRUE(test::waitFor(
-        [&] { return OrganizationStore::shared().archive().items.contains(keys->primary); }));
-    EXPECT_EQ(OrganizationStore::shared().organization(keys->primary),
+    ASSERT_TRUE(test::waitFor([&] { return store.archive().items.contains(keys->primary); }));
+    EXPECT_EQ(store.organization(keys->primary),
               (ItemOrganization{std::nullopt, true, {u"énergie"_s}}));
     // The button follows the store: a favourite shows the filled star.
     EXPECT_EQ(organize->property("favorite"), QVariant(true));
@@ -133,13 +135,11 @@ TEST_F(OrganizeTest, ClasserIsOfferedOnlyWithKeysAndSavesUnderTheFileKey)
     });
     window->state().actions().organize();
     ASSERT_TRUE(test::waitFor([&] { return shown && !QApplication::activeModalWidget(); }));
-    EXPECT_TRUE(OrganizationStore::shared().organization(keys->primary).isFavorite);
-    OrganizationStore::shared().setOrganization({}, keys->primary, {});
+    EXPECT_TRUE(store.organization(keys->primary).isFavorite);
 }
 
 TEST_F(OrganizeTest, TheEntryFollowsTheFileWhenItIsRenamedAfterItsTitle)
 {
-    OrganizationStore &store = OrganizationStore::shared();
     store.setOrganization({std::nullopt, true, {u"chimie"_s}}, u"file:rel:Chimie.json"_s, {});
     EditorWindow *window = openFile(u"Chimie.json"_s, titled(u"Chimie"_s));
     window->show();
@@ -150,5 +150,4 @@ TEST_F(OrganizeTest, TheEntryFollowsTheFileWhenItIsRenamedAfterItsTitle)
     EXPECT_FALSE(store.archive().items.contains(u"file:rel:Chimie.json"_s));
     EXPECT_EQ(window->currentOrgKeys()->primary, u"file:rel:Chimie organique.json"_s);
     EXPECT_EQ(window->action(EditorCommand::Organize)->property("favorite"), QVariant(true));
-    store.setOrganization({}, u"file:rel:Chimie organique.json"_s, {});
 }

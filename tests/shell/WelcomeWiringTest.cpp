@@ -150,7 +150,7 @@ TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
 {
     StudioStyle::applyPalette(*qApp, true);
     const auto light = qScopeGuard([] { StudioStyle::applyPalette(*qApp, false); });
-    StartWindow start(app.controller(), {});
+    StartWindow start(app.controller(), app.services(), {});
     start.show();
     QApplication::processEvents();
     const QImage picture = start.grab().toImage();
@@ -166,7 +166,8 @@ TEST_F(WelcomeWiringTest, TheDarkStartWindowDrawsItsIllustration)
 TEST_F(WelcomeWiringTest, TheStartWindowsHelpButtonOpensHelpAndLicence)
 {
     QStringList opened;
-    StartWindow start(app.controller(), [&](const QString &id) { opened.append(id); });
+    StartWindow start(app.controller(), app.services(),
+                      [&](const QString &id) { opened.append(id); });
     auto *button = start.findChild<QToolButton *>(u"startHelp"_s);
     ASSERT_TRUE(button && button->menu());
     QAction *check = nullptr;

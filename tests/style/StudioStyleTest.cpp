@@ -192,3 +192,23 @@ TEST(FA, TakesTheGivenColourAndSize)
     EXPECT_EQ(widget.sizeHint(), QSize(FA::side(20), FA::side(20)));
     EXPECT_FALSE(FA::icon(u"clock"_s).pixmap(16, 16).isNull());
 }
+
+// Style sheets read the value whatever the interface language: a French default locale must not
+// turn the alpha's point into a comma.
+TEST(StudioStyle, CssColoursKeepAPointUnderAnyLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const struct
+    {
+        QColor color;
+        QString css;
+    } cases[] = {
+        {QColor(255, 0, 0), u"rgba(255, 0, 0, 1.000)"_s},
+        {QColor(16, 24, 40, 128), u"rgba(16, 24, 40, 0.502)"_s},
+        {QColor(0, 0, 0, 0), u"rgba(0, 0, 0, 0.000)"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StudioStyle::css(c.color), c.css);
+    QLocale::setDefault(previous);
+}

@@ -4,6 +4,7 @@
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
 #include "support/TestAIServices.h"
+#include "support/TestServices.h"
 
 #include <QApplication>
 #include <QList>
@@ -31,7 +32,8 @@ protected:
         context.sameContent = &ScenarioRules::sameContent;
         if (!hooks.ai)
             hooks.ai = &services.ai;
-        auto *window = new EditorWindow(document, std::move(context), std::move(hooks));
+        auto *window =
+            new EditorWindow(document, std::move(context), appServices.services, std::move(hooks));
         m_windows.append(window);
         return window;
     }
@@ -46,6 +48,7 @@ protected:
     }
 
     test::TestAIServices services;
+    test::TestServices appServices;
     DocumentController controller;
     QList<QPointer<EditorWindow>> m_windows;
 };

@@ -195,7 +195,7 @@ TEST(AppUpdater, CannotCheckWithoutAnHttpsFeed)
         EXPECT_FALSE(finished);
     }
     // The build of the tests sets no feed.
-    EXPECT_FALSE(AppUpdater::shared().canCheckForUpdates());
+    EXPECT_FALSE(AppUpdater().canCheckForUpdates());
 }
 
 TEST(AppUpdater, ReadsALocalFeed)

@@ -128,7 +128,6 @@ TEST(HelpCenter, ShowSetsTopicAndAnchorInOneChange)
     EXPECT_EQ(center.anchor(), u"mise-en-forme"_s);
     center.setAnchor({});
     EXPECT_EQ(changes, 3);
-    EXPECT_EQ(&HelpCenter::shared(), &HelpCenter::shared());
 }
 
 TEST(HelpTopics, TitlesAndCatalogueLabelsAreTranslated)

@@ -4,6 +4,7 @@
 #include "board/views/BoardViewParts.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
@@ -303,7 +304,7 @@ void ActivityCard::refresh()
         action->setChecked(action->isCheckable() && action->data().toString() == typeValue);
 
     if (!m_duration->hasFocus())
-        m_duration->setText(minutesText(activity.duration()));
+        m_duration->setText(formatMinutes(activity.duration()));
 
     for (std::size_t i = 0; i < std::size(modeMenus); ++i) {
         const QString key = QString::fromUtf16(modeMenus[i].key);

@@ -1,6 +1,7 @@
 #include "board/views/ActivityEditing.h"
 
 #include "board/views/BoardViewParts.h"
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 
@@ -48,7 +49,7 @@ void ActivityEditing::bindDuration(QLineEdit *field)
     QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] {
         m_binding.endTypingBurst();
         if (m_key)
-            field->setText(minutesText(m_key->value.duration()));
+            field->setText(formatMinutes(m_key->value.duration()));
     });
 }
 

@@ -3,8 +3,6 @@
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 
-#include <QLocale>
-
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -19,11 +17,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
-}
-
-QString minutesText(double minutes)
-{
-    return L10n::locale().toString(minutes, 'f', QLocale::FloatingPointShortest);
 }
 
 void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,

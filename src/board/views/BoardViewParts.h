@@ -14,9 +14,6 @@ QString stringOf(const JSONObject &fields, const QString &key);
 // The colour with its alpha scaled, for hover and selection tints.
 QColor withAlpha(QColor color, qreal alpha);
 
-// A duration as the teacher typed it: no trailing zeros, in the interface's locale.
-QString minutesText(double minutes);
-
 class ScenarioBinding;
 
 // Writes a moment's text field as the teacher types, one undo step per typing burst.

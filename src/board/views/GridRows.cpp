@@ -3,6 +3,7 @@
 #include "board/BoardChoices.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "style/LazyTextField.h"
@@ -126,7 +127,8 @@ void GridMomentRow::setKey(const CardKey<GridMomentSummary> &key)
         if (m_title->hasFocus())
             m_title->setCursorPosition(std::min(caret, int(key.value.title.size())));
     }
-    m_duration->setText(L10n::tr(u"— %@ min"_s).replace(u"%@"_s, minutesText(key.value.duration)));
+    m_duration->setText(
+        L10n::tr(u"— %@ min"_s).replace(u"%@"_s, formatMinutes(key.value.duration)));
 }
 
 QMenu *GridMomentRow::contextMenu()
@@ -340,7 +342,7 @@ void GridActivityRow::refresh()
     m_title->setText(stringOf(fields, u"title"_s));
     m_type->setSelection(stringOf(fields, u"type"_s));
     if (!m_duration->hasFocus())
-        m_duration->setText(minutesText(activity.duration()));
+        m_duration->setText(formatMinutes(activity.duration()));
     for (qsizetype i = 0; i < modeKeys().size(); ++i)
         m_modes.at(i)->setSelection(stringOf(fields, modeKeys().at(i)));
     m_aias->setSelection(activity.aiasSelection());

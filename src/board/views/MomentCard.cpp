@@ -2,6 +2,7 @@
 
 #include "board/views/ActivityCard.h"
 #include "board/views/BoardViewParts.h"
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "richtext/views/ExpandableText.h"
@@ -16,7 +17,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -245,9 +245,7 @@ void MomentCard::refresh()
         segments.append({stringOf(activity.fields, u"type"_s), minutes});
     }
     m_strip->setSegments(segments);
-    m_total->setText(
-        L10n::tr(u"%@ min"_s)
-            .replace(u"%@"_s, L10n::locale().toString(total, 'f', QLocale::FloatingPointShortest)));
+    m_total->setText(L10n::tr(u"%@ min"_s).replace(u"%@"_s, formatMinutes(total)));
 
     m_title->setText(stringOf(moment.fields, u"title"_s));
     m_objectives->setText(stringOf(moment.fields, u"objectives"_s));

@@ -1,5 +1,6 @@
 #include "panels/views/ChronologyView.h"
 
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
@@ -54,10 +55,9 @@ QWidget *momentCard(const Moment &moment, const QList<TimelineLane> &lanes,
                                     int(TextStyle::Headline), card));
     titleRow->addStretch(1);
     QLabel *total = styledLabel(
-        L10n::fmt(u"%@ min"_s,
-                  AnalysisFigures::minutesText(moment.activities().isEmpty()
-                                                   ? 0
-                                                   : AnalysisFigures::total(moment.activities()))),
+        L10n::fmt(u"%@ min"_s, formatMinutes(moment.activities().isEmpty()
+                                                 ? 0
+                                                 : AnalysisFigures::total(moment.activities()))),
         int(TextStyle::Caption), card, true);
     total->setFont(StudioStyle::font(TextStyle::Caption, QFont::Medium));
     titleRow->addWidget(total);
@@ -258,7 +258,7 @@ QString TimelineTrack::blockName(int index) const
     return L10n::fmt(L10n::tr(u"%@, %@, %@ min"_s),
                      Pedagogy::label(activity[u"type"_s], Pedagogy::current().type),
                      title.isEmpty() ? L10n::tr(u"Sans titre"_s) : title,
-                     AnalysisFigures::minutesText(activity.duration()));
+                     formatMinutes(activity.duration()));
 }
 
 void TimelineTrack::paintEvent(QPaintEvent *)

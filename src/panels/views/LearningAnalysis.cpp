@@ -1,5 +1,6 @@
 #include "panels/views/LearningAnalysis.h"
 
+#include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
@@ -223,8 +224,7 @@ LearningAnalysis::LearningAnalysis(ScenarioBinding &binding, QWidget *parent)
 void LearningAnalysis::display(const Scenario &scenario)
 {
     const QList<Activity> activities = AnalysisFigures::activities(scenario);
-    m_total->setText(
-        L10n::fmt(u"%@ min"_s, AnalysisFigures::minutesText(AnalysisFigures::total(activities))));
+    m_total->setText(L10n::fmt(u"%@ min"_s, formatMinutes(AnalysisFigures::total(activities))));
     const bool empty = activities.isEmpty();
     m_empty->setVisible(empty);
     m_content->setVisible(!empty);

@@ -19,18 +19,20 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-QMenu *HelpCommands::install(QMenuBar *bar, std::function<void(const QString &)> openWindow)
+QMenu *HelpCommands::install(QMenuBar *bar, HelpCenter &help,
+                             std::function<void(const QString &)> openWindow)
 {
     QMenu *menu = bar->addMenu(L10n::tr(u"Aide"_s));
     menu->setObjectName(u"helpMenu"_s);
-    fill(menu, std::move(openWindow));
+    fill(menu, help, std::move(openWindow));
     return menu;
 }
 
-void HelpCommands::fill(QMenu *menu, std::function<void(const QString &)> openWindow)
+void HelpCommands::fill(QMenu *menu, HelpCenter &center,
+                        std::function<void(const QString &)> openWindow)
 {
-    auto showTopic = [openWindow](HelpTopic topic) {
-        HelpCenter::shared().show(topic);
+    auto showTopic = [&center, openWindow](HelpTopic topic) {
+        center.show(topic);
         if (openWindow)
             openWindow(u"help"_s);
     };

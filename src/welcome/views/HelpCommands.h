@@ -10,13 +10,14 @@ class QWidget;
 namespace lumetra {
 
 class AppUpdater;
+class HelpCenter;
 
 // The Help menu: the help window, each topic, the licence and credits window and the legal
-// topics. `openWindow` opens a window by identifier.
+// topics. A topic is shown on the help centre given; `openWindow` opens a window by identifier.
 namespace HelpCommands {
-QMenu *install(QMenuBar *bar, std::function<void(const QString &)> openWindow);
+QMenu *install(QMenuBar *bar, HelpCenter &help, std::function<void(const QString &)> openWindow);
 // The same items in a menu of the caller's (the start window's help button).
-void fill(QMenu *menu, std::function<void(const QString &)> openWindow);
+void fill(QMenu *menu, HelpCenter &center, std::function<void(const QString &)> openWindow);
 } // namespace HelpCommands
 
 // "À propos de Lumetra" and "Rechercher les mises à jour…", added to a menu (the Help menu: this

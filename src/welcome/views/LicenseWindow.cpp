@@ -55,7 +55,8 @@ QPlainTextEdit *licenceText(const QString &text, QWidget *parent)
 
 } // namespace
 
-LicenseWindow::LicenseWindow(std::function<void(const QString &)> openWindow, QWidget *parent)
+LicenseWindow::LicenseWindow(HelpCenter &help, std::function<void(const QString &)> openWindow,
+                             QWidget *parent)
     : QWidget(parent)
     , m_openWindow(std::move(openWindow))
 {
@@ -92,8 +93,8 @@ LicenseWindow::LicenseWindow(std::function<void(const QString &)> openWindow, QW
     connect(m_toggle, &QPushButton::clicked, this, [this] { setShowsFullText(!m_fullText); });
     buttons->addWidget(m_toggle);
     auto *legal = new QPushButton(L10n::tr(u"Mentions légales"_s), content);
-    connect(legal, &QPushButton::clicked, this, [this] {
-        HelpCenter::shared().show(HelpTopic::legal);
+    connect(legal, &QPushButton::clicked, this, [this, &help] {
+        help.show(HelpTopic::legal);
         if (m_openWindow)
             m_openWindow(u"help"_s);
     });

@@ -9,15 +9,18 @@ class QPushButton;
 
 namespace lumetra {
 
+class HelpCenter;
+
 // The licence and credits window: Lumetra's licence (its full text on request) and every
-// bundled third-party work with its licence. `openWindow` opens a window by identifier.
+// bundled third-party work with its licence. `openWindow` opens a window by identifier; the
+// legal notices open in the help on `help`.
 class LicenseWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit LicenseWindow(std::function<void(const QString &)> openWindow,
-                           QWidget *parent = nullptr);
+    LicenseWindow(HelpCenter &help, std::function<void(const QString &)> openWindow,
+                  QWidget *parent = nullptr);
 
     bool showsFullText() const { return m_fullText; }
     void setShowsFullText(bool shown);

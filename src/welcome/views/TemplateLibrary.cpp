@@ -24,13 +24,7 @@ namespace lumetra {
 
 namespace {
 
-QString css(const QColor &color)
-{
-    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
+using StudioStyle::css;
 
 QString metaText(const Scenario &scenario, const QString &key)
 {

@@ -2,6 +2,7 @@
 
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
+#include "support/QtPrinting.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -22,11 +23,6 @@
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -69,7 +69,8 @@ TEST(LicenseCredits, EveryBundledAssetIsCreditedWithItsShippedLicence)
 TEST(LicenseWindow, ListsEveryCreditAndShowsTheFullTextOnRequest)
 {
     QStringList opened;
-    LicenseWindow window([&](const QString &id) { opened.append(id); });
+    HelpCenter help;
+    LicenseWindow window(help, [&](const QString &id) { opened.append(id); });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QStringList names;
@@ -95,5 +96,5 @@ TEST(LicenseWindow, ListsEveryCreditAndShowsTheFullTextOnRequest)
             button->click();
     }
     EXPECT_EQ(opened, QStringList{u"help"_s});
-    EXPECT_EQ(HelpCenter::shared().topic(), HelpTopic::legal);
+    EXPECT_EQ(help.topic(), HelpTopic::legal);
 }

@@ -47,7 +47,7 @@ TEST(WelcomeScreenshots, WindowsDrawInBothAppearances)
         QTest::qWait(300);
         const QPixmap page = help.grab();
 
-        LicenseWindow licence({});
+        LicenseWindow licence(center, {});
         licence.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&licence));
         const QPixmap credits = licence.grab();

@@ -85,21 +85,22 @@ TEST(HelpCommands, MenuOpensTopicsLicenceAndFollowsTheUpdater)
 {
     QStringList opened;
     QMenuBar bar;
-    QMenu *menu = HelpCommands::install(&bar, [&](const QString &id) { opened.append(id); });
+    HelpCenter help;
+    QMenu *menu = HelpCommands::install(&bar, help, [&](const QString &id) { opened.append(id); });
     AppUpdater without{QUrl(), u"0.1.0"_s};
     AppUpdateCommands::install(menu, without, nullptr, {});
     QMenuBar other;
-    QMenu *second = HelpCommands::install(&other, {});
+    QMenu *second = HelpCommands::install(&other, help, {});
     AppUpdater with{QUrl(u"https://127.0.0.1:9/feed.json"_s), u"0.1.0"_s};
     AppUpdateCommands::install(second, with, nullptr, {});
 
     for (HelpTopic topic : HelpTopics::all()) {
         QAction *action = item(menu, HelpTopics::title(topic));
         ASSERT_NE(action, nullptr) << HelpTopics::pageName(topic).toStdString();
-        HelpCenter::shared().show(HelpTopic::start, u"x"_s);
+        help.show(HelpTopic::start, u"x"_s);
         action->trigger();
-        EXPECT_EQ(HelpCenter::shared().topic(), topic);
-        EXPECT_TRUE(HelpCenter::shared().anchor().isEmpty());
+        EXPECT_EQ(help.topic(), topic);
+        EXPECT_TRUE(help.anchor().isEmpty());
     }
     EXPECT_EQ(opened, QStringList(qsizetype(HelpTopics::all().size()), u"help"_s));
     opened.clear();

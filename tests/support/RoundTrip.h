@@ -1,13 +1,30 @@
 #pragma once
 
+#include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <string>
 
 namespace lumetra::test {
+
+// The ids of every moment: the choice that exports the whole scenario.
+inline QSet<QString> allMoments(const Scenario &scenario)
+{
+    QSet<QString> ids;
+    for (const Moment &moment : scenario.moments())
+        ids.insert(moment.id());
+    return ids;
+}
+
+// The teacher's export of the whole scenario.
+inline QByteArray exported(const Scenario &scenario, ScenarioFormat format)
+{
+    return ScenarioExporter::data(scenario, format, false, allMoments(scenario));
+}
 
 // What the Markdown and CSV exports promise to bring back, one line per value. The table reader
 // names an untitled session after its number.

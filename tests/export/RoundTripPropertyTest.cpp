@@ -1,10 +1,10 @@
 // Random scenarios through the Markdown and CSV exports and back through their readers.
-#include "export/ScenarioExporter.h"
+#include "ExportSamples.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
-#include "support/RoundTripContent.h"
+#include "support/RoundTrip.h"
 
 #include <QLocale>
 
@@ -156,28 +156,11 @@ private:
     std::mt19937 m_random;
 };
 
-QSet<QString> allMoments(const Scenario &scenario)
-{
-    QSet<QString> ids;
-    for (const Moment &moment : scenario.moments())
-        ids.insert(moment.id());
-    return ids;
-}
-
-class DefaultLocale
-{
-public:
-    ~DefaultLocale() { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
-};
-
 } // namespace
 
 TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
 {
-    DefaultLocale restore;
+    const test::DefaultLocale restore{QLocale()};
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 100);
@@ -188,11 +171,9 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
         L10n::Scope language(seed % 2 ? u"fr"_s : u"en"_s);
         Generator generator(seed);
         const Scenario scenario = generator.scenario();
-        const QSet<QString> moments = allMoments(scenario);
         SCOPED_TRACE(locale.name().toStdString() + " seed " + std::to_string(seed));
 
-        const QByteArray markdown =
-            ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, moments);
+        const QByteArray markdown = test::exported(scenario, ScenarioFormat::markdown);
         try {
             EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(markdown, u"e.md"_s), false),
                       test::roundTripContent(scenario, false))
@@ -201,8 +182,7 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
             ADD_FAILURE() << "Markdown refused: " << error.what() << "\n" << markdown.toStdString();
         }
 
-        const QByteArray csv =
-            ScenarioExporter::data(scenario, ScenarioFormat::csv, false, moments);
+        const QByteArray csv = test::exported(scenario, ScenarioFormat::csv);
         try {
             EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(csv, u"e.csv"_s), true),
                       test::roundTripContent(scenario, true))

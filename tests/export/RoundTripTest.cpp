@@ -1,10 +1,17 @@
 // Exports read back through the matching import reader.
+#include "support/RoundTrip.h"
+
 #include "export/ScenarioExporter.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
+#include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "support/QtPrinting.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lumetra;
@@ -61,26 +68,12 @@ QStringList outline(const Scenario &scenario, bool withModes)
     return lines;
 }
 
-QSet<QString> allMoments(const Scenario &scenario)
-{
-    QSet<QString> ids;
-    for (const Moment &moment : scenario.moments())
-        ids.insert(moment.id());
-    return ids;
-}
-
 } // namespace
-
-void PrintTo(const QStringList &lines, std::ostream *out)
-{
-    *out << lines.join(u'\n').toStdString();
-}
 
 TEST(ExportImportRoundTrip, JsonIsLossless)
 {
     const Scenario scenario = sample();
-    const QByteArray bytes =
-        ScenarioExporter::data(scenario, ScenarioFormat::json, false, allMoments(scenario));
+    const QByteArray bytes = test::exported(scenario, ScenarioFormat::json);
     EXPECT_EQ(ScenarioImporter::decode(bytes, u"export.json"_s), scenario);
 }
 
@@ -90,14 +83,12 @@ TEST(ExportImportRoundTrip, MarkdownAndCsvKeepTheContentInBothLanguages)
     for (const char *language : {"fr", "en"}) {
         SCOPED_TRACE(language);
         L10n::Scope scope(QString::fromLatin1(language));
-        const QByteArray markdown =
-            ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, allMoments(scenario));
+        const QByteArray markdown = test::exported(scenario, ScenarioFormat::markdown);
         const Scenario fromMarkdown = ScenarioImporter::decode(markdown, u"export.md"_s);
         EXPECT_EQ(fromMarkdown.name(), scenario.name());
         EXPECT_EQ(outline(fromMarkdown, false), outline(scenario, false));
 
-        const QByteArray csv =
-            ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
+        const QByteArray csv = test::exported(scenario, ScenarioFormat::csv);
         const Scenario fromCsv = ScenarioImporter::decode(csv, u"export.csv"_s);
         EXPECT_EQ(outline(fromCsv, true), outline(scenario, true));
     }
@@ -118,8 +109,7 @@ TEST(ExportImportRoundTrip, ExcelReadsBackLikeCsvInBothLanguages)
     for (const char *language : {"fr", "en"}) {
         SCOPED_TRACE(language);
         L10n::Scope scope(QString::fromLatin1(language));
-        const QByteArray xlsx =
-            ScenarioExporter::data(scenario, ScenarioFormat::excel, false, allMoments(scenario));
+        const QByteArray xlsx = test::exported(scenario, ScenarioFormat::excel);
         const Scenario back = ScenarioImporter::decode(xlsx, u"export.xlsx"_s);
         EXPECT_EQ(back.name(), scenario.name());
         EXPECT_EQ(outline(back, true), outline(scenario, true));
@@ -154,8 +144,7 @@ TEST(ExportImportRoundTrip, CsvFormulaCellsAreWrittenBehindAnApostropheAndReadBa
     }
     moment.setActivities(activities);
     scenario.setMoment(moment, 0);
-    const QByteArray csv =
-        ScenarioExporter::data(scenario, ScenarioFormat::csv, false, allMoments(scenario));
+    const QByteArray csv = test::exported(scenario, ScenarioFormat::csv);
     const QString text = QString::fromUtf8(csv);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
@@ -203,8 +192,7 @@ TEST(ExportImportRoundTrip, MarkdownKeepsWhatUsedToSteerTheReader)
         activities[0].fields.insert(u"description"_s, c.description);
         moment.setActivities(activities);
         scenario.setMoment(moment, 0);
-        const QByteArray markdown =
-            ScenarioExporter::data(scenario, ScenarioFormat::markdown, false, allMoments(scenario));
+        const QByteArray markdown = test::exported(scenario, ScenarioFormat::markdown);
         const Scenario back = ScenarioImporter::decode(markdown, u"export.md"_s);
         ASSERT_EQ(back.moments().size(), scenario.moments().size()) << markdown.toStdString();
         EXPECT_EQ(back.moments()[0][u"title"_s], c.momentTitle);
@@ -223,8 +211,7 @@ TEST(ExportImportRoundTrip, OutcomesKeepTheirVerbAndTheirColons)
     scenario.fields.insert(u"meta"_s, meta);
     for (const ScenarioFormat format : {ScenarioFormat::markdown, ScenarioFormat::csv}) {
         SCOPED_TRACE(ScenarioFormats::rawValue(format).toStdString());
-        const QByteArray bytes =
-            ScenarioExporter::data(scenario, format, false, allMoments(scenario));
+        const QByteArray bytes = test::exported(scenario, format);
         const Scenario back =
             ScenarioImporter::decode(bytes, u"export."_s + ScenarioFormats::rawValue(format));
         const JSONArray sliders = back.meta().value(u"sliders"_s).toArray();
@@ -234,6 +221,48 @@ TEST(ExportImportRoundTrip, OutcomesKeepTheirVerbAndTheirColons)
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(sliders[i].toObject().value(u"verb"_s).toString(), expected[i][0]);
             EXPECT_EQ(sliders[i].toObject().value(u"text"_s).toString(), expected[i][1]);
+        }
+    }
+}
+
+// The export's workbook writer and this reader, on seeded random tables: every cell comes back
+// as written (XML specials, CR and LF, spaces at the ends), rows without text are dropped.
+TEST(ExportImportRoundTrip, TheSpreadsheetReaderReadsBackWhatTheWorkbookExportWrites)
+{
+    const QStringList fragments = {u"a"_s, u" "_s, u"<&>"_s, u"\"'"_s, u"\n"_s, u"é"_s,
+                                   u"😀"_s, u"-"_s, u"\t"_s,  u"]]>"_s, u"45"_s, u"\r\n"_s};
+    QRandomGenerator random(106);
+    for (int round = 0; round < 50; ++round) {
+        ScenarioTableReader::Rows table = {{u"N° de séance"_s, u"Titre de la séance"_s}};
+        const int rows = 1 + int(random.bounded(8));
+        for (int r = 0; r < rows; ++r) {
+            QStringList row;
+            const int cells = 1 + int(random.bounded(30));
+            for (int c = 0; c < cells; ++c) {
+                QString cell;
+                const int length = int(random.bounded(4));
+                for (int i = 0; i < length; ++i)
+                    cell += fragments[random.bounded(fragments.size())];
+                row << cell;
+            }
+            table << row;
+        }
+        ScenarioTableReader::Rows expected;
+        for (const QStringList &row : table) {
+            if (std::any_of(row.cbegin(), row.cend(), [](const QString &cell) {
+                    return !ImportValues::cleaned(cell).isEmpty();
+                }))
+                expected << row;
+        }
+        const ScenarioTableReader::Rows back =
+            ScenarioOfficeReader::spreadsheet(ScenarioExporter::workbook(table));
+        ASSERT_EQ(back.size(), expected.size());
+        for (qsizetype r = 0; r < back.size(); ++r) {
+            // The writer may leave out trailing empty cells.
+            QStringList want = expected[r];
+            while (!want.isEmpty() && want.last().isEmpty() && want.size() > back[r].size())
+                want.removeLast();
+            ASSERT_EQ(back[r], want) << "round " << round << ", row " << r;
         }
     }
 }
