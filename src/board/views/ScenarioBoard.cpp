@@ -2,6 +2,7 @@
 
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioGrid.h"
 #include "editor/EditorNavigation.h"
@@ -374,7 +375,23 @@ void ScenarioBoard::refresh()
     if (order != m_order) {
         m_order = order;
         placeCards();
+        chainFocus();
     }
+    m_overlay->raise();
+}
+
+void ScenarioBoard::chainFocus()
+{
+    // The empty state's last button holds the board's place in the window's chain; the cards
+    // made since follow it in reading order, for Tab and for assistive tools alike.
+    QList<QWidget *> chain{m_emptyButtons.last()};
+    for (MomentCard *card : std::as_const(m_order)) {
+        card->raise();
+        chain << card->focusChain();
+    }
+    m_addMoment->raise();
+    chain << m_addMoment;
+    chainTabStops(chain);
     m_overlay->raise();
 }
 
@@ -424,6 +441,7 @@ void ScenarioBoard::buildPending()
         card->buildActivities();
         ++built;
     }
+    chainFocus();
 }
 
 void ScenarioBoard::refreshReadOnly()
