@@ -463,8 +463,12 @@ bool ScenarioBoard::reveal(const QString &momentId)
         return false;
     if (m_layout == u"columns"_s)
         m_columns->ensureWidgetVisible(card, 0, 0);
-    if (m_gridView)
-        m_gridScroll->ensureWidgetVisible(card, 0, 0);
+    if (m_gridView) {
+        // A block is wider than the view: showing all of it would centre it and take the
+        // number and title columns off screen. Its start is what the teacher looks for.
+        QScrollBar *sideways = m_gridScroll->horizontalScrollBar();
+        sideways->setValue(std::min(sideways->value(), card->mapTo(m_canvas, QPoint(0, 0)).x()));
+    }
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
             scroll->ensureWidgetVisible(card, 0, 40);
