@@ -237,9 +237,18 @@ QList<QWidget *> walk(ScenarioBoard *board, Qt::Key key)
 {
     QList<QWidget *> visited;
     for (int i = 0; i < 300; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), key);
-        for (int round = 0; round < 3; ++round)
-            QApplication::processEvents();
+        QWidget *from = QApplication::focusWidget();
+        if (!from)
+            break;
+        QTest::keyClick(from, key);
+        // A title reached by Tab hands the focus to its editor in a later turn.
+        QTest::qWait(5);
+        for (int wait = 0; wait < 20; ++wait) {
+            QWidget *focused = QApplication::focusWidget();
+            if (focused && focused != from && !qobject_cast<LazyTextField *>(focused))
+                break;
+            QTest::qWait(10);
+        }
         QWidget *now = QApplication::focusWidget();
         if (now && qobject_cast<LazyTextField *>(now->parentWidget()))
             now = now->parentWidget();
@@ -286,7 +295,8 @@ TEST(AccessibilityTest, TabWalksEveryControlOfTheBoardInReadingOrder)
     EditorWindow *editor = app.editorFor(document);
     ASSERT_TRUE(editor);
     editor->activateWindow();
-    QApplication::processEvents();
+    // The window lets go of the focus it was shown with a moment after it appears.
+    QTest::qWait(EditorWindow::focusReleaseDelayMs * 2);
     auto *board = editor->findChild<ScenarioBoard *>();
     ASSERT_TRUE(board);
     ASSERT_EQ(board->layoutName(), u"columns"_s);
