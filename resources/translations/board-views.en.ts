@@ -77,5 +77,11 @@
     <message><source>Créer un moment</source><translation>Create a moment</translation></message>
     <message><source>Modèles</source><translation>Templates</translation></message>
     <message><source>Assistant IA</source><translation>AI Assistant</translation></message>
+    <message><source>Déplacer vers</source><translation>Move to</translation></message>
+    <message><source>Activité %lld du moment %lld</source><translation>Activity %lld of moment %lld</translation></message>
+    <message><source>Titre de l’activité %lld du moment %lld</source><translation>Title of activity %lld of moment %lld</translation></message>
+    <message><source>Actions de l’activité %lld du moment %lld</source><translation>Actions of activity %lld of moment %lld</translation></message>
+    <message><source>Titre du moment %lld</source><translation>Title of moment %lld</translation></message>
+    <message><source>Actions du moment %lld</source><translation>Actions of moment %lld</translation></message>
 </context>
 </TS>

@@ -1,3 +1,6 @@
+#include "board/views/ActivityCard.h"
+#include "board/views/MomentCard.h"
+#include "board/views/ScenarioBoard.h"
 #include "editor/DocumentController.h"
 #include "export/views/ExportSheet.h"
 #include "model/L10n.h"
@@ -5,14 +8,18 @@
 #include "shell/LumetraApp.h"
 #include "style/BrandMark.h"
 #include "style/FA.h"
+#include "style/GrowingTextEdit.h"
+#include "style/LazyTextField.h"
 #include "style/TypeStrip.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QSet>
+#include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +194,161 @@ TEST(AccessibilityTest, TheNewNamesHaveTheirEnglish)
     EXPECT_EQ(L10n::tr(u"Séparation de la barre latérale"_s), u"Sidebar divider"_s);
     EXPECT_EQ(TypeStrip::accessibleSummary({{u"practice"_s, 25}, {u"read"_s, 7.5}}),
               u"Practise: 25 min, Read / Watch / Listen: 7.5 min"_s);
+}
+
+} // namespace
+
+namespace {
+
+// The card a board control belongs to, and its number there: moments and activities counted
+// from 1, the add-moment tile after every moment.
+struct Place
+{
+    int moment = 0;
+    QWidget *box = nullptr;
+};
+
+Place placeOf(ScenarioBoard *board, QWidget *control)
+{
+    const QList<MomentCard *> moments = board->momentCards();
+    for (int i = 0; i < moments.size(); ++i) {
+        if (moments.at(i)->isAncestorOf(control))
+            return {i, moments.at(i)};
+    }
+    return {int(moments.size()), board->canvas()};
+}
+
+// Reading order: moment by moment; inside one, controls on one line (a few points apart at
+// most) left to right, else top to bottom.
+bool readsBefore(ScenarioBoard *board, QWidget *a, QWidget *b)
+{
+    const Place pa = placeOf(board, a), pb = placeOf(board, b);
+    if (pa.moment != pb.moment)
+        return pa.moment < pb.moment;
+    const QRect ra(a->mapTo(pa.box, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(pa.box, QPoint(0, 0)), b->size());
+    const bool sideBySide = ra.top() < rb.bottom() + 6 && rb.top() < ra.bottom() + 6;
+    return sideBySide ? ra.left() < rb.left() : ra.top() < rb.top();
+}
+
+// Tab (or Shift+Tab) from the focused widget until the focus leaves the board, listing the
+// board's controls on the way; a title being edited counts as its field.
+QList<QWidget *> walk(ScenarioBoard *board, Qt::Key key)
+{
+    QList<QWidget *> visited;
+    for (int i = 0; i < 300; ++i) {
+        QWidget *from = QApplication::focusWidget();
+        if (!from)
+            break;
+        QTest::keyClick(from, key);
+        // A title reached by Tab hands the focus to its editor in a later turn.
+        QTest::qWait(5);
+        for (int wait = 0; wait < 20; ++wait) {
+            QWidget *focused = QApplication::focusWidget();
+            if (focused && focused != from && !qobject_cast<LazyTextField *>(focused))
+                break;
+            QTest::qWait(10);
+        }
+        QWidget *now = QApplication::focusWidget();
+        if (now && qobject_cast<LazyTextField *>(now->parentWidget()))
+            now = now->parentWidget();
+        if (!now || !board->canvas()->isAncestorOf(now)) {
+            if (!visited.isEmpty())
+                break;
+            continue;
+        }
+        visited.append(now);
+    }
+    return visited;
+}
+
+std::string names(const QList<QWidget *> &widgets)
+{
+    QStringList out;
+    for (QWidget *w : widgets)
+        out.append(QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName());
+    return out.join(u", "_s).toStdString();
+}
+
+// Regression: Tab went from the first moment's title to the sidebar and never reached a moment's
+// menu or any control of an activity card.
+TEST(AccessibilityTest, TabWalksEveryControlOfTheBoardInReadingOrder)
+{
+    LumetraApp app(LaunchOptions::parse({u"lumetra"_s}));
+    Scenario scenario = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 3; ++m) {
+        Moment moment = Moment::blank(u"M%1"_s.arg(m + 1));
+        QList<Activity> activities;
+        for (int a = 0; a < 2 - m; ++a) {
+            Activity activity = Activity::blank();
+            activity.fields.insert(u"title"_s, u"A%1.%2"_s.arg(m + 1).arg(a + 1));
+            if (m == 1)
+                activity.fields.insert(u"tools"_s, JSONValue::parse(R"(["x"])"));
+            activities.append(activity);
+        }
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    scenario.setMoments(moments);
+    OpenDocument *document = app.controller().openUntitled(ScenarioDocument(scenario, true, false));
+    EditorWindow *editor = app.editorFor(document);
+    ASSERT_TRUE(editor);
+    editor->activateWindow();
+    // The window lets go of the focus it was shown with a moment after it appears.
+    QTest::qWait(EditorWindow::focusReleaseDelayMs * 2);
+    auto *board = editor->findChild<ScenarioBoard *>();
+    ASSERT_TRUE(board);
+    ASSERT_EQ(board->layoutName(), u"columns"_s);
+
+    QList<QWidget *> expected;
+    for (QWidget *w : board->canvas()->findChildren<QWidget *>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            expected.append(w);
+    }
+    std::sort(expected.begin(), expected.end(),
+              [board](QWidget *a, QWidget *b) { return readsBefore(board, a, b); });
+    ASSERT_GT(expected.size(), 40);
+
+    // From the scenario title into the board and through it.
+    QWidget *title = nullptr;
+    for (QWidget *w : editor->findChildren<QWidget *>()) {
+        if (w->accessibleName() == L10n::tr(u"Titre du scénario"_s) && w->isVisible())
+            title = w;
+    }
+    ASSERT_TRUE(title);
+    title->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QList<QWidget *> forward = walk(board, Qt::Key_Tab);
+    EXPECT_EQ(names(forward), names(expected));
+    EXPECT_EQ(forward, expected);
+
+    // And back from the add-moment tile.
+    board->addMomentCard()->setFocus(Qt::TabFocusReason);
+    QList<QWidget *> backward = walk(board, Qt::Key_Backtab);
+    backward.prepend(board->addMomentCard());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, expected);
+
+    // Each field says which activity and moment it is in, the AIAS chip its level.
+    auto *card = board->momentCards().at(0)->activityCards().at(1);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(card->titleField());
+    EXPECT_EQ(field->text(QAccessible::Name), L10n::tr(u"Titre de l’activité"_s));
+    EXPECT_EQ(field->text(QAccessible::Description), u"Activité 2 du moment 1"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->actionsButton())->text(QAccessible::Name),
+              u"Actions de l’activité 2 du moment 1"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->aiasChip())->text(QAccessible::Name),
+              u"AIAS : À définir"_s);
+    card->titleField()->activate();
+    QApplication::processEvents();
+    ASSERT_TRUE(card->titleField()->editor());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->titleField()->editor())
+                  ->text(QAccessible::Name),
+              u"Titre de l’activité 2 du moment 1"_s);
+
+    app.controller().close(document);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

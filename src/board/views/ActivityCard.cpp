@@ -10,6 +10,7 @@
 #include "model/Pedagogy.h"
 #include "richtext/views/ExpandableText.h"
 #include "style/FA.h"
+#include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "style/TypeBadge.h"
@@ -182,6 +183,9 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
         m_actionsMenu->addAction(L10n::tr(u"Monter"_s), this, [this] { emit moveRequested(-1); });
     m_down =
         m_actionsMenu->addAction(L10n::tr(u"Descendre"_s), this, [this] { emit moveRequested(1); });
+    m_moveMenu = m_actionsMenu->addMenu(L10n::tr(u"Déplacer vers"_s));
+    m_moveMenu->setObjectName(u"moveToMoment"_s);
+    connect(m_moveMenu, &QMenu::aboutToShow, this, &ActivityCard::fillMoveMenu);
     m_actionsMenu->addAction(L10n::tr(u"Dupliquer"_s), this, [this] { emit duplicateRequested(); });
     m_actionsMenu->addSeparator();
     m_actionsMenu->addAction(L10n::tr(u"Supprimer…"_s), this, [this] { emit removeRequested(); });
@@ -197,6 +201,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
         new LazyTextField(L10n::tr(u"Titre de l’activité"_s),
                           StudioStyle::font(TextStyle::Callout, QFont::DemiBold), 1, 3, 3, details);
     m_title->setObjectName(u"activityTitle"_s);
+    joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
         type(u":title"_s, [text](const Scenario &s, const ActivityAddress &ref) {
             return ScenarioEdits::setActivityField(s, ref, u"title"_s, text);
@@ -257,6 +262,39 @@ QMenu *ActivityCard::choiceMenu(const QString &key, const QString &title)
                 [this, key, id = choice.id] { setStringField(key, id); });
     }
     return menu;
+}
+
+QList<QWidget *> ActivityCard::focusChain() const
+{
+    QList<QWidget *> chain{m_typeButton, m_duration};
+    for (const auto &[key, chip] : m_modes)
+        chain.append(chip);
+    chain << m_aias << m_competencies << m_actionsButton << m_title;
+    for (QWidget *part : {static_cast<QWidget *>(m_tags), static_cast<QWidget *>(m_description),
+                          static_cast<QWidget *>(m_instructions), static_cast<QWidget *>(m_notes)})
+        chain << tabStopsIn(part);
+    return chain;
+}
+
+void ActivityCard::fillMoveMenu()
+{
+    m_moveMenu->clear();
+    const QList<Moment> moments = m_binding.scenario().moments();
+    for (qsizetype i = 0; i < moments.size(); ++i) {
+        const QString title = stringOf(moments.at(i).fields, u"title"_s).simplified();
+        const QString label = title.isEmpty() ? L10n::fmt(u"Moment %lld"_s, i + 1) : title;
+        QAction *action = m_moveMenu->addAction(label);
+        const MomentAddress to{i, moments.at(i).id()};
+        action->setEnabled(i != m_moment.index);
+        // At the end of the moment, as a drop on its "Activité" button puts it.
+        connect(action, &QAction::triggered, this, [this, to] {
+            apply([to](const Scenario &s, const ActivityAddress &from) {
+                const std::optional<Moment> target = s.moment(to.index);
+                const qsizetype end = target ? target->activities().size() : 0;
+                return ScenarioEdits::moveActivity(s, from, to, end);
+            });
+        });
+    }
 }
 
 BoardDrag ActivityCard::dragItem() const { return activityDrag(); }
@@ -324,8 +362,11 @@ void ActivityCard::refresh()
     bool level = false;
     aias.toInt(&level);
     m_aias->setLabel(level ? aias : QString());
-    for (QAction *action : m_aias->menu()->actions())
+    for (QAction *action : m_aias->menu()->actions()) {
         action->setChecked(action->data().toString() == aias);
+        if (action->isChecked())
+            m_aias->setAccessibleName(L10n::fmt(u"AIAS : %@"_s, action->text()));
+    }
 
     m_up->setEnabled(m_key->index > 0);
     m_down->setEnabled(m_key->index + 1 < m_key->count);
@@ -347,7 +388,31 @@ void ActivityCard::refresh()
 
     m_details->setSpacing(compact ? 8 : 12);
     m_details->setContentsMargins(12, compact ? 10 : 12, 12, compact ? 10 : 12);
+    refreshNames();
+    // The competency tags may have been made anew.
+    chainTabStops(focusChain());
     update();
+}
+
+void ActivityCard::refreshNames()
+{
+    // A screen reader hears which card each control belongs to, not the field alone.
+    const qsizetype number = m_key->index + 1;
+    const qsizetype moment = m_moment.index + 1;
+    const QString place = L10n::fmt(u"Activité %lld du moment %lld"_s, number, moment);
+    setAccessibleName(place);
+    const QString title = L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, number, moment);
+    m_title->setAccessibleName(title);
+    m_title->setAccessibleDescription(place);
+    if (m_title->editor())
+        m_title->editor()->setAccessibleName(title);
+    m_actionsButton->setAccessibleName(
+        L10n::fmt(u"Actions de l’activité %lld du moment %lld"_s, number, moment));
+    QList<QWidget *> described{m_typeButton, m_duration, m_aias, m_competencies};
+    for (const auto &[key, chip] : m_modes)
+        described.append(chip);
+    for (QWidget *control : std::as_const(described))
+        control->setAccessibleDescription(place);
 }
 
 void ActivityCard::paintEvent(QPaintEvent *)

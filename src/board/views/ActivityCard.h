@@ -51,8 +51,12 @@ public:
     ExpandableText *description() const { return m_description; }
     ExpandableText *instructions() const { return m_instructions; }
     ExpandableText *notes() const { return m_notes; }
-    // The actions menu: move up and down, duplicate, delete.
+    // The actions menu: move up and down, move to another moment, duplicate, delete.
     QMenu *actionsMenu() const { return m_actionsMenu; }
+    // One item per moment of the scenario, filled as it opens; the card's own is disabled.
+    QMenu *moveMenu() const { return m_moveMenu; }
+    // What Tab reaches in the card, in reading order.
+    QList<QWidget *> focusChain() const;
 
 signals:
     void duplicateRequested();
@@ -68,7 +72,9 @@ private:
     void setStringField(const QString &key, const QString &value);
     QMenu *choiceMenu(const QString &key, const QString &title);
     void openCompetencies();
+    void fillMoveMenu();
     void refresh();
+    void refreshNames();
 
     QWidget *m_header = nullptr;
     QToolButton *m_typeButton = nullptr;
@@ -79,6 +85,7 @@ private:
     ChipButton *m_competencies = nullptr;
     QToolButton *m_actionsButton = nullptr;
     QMenu *m_actionsMenu = nullptr;
+    QMenu *m_moveMenu = nullptr;
     QAction *m_up = nullptr;
     QAction *m_down = nullptr;
     LazyTextField *m_title = nullptr;

@@ -2,6 +2,11 @@
 
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "style/GrowingTextEdit.h"
+#include "style/LazyTextField.h"
+
+#include <QKeyEvent>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,95 @@ void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const
 {
     binding.applyTyping(u"moment:"_s + moment.id + u':' + key, [&](const Scenario &s) {
         return ScenarioEdits::setMomentField(s, moment, key, text);
+    });
+}
+
+void chainTabStops(const QList<QWidget *> &stops)
+{
+    QList<QWidget *> lifted;
+    QWidget *previous = nullptr;
+    for (QWidget *widget : stops) {
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            auto *field = qobject_cast<LazyTextField *>(widget);
+            if (!field || !field->editing())
+                continue;
+            // Refuses the focus while its editor has it; set in place all the same.
+            widget->setFocusPolicy(Qt::StrongFocus);
+            lifted.append(widget);
+        }
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    for (QWidget *widget : std::as_const(lifted))
+        widget->setFocusPolicy(Qt::NoFocus);
+}
+
+QList<QWidget *> tabStopsIn(QWidget *root)
+{
+    QList<QWidget *> stops;
+    if (root->focusPolicy() & Qt::TabFocus)
+        stops.append(root);
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops.append(widget);
+    }
+    return stops;
+}
+
+namespace {
+
+bool tabPast(LazyTextField *field, bool next)
+{
+    for (QWidget *w = next ? field->nextInFocusChain() : field->previousInFocusChain();
+         w && w != field; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w == field->editor() || field->isAncestorOf(w) || w->window() != field->window())
+            continue;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+class EditorTabs : public QObject
+{
+public:
+    explicit EditorTabs(LazyTextField *field)
+        : QObject(field)
+        , m_field(field)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_field->editor() && event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
+                return tabPast(m_field, true);
+            if (plain && key->key() == Qt::Key_Backtab)
+                return tabPast(m_field, false);
+        }
+        return false;
+    }
+
+private:
+    LazyTextField *m_field;
+};
+
+} // namespace
+
+void joinEditor(LazyTextField *field)
+{
+    auto *tabs = new EditorTabs(field);
+    QObject::connect(field, &LazyTextField::editingChanged, tabs, [field, tabs](bool editing) {
+        if (editing && field->editor()) {
+            field->editor()->installEventFilter(tabs);
+            field->editor()->setAccessibleName(field->accessibleName());
+        }
     });
 }
 

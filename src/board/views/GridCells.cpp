@@ -49,8 +49,17 @@ GridMenuLabel::GridMenuLabel(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(labelHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { menu()->popup(mapToGlobal(QPoint(0, height()))); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        QMenu *shown = menu();
+        shown->popup(mapToGlobal(QPoint(0, height())));
+        // The keyboard starts on the current value, as the mark shows it.
+        for (QAction *action : shown->actions()) {
+            if (action->isChecked()) {
+                shown->setActiveAction(action);
+                break;
+            }
+        }
+    });
 }
 
 void GridMenuLabel::setFill(const std::optional<QColor> &fill)
@@ -284,9 +293,8 @@ GridTextCell::GridTextCell(const QString &label, bool bold, QWidget *parent)
         refreshToolTip();
         emit textEdited(text);
     });
+    joinEditor(m_field);
     connect(m_field, &LazyTextField::editingChanged, this, [this](bool editing) {
-        if (editing && m_field->editor())
-            m_field->editor()->installEventFilter(this);
         update();
         emit editingChanged(editing);
     });
@@ -335,33 +343,6 @@ bool GridTextCell::event(QEvent *event)
         emit heightHintChanged();
     }
     return QWidget::event(event);
-}
-
-bool GridTextCell::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field->editor() && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plain && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
-            return moveFocus(true);
-        if (plain && key->key() == Qt::Key_Backtab)
-            return moveFocus(false);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-bool GridTextCell::moveFocus(bool next)
-{
-    for (QWidget *w = next ? m_field->nextInFocusChain() : m_field->previousInFocusChain();
-         w && w != m_field; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-        if (w == m_field->editor() || m_field->isAncestorOf(w) || w->window() != window())
-            continue;
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    return false;
 }
 
 void GridTextCell::resizeEvent(QResizeEvent *event)

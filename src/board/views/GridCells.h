@@ -139,7 +139,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -148,8 +147,6 @@ protected:
 private:
     void place();
     void refreshToolTip();
-    // Tab out of the text field goes on from the cell's own place in the focus chain.
-    bool moveFocus(bool next);
 
     QString m_label;
     LazyTextField *m_field = nullptr;

@@ -8,6 +8,7 @@
 #include "richtext/views/ExpandableText.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
+#include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
@@ -81,6 +82,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
         new LazyTextField(L10n::tr(u"Titre du moment"_s),
                           StudioStyle::font(TextStyle::Headline, QFont::DemiBold), 1, 4, 4, header);
     m_title->setObjectName(u"momentTitle"_s);
+    joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this,
             [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });
     connect(m_title, &LazyTextField::editingChanged, this, [this](bool editing) {
@@ -255,7 +257,33 @@ void MomentCard::refresh()
     m_notes->setText(stringOf(moment.fields, u"notes"_s));
     m_up->setEnabled(m_key->index > 0);
     m_down->setEnabled(m_key->index + 1 < m_key->count);
+    refreshNames();
     syncActivities();
+}
+
+void MomentCard::refreshNames()
+{
+    const qsizetype number = m_key->index + 1;
+    const QString place = L10n::fmt(u"Moment %lld"_s, number);
+    setAccessibleName(place);
+    const QString title = L10n::fmt(u"Titre du moment %lld"_s, number);
+    m_title->setAccessibleName(title);
+    m_title->setAccessibleDescription(place);
+    if (m_title->editor())
+        m_title->editor()->setAccessibleName(title);
+    m_actionsButton->setAccessibleName(L10n::fmt(u"Actions du moment %lld"_s, number));
+    m_addActivity->setAccessibleName(L10n::fmt(u"Ajouter une activité au moment %lld"_s, number));
+    m_notesButton->setAccessibleDescription(place);
+}
+
+QList<QWidget *> MomentCard::focusChain() const
+{
+    QList<QWidget *> chain{m_title, m_actionsButton};
+    chain << tabStopsIn(m_objectives) << tabStopsIn(m_intentions);
+    for (ActivityCard *card : m_order)
+        chain << card->focusChain();
+    chain << m_addActivity << m_notesButton << tabStopsIn(m_notes);
+    return chain;
 }
 
 bool MomentCard::activitiesPending() const
@@ -316,9 +344,16 @@ void MomentCard::syncActivities()
             m_list->removeWidget(card);
         for (ActivityCard *card : std::as_const(order)) {
             m_list->addWidget(card);
+            // Assistive tools read the children in this order.
+            card->raise();
             card->show();
         }
+        for (QWidget *after :
+             {static_cast<QWidget *>(m_addActivity), static_cast<QWidget *>(m_notesButton),
+              static_cast<QWidget *>(m_notes)})
+            after->raise();
         m_order = order;
+        chainTabStops(focusChain());
     }
 }
 

@@ -50,6 +50,8 @@ public:
     TypeStrip *strip() const { return m_strip; }
     // In stored order.
     QList<ActivityCard *> activityCards() const { return m_order; }
+    // What Tab reaches in the card and its activities, in reading order.
+    QList<QWidget *> focusChain() const;
     // The activity deletion waiting for confirmation, if any.
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }
@@ -78,6 +80,7 @@ private:
     void apply(const std::function<Scenario(const Scenario &, const MomentAddress &)> &edit);
     void askDeleteActivity(const ActivityAddress &activity);
     void refresh();
+    void refreshNames();
     void syncActivities();
 
     ScenarioBinding &m_binding;

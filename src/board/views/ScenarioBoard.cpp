@@ -2,6 +2,7 @@
 
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/MomentCard.h"
 #include "board/views/ScenarioGrid.h"
 #include "editor/EditorNavigation.h"
@@ -377,7 +378,23 @@ void ScenarioBoard::refresh()
     if (order != m_order) {
         m_order = order;
         placeCards();
+        chainFocus();
     }
+    m_overlay->raise();
+}
+
+void ScenarioBoard::chainFocus()
+{
+    // The empty state's last button holds the board's place in the window's chain; the cards
+    // made since follow it in reading order, for Tab and for assistive tools alike.
+    QList<QWidget *> chain{m_emptyButtons.last()};
+    for (MomentCard *card : std::as_const(m_order)) {
+        card->raise();
+        chain << card->focusChain();
+    }
+    m_addMoment->raise();
+    chain << m_addMoment;
+    chainTabStops(chain);
     m_overlay->raise();
 }
 
@@ -427,6 +444,7 @@ void ScenarioBoard::buildPending()
         card->buildActivities();
         ++built;
     }
+    chainFocus();
 }
 
 void ScenarioBoard::refreshReadOnly()
@@ -448,8 +466,12 @@ bool ScenarioBoard::reveal(const QString &momentId)
         return false;
     if (m_layout == u"columns"_s)
         m_columns->ensureWidgetVisible(card, 0, 0);
-    if (m_gridView)
-        m_gridScroll->ensureWidgetVisible(card, 0, 0);
+    if (m_gridView) {
+        // A block is wider than the view: showing all of it would centre it and take the
+        // number and title columns off screen. Its start is what the teacher looks for.
+        QScrollBar *sideways = m_gridScroll->horizontalScrollBar();
+        sideways->setValue(std::min(sideways->value(), card->mapTo(m_canvas, QPoint(0, 0)).x()));
+    }
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
             scroll->ensureWidgetVisible(card, 0, 40);

@@ -88,6 +88,7 @@ private:
     void refresh();
     void applyLayout(const QString &layout);
     void placeCards();
+    void chainFocus();
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();

@@ -414,23 +414,23 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
 
 void ScenarioGrid::chainFocus()
 {
-    // New rows join the end of the window's focus chain; Tab follows the reading order instead.
+    // New rows join the end of the window's focus chain and of their parent's children, which
+    // assistive tools read as the order; both follow the reading order instead.
     QList<QWidget *> chain;
     for (GridMomentBlock *block : std::as_const(m_order)) {
+        block->raise();
         chain << block->momentRow()->focusChain();
-        for (GridActivityRow *row : block->activityRows())
+        for (GridActivityRow *row : block->activityRows()) {
+            row->raise();
             chain << row->focusChain();
+        }
+        block->addActivityButton()->raise();
         chain << block->addActivityButton();
     }
+    m_addArea->raise();
     chain << m_addMoment;
-    QWidget *previous = nullptr;
-    for (QWidget *widget : std::as_const(chain)) {
-        if (widget->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous)
-            QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
+    chainTabStops(chain);
+    m_outline->raise();
 }
 
 bool ScenarioGrid::rowsPending() const

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -493,4 +494,69 @@ TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
     for (MomentCard *card : board->momentCards())
         EXPECT_EQ(card->activityCards().size(), 20);
     EXPECT_EQ(board->momentCards().at(7)->activityCards().at(19)->titleField()->text(), u"Fin"_s);
+}
+
+namespace {
+
+// Drives the menu that opens next with keys, from inside its own event loop.
+void onNextMenu(std::function<void(QMenu *)> keys)
+{
+    QTimer::singleShot(0, [keys = std::move(keys)] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        keys(menu);
+    });
+}
+
+// Presses Down in `menu` until `target` is its active item.
+bool walkTo(QMenu *menu, QAction *target)
+{
+    for (int i = 0; i < 12 && menu->activeAction() != target; ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    return menu->activeAction() == target;
+}
+
+} // namespace
+
+// An activity goes to another moment from the keyboard alone: one step, at the end, as a drop on
+// that moment's "Activité" button would put it.
+TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
+{
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    QStringList labels;
+    QList<bool> enabled;
+    bool chosen = false;
+    onNextMenu([&](QMenu *actions) {
+        ASSERT_TRUE(walkTo(actions, card->moveMenu()->menuAction()));
+        QTest::keyClick(actions, Qt::Key_Right);
+        auto *moments = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_EQ(moments, card->moveMenu());
+        for (QAction *action : moments->actions()) {
+            labels.append(action->text());
+            enabled.append(action->isEnabled());
+        }
+        ASSERT_TRUE(walkTo(moments, moments->actions().value(1)));
+        QTest::keyClick(moments, Qt::Key_Return);
+        chosen = true;
+    });
+    card->actionsButton()->setFocus();
+    QTest::keyClick(card->actionsButton(), Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(labels, (QStringList{u"Accueil"_s, u"Expérience"_s, u"Bilan"_s}));
+    EXPECT_EQ(enabled, (QList<bool>{false, true, true}));
+    EXPECT_EQ(activityIds(scenario(), 0), QStringList{u"A2"_s});
+    EXPECT_EQ(activityIds(scenario(), 1), (QStringList{u"A3"_s, u"A1"_s}));
+    EXPECT_EQ(steps(), 1);
+    binding.undoStack()->undo();
+    EXPECT_EQ(activityIds(scenario(), 0), (QStringList{u"A1"_s, u"A2"_s}));
+
+    // A moment without a title is named by its number.
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, {2, u"M3"_s}, u"title"_s, JSONValue(u" "_s));
+    });
+    settle();
+    QMenu *menu = activityCard(u"M2"_s, 0)->moveMenu();
+    emit menu->aboutToShow();
+    EXPECT_EQ(menu->actions().value(2)->text(), u"Moment 3"_s);
 }

@@ -14,6 +14,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -873,4 +874,33 @@ TEST(GridCellsTest, DisabledButtonsShowNoHoverAndTakeNoClick)
     EXPECT_EQ(clicks, 0);
     QTest::mouseClick(dashed, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// Regression: adding a moment scrolled the grid sideways, taking its first columns off screen;
+// and a picker's menu opened with the keyboard on its first item, not on the current value.
+TEST_F(GridViewsTest, AddingAMomentKeepsTheFirstColumnsAndMenusStartOnTheValue)
+{
+    scroll.resize(900, 900);
+    settle();
+    QScrollBar *sideways = board->gridScroll()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    ASSERT_EQ(sideways->value(), 0);
+    QTest::mouseClick(board->findChild<QAbstractButton *>(u"gridAddMoment"_s), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(scenario().moments().size(), 4);
+    EXPECT_EQ(sideways->value(), 0);
+
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"groupMode"_s,
+                                               u"individual"_s);
+    });
+    settle();
+    GridPicker *group = row(u"M1"_s, 0)->modePicker(u"groupMode"_s);
+    group->setFocus();
+    QTest::keyClick(group, Qt::Key_Space);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->activeAction());
+    EXPECT_EQ(menu->activeAction()->data().toString(), u"individual"_s);
+    menu->close();
 }
