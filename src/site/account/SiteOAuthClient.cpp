@@ -59,8 +59,7 @@ QCoro::Task<QByteArray> SiteOAuthClient::post(NetworkSession session, QUrl endpo
                                               QMap<QString, QString> fields)
 {
     // Codes and tokens travel only over TLS to the issuer, whatever the configuration says.
-    if (!(endpoint.isValid() && endpoint.scheme() == u"https"_s && !endpoint.host().isEmpty() &&
-          endpoint.userInfo().isEmpty() && !endpoint.hasQuery() && !endpoint.hasFragment()))
+    if (!SiteOAuthConfiguration::isSecureAddress(endpoint))
         throw SiteAuthError(Kind::invalidResponse);
     HttpRequest request;
     request.request.setUrl(endpoint);

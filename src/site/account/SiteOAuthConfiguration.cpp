@@ -22,11 +22,16 @@ SiteOAuthConfiguration SiteOAuthConfiguration::fromSettings(const QSettings &set
     return production();
 }
 
-bool SiteOAuthConfiguration::isIssuer(const QUrl &url)
+bool SiteOAuthConfiguration::isSecureAddress(const QUrl &url)
 {
     return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty() &&
-           url.path().isEmpty() && url.userName().isEmpty() && url.password().isEmpty() &&
-           !url.hasQuery() && !url.hasFragment();
+           url.userName().isEmpty() && url.password().isEmpty() && !url.hasQuery() &&
+           !url.hasFragment();
+}
+
+bool SiteOAuthConfiguration::isIssuer(const QUrl &url)
+{
+    return isSecureAddress(url) && url.path().isEmpty();
 }
 
 const QSet<QString> &SiteOAuthConfiguration::scopes()

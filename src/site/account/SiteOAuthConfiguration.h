@@ -22,7 +22,10 @@ struct SiteOAuthConfiguration
     static SiteOAuthConfiguration production();
     // The issuer setting when it is a usable issuer, else production().
     static SiteOAuthConfiguration fromSettings(const QSettings &settings);
-    // https with a host, and no path, user, password, query, fragment or trailing slash.
+    // https with a host, and no user, password, query or fragment: the only addresses that
+    // codes and tokens are ever sent to.
+    static bool isSecureAddress(const QUrl &url);
+    // A secure address without a path (so without a trailing slash).
     static bool isIssuer(const QUrl &url);
     // Every token set carries exactly these.
     static const QSet<QString> &scopes();

@@ -4,6 +4,7 @@
 #include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteJSON.h"
+#include "site/account/SiteOAuthConfiguration.h"
 #include "site/account/SiteSyncError.h"
 
 #include <QCryptographicHash>
@@ -106,9 +107,9 @@ SiteSyncAPI::SiteSyncAPI(QUrl baseURL, NetworkSession session, Credential creden
     , m_credential(std::move(credential))
     , m_unauthorized(std::move(unauthorized))
 {
-    expect(m_baseURL.isValid() && m_baseURL.scheme() == u"https"_s && !m_baseURL.host().isEmpty() &&
-           m_baseURL.userName().isEmpty() && m_baseURL.password().isEmpty() &&
-           !m_baseURL.hasQuery() && !m_baseURL.hasFragment());
+    expect(SiteOAuthConfiguration::isSecureAddress(m_baseURL));
+    if (!m_credential)
+        m_credential = []() -> QCoro::Task<QString> { co_return QString(); };
     if (!m_unauthorized)
         m_unauthorized = [](QString) -> QCoro::Task<void> { co_return; };
 }

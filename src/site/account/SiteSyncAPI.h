@@ -58,7 +58,8 @@ public:
 private:
     using Query = QList<std::pair<QString, QString>>;
 
-    // The reply object of a 2xx answer, its "success" already known to be a boolean.
+    // The reply object of a 2xx answer, its "success" already known to be a boolean. Works on a
+    // copy of the client, which may be gone before the reply arrives.
     static QCoro::Task<JSONObject> request(SiteSyncAPI self, QString path, Query query,
                                            std::optional<QByteArray> body);
     QCoro::Task<SiteSharing> sharingReply(QString path, Query query, std::optional<QByteArray> body,

@@ -1,5 +1,6 @@
 // The REST client against the web service's double, through real TLS sockets.
 #include "SiteTestParts.h"
+#include "platform/BoundedResponse.h"
 #include "site/account/SiteRecords.h"
 #include "site/account/SiteRequests.h"
 
@@ -600,6 +601,36 @@ TEST(SiteSyncAPIOrigin, BaseMustBeHttpsWithAHostAndNothingElse)
                   u"invalidResponse"_s)
             << base.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The public search is served without an account; the later search client reads it.
+TEST_F(SiteSyncAPITest, DoublePublicSearchPagesThroughPublishedDesigns)
+{
+    for (int i = 0; i < 14; ++i)
+        site.command(u"createDesign"_s, {{u"owner"_s, ana},
+                                         {u"title"_s, QString(u"Écrire n°"_s + QString::number(i))},
+                                         {u"public"_s, i != 3}});
+    const auto search = [this](const QString &text, int offset) {
+        QUrl url = site.issuer();
+        url.setPath(u"/search_public_designs.php"_s);
+        url.setQuery(u"q="_s + QString::fromLatin1(QUrl::toPercentEncoding(text)) + u"&offset="_s +
+                     QString::number(offset));
+        HttpRequest request;
+        request.request.setUrl(url);
+        return JSONValue::parse(runTask(BoundedResponse::data(request, session, 1 << 20)).data)
+            .toObject();
+    };
+    const JSONObject first = search(u"écrire"_s, 0);
+    EXPECT_EQ(first.value(u"count"_s), JSONValue(13));
+    EXPECT_EQ(first.value(u"results"_s).toArray().size(), 12);
+    const JSONObject hit = first.value(u"results"_s).toArray().at(0).toObject();
+    EXPECT_EQ(hit.value(u"meta"_s).toObject().value(u"title"_s), JSONValue(u"Écrire n°0"_s));
+    EXPECT_EQ(search(u"écrire"_s, 12).value(u"results"_s).toArray().size(), 1);
+    EXPECT_EQ(search(u"lire"_s, 0).value(u"count"_s), JSONValue(0));
 }
 
 } // namespace
