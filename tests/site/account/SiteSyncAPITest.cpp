@@ -265,6 +265,9 @@ TEST_F(SiteSyncAPITest, StatusesMapToTheirErrors)
                                  {u"body"_s, QString::fromUtf8(c.body)}});
         EXPECT_EQ(outcomeOf(api().user()), c.result);
     }
+    // The service's own answer, sent as a page.
+    site.fault(u"me.php"_s, {{u"kind"_s, u"contentType"_s}, {u"contentType"_s, u"text/html"_s}});
+    EXPECT_EQ(outcomeOf(api().user()), u"invalidResponse"_s);
 }
 
 TEST_F(SiteSyncAPITest, RedirectIsNotFollowed)

@@ -7,6 +7,24 @@ JSON command a line, one JSON answer a line on standard output. On start it make
 certificate authority with openssl in the folder given as its only argument and prints
 {"port", "issuer", "ca"} as its first line. Its clock is virtual: only the "time" command moves
 it. It never logs a request, a header or a token.
+
+Commands ({"cmd": name, ...}): reset; addUser {username, email}; issueTokens {user};
+authorize {user, decision: approve|deny, state, iss (null: left out), code, extra: [[k, v]]} for
+the next authorization pages; time {now, advance}; createDesign {owner, title, document,
+members: {user: role}, public}; edit {design, title, document} (another client's change);
+addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
+firstSaves {mode: dedup|duplicate}; lagListing {on}; omitFolders {on}; presenceTTL {seconds};
+tokenLifetimes {access, refresh}; tokens; clearFaults; quit; and
+fault {endpoint, kind, times (1), ...} queued per endpoint file name, one taken per request:
+  reply {status, contentType, body | json}  answer this instead, nothing applied
+  redirect {location}                       a 302, nothing applied
+  delay {ms}                                wait, then serve as usual
+  competingEdit {design, title, document}   another client's change first, then serve
+  patch {set: {"a.0.b": value}, remove}     serve, then change the JSON of a 2xx reply
+  contentType {contentType}                 serve with another content type
+  pad {bytes, declareLength (true)}         serve, padding the body with spaces
+  truncate                                  serve, closing before the declared length
+  reset                                     apply, then reset the connection unanswered
 """
 
 import base64
