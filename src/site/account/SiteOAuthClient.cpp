@@ -130,10 +130,7 @@ QCoro::Task<void> SiteOAuthClient::revoke(QString token) const
 
 QCoro::Task<SiteUser> SiteOAuthClient::user(QString access) const
 {
-    // The capture is copied out: GCC 12 moves from a capture named in co_return, which would
-    // leave every later call of the same provider with an empty token.
-    const SiteSyncAPI client =
-        api([access]() -> QCoro::Task<QString> { co_return QString(access); });
+    const SiteSyncAPI client = api([access]() -> QCoro::Task<QString> { co_return access; });
     co_return co_await client.user();
 }
 

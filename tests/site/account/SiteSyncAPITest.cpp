@@ -49,7 +49,7 @@ protected:
             base, session,
             [sent, calls]() -> QCoro::Task<QString> {
                 ++*calls;
-                co_return QString(sent);
+                co_return sent;
             },
             std::move(unauthorized));
     }

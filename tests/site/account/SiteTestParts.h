@@ -95,7 +95,7 @@ protected:
         QUrl base = site.issuer();
         base.setPath(u"/api/v1"_s);
         return SiteSyncAPI(
-            base, session, [sent]() -> QCoro::Task<QString> { co_return QString(sent); },
+            base, session, [sent]() -> QCoro::Task<QString> { co_return sent; },
             std::move(unauthorized));
     }
 
