@@ -30,6 +30,8 @@ struct RecordCase
     RoundTrip roundTrip;
 };
 
+void PrintTo(const RecordCase &record, std::ostream *os) { *os << record.name; }
+
 JSONObject parsed(const QByteArray &json) { return JSONValue::parse(json).toObject(); }
 
 // A value of another JSON type than the member's.
