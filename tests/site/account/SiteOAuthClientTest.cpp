@@ -5,10 +5,9 @@
 #include "ai/accounts/SignInBrowser.h"
 #include "site/account/SiteBrowserAuthorization.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTcpSocket>
+#include <QTest>
 #include <QUrlQuery>
 
 using namespace lumetra;
@@ -17,8 +16,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A teacher's browser: opens the service's authorization page, follows its redirect to the
-// loopback listener and keeps what each step answered.
+// A teacher's browser: opens the service's authorization page, follows its one redirect to the
+// loopback listener and keeps what each page answered.
 class DoubleBrowser : public SignInBrowser
 {
 public:
@@ -30,45 +29,43 @@ public:
     bool open(const QUrl &url) override
     {
         opened = url;
-        if (!opens)
-            return false;
-        QNetworkReply *page = m_network->get(QNetworkRequest(url));
-        QObject::connect(page, &QNetworkReply::finished, page, [this, page] {
-            page->deleteLater();
-            pageStatus = page->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QUrl location = QUrl::fromEncoded(page->rawHeader("Location"), QUrl::StrictMode);
-            if (pageStatus != 302 || !location.isValid())
-                return;
-            redirectedTo = location;
-            QNetworkReply *back = m_network->get(QNetworkRequest(location));
-            QObject::connect(back, &QNetworkReply::finished, back, [this, back] {
-                back->deleteLater();
-                landingStatus = back->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            });
-        });
-        return true;
+        if (opens)
+            visit(url);
+        return opens;
     }
     void bringBack() override { ++broughtBack; }
 
     // The listener answers the browser before it hands over the callback.
     int landed()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (landingStatus == 0 && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return landingStatus;
+        return QTest::qWaitFor([this] { return statuses.size() == 2; }, 5000) ? statuses.at(1) : 0;
     }
 
     bool opens = true;
     QUrl opened;
-    int pageStatus = 0;
     QUrl redirectedTo;
-    int landingStatus = 0;
+    // The authorization page's status, then the loopback page's.
+    QList<int> statuses;
     int broughtBack = 0;
 
 private:
+    void visit(const QUrl &url)
+    {
+        QNetworkReply *reply = m_network->get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, &m_alive, [this, reply] {
+            reply->deleteLater();
+            statuses.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            const QUrl next = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode);
+            if (statuses.size() == 1 && statuses.first() == 302 && next.isValid()) {
+                redirectedTo = next;
+                visit(next);
+            }
+        });
+    }
+
     QNetworkAccessManager *m_network;
+    // A page that ends after the sign-in has no browser left to tell.
+    QObject m_alive;
 };
 
 bool accepts(const QUrl &address)
@@ -96,8 +93,8 @@ TEST_F(SiteOAuthClientTest, SignInRunsFromTheBrowserToTheAccount)
 {
     site.command(u"authorize"_s, {{u"user"_s, ana}});
     const SiteOAuthGrant grant = signIn(browser);
-    EXPECT_EQ(browser.pageStatus, 302);
     EXPECT_EQ(browser.landed(), 200);
+    EXPECT_EQ(browser.statuses.first(), 302);
     EXPECT_EQ(browser.broughtBack, 1);
     EXPECT_EQ(
         grant.redirectURI,
