@@ -9,8 +9,6 @@ FileChangeWatch::FileChangeWatch(QObject *parent)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleDelayMs);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &FileChangeWatch::noticed);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileChangeWatch::noticed);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         m_waiting.invalidate();
         rewatchFile();
@@ -20,16 +18,17 @@ FileChangeWatch::FileChangeWatch(QObject *parent)
 
 void FileChangeWatch::watch(const QString &path)
 {
-    if (!m_watcher.files().isEmpty())
-        m_watcher.removePaths(m_watcher.files());
-    if (!m_watcher.directories().isEmpty())
-        m_watcher.removePaths(m_watcher.directories());
+    m_watcher.reset();
     m_settle.stop();
     m_waiting.invalidate();
     m_path = path;
     if (m_path.isEmpty())
         return;
-    m_watcher.addPath(QFileInfo(m_path).absolutePath());
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &FileChangeWatch::noticed);
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            &FileChangeWatch::noticed);
+    m_watcher->addPath(QFileInfo(m_path).absolutePath());
     rewatchFile();
 }
 
@@ -44,8 +43,8 @@ void FileChangeWatch::noticed()
 // A file replaced by a rename is no longer watched: the new one at the path is.
 void FileChangeWatch::rewatchFile()
 {
-    if (!m_path.isEmpty() && !m_watcher.files().contains(m_path) && QFileInfo::exists(m_path))
-        m_watcher.addPath(m_path);
+    if (m_watcher && !m_watcher->files().contains(m_path) && QFileInfo::exists(m_path))
+        m_watcher->addPath(m_path);
 }
 
 } // namespace lumetra

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 namespace lumetra {
 
 // Tells when the file at a path may have changed, whoever wrote it. Its folder is watched too:
@@ -34,7 +36,8 @@ private:
     void noticed();
     void rewatchFile();
 
-    QFileSystemWatcher m_watcher;
+    // Made only while watching: each holds a system watch handle, and those are few.
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_settle;
     QElapsedTimer m_waiting;
     QString m_path;
