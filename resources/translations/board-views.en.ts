@@ -69,8 +69,8 @@
     <message><source>4 — IA intégrale</source><translation>4 — Full AI</translation></message>
     <message><source>5 — Exploration</source><translation>5 — Exploration</translation></message>
     <message><source>Objectifs du moment</source><translation>Moment objectives</translation></message>
-    <message><source>Intentions pédagogiques</source><translation>Teaching intentions</translation></message>
-    <message><source>Notes de l’enseignant</source><translation>Teacher’s notes</translation></message>
+    <message><source>Intentions pédagogiques</source><translation>Pedagogical intentions</translation></message>
+    <message><source>Notes de l’enseignant</source><translation>Teacher notes</translation></message>
     <message><source>Description de l’activité</source><translation>Activity description</translation></message>
     <message><source>Consignes pour les élèves</source><translation>Instructions for students</translation></message>
     <message><source>Notes de l’activité</source><translation>Activity notes</translation></message>

@@ -4,7 +4,7 @@
 <context>
     <name>L10n</name>
     <message><source>Nouveau moment</source><translation>New moment</translation></message>
-    <message><source>À définir</source><translation>To be defined</translation></message>
+    <message><source>À définir</source><translation>To be decided</translation></message>
     <message><source>Lire / Regarder / Écouter</source><translation>Read / Watch / Listen</translation></message>
     <message><source>Investiguer</source><translation>Investigate</translation></message>
     <message><source>Pratiquer</source><translation>Practise</translation></message>

@@ -8,7 +8,7 @@
     <message><source>%@ %%</source><translation>%@ %%</translation></message>
     <message><source>%@ %@ %%</source><translation>%@ %@ %%</translation></message>
     <message><source>%@ %@m</source><translation>%@ %@m</translation></message>
-    <message><source>Modalité</source><translation>Modality</translation></message>
+    <message><source>Modalité</source><translation>Setting</translation></message>
     <message><source>Groupe</source><translation>Group</translation></message>
     <message><source>Enseignement</source><translation>Teaching</translation></message>
     <message><source>Rythme</source><translation>Pace</translation></message>

@@ -16,7 +16,7 @@
     <message><source>Contexte</source><translation>Context</translation></message>
     <message><source>Mode</source><translation>Mode</translation></message>
     <message><source>Présentiel</source><translation>On site</translation></message>
-    <message><source>Distanciel</source><translation>Remote</translation></message>
+    <message><source>Distanciel</source><translation>Online</translation></message>
     <message><source>Système / classification</source><translation>System / classification</translation></message>
     <message><source>Taille du groupe</source><translation>Group size</translation></message>
     <message><source>Ex. 24 élèves</source><translation>E.g. 24 students</translation></message>
@@ -46,7 +46,7 @@
     <message><source>Enregistrer</source><translation>Save</translation></message>
     <message><source>Sans titre</source><translation>Untitled</translation></message>
     <message><source>Hybride</source><translation>Hybrid</translation></message>
-    <message><source>À définir</source><translation>To be defined</translation></message>
+    <message><source>À définir</source><translation>To be decided</translation></message>
     <message><source>Terminé</source><translation>Done</translation></message>
     <message><source>Niveau</source><translation>Level</translation></message>
 </context>

@@ -5,7 +5,6 @@
     <name>L10n</name>
     <message><source>Gras</source><translation>Bold</translation></message>
     <message><source>Italique</source><translation>Italic</translation></message>
-    <message><source>Titre</source><translation>Heading</translation></message>
     <message><source>Liste à puces</source><translation>Bulleted list</translation></message>
     <message><source>Liste numérotée</source><translation>Numbered list</translation></message>
     <message><source>Citation</source><translation>Quote</translation></message>
@@ -78,5 +77,9 @@
     <message><source>Markdown : **gras**, *italique*, ## titre, - liste, &gt; citation, [lien](https://…). LaTeX : $…$ ou $$…$$.</source><translation>Markdown: **bold**, *italic*, ## heading, - list, &gt; quote, [link](https://…). LaTeX: $…$ or $$…$$.</translation></message>
     <message><source>Aide</source><translation>Help</translation></message>
     <message><source>Terminé</source><translation>Done</translation></message>
+</context>
+<context>
+    <name>richtext</name>
+    <message><source>Titre</source><translation>Heading</translation></message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "editor/DocumentController.h"
 
+#include "editor/RecoveryFile.h"
 #include "editor/ScenarioFiles.h"
+#include "import/ScenarioImporter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +26,12 @@ OpenDocument *DocumentController::open(const QString &path)
         emit raiseRequested(existing);
         return existing;
     }
-    ScenarioDocument document = ScenarioDocument::fromImported(ScenarioFiles::read(file));
-    return adopt(new OpenDocument(std::move(document), file, false, this));
+    SafeFiles::FileStamp version;
+    ScenarioDocument document =
+        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version));
+    auto *opened = new OpenDocument(document, file, false, this);
+    opened->followFile({version, std::move(document)});
+    return adopt(opened);
 }
 
 OpenDocument *DocumentController::openContinuing(const QString &path, const Scenario &current)
@@ -35,15 +41,32 @@ OpenDocument *DocumentController::openContinuing(const QString &path, const Scen
         emit raiseRequested(existing);
         return existing;
     }
-    ScenarioDocument document = ScenarioDocument::fromImported(ScenarioFiles::read(file));
+    SafeFiles::FileStamp version;
+    const ScenarioDocument written =
+        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version));
+    ScenarioDocument document = written;
     const bool edited = !(document.scenario == current);
     document.scenario = current;
-    return adopt(new OpenDocument(std::move(document), file, edited, this));
+    auto *opened = new OpenDocument(std::move(document), file, edited, this);
+    opened->followFile({version, written});
+    return adopt(opened);
 }
 
 OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document)
 {
-    return adopt(new OpenDocument(document, QString(), false, this));
+    auto *opened = new OpenDocument(document, QString(), false, this);
+    opened->keepRecovery(std::make_unique<RecoveryFile>());
+    return adopt(opened);
+}
+
+OpenDocument *DocumentController::openRecovered(std::unique_ptr<RecoveryFile> file)
+{
+    const QByteArray bytes = file->read();
+    ScenarioDocument document =
+        ScenarioDocument::fromImported(ScenarioImporter::decode(bytes, file->path()));
+    auto *opened = new OpenDocument(std::move(document), QString(), true, this);
+    opened->keepRecovery(std::move(file));
+    return adopt(opened);
 }
 
 OpenDocument *DocumentController::adopt(OpenDocument *document)

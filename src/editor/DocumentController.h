@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 namespace lumetra {
+
+class RecoveryFile;
 
 // The application's open documents: opens a file (or brings the window of an already open
 // one forward), keeps the list, and closes documents. Windows follow its signals.
@@ -24,8 +28,12 @@ public:
     // Opens a file just written from another document, going on with that document's
     // scenario (edits made while the file was written), edited when it differs from the file.
     OpenDocument *openContinuing(const QString &path, const Scenario &current);
-    // A document without a file.
+    // A document without a file; its work goes to a recovery file until it is saved or
+    // discarded.
     OpenDocument *openUntitled(const ScenarioDocument &document);
+    // The work that an ended process left in a recovery file, as an edited untitled document
+    // that goes on writing there. Throws FileError or the reader's UserError.
+    OpenDocument *openRecovered(std::unique_ptr<RecoveryFile> file);
 
     QList<OpenDocument *> documents() const;
     // The open document of that file, paths compared with "." and ".." resolved.

@@ -3,8 +3,10 @@
 #include "editor/DocumentController.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioFiles.h"
+#include "editor/ScenarioRules.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "model/ScenarioMerge.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,10 @@ EditorState::EditorState(OpenDocument *document, EditorContext context, QObject 
             m_navigation.setBoardLayout(stored);
         }
     });
+    connect(document, &OpenDocument::changedOnDisk, this, &EditorState::mergeFromDisk);
+    // Save As gives a read-only file's scenario a file that takes edits.
+    connect(document, &OpenDocument::filePathChanged, this, &EditorState::applyReadOnly);
+    applyReadOnly();
 }
 
 template <typename Body> void EditorState::guarded(Body &&body)
@@ -113,14 +119,84 @@ void EditorState::setStarted(bool started)
 
 void EditorState::setReadOnly(bool readOnly)
 {
-    if (m_binding.readOnly() == readOnly)
+    m_sharedReadOnly = readOnly;
+    applyReadOnly();
+}
+
+void EditorState::applyReadOnly()
+{
+    const bool file = m_document && m_document->isReadOnlyFile();
+    const bool readOnly = file || m_sharedReadOnly;
+    const ReadOnlyReason reason = file ? ReadOnlyReason::File : ReadOnlyReason::Shared;
+    if (readOnly == m_binding.readOnly() && reason == m_readOnlyReason)
         return;
+    m_readOnlyReason = reason;
     m_binding.setReadOnly(readOnly);
     if (readOnly) {
         m_navigation.setShowAssistant(false);
         if (m_navigation.pane() == StudioPane::Assistant)
             m_navigation.setPane(StudioPane::Board);
     }
+    emit readOnlyChanged();
+}
+
+// The file's base is the version this window last read or wrote: what changed since then on
+// either side merges by the scenario merge, the window keeping its own panel state. Merging
+// the other way round gives the same content unless both changed the same thing.
+void EditorState::mergeFromDisk(const OpenDocument::DiskVersion &version)
+{
+    if (!m_document)
+        return;
+    const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
+    if (version.document && known && known->document) {
+        const Scenario &base = known->document->scenario;
+        const Scenario &remote = version.document->scenario;
+        const Scenario local = scenario();
+        const Scenario merged = ScenarioMerge::merge(base, local, remote, true);
+        if (ScenarioRules::sameContent(merged, ScenarioMerge::merge(base, remote, local, true))) {
+            m_binding.applyOutside(merged);
+            m_document->acceptDiskVersion(version);
+            setDiskConflict(std::nullopt);
+            return;
+        }
+    }
+    setDiskConflict(version);
+}
+
+void EditorState::setDiskConflict(const std::optional<OpenDocument::DiskVersion> &version)
+{
+    if (!version && !m_diskConflict)
+        return;
+    m_diskConflict = version;
+    emit diskConflictChanged();
+}
+
+void EditorState::keepOwnVersion()
+{
+    if (!m_diskConflict || !m_document)
+        return;
+    const OpenDocument::DiskVersion version = *m_diskConflict;
+    const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
+    if (version.document && known && known->document)
+        m_binding.applyOutside(ScenarioMerge::merge(known->document->scenario, scenario(),
+                                                    version.document->scenario, true));
+    m_document->acceptDiskVersion(version);
+    setDiskConflict(std::nullopt);
+}
+
+void EditorState::takeFileVersion()
+{
+    if (!diskConflictReadable() || !m_document)
+        return;
+    const OpenDocument::DiskVersion version = *m_diskConflict;
+    const Scenario &remote = version.document->scenario;
+    const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
+    m_binding.applyOutside(
+        known && known->document
+            ? ScenarioMerge::merge(known->document->scenario, remote, scenario(), true)
+            : remote);
+    m_document->acceptDiskVersion(version);
+    setDiskConflict(std::nullopt);
 }
 
 void EditorState::setMessage(const std::optional<QString> &message)

@@ -6,6 +6,7 @@
 #include "editor/EditorNavigation.h"
 #include "editor/LaunchOptions.h"
 #include "editor/OpenDocument.h"
+#include "editor/ReadOnlyReason.h"
 #include "editor/ScenarioBinding.h"
 #include "editor/StudioPane.h"
 #include "model/ScenarioDocument.h"
@@ -75,8 +76,24 @@ public:
 
     bool started() const { return m_started; }
     bool readOnly() const { return m_binding.readOnly(); }
-    // Also closes the assistant, which cannot act on a read-only scenario.
+    // A read-only file comes first: it is the reason the user can do something about.
+    ReadOnlyReason readOnlyReason() const { return m_readOnlyReason; }
+    // Read-only as a shared scenario; also closes the assistant, which cannot act on a
+    // read-only scenario. A read-only file makes the window read-only by itself.
     void setReadOnly(bool readOnly);
+
+    // The file changed on disk in a way that does not merge with this window's edits: both
+    // changed the same thing, or the file no longer reads as a scenario. Until the user
+    // answers, the window's edits are not saved over it.
+    bool hasDiskConflict() const { return m_diskConflict.has_value(); }
+    // The file's version can be taken (it reads as a scenario).
+    bool diskConflictReadable() const { return m_diskConflict && m_diskConflict->document; }
+    // Where both changed the same thing this window's edits win, the file's other changes come
+    // in, and the next save writes the result over the file. One undo step.
+    void keepOwnVersion();
+    // Where both changed the same thing the file wins; this window's other edits stay. One undo
+    // step.
+    void takeFileVersion();
 
     const std::optional<QString> &message() const { return m_message; }
     void setMessage(const std::optional<QString> &message);
@@ -107,12 +124,18 @@ public:
 
 signals:
     void startedChanged(bool started);
+    // Read-only or its reason changed.
+    void readOnlyChanged();
+    void diskConflictChanged();
     void messageChanged();
     void pendingReplacementChanged();
     void deleteMomentChanged();
 
 private:
     void replaceWith(const Scenario &scenario);
+    void applyReadOnly();
+    void mergeFromDisk(const OpenDocument::DiskVersion &version);
+    void setDiskConflict(const std::optional<OpenDocument::DiskVersion> &version);
     void setStarted(bool started);
     template <typename Body> void guarded(Body &&body);
 
@@ -127,6 +150,9 @@ private:
     std::optional<Scenario> m_pendingReplacement;
     std::optional<QString> m_deleteMoment;
     QString m_lastLayout;
+    bool m_sharedReadOnly = false;
+    ReadOnlyReason m_readOnlyReason = ReadOnlyReason::Shared;
+    std::optional<OpenDocument::DiskVersion> m_diskConflict;
 };
 
 } // namespace lumetra

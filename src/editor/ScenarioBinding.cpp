@@ -45,14 +45,16 @@ bool ScenarioBinding::applyTyping(const QString &field, const Edit &edit)
 
 bool ScenarioBinding::replace(const Scenario &next) { return write(next, {}); }
 
-bool ScenarioBinding::write(const Scenario &next, const QString &burst)
+bool ScenarioBinding::applyOutside(const Scenario &next) { return write(next, {}, true); }
+
+bool ScenarioBinding::write(const Scenario &next, const QString &burst, bool outside)
 {
     if (!m_document)
         return false;
     const Scenario current = scenario();
     if (next == current)
         return false;
-    if (m_readOnly && !(m_sameContent && m_sameContent(next, current)))
+    if (m_readOnly && !outside && !(m_sameContent && m_sameContent(next, current)))
         return false;
     m_pushing = true;
     m_undo.replace(next, m_undoStack, burst);

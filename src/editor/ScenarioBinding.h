@@ -41,6 +41,9 @@ public:
     DocumentUndo &undo() { return m_undo; }
     // The same for a whole new scenario (import, template, adoption).
     bool replace(const Scenario &scenario);
+    // A change made outside this window (another program wrote the file): one undo step like
+    // any other, let through a read-only window, whose guard holds back only its own edits.
+    bool applyOutside(const Scenario &scenario);
 
     // A read-only window lets view state through and drops other changes silently.
     bool readOnly() const { return m_readOnly; }
@@ -60,7 +63,7 @@ signals:
     void readOnlyChanged(bool readOnly);
 
 private:
-    bool write(const Scenario &next, const QString &burst);
+    bool write(const Scenario &next, const QString &burst, bool outside = false);
     void documentChanged();
 
     QPointer<OpenDocument> m_document;

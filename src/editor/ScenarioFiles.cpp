@@ -19,6 +19,19 @@ Scenario ScenarioFiles::read(const QString &path)
     return ScenarioImporter::decodeFile(path);
 }
 
+Scenario ScenarioFiles::readVersion(const QString &path, SafeFiles::FileStamp &version)
+{
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        const SafeFiles::FileStamp before = SafeFiles::stamp(path);
+        Scenario scenario = read(path);
+        if (SafeFiles::stamp(path) == before || attempt == attempts) {
+            version = before;
+            return scenario;
+        }
+    }
+}
+
 QStringList ScenarioFiles::extensions() { return ScenarioImporter::contentTypes(); }
 
 } // namespace lumetra

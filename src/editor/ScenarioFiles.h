@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Scenario.h"
+#include "platform/SafeFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,9 @@ namespace ScenarioFiles {
 // Refuses a file over the import limit before reading it ("Le document dépasse 20 Mo."),
 // then decodes it by its extension. Throws UserError.
 Scenario read(const QString &path);
+// read(), and the version of the file that gave the scenario: a file that changes during the
+// read is read again, and its version is then the one before the read, to be checked again.
+Scenario readVersion(const QString &path, SafeFiles::FileStamp &version);
 
 // The extensions the open panels offer, in their order.
 QStringList extensions();

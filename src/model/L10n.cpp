@@ -1,10 +1,11 @@
 #include "model/L10n.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
-#include <mutex>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -15,24 +16,49 @@ namespace {
 
 thread_local std::optional<QString> t_override;
 
+// One compiled table and the area its file belongs to ("richtext" for richtext-editor.en.qm).
 struct EnglishTable
 {
-    std::vector<std::unique_ptr<QTranslator>> translators;
+    std::unique_ptr<QTranslator> translator;
+    QByteArray area;
 };
 
-const EnglishTable &englishTable()
+const std::vector<EnglishTable> &englishTables()
 {
-    static const EnglishTable table = [] {
-        EnglishTable t;
+    static const std::vector<EnglishTable> tables = [] {
+        std::vector<EnglishTable> list;
         const QDir dir(u":/i18n"_s);
         for (const QString &name : dir.entryList({u"*.qm"_s}, QDir::Files, QDir::Name)) {
             auto translator = std::make_unique<QTranslator>();
-            if (translator->load(dir.filePath(name)))
-                t.translators.push_back(std::move(translator));
+            if (!translator->load(dir.filePath(name)))
+                continue;
+            const qsizetype end = name.indexOf(QRegularExpression(u"[-.]"_s));
+            list.push_back({std::move(translator), name.left(end).toUtf8()});
         }
-        return t;
+        return list;
     }();
-    return table;
+    return tables;
+}
+
+// The folder under src/ that holds the file (the last "src/" of the path counts), as a
+// null-terminated context name; empty for a file elsewhere or directly in src/.
+QByteArray areaOf(const char *file)
+{
+    if (!file)
+        return {};
+    const std::string_view path(file);
+    size_t start = std::string_view::npos;
+    for (size_t at = path.find("src/"); at != std::string_view::npos;
+         at = path.find("src/", at + 1)) {
+        if (at == 0 || path[at - 1] == '/')
+            start = at + 4;
+    }
+    if (start == std::string_view::npos)
+        return {};
+    const size_t end = path.find('/', start);
+    if (end == std::string_view::npos)
+        return {};
+    return QByteArray(path.data() + start, qsizetype(end - start));
 }
 
 QString formatNumber(const L10nArg &arg, QChar conversion, int precision, const QLocale &locale)
@@ -94,15 +120,27 @@ L10n::Scope::Scope(std::optional<QString> language)
 
 L10n::Scope::~Scope() { t_override = m_previous; }
 
-bool L10n::hasEnglishTable() { return !englishTable().translators.empty(); }
+bool L10n::hasEnglishTable() { return !englishTables().empty(); }
 
-QString L10n::tr(const QString &french)
+QString L10n::tr(const L10nText &french) { return translate(french.french(), french.file()); }
+
+QString L10n::translate(const QString &french, const char *sourceFile)
 {
     if (language() != u"en"_s)
         return french;
     const QByteArray key = french.toUtf8();
-    for (const auto &translator : englishTable().translators) {
-        const QString english = translator->translate("L10n", key.constData());
+    // Only an area's own tables may hold its context (the table check sees to it).
+    if (const QByteArray area = areaOf(sourceFile); !area.isEmpty()) {
+        for (const EnglishTable &table : englishTables()) {
+            if (table.area != area)
+                continue;
+            const QString english = table.translator->translate(area.constData(), key.constData());
+            if (!english.isEmpty())
+                return english;
+        }
+    }
+    for (const EnglishTable &table : englishTables()) {
+        const QString english = table.translator->translate("L10n", key.constData());
         if (!english.isEmpty())
             return english;
     }
@@ -136,7 +174,7 @@ QLocale L10n::englishLocale()
 
 QLocale L10n::locale() { return language() == u"en"_s ? englishLocale() : frenchLocale(); }
 
-QString L10n::fmt(const QString &frenchFormat, std::initializer_list<L10nArg> args)
+QString L10n::fmt(const L10nText &frenchFormat, std::initializer_list<L10nArg> args)
 {
     QLocale loc = locale();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);

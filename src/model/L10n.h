@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <source_location>
+#include <type_traits>
 #include <variant>
 
 namespace lumetra {
@@ -62,6 +64,28 @@ private:
     std::variant<QString, qint64, double> m_value;
 };
 
+// A French source text and the source file that asks for it. The file's folder under src/ is
+// its area: the area's own entries (a table context named after the folder, as "richtext") come
+// before the shared ones (context "L10n"), for the rare text whose English depends on the place.
+class L10nText
+{
+public:
+    template <typename T>
+    requires std::is_convertible_v<T &&, QString>
+    L10nText(T &&french, std::source_location where = std::source_location::current())
+        : m_french(std::forward<T>(french))
+        , m_file(where.file_name())
+    {
+    }
+
+    const QString &french() const { return m_french; }
+    const char *file() const { return m_file; }
+
+private:
+    QString m_french;
+    const char *m_file;
+};
+
 // French text is the source and the key of its English translation; the language is "fr" or "en".
 class L10n
 {
@@ -71,12 +95,15 @@ public:
     // "en" when the first preferred language that is English or French is English, else "fr".
     static QString languageFromPreferences(const QStringList &uiLanguages);
 
-    static QString tr(const QString &french);
-    static QString fmt(const QString &frenchFormat, std::initializer_list<L10nArg> args);
-    template <typename... Args> static QString fmt(const QString &frenchFormat, const Args &...args)
+    static QString tr(const L10nText &french);
+    static QString fmt(const L10nText &frenchFormat, std::initializer_list<L10nArg> args);
+    template <typename... Args>
+    static QString fmt(const L10nText &frenchFormat, const Args &...args)
     {
         return fmt(frenchFormat, {L10nArg(args)...});
     }
+    // What tr() gives to code in that source file (its area is the folder under src/).
+    static QString translate(const QString &french, const char *sourceFile);
     // Fills "%@", "%lld", "%d", "%f", "%.Nf" and "%N$@" placeholders without translating.
     static QString format(const QString &pattern, std::initializer_list<L10nArg> args,
                           const QLocale &locale);

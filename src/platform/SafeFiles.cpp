@@ -110,7 +110,39 @@ int nameWithoutReplacing(const QByteArray &temporary, const QByteArray &target)
     return errno;
 }
 
+SafeFiles::FileStamp stampOf(const struct stat &st)
+{
+    return {true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+// A link keeps pointing at the document: the file it names is the one replaced.
+QByteArray replacedFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return QFile::encodeName(info.isSymLink() && info.exists() ? info.canonicalFilePath()
+                                                               : info.absoluteFilePath());
+}
+
+// A file without any write permission was marked read-only by someone, and is kept even from a
+// user whom the system would let write it (root); so is a file this user may not write, which
+// a rename in a shared folder would replace all the same.
+bool refusesWrites(const QByteArray &target, const struct stat &existing)
+{
+    return (existing.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0;
+}
+
 } // namespace
+
+using SafeFiles::FileStamp;
+
+FileChangedError FileChangedError::about(const QString &path)
+{
+    return FileChangedError(L10n::fmt(
+        u"« %@ » a été modifié par une autre application : vos modifications n’y ont pas été "
+        u"enregistrées."_s,
+        QFileInfo(path).fileName()));
+}
 
 void SafeFiles::writeNew(const QString &path, const QByteArray &bytes)
 {
@@ -160,24 +192,43 @@ void SafeFiles::writeNew(const QString &path, const QByteArray &bytes)
     syncFolder(folder);
 }
 
-void SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes)
+FileStamp SafeFiles::stamp(const QString &path)
 {
-    // A link keeps pointing at the document: the file it names is the one replaced.
-    const QFileInfo info(path);
-    const QString real =
-        info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray target = QFile::encodeName(real);
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+FileStamp SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes,
+                                    const std::optional<FileStamp> &unchangedSince)
+{
+    const QByteArray target = replacedFile(path);
     const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (exists && refusesWrites(target, existing))
+        failWrite(path, EACCES);
     QByteArray temporary;
     const int fd = openSibling(target, temporary);
     if (fd < 0)
         failWrite(path, errno);
-    struct stat existing;
-    if (::stat(target.constData(), &existing) == 0)
+    if (exists)
         ::fchmod(fd, existing.st_mode & 07777);
     int error = writeAll(fd, bytes);
+    struct stat written;
+    if (error == 0 && ::fstat(fd, &written) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    // Checked once the bytes are on the disk, so that little time is left for another writer.
+    if (error == 0 && unchangedSince) {
+        const FileStamp now = stamp(QFile::decodeName(target));
+        if (now.exists && now != *unchangedSince) {
+            ::unlink(temporary.constData());
+            throw FileChangedError::about(path);
+        }
+    }
     if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
         error = errno;
     if (error != 0) {
@@ -185,6 +236,17 @@ void SafeFiles::writeReplacing(const QString &path, const QByteArray &bytes)
         failWrite(path, error);
     }
     syncFolder(folder);
+    return stampOf(written);
+}
+
+bool SafeFiles::isReadOnly(const QString &path)
+{
+    const QByteArray target = replacedFile(path);
+    struct stat existing;
+    if (::stat(target.constData(), &existing) != 0)
+        return false;
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    return refusesWrites(target, existing) || ::access(folder.constData(), W_OK | X_OK) != 0;
 }
 
 void SafeFiles::moveNoReplace(const QString &from, const QString &to)

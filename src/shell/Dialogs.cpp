@@ -16,6 +16,34 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
+namespace {
+
+struct Choice
+{
+    QString text;
+    QMessageBox::ButtonRole role;
+};
+
+// A question titled "Lumetra": the index of the button clicked; Escape takes the one with the
+// reject role.
+qsizetype ask(QWidget *parent, const QString &text, const QString &informativeText,
+              const QList<Choice> &choices)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(u"Lumetra"_s);
+    box.setText(text);
+    box.setInformativeText(informativeText);
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton *> buttons;
+    for (const Choice &choice : choices)
+        buttons.append(box.addButton(choice.text, choice.role));
+    box.setDefaultButton(buttons.first());
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
+}
+
+} // namespace
+
 void Dialogs::alert(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(parent);
@@ -60,6 +88,36 @@ Dialogs::SaveChoice Dialogs::askToSave(QWidget *parent, const QString &text)
     if (box.clickedButton() == save)
         return SaveChoice::SaveAs;
     return box.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+}
+
+Dialogs::ChangedFileChoice Dialogs::askAboutChangedFile(QWidget *parent, const QString &text,
+                                                        const QString &informativeText,
+                                                        bool fileReadable)
+{
+    QList<Choice> choices{{L10n::tr(u"Garder ma version"_s), QMessageBox::AcceptRole}};
+    if (fileReadable)
+        choices.append({L10n::tr(u"Reprendre la version du fichier"_s), QMessageBox::AcceptRole});
+    choices.append({L10n::tr(u"Plus tard"_s), QMessageBox::RejectRole});
+    const qsizetype chosen = ask(parent, text, informativeText, choices);
+    if (chosen == 0)
+        return ChangedFileChoice::KeepMine;
+    return fileReadable && chosen == 1 ? ChangedFileChoice::TakeFile : ChangedFileChoice::Later;
+}
+
+Dialogs::RecoveryChoice Dialogs::askAboutRecovery(QWidget *parent, const QString &text,
+                                                  const QString &informativeText)
+{
+    switch (ask(parent, text, informativeText,
+                {{L10n::tr(u"Rouvrir"_s), QMessageBox::AcceptRole},
+                 {L10n::tr(u"Supprimer"_s), QMessageBox::DestructiveRole},
+                 {L10n::tr(u"Plus tard"_s), QMessageBox::RejectRole}})) {
+    case 0:
+        return RecoveryChoice::Reopen;
+    case 1:
+        return RecoveryChoice::Delete;
+    default:
+        return RecoveryChoice::Later;
+    }
 }
 
 std::optional<QString> Dialogs::chooseScenarioFile(QWidget *parent)

@@ -20,6 +20,17 @@ enum class SaveChoice { SaveAs, Discard, Cancel };
 // The question before closing edits that are not in a file: "Enregistrer sous…",
 // "Ne pas enregistrer" or "Annuler".
 SaveChoice askToSave(QWidget *parent, const QString &text);
+enum class ChangedFileChoice { KeepMine, TakeFile, Later };
+// The question when the window's file changed elsewhere in a way that does not merge: "Garder
+// ma version", "Reprendre la version du fichier" (only for a file that can be read) or "Plus
+// tard" (Escape).
+ChangedFileChoice askAboutChangedFile(QWidget *parent, const QString &text,
+                                      const QString &informativeText, bool fileReadable);
+enum class RecoveryChoice { Reopen, Delete, Later };
+// The question about the untitled work that an ended process left: "Rouvrir", "Supprimer" or
+// "Plus tard" (Escape).
+RecoveryChoice askAboutRecovery(QWidget *parent, const QString &text,
+                                const QString &informativeText);
 // The open panel for one importable file; none when cancelled.
 std::optional<QString> chooseScenarioFile(QWidget *parent);
 // The save panel for a JSON scenario file; the path ends in ".json".

@@ -100,8 +100,8 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
         m_inspector->setVisible(show);
         refreshToolbar();
     });
-    connect(&binding, &ScenarioBinding::readOnlyChanged, this, [this](bool readOnly) {
-        m_banner->setVisible(readOnly);
+    connect(&m_state, &EditorState::readOnlyChanged, this, [this] {
+        refreshReadOnly();
         refreshToolbar();
     });
     connect(&navigation, &EditorNavigation::boardLayoutChanged, this,
@@ -122,6 +122,8 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentReplacement); });
     connect(&m_state, &EditorState::deleteMomentChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentDeletion); });
+    connect(&m_state, &EditorState::diskConflictChanged, this,
+            [this] { QTimer::singleShot(0, this, &EditorWindow::presentDiskConflict); });
     connect(&navigation, &EditorNavigation::focusMomentChanged, this,
             &EditorWindow::revealFocusedMoment);
     connect(document, &OpenDocument::editedChanged, this, &EditorWindow::refreshTitle);
@@ -275,7 +277,7 @@ void EditorWindow::buildStudio()
     detailColumn->setPalette(canvas);
     // Above every pane, pushing its content down, while the window is read-only.
     m_banner = new ReadOnlyBanner(detailColumn);
-    m_banner->setVisible(m_state.readOnly());
+    refreshReadOnly();
     detailLayout->addWidget(m_banner);
     m_detail = new QStackedWidget(detailColumn);
     detailLayout->addWidget(m_detail, 1);
@@ -551,6 +553,43 @@ void EditorWindow::presentDeletion()
         m_state.confirmDeleteMoment();
     else
         m_state.askDeleteMoment(std::nullopt);
+}
+
+void EditorWindow::refreshReadOnly()
+{
+    m_banner->setReason(m_state.readOnlyReason());
+    m_banner->setVisible(m_state.readOnly());
+}
+
+void EditorWindow::presentDiskConflict()
+{
+    if (!m_state.hasDiskConflict() || m_askingAboutFile)
+        return;
+    m_askingAboutFile = true;
+    const bool readable = m_state.diskConflictReadable();
+    const QString text = L10n::fmt(u"« %@ » a été modifié par une autre application."_s,
+                                   QFileInfo(m_state.file().currentFile()).fileName());
+    const QString informative =
+        readable ? L10n::tr(u"Vos modifications et celles du fichier touchent les mêmes éléments. "
+                            u"Choisissez la version à garder : Édition → Annuler revient sur ce "
+                            u"choix."_s)
+                 : L10n::tr(u"Le fichier ne se lit plus comme un scénario. Gardez votre version "
+                            u"pour l’y enregistrer de nouveau."_s);
+    const Dialogs::ChangedFileChoice choice =
+        Dialogs::askAboutChangedFile(this, text, informative, readable);
+    m_askingAboutFile = false;
+    // The file may have changed again while the question was open: the answer goes to the
+    // version waiting now.
+    switch (choice) {
+    case Dialogs::ChangedFileChoice::KeepMine:
+        m_state.keepOwnVersion();
+        break;
+    case Dialogs::ChangedFileChoice::TakeFile:
+        m_state.takeFileVersion();
+        break;
+    case Dialogs::ChangedFileChoice::Later:
+        break;
+    }
 }
 
 bool EditorWindow::saveAs()

@@ -93,6 +93,8 @@ private:
     void presentOrganization();
     void presentReplacement();
     void presentDeletion();
+    void presentDiskConflict();
+    void refreshReadOnly();
     bool settleBeforeClose();
 
     QPointer<OpenDocument> m_document;
@@ -115,6 +117,7 @@ private:
     bool m_shown = false;
     bool m_closingForController = false;
     bool m_presenting = false;
+    bool m_askingAboutFile = false;
 };
 
 } // namespace lumetra

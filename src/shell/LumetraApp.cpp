@@ -9,6 +9,7 @@
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
 #include "shell/Placeholder.h"
+#include "shell/RecoveryOffer.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "style/StudioAccessibility.h"
@@ -79,11 +80,12 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
         m_editors.remove(document);
     });
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &LumetraApp::focusChanged);
-    // However the process ends, what was typed in a JSON document reaches its file.
+    // However the process ends, what was typed in a JSON document reaches its file, and what
+    // was typed in an untitled one its recovery file.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         for (OpenDocument *document : controller().documents()) {
             try {
-                if (document->savesInPlace())
+                if (document->savesInPlace() || document->isUntitled())
                     document->flush();
             } catch (const UserError &) {
             }
@@ -106,6 +108,7 @@ void LumetraApp::start(const QStringList &files)
                            error.message());
         }
     }
+    RecoveryOffer::offer(controller(), &RecoveryOffer::ask);
     if (controller().documents().isEmpty())
         m_windows.open(u"welcome"_s);
     if (m_options.models)

@@ -26,14 +26,29 @@ ReadOnlyBanner::ReadOnlyBanner(QWidget *parent)
 {
     setFont(StudioStyle::font(TextStyle::Callout));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAccessibleName(text());
+    setAccessibleName(text(m_reason));
 }
 
-QString ReadOnlyBanner::text()
+QString ReadOnlyBanner::text(ReadOnlyReason reason)
 {
+    if (reason == ReadOnlyReason::File)
+        return L10n::tr(u"Consultation seule."_s) +
+               L10n::tr(u" Le fichier de ce scénario est en lecture seule : vous pouvez le "
+                        u"parcourir et l’exporter, mais pas le modifier. Fichier → Enregistrer "
+                        u"sous… en fait une copie modifiable."_s);
     return L10n::tr(u"Consultation seule."_s) +
            L10n::tr(u" Ce scénario vous est partagé en lecture : vous pouvez le parcourir et "
                     u"l’exporter, mais pas le modifier."_s);
+}
+
+void ReadOnlyBanner::setReason(ReadOnlyReason reason)
+{
+    if (m_reason == reason)
+        return;
+    m_reason = reason;
+    setAccessibleName(text(m_reason));
+    updateGeometry();
+    update();
 }
 
 QRect ReadOnlyBanner::textRect(int width) const
@@ -41,7 +56,7 @@ QRect ReadOnlyBanner::textRect(int width) const
     const int left = horizontalPadding + FA::side(iconSize) + iconSpacing;
     const int available = std::max(1, width - left - horizontalPadding);
     const QRect bounds =
-        fontMetrics().boundingRect(QRect(0, 0, available, 100000), textFlags, text());
+        fontMetrics().boundingRect(QRect(0, 0, available, 100000), textFlags, text(m_reason));
     return {left, verticalPadding, available, bounds.height()};
 }
 
@@ -79,14 +94,14 @@ void ReadOnlyBanner::paintEvent(QPaintEvent *)
     painter.drawImage(
         QRect(horizontalPadding, verticalPadding + (lineHeight - side) / 2, side, side), icon);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(textArea, textFlags, text());
+    painter.drawText(textArea, textFlags, text(m_reason));
 }
 
 void ReadOnlyBanner::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
-        setAccessibleName(text());
+        setAccessibleName(text(m_reason));
 }
 
 } // namespace lumetra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ReadOnlyReason.h"
+
 #include <QWidget>
 
 namespace lumetra {
@@ -19,8 +21,10 @@ public:
 
     explicit ReadOnlyBanner(QWidget *parent = nullptr);
 
-    // The whole sentence, in the current language.
-    static QString text();
+    // The whole sentence for that reason, in the current language.
+    static QString text(ReadOnlyReason reason = ReadOnlyReason::Shared);
+    ReadOnlyReason reason() const { return m_reason; }
+    void setReason(ReadOnlyReason reason);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -33,6 +37,8 @@ protected:
 
 private:
     QRect textRect(int width) const;
+
+    ReadOnlyReason m_reason = ReadOnlyReason::Shared;
 };
 
 } // namespace lumetra

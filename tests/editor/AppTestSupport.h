@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editor/DocumentController.h"
+#include "editor/EditorState.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioBinding.h"
+#include "editor/ScenarioRules.h"
 #include "model/Scenario.h"
 
 #include <QCoreApplication>
@@ -59,6 +62,17 @@ inline Scenario named(const QString &name, int moments = 0)
         list.append(Moment::blank(QStringLiteral("M%1").arg(i + 1)));
     scenario.setMoments(list);
     return scenario;
+}
+
+// The context the application gives an editor window, without its panels and questions.
+inline EditorContext applicationContext(DocumentController &controller)
+{
+    EditorContext context;
+    context.controller = &controller;
+    context.launch = LaunchOptions::parse({QStringLiteral("lumetra")});
+    context.merge = &ScenarioRules::undoMerge;
+    context.sameContent = &ScenarioRules::sameContent;
+    return context;
 }
 
 // An edit of the document as a window makes it: through a binding and its undo stack.

@@ -160,6 +160,12 @@ private:
 
 TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
 {
+    // The whole translation set is linked in, as in the application: a text that one table
+    // translates apart from the writer's own would show here.
+    {
+        L10n::Scope en(u"en"_s);
+        ASSERT_EQ(L10n::tr(u"Mon compte et mes scénarios…"_s), u"My Account and Scenarios…"_s);
+    }
     const test::DefaultLocale restore{QLocale()};
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
@@ -168,29 +174,34 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
     for (const QLocale &locale : locales) {
         ++seed;
         QLocale::setDefault(locale);
-        L10n::Scope language(seed % 2 ? u"fr"_s : u"en"_s);
-        Generator generator(seed);
-        const Scenario scenario = generator.scenario();
-        SCOPED_TRACE(locale.name().toStdString() + " seed " + std::to_string(seed));
+        for (const QString &language : {u"fr"_s, u"en"_s}) {
+            L10n::Scope scope(language);
+            Generator generator(seed);
+            const Scenario scenario = generator.scenario();
+            SCOPED_TRACE(locale.name().toStdString() + " " + language.toStdString() + " seed " +
+                         std::to_string(seed));
 
-        const QByteArray markdown = test::exported(scenario, ScenarioFormat::markdown);
-        try {
-            EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(markdown, u"e.md"_s), false),
-                      test::roundTripContent(scenario, false))
-                << markdown.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << "Markdown refused: " << error.what() << "\n" << markdown.toStdString();
-        }
+            const QByteArray markdown = test::exported(scenario, ScenarioFormat::markdown);
+            try {
+                EXPECT_EQ(
+                    test::roundTripContent(ScenarioImporter::decode(markdown, u"e.md"_s), false),
+                    test::roundTripContent(scenario, false))
+                    << markdown.toStdString();
+            } catch (const std::exception &error) {
+                ADD_FAILURE() << "Markdown refused: " << error.what() << "\n"
+                              << markdown.toStdString();
+            }
 
-        const QByteArray csv = test::exported(scenario, ScenarioFormat::csv);
-        try {
-            EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(csv, u"e.csv"_s), true),
-                      test::roundTripContent(scenario, true))
-                << csv.toStdString();
-        } catch (const std::exception &error) {
-            ADD_FAILURE() << "CSV refused: " << error.what() << "\n" << csv.toStdString();
+            const QByteArray csv = test::exported(scenario, ScenarioFormat::csv);
+            try {
+                EXPECT_EQ(test::roundTripContent(ScenarioImporter::decode(csv, u"e.csv"_s), true),
+                          test::roundTripContent(scenario, true))
+                    << csv.toStdString();
+            } catch (const std::exception &error) {
+                ADD_FAILURE() << "CSV refused: " << error.what() << "\n" << csv.toStdString();
+            }
+            if (HasFailure())
+                return;
         }
-        if (HasFailure())
-            break;
     }
 }

@@ -1,5 +1,7 @@
 #include "model/L10n.h"
 
+#include "support/QtPrinting.h"
+
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -117,4 +119,44 @@ TEST(L10n, WorkStartedInsideAScopeInheritsItsLanguage)
     std::optional<QString> result;
     std::thread([&] { result = task(2); }).join();
     EXPECT_EQ(result, u"en2"_s);
+}
+
+// "Titre" names a scenario's or an activity's title everywhere but in the Markdown editor, where
+// it is a heading: that one area keeps its own English, and every other place the shared one.
+TEST(L10n, AnAreaReadsItsOwnEntriesBeforeTheSharedOnes)
+{
+    const struct
+    {
+        const char *file;
+        const char16_t *english;
+    } cases[] = {
+        {"/w/lumetra/src/richtext/MarkdownAction.cpp", u"Heading"},
+        {"/w/lumetra/src/richtext/views/MarkdownEditor.h", u"Heading"},
+        {"src/richtext/MarkdownAction.cpp", u"Heading"},
+        {"/home/t/src/lumetra/src/richtext/MarkdownAction.cpp", u"Heading"},
+        {"/w/lumetra/src/export/ScenarioExporterMarkdown.cpp", u"Title"},
+        {"/w/lumetra/src/board/views/ScenarioGrid.cpp", u"Title"},
+        {"/w/lumetra/src/main.cpp", u"Title"},
+        {"/w/lumetra/tests/richtext/MarkdownTest.cpp", u"Title"},
+        {"/w/richtext/Outside.cpp", u"Title"},
+        {"/w/lumetra/mysrc/richtext/Outside.cpp", u"Title"},
+        {nullptr, u"Title"},
+    };
+    L10n::Scope en(u"en"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        EXPECT_EQ(L10n::translate(u"Titre"_s, c.file), QString::fromUtf16(c.english));
+    }
+    // A text that the area does not hold falls back to the shared entry; French stays French.
+    EXPECT_EQ(L10n::translate(u"Sans titre"_s, "/w/src/richtext/X.cpp"), u"Untitled"_s);
+    L10n::Scope fr(u"fr"_s);
+    EXPECT_EQ(L10n::translate(u"Titre"_s, "/w/src/richtext/X.cpp"), u"Titre"_s);
+}
+
+TEST(L10n, TrAndFmtTakeTheAreaOfTheCallingFile)
+{
+    // This file is outside src/, so it reads the shared entries.
+    L10n::Scope en(u"en"_s);
+    EXPECT_EQ(L10n::tr(u"Titre"_s), u"Title"_s);
+    EXPECT_EQ(L10n::fmt(u"Titre"_s), u"Title"_s);
 }
