@@ -1,6 +1,7 @@
 #include "style/StudioAccessibility.h"
 
 #include "model/L10n.h"
+#include "style/AccessibleItem.h"
 #include "style/BrandMark.h"
 #include "style/FA.h"
 #include "style/LazyTextField.h"
@@ -9,7 +10,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
-#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -115,62 +115,23 @@ public:
 };
 
 // An item of a menu button's menu, read where the button is, as a menu bar's items are.
-class MenuButtonItem : public QAccessibleInterface, public QAccessibleActionInterface
+class MenuButtonItem : public AccessibleItem
 {
 public:
     MenuButtonItem(QToolButton *button, QAction *action)
-        : m_button(button)
+        : AccessibleItem(button, QAccessible::MenuItem)
         , m_action(action)
     {
     }
-    bool isValid() const override { return m_button && m_action; }
+    bool isValid() const override { return AccessibleItem::isValid() && m_action; }
     QObject *object() const override { return m_action; }
-    QWindow *window() const override
-    {
-        return m_button ? m_button->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_button);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        if (!m_action || t != QAccessible::Name)
-            return {};
-        return m_action->text().remove(u'&');
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        return m_button ? QRect(m_button->mapToGlobal(QPoint()), m_button->size()) : QRect();
-    }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        state.disabled = !m_action || !m_action->isEnabled();
-        return state;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-                   ? static_cast<QAccessibleActionInterface *>(this)
-                   : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override
-    {
-        if (m_action && m_action->isEnabled() && action == pressAction())
-            m_action->trigger();
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+protected:
+    QString name() const override { return m_action ? m_action->text().remove(u'&') : QString(); }
+    bool enabled() const override { return m_action && m_action->isEnabled(); }
+    void press() override { m_action->trigger(); }
 
 private:
-    QPointer<QToolButton> m_button;
     QPointer<QAction> m_action;
 };
 
@@ -182,11 +143,6 @@ public:
     explicit MenuButton(QToolButton *button)
         : QAccessibleWidget(button, QAccessible::ButtonMenu)
     {
-    }
-    ~MenuButton() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_items))
-            QAccessible::deleteAccessibleInterface(id);
     }
     QString text(QAccessible::Text t) const override
     {
@@ -200,10 +156,7 @@ public:
         QAction *action = items().value(i);
         if (!action)
             return nullptr;
-        if (!m_items.contains(action))
-            m_items.insert(action, QAccessible::registerAccessibleInterface(
-                                       new MenuButtonItem(button(), action)));
-        return QAccessible::accessibleInterface(m_items.value(action));
+        return m_items.item(action, [&] { return new MenuButtonItem(button(), action); });
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -229,7 +182,7 @@ private:
         }
         return shown;
     }
-    mutable QHash<QAction *, QAccessible::Id> m_items;
+    mutable AccessibleItems<QAction *> m_items;
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)

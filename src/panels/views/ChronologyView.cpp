@@ -6,6 +6,7 @@
 #include "model/Pedagogy.h"
 #include "panels/PanelFigures.h"
 #include "panels/views/PanelWidgets.h"
+#include "style/AccessibleItem.h"
 #include "style/ActionLabel.h"
 #include "style/RefreshWhenShown.h"
 #include "style/SectionTitle.h"
@@ -19,12 +20,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -88,59 +87,23 @@ QWidget *momentCard(const Moment &moment, const QList<TimelineLane> &lanes,
 }
 
 // A drawn block of a track, read as a list item that a press selects its moment with.
-class TimelineBlock : public QAccessibleInterface, public QAccessibleActionInterface
+class TimelineBlock : public AccessibleItem
 {
 public:
     TimelineBlock(TimelineTrack *track, int index)
-        : m_track(track)
+        : AccessibleItem(track, QAccessible::ListItem)
         , m_index(index)
     {
     }
-    bool isValid() const override { return m_track; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
-    {
-        return m_track ? m_track->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_track);
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name && m_track ? m_track->blockName(m_index) : QString();
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        if (!m_track)
-            return {};
-        const QRect local = m_track->blockRect(m_index).toRect();
-        return QRect(m_track->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override { return {}; }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-                   ? static_cast<QAccessibleActionInterface *>(this)
-                   : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override
-    {
-        if (m_track && action == pressAction())
-            m_track->selectMoment();
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
     int index() const { return m_index; }
 
+protected:
+    QString name() const override { return track()->blockName(m_index); }
+    QRect localRect() const override { return track()->blockRect(m_index).toRect(); }
+    void press() override { track()->selectMoment(); }
+
 private:
-    QPointer<TimelineTrack> m_track;
+    TimelineTrack *track() const { return static_cast<TimelineTrack *>(owner()); }
     int m_index;
 };
 
@@ -158,11 +121,7 @@ public:
         const QList<int> blocks = track()->drawnBlocks();
         if (i < 0 || i >= blocks.size())
             return nullptr;
-        if (!m_blocks.contains(blocks[i])) {
-            auto *block = new TimelineBlock(track(), blocks[i]);
-            m_blocks.insert(blocks[i], QAccessible::registerAccessibleInterface(block));
-        }
-        return QAccessible::accessibleInterface(m_blocks.value(blocks[i]));
+        return m_blocks.item(blocks[i], [&] { return new TimelineBlock(track(), blocks[i]); });
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -175,15 +134,10 @@ public:
     {
         return t == QAccessible::Name ? track()->laneLabel() : QAccessibleWidget::text(t);
     }
-    ~TimelineTrackAccess() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_blocks))
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
 private:
     TimelineTrack *track() const { return static_cast<TimelineTrack *>(widget()); }
-    mutable QHash<int, QAccessible::Id> m_blocks;
+    mutable AccessibleItems<int> m_blocks;
 };
 
 QAccessibleInterface *trackFactory(const QString &, QObject *object)

@@ -15,7 +15,7 @@ using namespace lumetra;
 using namespace lumetra::test;
 using namespace Qt::StringLiterals;
 
-TEST(ChronologyView, OneTrackPerLaneAndMomentAndAClickSelectsTheMoment)
+TEST(ChronologyView, OneTrackPerLaneAndMomentAndAClickOrAPressSelectsTheMoment)
 {
     L10n::Scope french(u"fr"_s);
     BoundScenario bound(scenarioOf(sampleScenario()));
@@ -37,24 +37,8 @@ TEST(ChronologyView, OneTrackPerLaneAndMomentAndAClickSelectsTheMoment)
     EXPECT_TRUE(selected.isEmpty());
     QTest::mouseClick(online, Qt::LeftButton, {}, QPoint(int(w * 20 / 145), 14));
     EXPECT_EQ(selected, QStringList{u"M2"_s});
-    shoot(u"chronology"_s, [&] {
-        auto shown = std::make_unique<ChronologyView>(bound.binding, [](const QString &) {});
-        shown->resize(900, 980);
-        return shown;
-    });
-}
 
-TEST(ChronologyView, AssistiveToolsReadEachBlockAndTheSheetsName)
-{
-    L10n::Scope french(u"fr"_s);
-    BoundScenario bound(scenarioOf(sampleScenario()));
-    QStringList selected;
-    ChronologyView view(bound.binding, [&](const QString &id) { selected.append(id); });
-    view.resize(900, 1200);
-    view.show();
-    QCoreApplication::processEvents();
-    TimelineTrack *online = view.findChildren<TimelineTrack *>().value(5 + 2);
-    ASSERT_TRUE(online);
+    // Assistive tools read each drawn block and press it as a click would.
     QAccessibleInterface *track = QAccessible::queryAccessibleInterface(online);
     ASSERT_TRUE(track);
     EXPECT_EQ(track->role(), QAccessible::List);
@@ -72,11 +56,12 @@ TEST(ChronologyView, AssistiveToolsReadEachBlockAndTheSheetsName)
     EXPECT_EQ(parts[2], u"40 min"_s);
     EXPECT_TRUE(QRect(online->mapToGlobal(QPoint()), online->size()).contains(block->rect()));
     block->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(selected, QStringList{u"M2"_s});
-
-    TimelineConfigurationSheet sheet(bound.binding);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(&sheet)->text(QAccessible::Name),
-              u"Configurer les lignes"_s);
+    EXPECT_EQ(selected, (QStringList{u"M2"_s, u"M2"_s}));
+    shoot(u"chronology"_s, [&] {
+        auto shown = std::make_unique<ChronologyView>(bound.binding, [](const QString &) {});
+        shown->resize(900, 980);
+        return shown;
+    });
 }
 
 TEST(ChronologyView, TheSheetSwitchesLanesAsOneChange)
@@ -85,6 +70,8 @@ TEST(ChronologyView, TheSheetSwitchesLanesAsOneChange)
     BoundScenario bound(scenarioOf(sampleScenario()));
     ChronologyView view(bound.binding, [](const QString &) {});
     TimelineConfigurationSheet sheet(bound.binding);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&sheet)->text(QAccessible::Name),
+              u"Configurer les lignes"_s);
     sheet.dimension()->setCurrentIndex(1); // Groupe
     QCheckBox *whole = sheet.findChild<QCheckBox *>(u"whole"_s);
     ASSERT_TRUE(whole);

@@ -144,19 +144,31 @@ TEST(MarkdownToolbar, KeysNameTheirShortcutAndLightUpUnderThePointer)
     EXPECT_EQ(toolbar.accessibleName(), u"Barre de formatage Markdown"_s);
 }
 
+// A toolbar above a text view in a shown, active window, as the sheet lays them out.
+struct ToolbarEditor
+{
+    explicit ToolbarEditor(const QString &text)
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(toolbar);
+        column->addWidget(view);
+        view->setBoundText(text);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        settle();
+    }
+    QWidget window;
+    MarkdownEditorController controller;
+    MarkdownToolbar *toolbar = new MarkdownToolbar(&controller, &window);
+    MarkdownTextView *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
+};
+
 TEST(MathAssistant, OpensOnTheSelectedFormulaAndReplacesIt)
 {
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    MarkdownEditorController controller;
-    auto *toolbar = new MarkdownToolbar(&controller, &window);
-    auto *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
-    column->addWidget(toolbar);
-    column->addWidget(view);
-    view->setBoundText(u"soit $\\alpha$ ici"_s);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    settle();
+    ToolbarEditor e(u"soit $\\alpha$ ici"_s);
+    MarkdownToolbar *toolbar = e.toolbar;
+    MarkdownTextView *view = e.view;
+    MarkdownEditorController &controller = e.controller;
     view->replace({0, 0}, QString(), {5, 8});
     press(view, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     MathAssistant *assistant = toolbar->mathAssistant();
@@ -185,17 +197,10 @@ TEST(MathAssistant, OpensOnTheSelectedFormulaAndReplacesIt)
 
 TEST(MathAssistant, KeepsTheKeyboardWhileItsPreviewRendersAndEscapeClosesOnlyIt)
 {
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    MarkdownEditorController controller;
-    auto *toolbar = new MarkdownToolbar(&controller, &window);
-    auto *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
-    column->addWidget(toolbar);
-    column->addWidget(view);
-    view->setBoundText(u"texte"_s);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    settle();
+    ToolbarEditor e(u"texte"_s);
+    MarkdownToolbar *toolbar = e.toolbar;
+    MarkdownTextView *view = e.view;
+    QWidget &window = e.window;
     view->setFocus();
     press(view, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     MathAssistant *assistant = toolbar->mathAssistant();
@@ -227,15 +232,10 @@ TEST(MathAssistant, KeepsTheKeyboardWhileItsPreviewRendersAndEscapeClosesOnlyIt)
 
 TEST(MathAssistant, APressOutsideClosesItAndItIsNamedForAssistiveTools)
 {
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    MarkdownEditorController controller;
-    auto *toolbar = new MarkdownToolbar(&controller, &window);
-    auto *view = new MarkdownTextView(&controller, u"Consigne"_s, 15, &window);
-    column->addWidget(toolbar);
-    column->addWidget(view);
-    window.show();
-    settle();
+    ToolbarEditor e{QString()};
+    MarkdownToolbar *toolbar = e.toolbar;
+    MarkdownTextView *view = e.view;
+    MarkdownEditorController &controller = e.controller;
     toolbar->key(MarkdownAction::math)->click();
     MathAssistant *assistant = toolbar->mathAssistant();
     ASSERT_TRUE(assistant);
