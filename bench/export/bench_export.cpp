@@ -208,8 +208,10 @@ int writeFile(const char *format, const char *input, const char *output, const c
     const std::optional<ScenarioFormat> chosen =
         ScenarioFormats::fromRawValue(QString::fromLocal8Bit(format));
     QFile in(QString::fromLocal8Bit(input));
-    if (!chosen || !in.open(QIODevice::ReadOnly))
+    if (!chosen || !in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "unknown format %s or unreadable %s\n", format, input);
         return 2;
+    }
     L10n::Scope scope(QString::fromLocal8Bit(language));
     try {
         const Scenario scenario = Scenario::decode(in.readAll());

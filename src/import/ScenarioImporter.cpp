@@ -94,6 +94,39 @@ Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
     return streamedTable([&](QStringList &row) { return rows.next(row); }, prettySize);
 }
 
+// A Word document that gives no moment says what was not recognised, instead of becoming an
+// empty scenario.
+Scenario wordScenario(QByteArrayView data)
+{
+    const ScenarioOfficeReader::WordText word = ScenarioOfficeReader::wordText(data);
+    const auto unknownStyles = [&] {
+        return ScenarioError::invalid(L10n::fmt(
+            u"Le document Word utilise des styles de titre que Lumetra ne reconnaît pas (%@) : "
+            u"aucune séance n’a pu être lue. Utilisez les styles Titre et Titre 1 à 3."_s,
+            word.unknownHeadings.join(u", "_s)));
+    };
+    const auto noMoment = [&] {
+        return word.unknownHeadings.isEmpty()
+                   ? ScenarioError::invalid(
+                         L10n::tr(u"Le document Word ne contient aucune séance reconnue."_s))
+                   : unknownStyles();
+    };
+    bool titled = false;
+    bool sections = false;
+    for (const QStringView line : QStringView(word.markdown).split(u'\n')) {
+        titled = titled || line.startsWith(u"# ");
+        sections = sections || line.startsWith(u"## ");
+    }
+    if (!titled && !word.unknownHeadings.isEmpty())
+        throw unknownStyles();
+    if (titled && !sections)
+        throw noMoment();
+    Scenario scenario = ScenarioTextReader::markdown(word.markdown);
+    if (scenario.moments().isEmpty())
+        throw noMoment();
+    return scenario;
+}
+
 // The application's own HTML and Word exports come back from their embedded copy while their
 // visible content is untouched; otherwise what they show is read like any other file.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
@@ -101,7 +134,7 @@ Scenario officeDocument(QByteArrayView data, const QString &extension)
     if (extension == u"docx") {
         if (std::optional<Scenario> exported = ExportPayload::word(data))
             return *exported;
-        return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
+        return wordScenario(data);
     }
     const QString page = text(data);
     if (std::optional<Scenario> exported = ExportPayload::html(page))

@@ -134,6 +134,14 @@ bool isActivityHeading(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+bool isExportClosingLine(const QString &text)
+{
+    thread_local const QRegularExpression pattern(
+        u"^\\s*(?:Exporté depuis Lumetra le|Exported from Lumetra on)\\s+\\S[^\\n]*$"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
 XMLTree part(QByteArrayView bytes)
 {
     DeclarationScan scan;

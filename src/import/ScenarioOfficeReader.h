@@ -92,7 +92,19 @@ private:
     qint64 m_cells = 0;
 };
 
-// Markdown in the layout of the Markdown export, from a .docx package. Throws ScenarioError.
+// Whether a paragraph is the closing line of the application's own rich exports ("Exporté
+// depuis Lumetra le 5 mars 2025"), which the readers skip when it ends the document.
+bool isExportClosingLine(const QString &text);
+
+// Markdown in the layout of the Markdown export, from a .docx package, and the names of the
+// outline styles of its paragraphs that were not taken for headings. Throws ScenarioError.
+struct WordText
+{
+    QString markdown;
+    QStringList unknownHeadings;
+};
+WordText wordText(QByteArrayView data);
+// The Markdown alone.
 QString word(QByteArrayView data);
 
 // An HTML page whose accepted document types the caller has already taken out: refused when it

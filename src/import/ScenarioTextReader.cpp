@@ -34,6 +34,7 @@ struct Patterns
         u"^>\\s*(Objectifs|Objectives|Choix p[eé]dagogiques|Pedagogical choices|Pedagogical intentions|Teaching intentions|Notes)\\s*:\\s*(.*)$"_s,
         patternOptions};
     QRegularExpression quotePrefix{u"^> ?"_s, patternOptions};
+    QRegularExpression factSeparator{u" \u00B7(?= )"_s, patternOptions};
     QRegularExpression firstNumber{u"([0-9]+(?:[.,][0-9]+)?)"_s, patternOptions};
 };
 
@@ -445,7 +446,10 @@ private:
         }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
             line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
-            const QStringList parts = line.split(u" \u00B7 "_s);
+            // Empty facts leave "·  ·" behind, which Markdown tools collapse to "· ·".
+            QStringList parts = line.split(patterns().factSeparator);
+            for (QString &part : parts)
+                part = part.trimmed();
             if (parts.size() > 4) {
                 flush();
                 const QString keys[] = {u"type"_s, u"groupMode"_s, u"teachingMode"_s,
