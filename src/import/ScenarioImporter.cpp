@@ -40,6 +40,15 @@ ScenarioError tooLarge()
     return ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
 }
 
+// A file within the limit whose scenario passes it once written as a document: the document
+// could be saved but never opened again, so it is refused, saying so rather than blaming the
+// file's size.
+ScenarioError scenarioTooLarge()
+{
+    return ScenarioError::invalid(L10n::tr(
+        u"Le scénario tiré de ce fichier dépasserait 20 Mo, la taille maximale d’un document."_s));
+}
+
 // Rows go to the scenario as they are read, which stops once past the size limit. When the
 // table reader refuses a row, a fault of the file further on is the one to report, as when the
 // whole file was read before the table.
@@ -64,7 +73,7 @@ Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype
         throw;
     }
     if (!scenario)
-        throw tooLarge();
+        throw scenarioTooLarge();
     return std::move(*scenario);
 }
 
@@ -184,7 +193,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     if (prettySize < 0)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
-        throw tooLarge();
+        throw scenarioTooLarge();
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;
