@@ -1,5 +1,6 @@
 // Scenario exports. Without arguments: Google Benchmark micro-benchmarks.
 //   bench_export table FILE [activities]      writes the teacher table as JSON rows (for exceljs)
+//   bench_export scenario FILE [activities]   writes the scenario itself, for the "file" mode
 //   bench_export xlsx FILE [activities] [runs] times the export, prints the median, keeps the file
 //   bench_export content FILE [activities]    writes the Word export's content as JSON (for docx)
 //   bench_export docx|html FILE [activities] [runs]  times the export and its re-import
@@ -88,6 +89,15 @@ int writeTable(const char *path, int activities)
     file.write(JSONValue(rows).toJson(JSONWriteOptions{false}));
     std::printf("table: %lld rows x %lld columns\n", qint64(table.size()),
                 qint64(table.value(0).size()));
+    return 0;
+}
+
+int writeScenario(const char *path, int activities)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(JSONValue(makeScenario(activities).fields).toJson());
     return 0;
 }
 
@@ -251,6 +261,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     L10n::Scope french(u"fr"_s);
+    if (argc >= 3 && std::strcmp(argv[1], "scenario") == 0)
+        return writeScenario(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
     if (argc >= 3 && std::strcmp(argv[1], "table") == 0)
         return writeTable(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
     if (argc >= 3 && std::strcmp(argv[1], "xlsx") == 0)
