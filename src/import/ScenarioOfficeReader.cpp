@@ -1,5 +1,6 @@
 #include "import/ScenarioOfficeReader.h"
 
+#include "formats/ScenarioTextLines.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -132,6 +133,26 @@ bool isActivityHeading(const QString &text)
         u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(text).hasMatch();
+}
+
+bool isStructureHeading(const QString &name)
+{
+    return ScenarioTextLines::isSectionHeading(name) || ScenarioTextLines::scenarioHeading(name) ||
+           ScenarioTextLines::isOutcomesHeading(name);
+}
+
+bool isMomentTextLabel(const QString &name)
+{
+    return ScenarioTextLines::oneOf(name, {u"objectifs", u"objectives", u"choix pedagogiques",
+                                           u"pedagogical choices", u"pedagogical intentions",
+                                           u"teaching intentions", u"notes"});
+}
+
+bool isActivityTextLabel(const QString &name)
+{
+    return ScenarioTextLines::oneOf(
+        name, {u"consignes pour les eleves", u"instructions for students",
+               u"instructions for learners", u"student instructions", u"notes"});
 }
 
 bool isExportClosingLine(const QString &text)

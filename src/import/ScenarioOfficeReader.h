@@ -31,6 +31,13 @@ QString textRuns(const XMLNode &node);
 
 // Whether a heading opens an activity: "1.2 …" or "Activité 3 …".
 bool isActivityHeading(const QString &text);
+// Whether a folded heading is one the Markdown reader takes as a section or a scenario field
+// rather than a moment.
+bool isStructureHeading(const QString &name);
+// Folded labels of a moment's texts, and of an activity's texts, as the Word and HTML exports
+// write them.
+bool isMomentTextLabel(const QString &name);
+bool isActivityTextLabel(const QString &name);
 
 // An Office part: decoded as UTF-8 or UTF-16 and checked for declarations as text, then parsed
 // from its stored bytes. Throws ScenarioError.

@@ -1,4 +1,3 @@
-#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
@@ -14,33 +13,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra::ScenarioOfficeReader {
 
 namespace {
-
-// The headings the Markdown reader takes as sections or scenario fields rather than moments.
-bool isStructureHeading(const QString &name)
-{
-    return ScenarioTextLines::isSectionHeading(name) || ScenarioTextLines::scenarioHeading(name) ||
-           ScenarioTextLines::isOutcomesHeading(name);
-}
-
-const QSet<QString> &momentTextLabels()
-{
-    static const QSet<QString> labels = {u"objectifs"_s,
-                                         u"objectives"_s,
-                                         u"choix pedagogiques"_s,
-                                         u"pedagogical choices"_s,
-                                         u"pedagogical intentions"_s,
-                                         u"teaching intentions"_s,
-                                         u"notes"_s};
-    return labels;
-}
-
-const QSet<QString> &activityTextLabels()
-{
-    static const QSet<QString> labels = {
-        u"consignes pour les eleves"_s, u"instructions for students"_s,
-        u"instructions for learners"_s, u"student instructions"_s, u"notes"_s};
-    return labels;
-}
 
 // The HTML5 declaration and the public HTML 4 and XHTML 1 ones without an internal subset carry
 // nothing to resolve; any other declaration is refused after these are removed.
@@ -342,8 +314,7 @@ private:
         if (!name.isNull()) {
             if (rest == u":")
                 rest.clear();
-            if (m_inMoment && !m_inActivity &&
-                momentTextLabels().contains(ImportValues::token(name))) {
+            if (m_inMoment && !m_inActivity && isMomentTextLabel(ImportValues::token(name))) {
                 lines << u"> "_s + name + u':';
                 for (const QString &line : rest.split(u'\n'))
                     lines << u"> "_s + line;
@@ -352,7 +323,7 @@ private:
             }
             return;
         }
-        if (m_inActivity && activityTextLabels().contains(ImportValues::token(label))) {
+        if (m_inActivity && isActivityTextLabel(ImportValues::token(label))) {
             lines << u"**"_s + label + u"**"_s;
             if (!rest.isEmpty())
                 lines << rest;

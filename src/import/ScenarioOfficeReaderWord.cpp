@@ -152,9 +152,7 @@ public:
             m_styles.kind(paragraphStyle(firstHeading)) == StyleKind::Heading1) {
             const QString text = content(firstHeading);
             const QString name = ImportValues::token(text);
-            m_byLevel = !name.isEmpty() && !isNumberedHeading(text) &&
-                        !ScenarioTextLines::isSectionHeading(name) &&
-                        !ScenarioTextLines::scenarioHeading(name);
+            m_byLevel = !name.isEmpty() && !isNumberedHeading(text) && !isStructureHeading(name);
         }
     }
 
@@ -229,9 +227,7 @@ private:
             if (level == 1 && std::exchange(m_titleSeen, true))
                 level = 2;
             if (level == 2) {
-                m_inMoment = !ScenarioTextLines::isSectionHeading(ImportValues::token(text)) &&
-                             !ScenarioTextLines::scenarioHeading(ImportValues::token(text)) &&
-                             !ScenarioTextLines::isOutcomesHeading(ImportValues::token(text));
+                m_inMoment = !isStructureHeading(ImportValues::token(text));
                 m_inActivity = false;
             } else if (level == 3) {
                 m_inActivity = isActivityHeading(text);
@@ -328,20 +324,15 @@ private:
         } else if (rest.startsWith(u':')) {
             rest = rest.mid(1).trimmed();
         } else {
-            const QString name = ImportValues::token(label);
             if (!rest.isEmpty() || !m_inActivity ||
-                !(ScenarioTextLines::oneOf(
-                    name, {u"consignes pour les eleves", u"instructions for students",
-                           u"instructions for learners", u"student instructions", u"notes"})))
+                !isActivityTextLabel(ImportValues::token(label)))
                 return false;
             lines.append(u"**"_s + label + u"**"_s);
             return true;
         }
         const QString name = ImportValues::token(label);
         if (!ScenarioTextLines::isActivityLabel(name) && !ScenarioTextLines::isMetaLabel(name) &&
-            !ScenarioTextLines::oneOf(name, {u"objectifs", u"objectives", u"choix pedagogiques",
-                                             u"pedagogical choices", u"pedagogical intentions",
-                                             u"teaching intentions"}))
+            !isMomentTextLabel(name))
             return false;
         field(label, rest);
         return true;
