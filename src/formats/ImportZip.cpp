@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +116,6 @@ Archive::Archive(QByteArrayView archive)
 
     m_entries.reserve(count);
     m_index.reserve(count);
-    qint64 total = 0;
     qint64 cursor = start;
     for (qint64 i = 0; i < count; ++i) {
         if (zip.number(cursor, 4) != centralSignature)
@@ -129,15 +129,11 @@ Archive::Archive(QByteArrayView archive)
         const qint64 extraLength = zip.number(cursor + 30, 2);
         const qint64 commentLength = zip.number(cursor + 32, 2);
         const qint64 localOffset = zip.number(cursor + 42, 4);
-        if ((flags & 1) != 0 || (method != 0 && method != 8) || size > maximumEntryBytes)
+        if ((flags & 1) != 0 || (method != 0 && method != 8))
             throw invalidArchive();
         const qint64 headerEnd = cursor + 46 + nameLength + extraLength + commentLength;
         if (headerEnd > p)
             throw invalidArchive();
-        total += size;
-        if (total > maximumTotalBytes)
-            throw ScenarioError::invalid(
-                L10n::tr(u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s));
 
         const QByteArrayView nameBytes = zip.slice(cursor + 46, nameLength);
         // A leading U+FEFF is part of the name, not a mark to drop.
@@ -166,6 +162,14 @@ Archive::Archive(QByteArrayView archive)
         throw invalidArchive();
 }
 
+std::optional<quint32> Archive::crc(const QString &name) const
+{
+    const auto found = m_index.constFind(name);
+    if (found == m_index.constEnd())
+        return std::nullopt;
+    return m_entries[*found].crc;
+}
+
 QStringList Archive::names() const
 {
     QStringList out;
@@ -175,12 +179,27 @@ QStringList Archive::names() const
     return out;
 }
 
+const Archive::Entry &Archive::admitted(qsizetype index) const
+{
+    const Entry &entry = m_entries[index];
+    if (entry.size > maximumEntryBytes)
+        throw invalidArchive();
+    if (!m_admitted.contains(index)) {
+        if (m_admittedBytes + entry.size > maximumTotalBytes)
+            throw ScenarioError::invalid(
+                L10n::tr(u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s));
+        m_admittedBytes += entry.size;
+        m_admitted.insert(index);
+    }
+    return entry;
+}
+
 QByteArray Archive::read(const QString &name) const
 {
     const auto found = m_index.constFind(name);
     if (found == m_index.constEnd())
         throw invalidArchive();
-    const Entry &entry = m_entries[*found];
+    const Entry &entry = admitted(*found);
     QByteArray bytes;
     if (entry.method == 0)
         bytes = entry.stored.toByteArray();
@@ -196,7 +215,7 @@ std::unique_ptr<Archive::Stream> Archive::open(const QString &name) const
     const auto found = m_index.constFind(name);
     if (found == m_index.constEnd())
         return nullptr;
-    auto stream = std::make_unique<Stream>(m_entries[*found]);
+    auto stream = std::make_unique<Stream>(admitted(*found));
     stream->open(QIODevice::ReadOnly);
     return stream;
 }

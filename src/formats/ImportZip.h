@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct z_stream_s;
 
@@ -24,14 +26,16 @@ inline constexpr qint64 maximumEntries = 4096;
 
 using Files = QHash<QString, QByteArray>;
 
-// Every entry under its exact name (directories end in "/" with empty bytes). Declared sizes are
-// checked before anything is inflated. Throws ScenarioError; nothing partial comes out.
+// Every entry under its exact name (directories end in "/" with empty bytes), read in directory
+// order; each entry's declared size is checked before it is inflated. Throws ScenarioError;
+// nothing partial comes out.
 Files files(QByteArrayView archive);
 
-// The archive's directory, checked as files() checks it (declared sizes, names, headers), with
-// nothing inflated yet: an entry is inflated when it is read and checked then against its
-// declared size and CRC-32, so that a reader can take in a large part piece by piece. The bytes
-// must outlive the archive.
+// The archive's directory, checked as files() checks it (names, methods, headers), with nothing
+// inflated yet. An entry is held to the size limits when it is read, its declared size counted
+// once toward the total of what was read, and checked then against that size and its CRC-32, so
+// that a reader can take in a large part piece by piece and leave alone the parts it does not
+// need. The bytes must outlive the archive.
 class Archive
 {
 public:
@@ -41,6 +45,8 @@ public:
     bool contains(const QString &name) const { return m_index.contains(name); }
     // In directory order.
     QStringList names() const;
+    // The entry's CRC-32 as the directory declares it, without reading the entry.
+    std::optional<quint32> crc(const QString &name) const;
     // The entry's bytes. Throws ScenarioError.
     QByteArray read(const QString &name) const;
     // A read-only sequential device over the entry's inflated bytes; null for an unknown name.
@@ -57,8 +63,13 @@ private:
         qint64 size = 0;
         QByteArrayView stored;
     };
+    // The entry once its declared size passes the limits. Throws ScenarioError.
+    const Entry &admitted(qsizetype index) const;
+
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_index;
+    mutable QSet<qsizetype> m_admitted;
+    mutable qint64 m_admittedBytes = 0;
 };
 
 class Archive::Stream : public QIODevice

@@ -128,6 +128,13 @@ TEST(ImportZip, StreamedEntriesGiveTheBytesAndCatchDamageWhenRead)
         EXPECT_NO_THROW(archive.open(u"sheet.xml"_s)->check());
     }
 
+    // Sizes are held to the limits as entries are read: one too large to read leaves the others.
+    const ImportZip::Archive partly(
+        zipArchive({{"big", "x", 8, 0, {}, {}, 20'000'001}, {"small", "y", 8}}));
+    EXPECT_EQ(partly.read(u"small"_s), "y");
+    test::expectRefusal([&] { partly.read(u"big"_s); }, generic);
+    test::expectRefusal([&] { partly.open(u"big"_s); }, generic);
+
     // Faults of the data show once the entry is read, whichever way.
     const struct
     {
