@@ -41,6 +41,8 @@ class Archive
 public:
     // Throws ScenarioError.
     explicit Archive(QByteArrayView archive);
+    // The bytes would be gone before the archive.
+    explicit Archive(QByteArray &&) = delete;
 
     bool contains(const QString &name) const { return m_index.contains(name); }
     // In directory order.

@@ -77,6 +77,7 @@ class SpreadsheetRows
 public:
     // Reads the workbook, its relationships and the shared strings. Throws ScenarioError.
     explicit SpreadsheetRows(QByteArrayView data);
+    explicit SpreadsheetRows(QByteArray &&) = delete;
     // The next row into `row`, header first; false after the last. Throws spreadsheet()'s errors.
     bool next(QStringList &row);
 

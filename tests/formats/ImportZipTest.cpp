@@ -129,8 +129,9 @@ TEST(ImportZip, StreamedEntriesGiveTheBytesAndCatchDamageWhenRead)
     }
 
     // Sizes are held to the limits as entries are read: one too large to read leaves the others.
-    const ImportZip::Archive partly(
-        zipArchive({{"big", "x", 8, 0, {}, {}, 20'000'001}, {"small", "y", 8}}));
+    const QByteArray mixed =
+        zipArchive({{"big", "x", 8, 0, {}, {}, 20'000'001}, {"small", "y", 8}});
+    const ImportZip::Archive partly(mixed);
     EXPECT_EQ(partly.read(u"small"_s), "y");
     test::expectRefusal([&] { partly.read(u"big"_s); }, generic);
     test::expectRefusal([&] { partly.open(u"big"_s); }, generic);
@@ -150,7 +151,8 @@ TEST(ImportZip, StreamedEntriesGiveTheBytesAndCatchDamageWhenRead)
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.what);
-        const ImportZip::Archive archive(zipArchive({fault.entry}));
+        const QByteArray damaged = zipArchive({fault.entry});
+        const ImportZip::Archive archive(damaged);
         test::expectRefusal([&] { archive.read(u"a"_s); }, generic);
         test::expectRefusal([&] { archive.open(u"a"_s)->check(); }, generic);
     }
