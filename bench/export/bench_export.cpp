@@ -1,8 +1,11 @@
 // Scenario exports. Without arguments: Google Benchmark micro-benchmarks.
 //   bench_export table FILE [activities]      writes the teacher table as JSON rows (for exceljs)
+//   bench_export scenario FILE [activities]   writes the scenario itself, for the "file" mode
 //   bench_export xlsx FILE [activities] [runs] times the export, prints the median, keeps the file
 //   bench_export content FILE [activities]    writes the Word export's content as JSON (for docx)
 //   bench_export docx|html FILE [activities] [runs]  times the export and its re-import
+//   bench_export file FORMAT SCENARIO OUT [fr|en]     writes one export of a scenario file (the
+//                                                     fixture scripts make peer files from it)
 #include "export/ExportContent.h"
 #include "export/ScenarioExporter.h"
 #include "import/ScenarioImporter.h"
@@ -86,6 +89,15 @@ int writeTable(const char *path, int activities)
     file.write(JSONValue(rows).toJson(JSONWriteOptions{false}));
     std::printf("table: %lld rows x %lld columns\n", qint64(table.size()),
                 qint64(table.value(0).size()));
+    return 0;
+}
+
+int writeScenario(const char *path, int activities)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(JSONValue(makeScenario(activities).fields).toJson());
     return 0;
 }
 
@@ -201,6 +213,32 @@ int timeRich(const char *path, ScenarioFormat format, int activities, int runs)
     return 0;
 }
 
+int writeFile(const char *format, const char *input, const char *output, const char *language)
+{
+    const std::optional<ScenarioFormat> chosen =
+        ScenarioFormats::fromRawValue(QString::fromLocal8Bit(format));
+    QFile in(QString::fromLocal8Bit(input));
+    if (!chosen || !in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "unknown format %s or unreadable %s\n", format, input);
+        return 2;
+    }
+    L10n::Scope scope(QString::fromLocal8Bit(language));
+    try {
+        const Scenario scenario = Scenario::decode(in.readAll());
+        QSet<QString> moments;
+        for (const Moment &moment : scenario.moments())
+            moments.insert(moment.id());
+        QFile out(QString::fromLocal8Bit(output));
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(ScenarioExporter::data(scenario, *chosen, false, moments));
+        return 0;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
+
 void BM_Excel(benchmark::State &state)
 {
     const Scenario scenario = makeScenario(int(state.range(0)));
@@ -223,11 +261,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     L10n::Scope french(u"fr"_s);
+    if (argc >= 3 && std::strcmp(argv[1], "scenario") == 0)
+        return writeScenario(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
     if (argc >= 3 && std::strcmp(argv[1], "table") == 0)
         return writeTable(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
     if (argc >= 3 && std::strcmp(argv[1], "xlsx") == 0)
         return timeXlsx(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities,
                         argc >= 5 ? std::max(1, std::atoi(argv[4])) : 9);
+    if (argc >= 5 && std::strcmp(argv[1], "file") == 0)
+        return writeFile(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : "fr");
     if (argc >= 3 && std::strcmp(argv[1], "content") == 0)
         return writeContent(argv[2], argc >= 4 ? std::atoi(argv[3]) : defaultActivities);
     for (const auto &[mode, format] :

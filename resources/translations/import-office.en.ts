@@ -17,5 +17,7 @@
     <message><source>Le document Word est vide.</source><translation>The Word document is empty.</translation></message>
     <message><source>Ce document HTML contient des déclarations non prises en charge.</source><translation>This HTML document contains unsupported declarations.</translation></message>
     <message><source>Ce document HTML est illisible ou trop profondément imbriqué.</source><translation>This HTML document is unreadable or too deeply nested.</translation></message>
+    <message><source>Le document Word utilise des styles de titre que Lumetra ne reconnaît pas (%@) : aucune séance n’a pu être lue. Utilisez les styles Titre et Titre 1 à 3.</source><translation>The Word document uses heading styles that Lumetra does not recognise (%@), so no session could be read. Use the styles Title and Heading 1 to 3.</translation></message>
+    <message><source>Le document Word ne contient aucune séance reconnue.</source><translation>The Word document contains no recognised session.</translation></message>
 </context>
 </TS>

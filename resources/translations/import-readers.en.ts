@@ -24,5 +24,6 @@
     <message><source>Le numéro de séance manque à la ligne %lld.</source><translation>The session number is missing on line %lld.</translation></message>
     <message><source>Le fichier ne contient pas de titre de scénario reconnu.</source><translation>The file contains no recognised scenario title.</translation></message>
     <message><source>Aucune structure de scénario reconnue. Importez un fichier Markdown exporté par Lumetra.</source><translation>No recognised scenario structure. Import a Markdown file exported by Lumetra.</translation></message>
+    <message><source>Le scénario tiré de ce fichier dépasserait 20 Mo, la taille maximale d’un document.</source><translation>The scenario read from this file would exceed 20 MB, the largest size of a document.</translation></message>
 </context>
 </TS>

@@ -246,7 +246,7 @@ QList<std::pair<QString, QString>> ExportWord::parts(const Scenario &scenario, b
 
 QByteArray ExportWord::document(const Scenario &scenario, bool students, const QDateTime &date)
 {
-    return StoredZip::archive(parts(scenario, students, date));
+    return StoredZip::deflated(parts(scenario, students, date));
 }
 
 } // namespace lumetra

@@ -3,10 +3,11 @@
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
-#include "platform/SafeFiles.h"
+#include "platform/ExportedFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
 
@@ -56,6 +57,13 @@ bool ScenarioExportChoices::canExport() const
 QString ScenarioExportChoices::proposedFileName() const
 {
     return ScenarioExporter::fileName(m_scenario, m_students, m_format);
+}
+
+QString ScenarioExportChoices::contentType() const
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(
+        u"export."_s + ScenarioFormats::rawValue(m_format), QMimeDatabase::MatchExtension);
+    return type.isDefault() ? u"application/octet-stream"_s : type.name();
 }
 
 QString ScenarioExportChoices::proposedFileName(const QString &folder) const
@@ -109,7 +117,7 @@ bool ScenarioExportChoices::save(const QString &path, const QByteArray &bytes)
         return false;
     }
     try {
-        SafeFiles::writeReplacing(path, bytes);
+        ExportedFile{bytes, contentType(), proposedFileName()}.write(path);
         return true;
     } catch (const UserError &error) {
         m_error = error.message();

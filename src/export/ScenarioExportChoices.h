@@ -39,6 +39,8 @@ public:
     // A scenario without moments can be exported; one with moments needs a chosen one.
     bool canExport() const;
     QString proposedFileName() const;
+    // The content type of the chosen format, generic data when the system knows none.
+    QString contentType() const;
     // The proposed name in `folder`, with " (export)" (then a number) added while it would name
     // a file of an open document.
     QString proposedFileName(const QString &folder) const;
@@ -49,8 +51,8 @@ public:
 
     // The file's bytes; on failure nothing, with the error's message kept for the sheet.
     std::optional<QByteArray> build();
-    // Writes the bytes in one step (the destination stays untouched on failure); refuses a file
-    // of an open document.
+    // Writes the bytes as an exported file, in one step (the destination stays untouched on
+    // failure); refuses a file of an open document.
     bool save(const QString &path, const QByteArray &bytes);
 
     const std::optional<QString> &error() const { return m_error; }

@@ -377,7 +377,7 @@ QByteArray workbook(const Table &table)
         xmlDeclaration + u"<Relationships xmlns=\""_s + packageRelationshipsNamespace +
         u"\"><Relationship Id=\"rId1\" Type=\""_s + relationshipsNamespace +
         u"/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"_s;
-    return StoredZip::archive({
+    return StoredZip::deflated({
         {u"[Content_Types].xml"_s, contentTypes},
         {u"_rels/.rels"_s, rootRelationships},
         {u"xl/workbook.xml"_s, workbookPart},

@@ -72,17 +72,17 @@ std::optional<Scenario> html(const QString &text)
 
 std::optional<Scenario> word(QByteArrayView data)
 {
-    ImportZip::Files files;
+    // Only the payload is inflated: the visible document's checksum is the CRC-32 its entry
+    // declares, so a document part too large to read does not hide the payload.
     try {
-        files = ImportZip::files(data);
+        const ImportZip::Archive archive(data);
+        const std::optional<quint32> document = archive.crc(u"word/document.xml"_s);
+        if (!document || !archive.contains(wordEntry.toString()))
+            return std::nullopt;
+        return decode(QString::fromUtf8(archive.read(wordEntry.toString())), *document);
     } catch (const std::exception &) {
         return std::nullopt;
     }
-    const auto payload = files.constFind(wordEntry.toString());
-    const auto document = files.constFind(u"word/document.xml"_s);
-    if (payload == files.cend() || document == files.cend())
-        return std::nullopt;
-    return decode(QString::fromUtf8(*payload), crc32(*document));
 }
 
 } // namespace lumetra::ExportPayload

@@ -3,6 +3,8 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <new>
+#include <optional>
 #include <vector>
 #include <zlib.h>
 
@@ -33,9 +35,16 @@ void put32(QByteArray &out, quint32 v)
     out.append(b, 4);
 }
 
+constexpr quint16 methodStored = 0;
+constexpr quint16 methodDeflated = 8;
+
 struct Encoded
 {
     QByteArray name;
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint16 method = methodStored;
+    // The bytes as they sit in the archive.
     QByteArray content;
 };
 
@@ -44,15 +53,32 @@ struct Encoded
     throw ScenarioError::invalid(L10n::tr(u"L’archive dépasse les limites du format ZIP."_s));
 }
 
-} // namespace
-
-quint32 crc32(QByteArrayView bytes)
+// Raw DEFLATE (no zlib header), as ZIP's method 8 holds it; nothing when it would not be smaller.
+std::optional<QByteArray> deflatedBytes(const QByteArray &bytes)
 {
-    const auto *data = reinterpret_cast<const Bytef *>(bytes.data());
-    return quint32(::crc32_z(::crc32_z(0L, Z_NULL, 0), data, size_t(bytes.size())));
+    if (bytes.isEmpty())
+        return std::nullopt;
+    z_stream stream = {};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const qsizetype produced = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END)
+        throw std::bad_alloc();
+    if (produced >= bytes.size())
+        return std::nullopt;
+    out.truncate(produced);
+    return out;
 }
 
-QByteArray archive(const QList<Entry> &entries)
+QByteArray written(const QList<Entry> &entries, bool compress)
 {
     if (entries.size() > maxEntries)
         refuse();
@@ -61,9 +87,17 @@ QByteArray archive(const QList<Entry> &entries)
     qint64 localSize = 0;
     qint64 centralSize = 0;
     for (const Entry &entry : entries) {
-        Encoded e{entry.first.toUtf8(), entry.second.toUtf8()};
+        Encoded e{entry.first.toUtf8(), 0, 0, methodStored, entry.second.toUtf8()};
         if (e.name.size() > maxNameBytes || e.content.size() > maxOffset)
             refuse();
+        e.crc = crc32(e.content);
+        e.size = quint32(e.content.size());
+        if (compress) {
+            if (std::optional<QByteArray> smaller = deflatedBytes(e.content)) {
+                e.content = std::move(*smaller);
+                e.method = methodDeflated;
+            }
+        }
         localSize += localHeaderSize + e.name.size() + e.content.size();
         centralSize += centralHeaderSize + e.name.size();
         encoded.push_back(std::move(e));
@@ -78,19 +112,18 @@ QByteArray archive(const QList<Entry> &entries)
     central.reserve(centralSize);
     for (const Encoded &e : encoded) {
         const auto offset = quint32(out.size());
-        const quint32 crc = crc32(e.content);
-        const auto size = quint32(e.content.size());
+        const auto compressedSize = quint32(e.content.size());
         const auto nameSize = quint16(e.name.size());
 
         put32(out, 0x04034B50);
         put16(out, version);
         put16(out, utf8Flag);
-        put16(out, 0);
+        put16(out, e.method);
         put16(out, dosTime);
         put16(out, dosDate);
-        put32(out, crc);
-        put32(out, size);
-        put32(out, size);
+        put32(out, e.crc);
+        put32(out, compressedSize);
+        put32(out, e.size);
         put16(out, nameSize);
         put16(out, 0);
         out.append(e.name);
@@ -100,12 +133,12 @@ QByteArray archive(const QList<Entry> &entries)
         put16(central, version);
         put16(central, version);
         put16(central, utf8Flag);
-        put16(central, 0);
+        put16(central, e.method);
         put16(central, dosTime);
         put16(central, dosDate);
-        put32(central, crc);
-        put32(central, size);
-        put32(central, size);
+        put32(central, e.crc);
+        put32(central, compressedSize);
+        put32(central, e.size);
         put16(central, nameSize);
         put16(central, 0);
         put16(central, 0);
@@ -127,5 +160,17 @@ QByteArray archive(const QList<Entry> &entries)
     put16(out, 0);
     return out;
 }
+
+} // namespace
+
+quint32 crc32(QByteArrayView bytes)
+{
+    const auto *data = reinterpret_cast<const Bytef *>(bytes.data());
+    return quint32(::crc32_z(::crc32_z(0L, Z_NULL, 0), data, size_t(bytes.size())));
+}
+
+QByteArray archive(const QList<Entry> &entries) { return written(entries, false); }
+
+QByteArray deflated(const QList<Entry> &entries) { return written(entries, true); }
 
 } // namespace lumetra::StoredZip

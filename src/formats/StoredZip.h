@@ -9,8 +9,8 @@
 
 namespace lumetra {
 
-// ZIP archives in their simplest form: entries stored uncompressed, a fixed timestamp, no extra
-// fields. Also the program's one CRC-32.
+// ZIP archives in their simplest form: a fixed timestamp, no extra fields, entries stored
+// uncompressed or deflated. Also the program's one CRC-32.
 namespace StoredZip {
 
 // Entry name and text, both stored as UTF-8.
@@ -21,8 +21,11 @@ inline constexpr qint64 maxEntries = 0xFFFF;
 inline constexpr qint64 maxNameBytes = 0xFFFF;
 inline constexpr qint64 maxOffset = 0xFFFFFFFFLL;
 
-// The archive bytes, entries in the given order. Throws ScenarioError when a limit is exceeded.
+// The archive bytes, entries in the given order and stored, for formats that require stored
+// entries. Throws ScenarioError when a limit is exceeded.
 QByteArray archive(const QList<Entry> &entries);
+// The same with each entry deflated, or stored when deflating would not make it smaller.
+QByteArray deflated(const QList<Entry> &entries);
 
 // CRC-32 of ISO-HDLC / ZIP over exactly these bytes.
 quint32 crc32(QByteArrayView bytes);

@@ -9,6 +9,9 @@
 #include "model/Scenario.h"
 #include "model/ScenarioError.h"
 
+#include <functional>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra::ScenarioImporter {
@@ -37,54 +40,110 @@ ScenarioError tooLarge()
     return ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
 }
 
-// Rows go to the scenario as they are read, which stops once past the size limit. Text cells lose
-// the apostrophe that keeps spreadsheets from running them as formulas.
-Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
+// A file within the limit whose scenario passes it once written as a document: the document
+// could be saved but never opened again, so it is refused, saying so rather than blaming the
+// file's size.
+ScenarioError scenarioTooLarge()
 {
-    const QString decoded = text(data);
-    ScenarioTableReader::CSVRecords records(decoded);
+    return ScenarioError::invalid(L10n::tr(
+        u"Le scénario tiré de ce fichier dépasserait 20 Mo, la taille maximale d’un document."_s));
+}
+
+// Rows go to the scenario as they are read, which stops once past the size limit. When the
+// table reader refuses a row, a fault of the file further on is the one to report, as when the
+// whole file was read before the table.
+Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype *prettySize)
+{
     bool unreadable = false;
     const auto next = [&](QStringList &row) {
         try {
-            if (!records.next(row))
-                return false;
+            return read(row);
         } catch (const ScenarioError &) {
             unreadable = true;
             throw;
         }
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            const QString &cell = row.at(i);
-            if (!cell.isEmpty() && cell.front() == u'\'')
-                row[i] = ScenarioTableColumns::unguarded(cell);
-        }
-        return true;
     };
     std::optional<Scenario> scenario;
     try {
         scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
     } catch (const ScenarioError &) {
-        // A fault of the text further on is the one to report, as when the whole text was read
-        // before the table.
         QStringList rest;
-        while (!unreadable && records.next(rest)) {
+        while (!unreadable && read(rest)) {
         }
         throw;
     }
     if (!scenario)
-        throw tooLarge();
+        throw scenarioTooLarge();
     return std::move(*scenario);
+}
+
+// Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
+Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
+{
+    const QString decoded = text(data);
+    ScenarioTableReader::CSVRecords records(decoded);
+    return streamedTable(
+        [&](QStringList &row) {
+            if (!records.next(row))
+                return false;
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                const QString &cell = row.at(i);
+                if (!cell.isEmpty() && cell.front() == u'\'')
+                    row[i] = ScenarioTableColumns::unguarded(cell);
+            }
+            return true;
+        },
+        prettySize);
+}
+
+// The worksheet is read as a stream into the scenario, never held whole.
+Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
+{
+    ScenarioOfficeReader::SpreadsheetRows rows(data);
+    return streamedTable([&](QStringList &row) { return rows.next(row); }, prettySize);
+}
+
+// A Word document that gives no moment says what was not recognised, instead of becoming an
+// empty scenario.
+Scenario wordScenario(QByteArrayView data)
+{
+    const ScenarioOfficeReader::WordText word = ScenarioOfficeReader::wordText(data);
+    const auto unknownStyles = [&] {
+        return ScenarioError::invalid(L10n::fmt(
+            u"Le document Word utilise des styles de titre que Lumetra ne reconnaît pas (%@) : "
+            u"aucune séance n’a pu être lue. Utilisez les styles Titre et Titre 1 à 3."_s,
+            word.unknownHeadings.join(u", "_s)));
+    };
+    const auto noMoment = [&] {
+        return word.unknownHeadings.isEmpty()
+                   ? ScenarioError::invalid(
+                         L10n::tr(u"Le document Word ne contient aucune séance reconnue."_s))
+                   : unknownStyles();
+    };
+    bool titled = false;
+    bool sections = false;
+    for (const QStringView line : QStringView(word.markdown).split(u'\n')) {
+        titled = titled || line.startsWith(u"# ");
+        sections = sections || line.startsWith(u"## ");
+    }
+    if (!titled && !word.unknownHeadings.isEmpty())
+        throw unknownStyles();
+    if (titled && !sections)
+        throw noMoment();
+    Scenario scenario = ScenarioTextReader::markdown(word.markdown);
+    if (scenario.moments().isEmpty())
+        throw noMoment();
+    return scenario;
 }
 
 // The application's own HTML and Word exports come back from their embedded copy while their
 // visible content is untouched; otherwise what they show is read like any other file.
 Scenario officeDocument(QByteArrayView data, const QString &extension)
 {
-    if (extension == u"xlsx")
-        return ScenarioTableReader::scenario(ScenarioOfficeReader::spreadsheet(data));
     if (extension == u"docx") {
         if (std::optional<Scenario> exported = ExportPayload::word(data))
             return *exported;
-        return ScenarioTextReader::markdown(ScenarioOfficeReader::word(data));
+        return wordScenario(data);
     }
     const QString page = text(data);
     if (std::optional<Scenario> exported = ExportPayload::html(page))
@@ -115,8 +174,9 @@ Scenario decode(QByteArrayView data, const QString &filename)
         scenario = ScenarioTextReader::markdown(text(data));
     else if (extension == u"csv")
         scenario = csvTable(data, &prettySize);
-    else if (extension == u"xlsx" || extension == u"html" || extension == u"htm" ||
-             extension == u"docx")
+    else if (extension == u"xlsx")
+        scenario = workbookTable(data, &prettySize);
+    else if (extension == u"html" || extension == u"htm" || extension == u"docx")
         scenario = officeDocument(data, extension);
     else
         throw unsupportedFormat();
@@ -133,7 +193,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
     if (prettySize < 0)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
-        throw tooLarge();
+        throw scenarioTooLarge();
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;

@@ -1,4 +1,3 @@
-#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
@@ -7,37 +6,13 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra::ScenarioOfficeReader {
 
 namespace {
-
-// The headings the Markdown reader takes as sections or scenario fields rather than moments.
-bool isStructureHeading(const QString &name)
-{
-    return ScenarioTextLines::isSectionHeading(name) || ScenarioTextLines::scenarioHeading(name) ||
-           ScenarioTextLines::isOutcomesHeading(name);
-}
-
-const QSet<QString> &momentTextLabels()
-{
-    static const QSet<QString> labels = {u"objectifs"_s,
-                                         u"objectives"_s,
-                                         u"choix pedagogiques"_s,
-                                         u"pedagogical choices"_s,
-                                         u"pedagogical intentions"_s,
-                                         u"notes"_s};
-    return labels;
-}
-
-const QSet<QString> &activityTextLabels()
-{
-    static const QSet<QString> labels = {
-        u"consignes pour les eleves"_s, u"instructions for students"_s,
-        u"instructions for learners"_s, u"student instructions"_s, u"notes"_s};
-    return labels;
-}
 
 // The HTML5 declaration and the public HTML 4 and XHTML 1 ones without an internal subset carry
 // nothing to resolve; any other declaration is refused after these are removed.
@@ -84,10 +59,46 @@ QString lowerName(const XMLNode &node)
     return node.isElement() ? node.name().toLower() : QString();
 }
 
-void content(const XMLNode &node, QString &out)
+// Elements that lay their content out as blocks, and the inline ones that a block written inside
+// them (LibreOffice's frames put a paragraph inside a span) does not break.
+bool isBlock(const QString &name)
+{
+    static const QSet<QString> blocks = {
+        u"address"_s, u"article"_s, u"aside"_s,  u"blockquote"_s, u"dd"_s,         u"details"_s,
+        u"div"_s,     u"dl"_s,      u"dt"_s,     u"fieldset"_s,   u"figcaption"_s, u"figure"_s,
+        u"footer"_s,  u"form"_s,    u"h1"_s,     u"h2"_s,         u"h3"_s,         u"h4"_s,
+        u"h5"_s,      u"h6"_s,      u"header"_s, u"hr"_s,         u"li"_s,         u"main"_s,
+        u"nav"_s,     u"ol"_s,      u"p"_s,      u"pre"_s,        u"section"_s,    u"summary"_s,
+        u"table"_s,   u"td"_s,      u"th"_s,     u"tr"_s,         u"ul"_s,         u"caption"_s};
+    return blocks.contains(name);
+}
+
+bool isInline(const QString &name)
+{
+    static const QSet<QString> inlines = {
+        u"a"_s,    u"abbr"_s,   u"b"_s,      u"big"_s,  u"cite"_s, u"code"_s, u"em"_s,   u"font"_s,
+        u"i"_s,    u"kbd"_s,    u"label"_s,  u"mark"_s, u"q"_s,    u"s"_s,    u"samp"_s, u"small"_s,
+        u"span"_s, u"strike"_s, u"strong"_s, u"sub"_s,  u"sup"_s,  u"time"_s, u"u"_s,    u"var"_s};
+    return inlines.contains(name);
+}
+
+// The inline text of a node as HTML lays it out: white space collapses to one space, a <br>
+// and the boundaries of blocks are the line breaks, and <pre> keeps its own. Built with marks
+// that laidOut() resolves.
+constexpr QChar blockMark = QChar(0xE000);
+constexpr QChar preStart = QChar(0xE001);
+constexpr QChar preEnd = QChar(0xE002);
+
+void content(const XMLNode &node, QString &out, bool pre, bool inInline)
 {
     if (node.kind() == XMLNode::Kind::Text) {
-        out += node.stringValue();
+        const QString text = node.stringValue();
+        if (pre) {
+            out += text;
+            return;
+        }
+        for (const QChar c : text)
+            out += (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') ? u' ' : c;
         return;
     }
     const QString name = lowerName(node);
@@ -98,7 +109,10 @@ void content(const XMLNode &node, QString &out)
     if (name == u"a") {
         const QString href = node.attribute(u"href");
         if (!href.isEmpty()) {
-            out += u'[' + node.stringValue() + u"]("_s + href + u')';
+            QString text;
+            for (const XMLNode &child : node.children())
+                content(child, text, pre, true);
+            out += u'[' + text + u"]("_s + href + u')';
             return;
         }
     } else if (name == u"annotation") {
@@ -113,15 +127,73 @@ void content(const XMLNode &node, QString &out)
             return;
         }
     }
+    // The export writes a display formula's lines as source lines.
+    const bool keeps =
+        name == u"pre" || (name == u"p" && node.attribute(u"class") == u"math-block");
+    const bool block = !inInline && isBlock(name);
+    if (block)
+        out += blockMark;
+    if (keeps && !pre)
+        out += preStart;
     for (const XMLNode &child : node.children())
-        content(child, out);
+        content(child, out, pre || keeps, inInline || isInline(name));
+    if (keeps && !pre)
+        out += preEnd;
+    if (block)
+        out += blockMark;
+}
+
+// The marked text as lines: spaces around line breaks dropped, runs of block boundaries one
+// line break, none at either end.
+QString laidOut(const QString &marked)
+{
+    QString out;
+    out.reserve(marked.size());
+    bool pre = false;
+    bool space = false;
+    bool block = false;
+    const auto lineStart = [&] { return out.isEmpty() || out.back() == u'\n'; };
+    const auto breakLine = [&] {
+        if (block && !lineStart())
+            out += u'\n';
+        block = false;
+        space = false;
+    };
+    for (const QChar c : marked) {
+        if (c == preStart) {
+            breakLine();
+            pre = true;
+        } else if (c == preEnd) {
+            pre = false;
+            block = true;
+        } else if (pre) {
+            out += c;
+        } else if (c == blockMark) {
+            block = true;
+            space = false;
+        } else if (c == u'\n') {
+            breakLine();
+            out += u'\n';
+        } else if (c == u' ') {
+            if (!block && !lineStart())
+                space = true;
+        } else {
+            if (block)
+                breakLine();
+            else if (space && !lineStart())
+                out += u' ';
+            space = false;
+            out += c;
+        }
+    }
+    return out;
 }
 
 QString content(const XMLNode &node)
 {
-    QString out;
-    content(node, out);
-    return out;
+    QString marked;
+    content(node, marked, false, false);
+    return laidOut(marked);
 }
 
 class HTMLWalker
@@ -147,7 +219,7 @@ public:
             m_inActivity = isActivityHeading(heading);
         } else if (name == u"h5" || name == u"h6") {
             lines << u"#### "_s + text(node);
-        } else if (name == u"p" || name == u"li" ||
+        } else if (name == u"p" || name == u"li" || name == u"pre" ||
                    (name == u"div" && node.attribute(u"class") == u"instructions")) {
             block(node, name == u"li");
         } else {
@@ -156,58 +228,93 @@ public:
         }
     }
 
+    // The export's own closing line is not content.
+    void finish()
+    {
+        if (m_closingLine < 0)
+            return;
+        for (qsizetype i = m_closingLine + 1; i < lines.size(); ++i) {
+            if (!lines[i].trimmed().isEmpty())
+                return;
+        }
+        lines.remove(m_closingLine);
+    }
+
 private:
     bool m_inMoment = false;
     bool m_inActivity = false;
+    // A list item whose text sits in paragraphs marks the first of them.
+    bool m_itemPending = false;
+    qsizetype m_closingLine = -1;
 
     static QString text(const XMLNode &node) { return ImportValues::cleaned(content(node)); }
 
+    // Blocks inside inline elements are laid out inline, so they make no container.
     static bool isContainer(const XMLNode &node)
     {
-        const QList<XMLNode> below = node.children();
-        for (const QStringView name : {u"h2", u"h3", u"h4", u"p", u"div"}) {
-            if (!descendants(below, name).isEmpty())
+        for (const XMLNode &child : node.children()) {
+            const QString name = lowerName(child);
+            if (name.isEmpty() || isInline(name))
+                continue;
+            if (name == u"h2" || name == u"h3" || name == u"h4" || name == u"p" || name == u"div" ||
+                isContainer(child))
                 return true;
         }
         return false;
     }
 
+    // The first bold element ("strong", or "b" as LibreOffice writes it), when no text stands
+    // before it.
+    static XMLNode leadingStrong(const XMLNode &node, const QString &all)
+    {
+        XMLNode bold;
+        for (const QStringView name : {u"strong", u"b"}) {
+            const QList<XMLNode> found = descendants(node.children(), name);
+            if (!found.isEmpty() && (bold.isNull() || found.first().index() < bold.index()))
+                bold = found.first();
+        }
+        if (bold.isNull())
+            return {};
+        const QString label = ImportValues::cleaned(content(bold));
+        return !label.isEmpty() && all.startsWith(label) ? bold : XMLNode();
+    }
+
     void block(const XMLNode &node, bool item)
     {
         if (isContainer(node)) {
+            const bool pending = std::exchange(m_itemPending, item);
             for (const XMLNode &child : node.children())
                 walk(child);
+            m_itemPending = pending;
             return;
         }
+        item = item || std::exchange(m_itemPending, false);
         const QString all = text(node);
         const QString plain = item ? u"- "_s + all : all;
-        XMLNode strong;
-        for (const XMLNode &child : node.children()) {
-            if (child.isElement() && child.name() == u"strong") {
-                strong = child;
-                break;
-            }
-        }
+        const XMLNode strong = leadingStrong(node, all);
         if (strong.isNull()) {
+            if (!item && isExportClosingLine(all))
+                m_closingLine = lines.size();
             lines << plain;
             return;
         }
-        const QString label = strong.stringValue();
-        const QString rest = ImportValues::cleaned(all.mid(label.size()));
-        const QString cleanLabel = ImportValues::cleaned(label);
-        if (cleanLabel == u"1 jour =" || cleanLabel == u"1 day =") {
+        const QString label = ImportValues::cleaned(content(strong));
+        QString rest = ImportValues::cleaned(QStringView(all).mid(label.size()));
+        if (label == u"1 jour =" || label == u"1 day =") {
             lines << u"- 1 jour = "_s + rest;
             return;
         }
-        QStringView spaced(label);
-        while (!spaced.isEmpty() && (spaced.front() == u' ' || spaced.front() == u'\t'))
-            spaced = spaced.sliced(1);
-        while (!spaced.isEmpty() && (spaced.back() == u' ' || spaced.back() == u'\t'))
-            spaced.chop(1);
-        if (spaced.endsWith(u':')) {
-            const QString name = cleanLabel.chopped(cleanLabel.isEmpty() ? 0 : 1);
-            if (m_inMoment && !m_inActivity &&
-                momentTextLabels().contains(ImportValues::token(name))) {
+        // The colon may stand after the bold label, alone, as LibreOffice leaves the export's
+        // field labels.
+        QString name;
+        if (label.endsWith(u':'))
+            name = label.chopped(1);
+        else if (rest == u":")
+            name = label;
+        if (!name.isNull()) {
+            if (rest == u":")
+                rest.clear();
+            if (m_inMoment && !m_inActivity && isMomentTextLabel(ImportValues::token(name))) {
                 lines << u"> "_s + name + u':';
                 for (const QString &line : rest.split(u'\n'))
                     lines << u"> "_s + line;
@@ -216,7 +323,7 @@ private:
             }
             return;
         }
-        if (m_inActivity && activityTextLabels().contains(ImportValues::token(label))) {
+        if (m_inActivity && isActivityTextLabel(ImportValues::token(label))) {
             lines << u"**"_s + label + u"**"_s;
             if (!rest.isEmpty())
                 lines << rest;
@@ -261,6 +368,7 @@ QString html(const QString &text)
     HTMLWalker walker;
     if (!start.isNull())
         walker.walk(start);
+    walker.finish();
     return walker.lines.join(u'\n');
 }
 

@@ -1,11 +1,12 @@
-#include "formats/ImportZip.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
-#include <QDir>
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -95,68 +96,6 @@ QString sheetPath(const QString &target)
     return kept.join(u'/');
 }
 
-struct Counters
-{
-    qint64 rows = 0;
-    qint64 cells = 0;
-};
-
-ScenarioTableReader::Rows sheetRows(const XMLTree &sheet, const QStringList &shared,
-                                    Counters &counters)
-{
-    ScenarioTableReader::Rows kept;
-    const QList<XMLNode> sheetData = descendants(sheet.document().children(), u"sheetData");
-    for (const XMLNode &data : sheetData) {
-        for (const XMLNode &row : children(data, u"row")) {
-            if (++counters.rows > maximumRows)
-                throw invalid(u"Le classeur contient trop de lignes."_s);
-            QStringList cells;
-            bool content = false;
-            for (const XMLNode &c : children(row, u"c")) {
-                const QString reference = c.attribute(u"r");
-                qsizetype index = cells.size();
-                if (!reference.isEmpty()) {
-                    index = referencedColumn(reference);
-                    if (index < cells.size())
-                        throw badColumns();
-                }
-                if (index >= maximumColumns)
-                    throw badColumns();
-                counters.cells += index - cells.size() + 1;
-                if (counters.cells > maximumCells)
-                    throw invalid(
-                        u"Le classeur contient trop de cellules, y compris les cellules vides intermédiaires."_s);
-                while (cells.size() < index)
-                    cells.append(QString());
-
-                const QString type = c.attribute(u"t");
-                const QList<XMLNode> values = children(c, u"v");
-                const QString raw = values.isEmpty() ? QString() : values.first().stringValue();
-                QString value;
-                if (type == u"s") {
-                    const auto at = decimal(raw);
-                    if (!at || *at < 0 || *at >= shared.size())
-                        throw invalid(u"Texte partagé Excel introuvable."_s);
-                    value = shared[qsizetype(*at)];
-                } else if (type == u"inlineStr") {
-                    value = textRuns(c);
-                } else if (type == u"e") {
-                    throw ScenarioError::invalid(L10n::fmt(
-                        u"Le classeur contient une cellule en erreur (%@)."_s, {reference}));
-                } else {
-                    value = raw;
-                }
-                if (!content && !ImportValues::cleaned(value).isEmpty())
-                    content = true;
-                cells.append(value);
-            }
-            if (content)
-                kept.append(cells);
-        }
-    }
-    return kept;
-}
-
 bool isScenarioHeader(const QStringList &header)
 {
     bool index = false;
@@ -171,29 +110,45 @@ bool isScenarioHeader(const QStringList &header)
 
 } // namespace
 
-ScenarioTableReader::Rows spreadsheet(QByteArrayView data)
+SpreadsheetRows::SpreadsheetRows(QByteArrayView data)
+    : m_archive(data)
 {
-    const ImportZip::Files files = ImportZip::files(data);
-    const auto workbookBytes = files.constFind(u"xl/workbook.xml"_s);
-    const auto relationsBytes = files.constFind(u"xl/_rels/workbook.xml.rels"_s);
-    if (workbookBytes == files.constEnd() || relationsBytes == files.constEnd())
+    const QString workbookName = u"xl/workbook.xml"_s;
+    const QString relationsName = u"xl/_rels/workbook.xml.rels"_s;
+    if (!m_archive.contains(workbookName) || !m_archive.contains(relationsName))
         throw invalid(u"Ce fichier n’est pas un classeur Excel .xlsx reconnu."_s);
-    const XMLTree workbook = part(*workbookBytes);
-    const XMLTree relations = part(*relationsBytes);
+    const XMLTree workbook = part(m_archive.read(workbookName));
+    const XMLTree relations = part(m_archive.read(relationsName));
 
-    QStringList shared;
-    const auto sharedBytes = files.constFind(u"xl/sharedStrings.xml"_s);
-    if (sharedBytes != files.constEnd()) {
-        const XMLTree strings = part(*sharedBytes);
-        const QList<XMLNode> items = descendants(strings.document().children(), u"si");
-        shared.reserve(items.size());
-        for (const XMLNode &si : items)
-            shared.append(textRuns(si));
+    const QString sharedName = u"xl/sharedStrings.xml"_s;
+    if (m_archive.contains(sharedName)) {
+        // Each "si" is the texts of the "t" elements below it, joined with nothing.
+        StreamedPart strings(m_archive, sharedName);
+        int item = 0;
+        int runs = 0;
+        QString text;
+        for (auto token = strings.next(); token != QXmlStreamReader::EndDocument;
+             token = strings.next()) {
+            const QStringView name = strings.localName();
+            if (token == QXmlStreamReader::StartElement) {
+                if (name == u"si" && item++ == 0)
+                    text.clear();
+                else if (name == u"t" && item > 0)
+                    ++runs;
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (name == u"t" && runs > 0) {
+                    --runs;
+                } else if (name == u"si" && item > 0 && --item == 0) {
+                    m_shared.append(text);
+                }
+            } else if (runs > 0) {
+                text += strings.text();
+            }
+        }
     }
 
     const QList<XMLNode> relationships =
         descendants(relations.document().children(), u"Relationship");
-    Counters counters;
     for (const XMLNode &sheet : descendants(workbook.document().children(), u"sheet")) {
         const QString id = sheet.attribute(u"id");
         XMLNode relationship;
@@ -206,15 +161,155 @@ ScenarioTableReader::Rows spreadsheet(QByteArrayView data)
         if (relationship.isNull() || !relationship.attribute(u"Type").endsWith(u"/worksheet") ||
             relationship.attribute(u"TargetMode") == u"External")
             continue;
-        const auto sheetBytes = files.constFind(sheetPath(relationship.attribute(u"Target")));
-        if (sheetBytes == files.constEnd())
-            continue;
-        const XMLTree worksheet = part(*sheetBytes);
-        ScenarioTableReader::Rows rows = sheetRows(worksheet, shared, counters);
-        if (!rows.isEmpty() && isScenarioHeader(rows.first()))
-            return rows;
+        const QString path = sheetPath(relationship.attribute(u"Target"));
+        if (m_archive.contains(path))
+            m_sheets.append(path);
     }
-    throw invalid(u"Aucune feuille ne contient les colonnes d’un scénario Lumetra."_s);
+}
+
+bool SpreadsheetRows::next(QStringList &row)
+{
+    while (!m_done) {
+        if (!m_sheet && !openNextSheet())
+            throw invalid(u"Aucune feuille ne contient les colonnes d’un scénario Lumetra."_s);
+        if (!sheetRow(row)) {
+            m_sheet.reset();
+            // Only the first sheet with the scenario's columns is read.
+            m_done = m_scenarioSheet;
+            continue;
+        }
+        if (m_scenarioSheet)
+            return true;
+        // The first kept row decides; a sheet without the columns still counts toward the
+        // limits to its end.
+        if (isScenarioHeader(row)) {
+            m_scenarioSheet = true;
+            return true;
+        }
+        QStringList rest;
+        while (sheetRow(rest)) {
+        }
+        m_sheet.reset();
+    }
+    return false;
+}
+
+bool SpreadsheetRows::openNextSheet()
+{
+    if (m_nextSheet >= m_sheets.size())
+        return false;
+    m_sheet = std::make_unique<StreamedPart>(m_archive, m_sheets[m_nextSheet++]);
+    m_open.clear();
+    return true;
+}
+
+// The next row that holds text: the "row" children of any "sheetData", in document order.
+bool SpreadsheetRows::sheetRow(QStringList &row)
+{
+    std::vector<Role> &open = m_open;
+    bool inRow = false;
+    bool content = false;
+    QString reference;
+    QString type;
+    QString raw;
+    QString runs;
+    bool hasValue = false;
+    int runDepth = 0;
+    qsizetype cellDepth = -1;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_sheet->next();
+        if (token == QXmlStreamReader::EndDocument)
+            return false;
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = m_sheet->localName();
+            const Role parent = open.empty() ? Role::Other : open.back();
+            Role role = Role::Other;
+            if (name == u"sheetData") {
+                role = Role::SheetData;
+            } else if (name == u"row" && parent == Role::SheetData && !inRow) {
+                if (++m_rows > maximumRows)
+                    throw invalid(u"Le classeur contient trop de lignes."_s);
+                role = Role::Row;
+                inRow = true;
+                content = false;
+                row.clear();
+            } else if (name == u"c" && parent == Role::Row) {
+                role = Role::Cell;
+                cellDepth = qsizetype(open.size());
+                reference = m_sheet->attribute(u"r");
+                type = m_sheet->attribute(u"t");
+                raw.clear();
+                runs.clear();
+                hasValue = false;
+                qsizetype index = row.size();
+                if (!reference.isEmpty()) {
+                    index = referencedColumn(reference);
+                    if (index < row.size())
+                        throw badColumns();
+                }
+                if (index >= maximumColumns)
+                    throw badColumns();
+                m_cells += index - row.size() + 1;
+                if (m_cells > maximumCells)
+                    throw invalid(
+                        u"Le classeur contient trop de cellules, y compris les cellules vides intermédiaires."_s);
+                while (row.size() < index)
+                    row.append(QString());
+            } else if (name == u"v" && parent == Role::Cell && !hasValue) {
+                role = Role::FirstValue;
+                hasValue = true;
+            }
+            if (cellDepth >= 0 && name == u"t")
+                ++runDepth;
+            open.push_back(role);
+        } else if (token == QXmlStreamReader::EndElement) {
+            const Role role = open.empty() ? Role::Other : open.back();
+            if (!open.empty())
+                open.pop_back();
+            if (cellDepth >= 0 && m_sheet->localName() == u"t" && runDepth > 0)
+                --runDepth;
+            if (role == Role::Cell) {
+                cellDepth = -1;
+                QString value;
+                if (type == u"s") {
+                    const auto at = decimal(raw);
+                    if (!at || *at < 0 || *at >= m_shared.size())
+                        throw invalid(u"Texte partagé Excel introuvable."_s);
+                    value = m_shared[qsizetype(*at)];
+                } else if (type == u"inlineStr") {
+                    value = runs;
+                } else if (type == u"e") {
+                    throw ScenarioError::invalid(L10n::fmt(
+                        u"Le classeur contient une cellule en erreur (%@)."_s, {reference}));
+                } else {
+                    value = raw;
+                }
+                if (!content && !ImportValues::cleaned(value).isEmpty())
+                    content = true;
+                row.append(value);
+            } else if (role == Role::Row) {
+                inRow = false;
+                if (content)
+                    return true;
+            }
+        } else if (cellDepth >= 0) {
+            const QStringView text = m_sheet->text();
+            if (std::find(open.begin() + cellDepth, open.end(), Role::FirstValue) != open.end())
+                raw += text;
+            if (runDepth > 0)
+                runs += text;
+        }
+    }
+}
+
+ScenarioTableReader::Rows spreadsheet(QByteArrayView data)
+{
+    SpreadsheetRows reader(data);
+    ScenarioTableReader::Rows rows;
+    QStringList row;
+    while (reader.next(row))
+        rows.append(row);
+    return rows;
 }
 
 } // namespace lumetra::ScenarioOfficeReader

@@ -5,8 +5,11 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -28,9 +31,11 @@ const QSet<QString> &fieldLabels()
                                          u"teaching"_s,
                                          u"rythme"_s,
                                          u"pacing"_s,
+                                         u"pace"_s,
                                          u"modalite"_s,
                                          u"mode of delivery"_s,
                                          u"delivery mode"_s,
+                                         u"setting"_s,
                                          u"evaluation"_s,
                                          u"assessment"_s,
                                          u"aias"_s,
@@ -47,10 +52,121 @@ bool isNumberedHeading(const QString &text)
 
 XMLNode first(const QList<XMLNode> &nodes) { return nodes.isEmpty() ? XMLNode() : nodes.first(); }
 
+enum class StyleKind { Other, Title, Heading1, Heading2, Heading3, FieldLabel };
+
+// Paragraph styles by id and by name: office programs rewrite one or the other (LibreOffice makes
+// the id "Intituldechamp" of the name "Intitulé de champ"; French Word writes the id "Titre1"
+// for the style named "heading 1"). Built-in styles are known by their English identity and the
+// French names of both big word processors.
+class WordStyles
+{
+public:
+    explicit WordStyles(const ImportZip::Files &files)
+    {
+        const auto styles = files.constFind(u"word/styles.xml"_s);
+        if (styles == files.constEnd())
+            return;
+        const XMLTree tree = part(*styles);
+        QHash<QString, QString> basedOn;
+        for (const XMLNode &style : descendants(tree.document().children(), u"style")) {
+            const QString id = attribute(style, u"styleId");
+            m_names.insert(id, attribute(first(children(style, u"name")), u"val"));
+            basedOn.insert(id, attribute(first(children(style, u"basedOn")), u"val"));
+            if (!descendants(children(style, u"pPr"), u"outlineLvl").isEmpty())
+                m_outlined.insert(id);
+        }
+        // A style based on an outline style is one too; the chain is cut short against loops.
+        for (auto it = basedOn.cbegin(); it != basedOn.cend(); ++it) {
+            QString parent = it.value();
+            for (int step = 0; step < 16 && !parent.isEmpty(); ++step) {
+                if (m_outlined.contains(parent)) {
+                    m_outlined.insert(it.key());
+                    break;
+                }
+                parent = basedOn.value(parent);
+            }
+        }
+    }
+
+    StyleKind kind(const QString &id) const
+    {
+        const StyleKind byId = known(id);
+        return byId != StyleKind::Other ? byId : known(m_names.value(id));
+    }
+
+    // The style's name as the word processor shows it, else its id.
+    QString name(const QString &id) const
+    {
+        const QString name = m_names.value(id);
+        return name.isEmpty() ? id : name;
+    }
+
+    bool isOutline(const QString &id) const { return m_outlined.contains(id); }
+
+private:
+    static StyleKind known(const QString &text)
+    {
+        QString folded = ImportValues::token(text);
+        folded.remove(u' ');
+        static const QHash<QString, StyleKind> kinds = {
+            {u"title"_s, StyleKind::Title},           {u"titre"_s, StyleKind::Title},
+            {u"heading1"_s, StyleKind::Heading1},     {u"titre1"_s, StyleKind::Heading1},
+            {u"heading2"_s, StyleKind::Heading2},     {u"titre2"_s, StyleKind::Heading2},
+            {u"heading3"_s, StyleKind::Heading3},     {u"titre3"_s, StyleKind::Heading3},
+            {u"fieldlabel"_s, StyleKind::FieldLabel}, {u"intituledechamp"_s, StyleKind::FieldLabel},
+        };
+        return kinds.value(folded, StyleKind::Other);
+    }
+
+    QHash<QString, QString> m_names;
+    QSet<QString> m_outlined;
+};
+
+QString paragraphStyle(const XMLNode &paragraph)
+{
+    return attribute(first(descendants(paragraph.children(), u"pStyle")), u"val");
+}
+
 class WordReader
 {
 public:
     QStringList lines;
+    // Styles of outline level that the body uses and the reader does not know, by name.
+    QStringList unknownHeadings;
+
+    WordReader(const WordStyles &styles, const XMLNode &body)
+        : m_styles(styles)
+    {
+        // A document without a title paragraph whose first heading is a plain level-1 one
+        // (pandoc from Markdown, LibreOffice from HTML) is read level for level, that heading
+        // being the title.
+        bool titled = false;
+        XMLNode firstHeading;
+        for (const XMLNode &p : descendants(body.children(), u"p")) {
+            const StyleKind kind = m_styles.kind(paragraphStyle(p));
+            titled = titled || kind == StyleKind::Title;
+            if (firstHeading.isNull() && kind != StyleKind::Other && kind != StyleKind::FieldLabel)
+                firstHeading = p;
+        }
+        if (!titled && !firstHeading.isNull() &&
+            m_styles.kind(paragraphStyle(firstHeading)) == StyleKind::Heading1) {
+            const QString text = content(firstHeading);
+            const QString name = ImportValues::token(text);
+            m_byLevel = !name.isEmpty() && !isNumberedHeading(text) && !isStructureHeading(name);
+        }
+    }
+
+    // The export's own closing line is not content.
+    void finish()
+    {
+        if (m_closingLine >= 0) {
+            bool last = true;
+            for (qsizetype i = m_closingLine + 1; i < lines.size() && last; ++i)
+                last = lines[i].trimmed().isEmpty();
+            if (last)
+                lines.remove(m_closingLine);
+        }
+    }
 
     void handle(const XMLNode &node)
     {
@@ -64,11 +180,16 @@ public:
     }
 
 private:
+    const WordStyles &m_styles;
+    bool m_byLevel = false;
+    bool m_titleSeen = false;
     bool m_inMoment = false;
     bool m_inActivity = false;
+    qsizetype m_closingLine = -1;
 
-    // Text outside "t" elements (deleted text, field instructions) contributes nothing, and the
-    // paragraph's properties hold tab stops, not tabs.
+    // Text outside "t" elements (deleted text, field instructions) contributes nothing, the
+    // paragraph's properties hold tab stops, not tabs, and an alternate content's fallback
+    // repeats its first choice.
     static void content(const XMLNode &node, QString &out)
     {
         if (!node.isElement())
@@ -80,7 +201,7 @@ private:
             out += u'\n';
         else if (name == u"tab")
             out += u'\t';
-        else if (name != u"pPr") {
+        else if (name != u"pPr" && name != u"Fallback") {
             for (const XMLNode &child : node.children())
                 content(child, out);
         }
@@ -98,31 +219,49 @@ private:
         return !descendants(node.children(), u"numPr").isEmpty();
     }
 
+    // Heading level of a paragraph of a built-in heading style, with its effect on the flags.
+    int headingLevel(StyleKind kind, const QString &text)
+    {
+        if (m_byLevel) {
+            int level = kind == StyleKind::Heading1 ? 1 : kind == StyleKind::Heading2 ? 2 : 3;
+            if (level == 1 && std::exchange(m_titleSeen, true))
+                level = 2;
+            if (level == 2) {
+                m_inMoment = !isStructureHeading(ImportValues::token(text));
+                m_inActivity = false;
+            } else if (level == 3) {
+                m_inActivity = isActivityHeading(text);
+            }
+            return level;
+        }
+        if (ScenarioTextLines::isSectionHeading(ImportValues::token(text)))
+            return 2;
+        if (isNumberedHeading(text)) {
+            m_inMoment = true;
+            m_inActivity = false;
+            return 2;
+        }
+        if (isActivityHeading(text))
+            m_inActivity = true;
+        return 3;
+    }
+
     void paragraph(const XMLNode &node)
     {
         const QString text = content(node);
         const QList<XMLNode> below = node.children();
-        const QString style = attribute(first(descendants(below, u"pStyle")), u"val");
-        if (style == u"FieldLabel") {
+        const QString style = paragraphStyle(node);
+        const StyleKind kind = m_styles.kind(style);
+        if (kind == StyleKind::FieldLabel) {
             lines.append(u"- "_s + ImportValues::cleaned(text) + u':');
             return;
         }
         const QString size = attribute(first(descendants(below, u"sz")), u"val");
         int level = 0;
-        if (style == u"Title") {
+        if (kind == StyleKind::Title) {
             level = 1;
-        } else if (style == u"Heading1" || style == u"Heading2" || style == u"Heading3") {
-            if (ScenarioTextLines::isSectionHeading(ImportValues::token(text))) {
-                level = 2;
-            } else if (isNumberedHeading(text)) {
-                level = 2;
-                m_inMoment = true;
-                m_inActivity = false;
-            } else {
-                level = 3;
-                if (isActivityHeading(text))
-                    m_inActivity = true;
-            }
+        } else if (kind != StyleKind::Other) {
+            level = headingLevel(kind, text);
         } else if (size == u"32") {
             level = 1;
         } else if (size == u"26") {
@@ -132,12 +271,71 @@ private:
             if (isActivityHeading(text))
                 m_inActivity = true;
         }
+        if (level == 0 && m_styles.isOutline(style) && !ImportValues::cleaned(text).isEmpty()) {
+            const QString name = m_styles.name(style);
+            if (!unknownHeadings.contains(name))
+                unknownHeadings.append(name);
+        }
+        if (level == 0 && m_byLevel && boldLabel(node, text))
+            return;
         if (level > 0)
             lines.append(QString(level, u'#') + u' ' + text);
         else if (hasNumbering(node))
             lines.append(u"- "_s + text);
-        else
+        else {
+            if (isExportClosingLine(text))
+                m_closingLine = lines.size();
             lines.append(text);
+        }
+    }
+
+    bool isBold(const XMLNode &run) const
+    {
+        const XMLNode properties = first(children(run, u"rPr"));
+        const XMLNode bold = first(children(properties, u"b"));
+        if (!bold.isNull()) {
+            const QString value = attribute(bold, u"val");
+            return value != u"0" && value != u"false" && value != u"off";
+        }
+        const QString style = attribute(first(children(properties, u"rStyle")), u"val");
+        return !style.isEmpty() && ImportValues::token(m_styles.name(style)).contains(u"strong");
+    }
+
+    // Documents read level for level write labels in bold, as pandoc and LibreOffice do from
+    // Markdown and HTML: a known label in bold ending with a colon is a field, and a lone bold
+    // activity text label opens that text, as the HTML reader reads them.
+    bool boldLabel(const XMLNode &node, const QString &text)
+    {
+        QString lead;
+        for (const XMLNode &run : descendants(node.children(), u"r")) {
+            const QString piece = content(run);
+            if (piece.trimmed().isEmpty() && lead.isEmpty())
+                continue;
+            if (!isBold(run))
+                break;
+            lead += piece;
+        }
+        if (lead.trimmed().isEmpty() || !text.trimmed().startsWith(lead.trimmed()))
+            return false;
+        QString label = ImportValues::cleaned(lead);
+        QString rest = text.trimmed().mid(lead.trimmed().size()).trimmed();
+        if (label.endsWith(u':')) {
+            label = ImportValues::cleaned(label.chopped(1));
+        } else if (rest.startsWith(u':')) {
+            rest = rest.mid(1).trimmed();
+        } else {
+            if (!rest.isEmpty() || !m_inActivity ||
+                !isActivityTextLabel(ImportValues::token(label)))
+                return false;
+            lines.append(u"**"_s + label + u"**"_s);
+            return true;
+        }
+        const QString name = ImportValues::token(label);
+        if (!ScenarioTextLines::isActivityLabel(name) && !ScenarioTextLines::isMetaLabel(name) &&
+            !isMomentTextLabel(name))
+            return false;
+        field(label, rest);
+        return true;
     }
 
     static QString cellText(const XMLNode &cell)
@@ -212,7 +410,7 @@ private:
 
 } // namespace
 
-QString word(QByteArrayView data)
+WordText wordText(QByteArrayView data)
 {
     const ImportZip::Files files = ImportZip::files(data);
     const auto document = files.constFind(u"word/document.xml"_s);
@@ -223,10 +421,14 @@ QString word(QByteArrayView data)
     const XMLNode body = first(descendants(tree.document().children(), u"body"));
     if (body.isNull())
         throw ScenarioError::invalid(L10n::tr(u"Le document Word est vide."_s));
-    WordReader reader;
+    const WordStyles styles(files);
+    WordReader reader(styles, body);
     for (const XMLNode &child : body.children())
         reader.handle(child);
-    return reader.lines.join(u'\n');
+    reader.finish();
+    return {reader.lines.join(u'\n'), reader.unknownHeadings};
 }
+
+QString word(QByteArrayView data) { return wordText(data).markdown; }
 
 } // namespace lumetra::ScenarioOfficeReader

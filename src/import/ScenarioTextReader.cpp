@@ -31,9 +31,10 @@ struct Patterns
         u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(min|minutes?|m|h|heures?|hours?)\\s*$"_s,
         patternOptions};
     QRegularExpression quotedField{
-        u"^>\\s*(Objectifs|Objectives|Choix p[eé]dagogiques|Pedagogical choices|Pedagogical intentions|Notes)\\s*:\\s*(.*)$"_s,
+        u"^>\\s*(Objectifs|Objectives|Choix p[eé]dagogiques|Pedagogical choices|Pedagogical intentions|Teaching intentions|Notes)\\s*:\\s*(.*)$"_s,
         patternOptions};
     QRegularExpression quotePrefix{u"^> ?"_s, patternOptions};
+    QRegularExpression factSeparator{u" \u00B7(?= )"_s, patternOptions};
     QRegularExpression firstNumber{u"([0-9]+(?:[.,][0-9]+)?)"_s, patternOptions};
 };
 
@@ -266,10 +267,11 @@ private:
         QString field;
         if (oneOf(name, {u"objectifs", u"objectives"}))
             field = u"objectives"_s;
-        else if (oneOf(name, {u"notes de l'enseignant", u"teacher notes"}))
+        // Both English spellings have been written for these two headings.
+        else if (oneOf(name, {u"notes de l'enseignant", u"teacher notes", u"teacher's notes"}))
             field = u"notes"_s;
         else if (oneOf(name, {u"intentions pedagogiques", u"pedagogical intentions",
-                              u"pedagogical choices"}))
+                              u"teaching intentions", u"pedagogical choices"}))
             field = u"intentions"_s;
         if (field.isEmpty())
             return false;
@@ -378,9 +380,9 @@ private:
             choose(u"groupMode"_s);
         } else if (oneOf(label, {u"enseignement", u"teaching"})) {
             choose(u"teachingMode"_s);
-        } else if (oneOf(label, {u"rythme", u"pacing"})) {
+        } else if (oneOf(label, {u"rythme", u"pacing", u"pace"})) {
             choose(u"syncMode"_s);
-        } else if (oneOf(label, {u"modalite", u"mode of delivery", u"delivery mode"})) {
+        } else if (oneOf(label, {u"modalite", u"mode of delivery", u"delivery mode", u"setting"})) {
             choose(u"locationMode"_s);
         } else if (oneOf(label, {u"evaluation", u"assessment"})) {
             choose(u"evaluationMode"_s);
@@ -444,7 +446,10 @@ private:
         }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
             line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
-            const QStringList parts = line.split(u" \u00B7 "_s);
+            // Empty facts leave "·  ·" behind, which Markdown tools collapse to "· ·".
+            QStringList parts = line.split(patterns().factSeparator);
+            for (QString &part : parts)
+                part = part.trimmed();
             if (parts.size() > 4) {
                 flush();
                 const QString keys[] = {u"type"_s, u"groupMode"_s, u"teachingMode"_s,

@@ -1,11 +1,11 @@
 #include "platform/ExportedFile.h"
 
 #include "model/L10n.h"
+#include "platform/SafeFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -17,13 +17,15 @@ QStringList ExportedFile::writableContentTypes() { return {u"application/octet-s
 
 void ExportedFile::write(const QString &path) const
 {
-    QSaveFile file(path);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    if (!written) {
-        file.cancelWriting();
+    // What stands in the way is named plainly; any other failure gives the system's reason.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile())
         throw ExportedFileError(
-            L10n::fmt(u"Impossible d’écrire le fichier « %@ »."_s, QFileInfo(path).fileName()));
+            L10n::fmt(u"Impossible d’écrire le fichier « %@ »."_s, target.fileName()));
+    try {
+        SafeFiles::writeReplacing(path, data);
+    } catch (const FileError &error) {
+        throw ExportedFileError(error.message());
     }
 }
 

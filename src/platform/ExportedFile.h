@@ -22,7 +22,8 @@ struct ExportedFile
     static QStringList writableContentTypes();
 
     // Writes `data` as one regular file at `path`, whatever its name; the old file stays intact
-    // until the new one is complete. Throws ExportedFileError when it cannot be written.
+    // until the new one is complete, and a link keeps pointing at it. Throws ExportedFileError
+    // when it cannot be written.
     void write(const QString &path) const;
     // `data` is the file's contents (empty when it is not a regular file), `type` its content
     // type, `name` "scenario".

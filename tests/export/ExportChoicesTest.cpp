@@ -78,3 +78,29 @@ TEST(ExportChoices, BuildAndSaveReportFailuresInsteadOfThrowing)
     ASSERT_TRUE(nan.error());
     EXPECT_FALSE(nan.error()->isEmpty());
 }
+
+TEST(ExportChoices, SavesAnExportedFileOfTheFormatsType)
+{
+    L10n::Scope fr(u"fr"_s);
+    ScenarioExportChoices choices(test::sampleScenario());
+    const std::pair<ScenarioFormat, QString> types[] = {
+        {ScenarioFormat::json, u"application/json"_s},
+        {ScenarioFormat::markdown, u"text/markdown"_s},
+        {ScenarioFormat::html, u"text/html"_s},
+        {ScenarioFormat::word,
+         u"application/vnd.openxmlformats-officedocument.wordprocessingml.document"_s},
+        {ScenarioFormat::excel,
+         u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s},
+        {ScenarioFormat::csv, u"text/csv"_s}};
+    for (const auto &[format, type] : types) {
+        choices.setFormat(format);
+        EXPECT_EQ(choices.contentType(), type) << ScenarioFormats::rawValue(format).toStdString();
+    }
+
+    // A folder in the way is named as the exported file names it, and stays.
+    const QDir home(test::homeFolder());
+    ASSERT_TRUE(home.mkpath(u"dossier.csv"_s));
+    EXPECT_FALSE(choices.save(home.filePath(u"dossier.csv"_s), "x"));
+    EXPECT_EQ(choices.error(), u"Impossible d’écrire le fichier « dossier.csv »."_s);
+    EXPECT_TRUE(QFileInfo(home.filePath(u"dossier.csv"_s)).isDir());
+}

@@ -83,7 +83,7 @@ TEST_F(ExportWordTest, PackageHoldsTheTenPartsAndThePayload)
                            u"word/_rels/document.xml.rels"_s, u"word/styles.xml"_s,
                            u"word/numbering.xml"_s, u"word/settings.xml"_s, u"word/footer1.xml"_s,
                            u"docProps/core.xml"_s, u"lumetra/scenario.json"_s}));
-    EXPECT_EQ(ExportWord::document(s, false, kDate), StoredZip::archive(parts));
+    EXPECT_EQ(ExportWord::document(s, false, kDate), StoredZip::deflated(parts));
 
     const QString document = part(parts, u"word/document.xml"_s);
     const QString payload = part(parts, u"lumetra/scenario.json"_s);

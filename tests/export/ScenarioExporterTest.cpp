@@ -2,6 +2,7 @@
 
 #include "ExportSamples.h"
 #include "GoldenFile.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
@@ -186,6 +187,42 @@ TEST(ScenarioExporterData, EveryHeadlessFormatWritesTheScopedCopy)
     for (ScenarioFormat format : {ScenarioFormat::json, ScenarioFormat::markdown,
                                   ScenarioFormat::excel, ScenarioFormat::csv}) {
         EXPECT_FALSE(ScenarioExporter::data(empty, format, false, {}).isEmpty());
+    }
+}
+
+TEST(ScenarioExporterData, LargeOfficeExportsComeBackThroughTheImport)
+{
+    // 2,000 activities with a few lines of text each: stored uncompressed, the Word file passed
+    // the import limit and the application refused its own export.
+    L10n::Scope fr(u"fr"_s);
+    Scenario scenario = Scenario::blank();
+    QList<Moment> moments;
+    for (int m = 0; m < 20; ++m) {
+        Moment moment = Moment::blank(u"Séance %1"_s.arg(m + 1));
+        QList<Activity> activities;
+        for (int a = 0; a < 100; ++a) {
+            Activity activity = Activity::blank();
+            activity.fields.insert(u"title"_s, u"Activité %1 : lecture et synthèse"_s.arg(a));
+            activity.fields.insert(u"duration"_s, 5 + a % 40);
+            activity.fields.insert(u"description"_s,
+                                   u"Lire le document **%1**, repérer les idées clés et les "
+                                   u"exemples, puis échanger en binôme."_s.arg(a));
+            activity.fields.insert(u"instructions"_s, u"Lisez le texte puis répondez."_s);
+            activity.fields.insert(u"notes"_s, u"Prévoir dix minutes de marge."_s);
+            activities.append(activity);
+        }
+        moment.setActivities(activities);
+        moments.append(moment);
+    }
+    scenario.setMoments(moments);
+    const QSet<QString> all = test::allMoments(scenario);
+    for (const ScenarioFormat format : {ScenarioFormat::word, ScenarioFormat::excel}) {
+        SCOPED_TRACE(ScenarioFormats::rawValue(format).toStdString());
+        const QByteArray bytes = ScenarioExporter::data(scenario, format, false, all);
+        EXPECT_LT(bytes.size(), 2'000'000);
+        const Scenario back =
+            ScenarioImporter::decode(bytes, ScenarioExporter::fileName(scenario, false, format));
+        EXPECT_EQ(back.activityCount(), 2000);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ExportPeers.h"
 #include "GoldenFile.h"
+#include "formats/ImportZip.h"
 #include "model/JSONValue.h"
 #include "model/ScenarioError.h"
 
@@ -196,4 +197,39 @@ TEST(StoredZip, RefusesWhatTheFormatCannotHold)
     EXPECT_EQ(le16(full, full.size() - 22 + 10), 0xFFFF);
     many.append({u"e"_s, QString()});
     EXPECT_THROW(StoredZip::archive(many), ScenarioError);
+}
+
+TEST(StoredZip, DeflatedArchivesReadBackEverywhere)
+{
+    QString repeated;
+    for (int i = 0; i < 2000; ++i)
+        repeated += u"<w:p><w:r><w:t>ligne répétée</w:t></w:r></w:p>"_s;
+    const QList<StoredZip::Entry> entries = {
+        {u"word/document.xml"_s, repeated}, {u"a"_s, u"x"_s}, {u"vide.txt"_s, QString()}};
+    const QByteArray zip = StoredZip::deflated(entries);
+    EXPECT_LT(zip.size(), repeated.toUtf8().size() / 20);
+
+    // Method 8 for the entry that shrinks; an entry that would grow stays stored.
+    QList<quint16> methods;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        methods.append(le16(zip, at + 10));
+    EXPECT_EQ(methods, (QList<quint16>{8, 0, 0}));
+
+    const ImportZip::Files files = ImportZip::files(zip);
+    for (const auto &[name, text] : entries)
+        EXPECT_EQ(files.value(name), text.toUtf8()) << name.toStdString();
+
+    const QString path = test::writeTemporary(u"deflated.zip"_s, zip);
+    const auto tested = test::runPeer(u"unzip"_s, {u"-t"_s, path});
+    if (!tested)
+        GTEST_SKIP() << "unzip is not installed";
+    EXPECT_EQ(tested->exitCode, 0) << tested->output.toStdString();
+    const auto python =
+        test::runPeer(u"python3"_s, {u"-c"_s,
+                                     u"import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                                     u"assert z.testzip() is None\n"
+                                     u"sys.stdout.buffer.write(z.read('word/document.xml'))"_s,
+                                     path});
+    ASSERT_TRUE(python);
+    EXPECT_EQ(python->output, repeated.toUtf8());
 }

@@ -93,3 +93,22 @@ TEST(ExportPayload, HtmlNeedsMarkerScriptEndAndBody)
     EXPECT_FALSE(ExportPayload::html(QString(page).replace(u"</body>"_s, QString())));
     EXPECT_FALSE(ExportPayload::html(QString(page).replace(u"<body>"_s, u"<BODY>"_s)));
 }
+
+TEST(ExportPayload, AWordDocumentPartPastTheEntryLimitDoesNotHideThePayload)
+{
+    // A Word export of some thousands of activities holds a document part of more than
+    // 20,000,000 bytes, which is never inflated for the payload.
+    QString document = u"<w:document><w:body>"_s;
+    document += QString(20'000'000, u'x') + u"</w:body></w:document>"_s;
+    const quint32 crc = StoredZip::crc32(document.toUtf8());
+    const QString data = u"{\"format\":\"lumetra-export\",\"checksum\":"_s + QString::number(crc) +
+                         u",\"scenario\":"_s + kScenario + u'}';
+    const QList<StoredZip::Entry> entries = {{u"word/document.xml"_s, document},
+                                             {ExportPayload::wordEntry.toString(), data}};
+    const std::optional<Scenario> back = ExportPayload::word(StoredZip::deflated(entries));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), u"N"_s);
+    // Tied to the part all the same.
+    EXPECT_FALSE(ExportPayload::word(StoredZip::deflated(
+        {{u"word/document.xml"_s, document + u' '}, {ExportPayload::wordEntry.toString(), data}})));
+}

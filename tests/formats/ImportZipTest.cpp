@@ -103,6 +103,61 @@ TEST(ImportZip, RefusesWhatItDoesNotFullyUnderstand)
     expectGeneric(zipArchive({{"same", "1"}, {"same", "2"}}));
 }
 
+TEST(ImportZip, StreamedEntriesGiveTheBytesAndCatchDamageWhenRead)
+{
+    QByteArray xml;
+    for (int i = 0; i < 5000; ++i)
+        xml += "<row><c><v>" + QByteArray::number(i) + "</v></c></row>";
+    for (const quint16 method : {quint16(0), quint16(8)}) {
+        SCOPED_TRACE(method);
+        const QByteArray zip = zipArchive({{"sheet.xml", xml, method}, {"empty", {}, method}});
+        const ImportZip::Archive archive(zip);
+        EXPECT_EQ(archive.names(), QStringList({u"sheet.xml"_s, u"empty"_s}));
+        EXPECT_EQ(archive.open(u"missing"_s), nullptr);
+        for (const QString &name : {u"sheet.xml"_s, u"empty"_s}) {
+            const auto stream = archive.open(name);
+            ASSERT_TRUE(stream);
+            QByteArray read;
+            char piece[777];
+            for (qint64 got; (got = stream->read(piece, sizeof piece)) > 0;)
+                read.append(piece, got);
+            EXPECT_EQ(read, archive.read(name));
+            EXPECT_NO_THROW(stream->check());
+        }
+        // Stopping early still checks the rest.
+        EXPECT_NO_THROW(archive.open(u"sheet.xml"_s)->check());
+    }
+
+    // Sizes are held to the limits as entries are read: one too large to read leaves the others.
+    const QByteArray mixed =
+        zipArchive({{"big", "x", 8, 0, {}, {}, 20'000'001}, {"small", "y", 8}});
+    const ImportZip::Archive partly(mixed);
+    EXPECT_EQ(partly.read(u"small"_s), "y");
+    test::expectRefusal([&] { partly.read(u"big"_s); }, generic);
+    test::expectRefusal([&] { partly.open(u"big"_s); }, generic);
+
+    // Faults of the data show once the entry is read, whichever way.
+    const struct
+    {
+        const char *what;
+        ZipEntry entry;
+    } faults[] = {
+        {"crc mismatch", {"a", xml, 8, 0, {}, 0x12345678}},
+        {"stored crc mismatch", {"a", xml, 0, 0, {}, 0x12345678}},
+        {"stream one byte longer", {"a", xml, 8, 0, {}, {}, quint32(xml.size() - 1)}},
+        {"stream one byte shorter", {"a", xml, 8, 0, {}, {}, quint32(xml.size() + 1)}},
+        {"stream cut short", {"a", xml, 8, 0, test::rawDeflate(xml).left(200)}},
+        {"not deflate", {"a", xml, 8, 0, QByteArray(10, '\xff')}},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.what);
+        const QByteArray damaged = zipArchive({fault.entry});
+        const ImportZip::Archive archive(damaged);
+        test::expectRefusal([&] { archive.read(u"a"_s); }, generic);
+        test::expectRefusal([&] { archive.open(u"a"_s)->check(); }, generic);
+    }
+}
+
 TEST(ImportZip, FlagsOtherThanEncryptionMakeNoDifference)
 {
     for (const quint16 flags : {quint16(0x0008), quint16(0x0800), quint16(0x0808)}) {

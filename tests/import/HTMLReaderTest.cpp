@@ -44,8 +44,53 @@ TEST(HTMLReader, ListsContainersInlineTextAndDroppedText)
                      u"x^2</annotation></semantics></math> and "
                      u"<annotation encoding=\"application/x-tex\">y</annotation></p>"
                      u"<script>document.write('no')</script><noscript><p>no</p></noscript>"_s),
-                u"- item one\ninner\ntwo\ncell para\nsee [the page](https://example.org/a) and "
+                u"- item one\n- inner\ntwo\ncell para\nsee [the page](https://example.org/a) and "
                 u"plain\n$x^2$ and $y$"_s);
+}
+
+TEST(HTMLReader, WhiteSpaceCollapsesAsHTMLLaysItOut)
+{
+    const struct
+    {
+        const char *what;
+        QString body;
+        QString text;
+    } cases[] = {
+        {"wrapped heading and paragraph",
+         u"<h3>1.1\n   Lire</h3><p>Une consigne\n\tsur deux lignes.</p>"_s,
+         u"### 1.1 Lire\n\nUne consigne sur deux lignes."_s},
+        {"line breaks are <br>", u"<p>un <br>\n  deux<br><br>trois </p>"_s, u"un\ndeux\n\ntrois"_s},
+        {"pre keeps its own", u"<pre>a\n  b  c\n</pre>"_s, u"a\n  b  c"_s},
+        {"the export's display formula keeps its lines",
+         u"<p class=\"math-block\">$$\nx^2\n$$</p>"_s, u"$$\nx^2\n$$"_s},
+        {"blocks inside a paragraph's inline text break it",
+         u"<li>avant<ul><li>dedans</li></ul>après</li>"_s, u"- avant\ndedans\naprès"_s},
+        {"a paragraph inside a span stays inline (LibreOffice's frames)",
+         u"<li><p><strong>Durée</strong><span><p>\n\t:</p></span> 15 min</p></li>"_s,
+         u"- Durée : 15 min"_s},
+        {"a bold label with its colon after it",
+         u"<h3>1.1 Lire</h3><p><span><strong>Consignes\npour les élèves</strong></span>"
+         u"<span><p>:</p></span></p><p>Lisez.</p>"_s,
+         u"### 1.1 Lire\n\n- Consignes pour les élèves: \nLisez."_s},
+        {"list items holding paragraphs", u"<ul><li><p>Titre : Lecture</p><p>suite</p></li></ul>"_s,
+         u"- Titre : Lecture\nsuite"_s},
+        {"b as LibreOffice writes bold", u"<h3>1.1 Lire</h3><p><b>Notes</b></p><p>n</p>"_s,
+         u"### 1.1 Lire\n\n**Notes**\nn"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TEXT(html(c.body), c.text);
+    }
+}
+
+TEST(HTMLReader, TheExportClosingLineIsSkippedWhereItEndsThePage)
+{
+    const QString closing = u"<p>Exporté depuis Lumetra le 5 mars 2025</p>"_s;
+    EXPECT_TEXT(html(u"<p>Notes</p>"_s + closing), u"Notes"_s);
+    EXPECT_TEXT(html(u"<p>Notes</p><p>Exported from Lumetra on\nMarch 5, 2025</p><p> </p>"_s),
+                u"Notes\n"_s);
+    EXPECT_TEXT(html(closing + u"<p>Notes</p>"_s),
+                u"Exporté depuis Lumetra le 5 mars 2025\nNotes"_s);
 }
 
 TEST(HTMLReader, DeclarationsOtherThanTheStandardOnesAreRefused)

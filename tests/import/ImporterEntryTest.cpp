@@ -1,4 +1,6 @@
 #include "ImportTestSupport.h"
+#include "OfficeTestSupport.h"
+#include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 
@@ -12,6 +14,9 @@ using namespace lumetra::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString scenarioTooLarge =
+    u"Le scénario tiré de ce fichier dépasserait 20 Mo, la taille maximale d’un document."_s;
 
 const QString unsupported =
     u"Format non pris en charge. Choisissez un fichier JSON, LDJ, Markdown, CSV, Excel (.xlsx), HTML ou Word (.docx)."_s;
@@ -46,6 +51,58 @@ TEST(ImporterEntry, SizeLimitComesFirst)
     }
 }
 
+TEST(ImporterEntry, AFileOfExactlyTheLimitIsRead)
+{
+    L10n::Scope fr(u"fr"_s);
+    constexpr qsizetype limit = ScenarioImporter::maximumBytes;
+    // An Office package padded to the byte with a stored entry.
+    const auto package = [](const QByteArray &archive) {
+        QList<test::ZipEntry> entries;
+        const ImportZip::Files files = ImportZip::files(archive);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            entries.append({it.key().toUtf8(), it.value()});
+        entries.append({"pad", {}, 0});
+        entries.last().data = QByteArray(limit - test::zipArchive(entries).size(), 'x');
+        return test::zipArchive(entries);
+    };
+    const QString word = u"<w:p><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr><w:r><w:t>Atelier</w:t>"
+                         u"</w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r>"
+                         u"<w:t>1. Accueil</w:t></w:r></w:p>"_s;
+    const QString sheet = u"<row><c t=\"inlineStr\"><is><t>session_index</t></is></c>"
+                          u"<c t=\"inlineStr\"><is><t>session_title</t></is></c></row>"
+                          u"<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>Accueil</t></is></c>"
+                          u"</row>"_s;
+    const std::pair<QString, QByteArray> files[] = {
+        {u"a.md"_s, padded("# Atelier\n\n## Accueil\n", limit)},
+        {u"a.csv"_s, padded("session_index,session_title\n1,Accueil\n", limit)},
+        {u"a.html"_s, padded("<h1>Atelier</h1><h2>1. Accueil</h2>", limit)},
+        {u"a.json"_s,
+         padded("{\"meta\":{},\"sessions\":[{\"title\":\"Accueil\",\"activities\":[]}]}", limit)},
+        {u"a.docx"_s, package(test::wordDocument(word))},
+        {u"a.xlsx"_s, package(test::workbook({sheet}))},
+    };
+    QTemporaryDir dir;
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(bytes.size(), limit);
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(test::titles(ScenarioImporter::decodeFile(path)), QStringList({u"Accueil"_s}));
+    }
+
+    // A file within the limit whose scenario would pass it as a document is not told it is too
+    // large: its text grows as JSON escapes each line break.
+    const QByteArray lines = QByteArray("# A\n\n## Description\n\n") +
+                             QByteArray(QByteArray(99, 'l') + '\n').repeated(limit / 100 - 1) +
+                             "\n## Accueil\n";
+    ASSERT_LE(lines.size(), limit);
+    expectRefusal([&] { ScenarioImporter::decode(padded(lines, limit), u"a.md"_s); },
+                  scenarioTooLarge);
+}
+
 TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
 {
     // A small table of many activities grows past 20 MB once written as scenario JSON.
@@ -54,8 +111,7 @@ TEST(ImporterEntry, TheReencodedScenarioIsHeldToTheSameLimit)
     for (int i = 0; i < 60000; ++i)
         csv += "1,S,a\n";
     ASSERT_LT(csv.size(), 1'000'000);
-    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); },
-                  u"Le document dépasse 20 Mo."_s);
+    expectRefusal([&] { ScenarioImporter::decode(csv, u"t.csv"_s); }, scenarioTooLarge);
 }
 
 TEST(ImporterEntry, ATableIsHeldToTheLimitOfItsPrettyFormToTheByte)
@@ -78,14 +134,14 @@ TEST(ImporterEntry, ATableIsHeldToTheLimitOfItsPrettyFormToTheByte)
     EXPECT_EQ(JSONValue(fits.fields).toJson().size(), Scenario::maxDocumentBytes);
     expectRefusal(
         [&] { ScenarioImporter::decode(table(missing / 6, missing % 6 + 1), u"o.csv"_s); },
-        u"Le document dépasse 20 Mo."_s);
+        scenarioTooLarge);
     // Refused as soon as the limit is passed: a broken row further on is never reached.
     expectRefusal(
         [&] {
             ScenarioImporter::decode(table(missing / 6 + 10000, 0).append("3,\"x\"y\n"),
                                      u"o.csv"_s);
         },
-        u"Le document dépasse 20 Mo."_s);
+        scenarioTooLarge);
 }
 
 TEST(ImporterEntry, AFaultOfTheCSVTextComesBeforeAFaultOfTheTable)
@@ -120,14 +176,13 @@ TEST(ImporterEntry, ACompactNativeFileIsHeldToTheLimitOfItsPrettyForm)
     };
     const QByteArray large = file(2'500'000);
     ASSERT_LT(large.size(), 6'000'000);
-    expectRefusal([&] { ScenarioImporter::decode(large, u"big.json"_s); },
-                  u"Le document dépasse 20 Mo."_s);
+    expectRefusal([&] { ScenarioImporter::decode(large, u"big.json"_s); }, scenarioTooLarge);
 
     // 2,222,216 elements write 19,999,997 bytes, and one more element 20,000,006.
     const Scenario fits = ScenarioImporter::decode(file(2'222'216), u"fits.json"_s);
     EXPECT_EQ(JSONValue(fits.fields).toJson().size(), 19'999'997);
     expectRefusal([&] { ScenarioImporter::decode(file(2'222'217), u"over.json"_s); },
-                  u"Le document dépasse 20 Mo."_s);
+                  scenarioTooLarge);
 }
 
 TEST(ImporterEntry, DispatchesOnTheLowerCasedExtension)

@@ -205,6 +205,30 @@ TEST(MarkdownReader, EnglishExportLabels)
     EXPECT_EQ(a[u"instructions"_s], u"Do it"_s);
 }
 
+TEST(MarkdownReader, MomentHeadingsInEitherEnglishSpelling)
+{
+    // Both spellings have been written by the English export; the notes must not end up in the
+    // last activity's instructions.
+    const struct
+    {
+        QString intentions;
+        QString notes;
+    } cases[] = {{u"Pedagogical intentions"_s, u"Teacher notes"_s},
+                 {u"Teaching intentions"_s, u"Teacher’s notes"_s},
+                 {u"Intentions pédagogiques"_s, u"Notes de l’enseignant"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.intentions.toStdString());
+        const Scenario s = md(u"# T\n## Week 1\n### "_s + c.intentions +
+                              u"\nWhy\n### Activity 1 — 5 min\n**Instructions for students**\n"
+                              u"Do it\n### "_s +
+                              c.notes + u"\nN\n"_s);
+        const Moment m = s.moments().at(0);
+        EXPECT_EQ(m[u"intentions"_s], u"Why"_s);
+        EXPECT_EQ(m[u"notes"_s], u"N"_s);
+        EXPECT_EQ(m.activities().at(0)[u"instructions"_s], u"Do it"_s);
+    }
+}
+
 TEST(MarkdownReader, EnglishMessages)
 {
     L10n::Scope en(u"en"_s);

@@ -1,8 +1,11 @@
 #include "ImportTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
+
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +21,37 @@ const QString header = u"<row><c t=\"inlineStr\"><is><t>N° de séance</t></is><
 const QString noScenario = u"Aucune feuille ne contient les colonnes d’un scénario Lumetra."_s;
 
 Rows read(const QByteArray &xlsx) { return ScenarioOfficeReader::spreadsheet(xlsx); }
+
+// Resident memory from the kernel: the high-water mark is reset, so that its growth over what was
+// resident then is the peak of the work in between.
+class ResidentPeak
+{
+public:
+    bool reset()
+    {
+        QFile clear(u"/proc/self/clear_refs"_s);
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return false;
+        clear.close();
+        m_base = status("VmRSS:");
+        return m_base > 0;
+    }
+    qint64 growth() const { return status("VmHWM:") - m_base; }
+
+private:
+    static qint64 status(const QByteArray &field)
+    {
+        QFile file(u"/proc/self/status"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(field))
+                return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        }
+        return 0;
+    }
+    qint64 m_base = 0;
+};
 
 TEST(SpreadsheetReader, TakesTheFirstSheetWithBothHeaderGroups)
 {
@@ -114,6 +148,47 @@ TEST(SpreadsheetReader, RefusesBadCellsWithTheirMessages)
                   u"Le document contient un fichier XML invalide."_s);
 }
 
+TEST(SpreadsheetReader, WorksheetsAreCheckedAsTextAcrossTheirPieces)
+{
+    // The worksheet is checked as text piece by piece: a declaration or a character that
+    // straddles two pieces is seen whole, in UTF-8 and in UTF-16 alike.
+    L10n::Scope fr(u"fr"_s);
+    const auto withSheet = [](const QByteArray &sheet) {
+        const QByteArray ordinary = workbook({header});
+        ImportZip::Files files = ImportZip::files(ordinary);
+        QList<std::pair<QByteArray, QByteArray>> parts;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            parts.append({it.key().toUtf8(),
+                          it.key() == u"xl/worksheets/sheet1.xml"_s ? sheet : it.value()});
+        return test::package(parts);
+    };
+    const QString lead = u"<?xml version=\"1.0\"?><!--"_s;
+    const QString rest =
+        u"--><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        u"<sheetData>"_s +
+        header + u"</sheetData></worksheet>"_s;
+    for (const bool utf16 : {false, true}) {
+        // Byte offsets around the first two piece boundaries.
+        for (const qsizetype boundary : {65536, 131072}) {
+            for (qsizetype at = boundary - 9; at <= boundary + 1; ++at) {
+                SCOPED_TRACE(std::to_string(at) + (utf16 ? " UTF-16" : " UTF-8"));
+                const auto encoded = [&](const QString &marker) {
+                    const qsizetype before = utf16 ? (at - 2) / 2 : at;
+                    const QString text = lead + QString(before - lead.size(), u'x') + marker + rest;
+                    if (!utf16)
+                        return text.toUtf8();
+                    QByteArray out("\xFF\xFE");
+                    out.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+                    return out;
+                };
+                expectRefusal([&] { read(withSheet(encoded(u"<!entity"_s))); },
+                              u"Les déclarations d’entités XML ne sont pas acceptées."_s);
+                EXPECT_EQ(read(withSheet(encoded(u"é😀"_s))).size(), 1);
+            }
+        }
+    }
+}
+
 TEST(SpreadsheetReader, FollowsOnlyWorksheetRelationshipsInsideThePackage)
 {
     const QByteArray sheet = "<worksheet><sheetData>" + header.toUtf8() +
@@ -175,6 +250,29 @@ TEST(SpreadsheetReader, ImportEntryTurnsTheRowsIntoAScenario)
                  u"<row><c><v>2</v></c><c t=\"inlineStr\"><is><t>Débat</t></is></c></row>"_s;
     const Scenario scenario = ScenarioImporter::decode(workbook({sheet}), u"Classeur.XLSX"_s);
     EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Débat"_s}));
+}
+
+TEST(SpreadsheetReader, ImportReadsTheWorksheetAsAStream)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory";
+#endif
+    // 100,000 rows of ten cells, all but two without text: held whole, the worksheet took
+    // hundreds of megabytes before a single row was looked at.
+    QString sheet = header + u"<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>Accueil</t></is></c>"
+                             u"</row>"_s;
+    const QString empty = u"<row>"_s + u"<c><v>-</v></c>"_s.repeated(10) + u"</row>"_s;
+    sheet += empty.repeated(99'998);
+    const QByteArray xlsx = workbook({sheet});
+    sheet.clear();
+    ASSERT_LT(xlsx.size(), 1'000'000);
+
+    ResidentPeak peak;
+    if (!peak.reset())
+        GTEST_SKIP() << "no resident-memory figures from the kernel";
+    const Scenario scenario = ScenarioImporter::decode(xlsx, u"t.xlsx"_s);
+    EXPECT_LT(peak.growth(), 40'000'000) << peak.growth();
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s}));
 }
 
 } // namespace

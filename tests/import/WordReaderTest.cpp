@@ -1,8 +1,11 @@
 #include "ImportTestSupport.h"
 #include "OfficeTestSupport.h"
+#include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
+
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +130,101 @@ TEST(WordReader, ImportEntryReadsTheMarkdownItWrites)
     const Scenario scenario = ScenarioImporter::decode(test::wordDocument(body), u"a.docx"_s);
     EXPECT_EQ(scenario.name(), u"Atelier d’écriture"_s);
     EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Rédaction"_s}));
+}
+
+// A .docx with a styles part: each style as (id, name, outline level or -1).
+QByteArray styledDocument(const QString &body,
+                          const QList<std::tuple<QString, QString, int>> &styles)
+{
+    QString part = u"<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                   u"main\">"_s;
+    for (const auto &[id, name, outline] : styles) {
+        part += u"<w:style w:type=\"paragraph\" w:styleId=\""_s + id + u"\"><w:name w:val=\""_s +
+                name + u"\"/>"_s +
+                (outline < 0 ? QString()
+                             : u"<w:pPr><w:outlineLvl w:val=\""_s + QString::number(outline) +
+                                   u"\"/></w:pPr>"_s) +
+                u"</w:style>"_s;
+    }
+    const QByteArray document =
+        ImportZip::files(test::wordDocument(body)).value(u"word/document.xml"_s);
+    return test::package(
+        {{"word/document.xml", document}, {"word/styles.xml", (part + u"</w:styles>"_s).toUtf8()}});
+}
+
+TEST(WordReader, StylesAreKnownByIdOrByNameInEnglishOrFrench)
+{
+    // As LibreOffice, French Word and French style names write them.
+    const QList<std::tuple<QString, QString, int>> styles = {
+        {u"Titre"_s, u"Title"_s, -1},
+        {u"Titre1"_s, u"heading 1"_s, 0},
+        {u"Berschrift2"_s, u"Titre 2"_s, 1},
+        {u"Heading3"_s, u"Custom"_s, 2},
+        {u"Intituldechamp"_s, u"Intitulé de champ"_s, -1},
+        {u"TitrePrincipal"_s, u"Grand titre"_s, 0}};
+    const QString body = p(u"Atelier"_s, u"Titre"_s) + p(u"1. Accueil"_s, u"Titre1"_s) +
+                         p(u"1.1 Lire"_s, u"Berschrift2"_s) + p(u"Objectifs"_s, u"Heading3"_s) +
+                         p(u"Durée"_s, u"Intituldechamp"_s) + p(u"Autre"_s, u"TitrePrincipal"_s);
+    const ScenarioOfficeReader::WordText text =
+        ScenarioOfficeReader::wordText(styledDocument(body, styles));
+    EXPECT_TEXT(text.markdown,
+                u"# Atelier\n## 1. Accueil\n### 1.1 Lire\n### Objectifs\n- Durée:\nAutre"_s);
+    EXPECT_EQ(text.unknownHeadings, QStringList({u"Grand titre"_s}));
+}
+
+TEST(WordReader, WithoutATitleStyleAPlainFirstHeadingIsTheTitle)
+{
+    // pandoc from "# Title", LibreOffice from HTML: headings are read level for level.
+    EXPECT_TEXT(word(p(u"Atelier"_s, u"Heading1"_s) + p(u"Accueil"_s, u"Heading2"_s) +
+                     p(u"Activité 1 — 5 min"_s, u"Heading3"_s) + p(u"Annexe"_s, u"Heading1"_s)),
+                u"# Atelier\n## Accueil\n### Activité 1 — 5 min\n## Annexe"_s);
+    // A numbered first heading is a moment, as before.
+    EXPECT_TEXT(word(p(u"1. Accueil"_s, u"Heading1"_s) + p(u"Lire"_s, u"Heading2"_s)),
+                u"## 1. Accueil\n### Lire"_s);
+}
+
+TEST(WordReader, TheExportClosingLineIsSkippedWhereItEndsTheDocument)
+{
+    const QString closing = u"Exporté depuis Lumetra le 5 mars 2025"_s;
+    const QString english = u"Exported from Lumetra on March 5, 2025"_s;
+    EXPECT_TEXT(word(p(u"Notes"_s) + p(closing, u"Meta"_s) + p(QString())), u"Notes\n"_s);
+    EXPECT_TEXT(word(p(u"Notes"_s) + p(english)), u"Notes"_s);
+    // Anywhere else it is the document's text.
+    EXPECT_TEXT(word(p(closing) + p(u"Notes"_s)), closing + u"\nNotes"_s);
+}
+
+TEST(WordReader, UnknownHeadingStylesAreNamedInsteadOfAnEmptyScenario)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QList<std::tuple<QString, QString, int>> styles = {
+        {u"Titel"_s, u"Titel"_s, -1}, {u"Berschrift1"_s, u"Überschrift 1"_s, 0}};
+    const QString body = p(u"Atelier"_s, u"Titel"_s) + p(u"1. Accueil"_s, u"Berschrift1"_s);
+    const QString named =
+        u"Le document Word utilise des styles de titre que Lumetra ne reconnaît pas "
+        u"(Überschrift 1) : aucune séance n’a pu être lue. Utilisez les styles Titre et Titre 1 "
+        u"à 3."_s;
+    test::expectRefusal(
+        [&] { ScenarioImporter::decode(styledDocument(body, styles), u"a.docx"_s); }, named);
+    // With a title the headings still make no moment.
+    test::expectRefusal(
+        [&] {
+            ScenarioImporter::decode(
+                styledDocument(p(u"Atelier"_s, u"Title"_s) + p(u"1. Accueil"_s, u"Berschrift1"_s),
+                               styles),
+                u"a.docx"_s);
+        },
+        named);
+    test::expectRefusal(
+        [&] {
+            ScenarioImporter::decode(test::wordDocument(p(u"Atelier"_s, u"Title"_s) + p(u"x"_s)),
+                                     u"a.docx"_s);
+        },
+        u"Le document Word ne contient aucune séance reconnue."_s);
+    L10n::Scope en(u"en"_s);
+    test::expectRefusal(
+        [&] { ScenarioImporter::decode(styledDocument(body, styles), u"a.docx"_s); },
+        u"The Word document uses heading styles that Lumetra does not recognise (Überschrift 1), "
+        u"so no session could be read. Use the styles Title and Heading 1 to 3."_s);
 }
 
 } // namespace

@@ -1,0 +1,95 @@
+// The application's exports after a round through LibreOffice or pandoc, and Word documents
+// whose styles carry other names; tests/fixtures/import/roundtrips/make-fixtures.sh makes them.
+#include "ImportTestSupport.h"
+#include "import/ScenarioImporter.h"
+#include "model/L10n.h"
+#include "support/RoundTrip.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(LUMETRA_FIXTURES "/import/roundtrips/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+std::string exported()
+{
+    return test::roundTripContent(Scenario::decode(fixture(u"sources/scenario.json"_s)), false);
+}
+
+} // namespace
+
+TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
+{
+    L10n::Scope fr(u"fr"_s);
+    using Changes = QList<std::pair<QString, QString>>;
+    // pandoc reads the export's line break inside a paragraph as Markdown does, as a space.
+    const Changes softBreak = {{u"court\nen deux"_s, u"court en deux"_s}};
+    // LibreOffice puts the hidden colon after the facts' labels in a text frame at the end of
+    // the paragraph, so the durations are not read and the activities take the default.
+    const Changes frames = {
+        {u"/ 15\n"_s, u"/ 10\n"_s}, {u"/ 5\n"_s, u"/ 10\n"_s}, {u"/ 40\n"_s, u"/ 10\n"_s}};
+    const struct
+    {
+        QString file;
+        Changes changes;
+    } cases[] = {
+        // Field labels by their style's name; the closing line is not a note.
+        {u"libreoffice-resaved-export.docx"_s, {}},
+        {u"libreoffice-resaved-export.en.docx"_s, {}},
+        // Wrapped source lines, labels whose colon LibreOffice moved out of the bold.
+        {u"libreoffice-resaved-export.html"_s, {}},
+        // List items holding paragraphs.
+        {u"libreoffice-list-paragraphs.html"_s, softBreak},
+        {u"pandoc-export.html"_s, softBreak},
+        // Titles in a Heading 1.
+        {u"pandoc-export.docx"_s, softBreak},
+        {u"libreoffice-from-html.docx"_s, frames},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString expected = QString::fromStdString(exported());
+        for (const auto &[from, to] : c.changes)
+            expected.replace(from, to);
+        try {
+            EXPECT_EQ(
+                test::roundTripContent(ScenarioImporter::decode(fixture(c.file), c.file), false),
+                expected.toStdString());
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST(PeerRoundTrips, WordStylesNamedInFrenchOrUnknown)
+{
+    L10n::Scope fr(u"fr"_s);
+    // French style names throughout, then the Title style with French heading names.
+    for (const QString &file :
+         {u"libreoffice-french-styles.docx"_s, u"libreoffice-french-headings.docx"_s}) {
+        SCOPED_TRACE(file.toStdString());
+        const Scenario scenario = ScenarioImporter::decode(fixture(file), file);
+        EXPECT_EQ(scenario.name(), u"Atelier d’écriture"_s);
+        EXPECT_EQ(test::titles(scenario), QStringList({u"Accueil"_s, u"Rédaction"_s}));
+        QList<double> durations;
+        for (const Moment &moment : scenario.moments()) {
+            for (const Activity &activity : moment.activities())
+                durations.append(activity.duration());
+        }
+        EXPECT_EQ(durations, QList<double>({15, 40}));
+    }
+    test::expectRefusal(
+        [] { ScenarioImporter::decode(fixture(u"libreoffice-other-styles.docx"_s), u"a.docx"_s); },
+        u"Le document Word utilise des styles de titre que Lumetra ne reconnaît pas "
+        u"(Überschrift 1, Überschrift 2) : aucune séance n’a pu être lue. Utilisez les styles "
+        u"Titre et Titre 1 à 3."_s);
+}
