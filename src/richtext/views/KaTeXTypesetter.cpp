@@ -161,10 +161,13 @@ void KaTeXTypesetter::measure()
         return;
     const int sequence = ++m_sequence;
     m_job->sequence = sequence;
-    const QColor mark = sentinelColour(sequence);
+    // The mark moves on only when the page shows it, so that the one before it is never taken
+    // for it.
+    const int mark = m_marks + 1;
+    const QColor colour = sentinelColour(mark);
     m_view->page()->runJavaScript(
-        u"measure(%1,%2,%3)"_s.arg(sequence).arg(mark.red()).arg(mark.green()),
-        [this, sequence](const QVariant &result) {
+        u"measure(%1,%2,%3)"_s.arg(mark).arg(colour.red()).arg(colour.green()),
+        [this, sequence, mark](const QVariant &result) {
             if (!m_job || m_job->sequence != sequence)
                 return;
             const QVariantList v = result.toList();
@@ -172,6 +175,7 @@ void KaTeXTypesetter::measure()
                 retry(&KaTeXTypesetter::measure);
                 return;
             }
+            m_marks = mark;
             const QRectF box(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
             const QSizeF viewport(v[5].toDouble(), v[6].toDouble());
             if (box.right() + 8 > viewport.width() || box.bottom() + 8 > viewport.height()) {
@@ -194,7 +198,7 @@ void KaTeXTypesetter::grabWhenDrawn()
     const QImage frame = shot.toImage();
     const qreal ratio = shot.devicePixelRatio();
     const QPoint corner(int(2 * ratio), int(2 * ratio));
-    if (!frame.valid(corner) || !nearly(frame.pixel(corner), sentinelColour(m_job->sequence))) {
+    if (!frame.valid(corner) || !nearly(frame.pixel(corner), sentinelColour(m_marks))) {
         retry(&KaTeXTypesetter::grabWhenDrawn);
         return;
     }

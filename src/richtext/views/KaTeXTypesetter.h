@@ -57,6 +57,7 @@ private:
     bool m_loaded = false;
     std::optional<Job> m_job;
     int m_sequence = 0;
+    int m_marks = 0;
     QElapsedTimer m_clock;
     QTimer m_idle;
 };

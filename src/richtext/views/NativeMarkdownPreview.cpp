@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
+#include <QTextObjectInterface>
 
 #include <cmath>
 
@@ -30,6 +31,31 @@ constexpr qreal quoteInset = 11;
 constexpr qreal quoteBarWidth = 3;
 // Marks the blocks of a quote, which get the bar.
 constexpr int quoteProperty = QTextFormat::UserProperty + 1;
+constexpr int formulaDepthProperty = QTextFormat::UserProperty + 2;
+constexpr int formulaObject = QTextFormat::UserObject + 1;
+
+// Draws a typeset formula with its baseline on the line's.
+class FormulaObject : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        return {image.width(), image.height()};
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
+                    const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        const QImage picture =
+            document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+        const qreal depth = format.doubleProperty(formulaDepthProperty);
+        painter->drawImage(rect.translated(0, depth), picture);
+    }
+};
 
 QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base,
                           const QPalette &palette)
@@ -63,6 +89,7 @@ NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
     m_document.setDocumentMargin(0);
     m_document.setIndentWidth(16);
     m_document.setUndoRedoEnabled(false);
+    m_document.documentLayout()->registerHandler(formulaObject, new FormulaObject(&m_document));
     setMouseTracking(true);
 }
 
@@ -101,8 +128,11 @@ bool NativeMarkdownPreview::insertFormula(QTextCursor &cursor, const QString &so
     const QSizeF size = typeset->image.deviceIndependentSize();
     image.setWidth(size.width());
     image.setHeight(size.height());
+    // An image stands on the baseline; the part below the formula's baseline goes under it.
     image.setVerticalAlignment(QTextCharFormat::AlignBaseline);
-    cursor.insertImage(image);
+    image.setProperty(formulaDepthProperty, typeset->depth);
+    image.setObjectType(formulaObject);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
     return true;
 }
 
@@ -336,3 +366,5 @@ void NativeMarkdownPreview::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace lumetra
+
+#include "NativeMarkdownPreview.moc"

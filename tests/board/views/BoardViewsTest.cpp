@@ -605,7 +605,8 @@ TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
         const QTextDocument &doc = preview->document();
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
             for (auto it = block.begin(); !it.atEnd(); ++it)
-                if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat())
+                if (const QTextCharFormat f = it.fragment().charFormat();
+                    f.hasProperty(QTextFormat::ImageName))
                     out.append(
                         doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
                             .value<QImage>());

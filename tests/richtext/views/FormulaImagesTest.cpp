@@ -3,10 +3,14 @@
 #include "richtext/views/KaTeXTypesetter.h"
 #include "richtext/views/NativeMarkdownPreview.h"
 #include "richtext/views/WebTestSupport.h"
+#include "style/StudioStyle.h"
 
+#include <QApplication>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +86,49 @@ TEST(KaTeXTypesetter, AFormulaKaTeXRefusesGivesNoImage)
     const auto next = typesetNow(images, {u"a^2"_s, false, 14, qRgb(0, 0, 0), 1});
     ASSERT_TRUE(next.has_value());
     EXPECT_FALSE(next->image.isNull()) << "the page goes on after a refusal";
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// Formulas in a card's text, in both appearances at two sizes, for a person to look at.
+TEST(KaTeXTypesetter, ScreenshotsWhenAsked)
+{
+    const QString folder = qEnvironmentVariable("LUMETRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
+    FormulaImages &formulas = KaTeXTypesetter::sharedImages();
+    const auto dropPage = qScopeGuard([&] { formulas.setTypesetter({}); });
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    const QString text = u"## Énergie $E = mc^2$\nL'aire $A = \\pi r^2$ et la moyenne "
+                         "$\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d'une série.\n\n- racine "
+                         "$\\sqrt{a^2 + b^2}$\n\n$$\n\\int_0^1 x\\,dx = \\frac{1}{2}\n$$"_s;
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*app, dark);
+        for (const qreal size : {13.5, 18.0}) {
+            QWidget window;
+            window.setAutoFillBackground(true);
+            auto *layout = new QVBoxLayout(&window);
+            auto *preview = new NativeMarkdownPreview(&window);
+            layout->addWidget(preview);
+            layout->addStretch();
+            window.resize(460, 300);
+            window.show();
+            preview->showMarkdown(text, size, {});
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const QString shown = preview->document().toPlainText();
+                    return !shown.contains(u'$') && !shown.contains(u"\\int"_s);
+                },
+                30000));
+            window.grab().save(
+                folder + u"/formulas-%1-%2.png"_s.arg(dark ? u"dark"_s : u"light"_s).arg(size));
+        }
+    }
+    StudioStyle::applyPalette(*app, false);
 }
 
 } // namespace
