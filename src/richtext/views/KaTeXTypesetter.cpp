@@ -44,15 +44,25 @@ QString pageHtml()
            "f.textContent='';return false;}const b=document.createElement('span');b.id='b';"
            "b.style.cssText='display:inline-block;width:0;height:0';"
            "(f.querySelector('.katex')||f).appendChild(b);return true;}"
-           "function measure(seq,cr,cg){if(document.fonts.status!=='loaded')return null;"
-           "document.getElementById('s').style.background='rgb('+cr+','+cg+',0)';"
+           "function measure(seq,cr,cg){"
            "let l=1e9,t=1e9,r=-1e9,d=-1e9;for(const e of document.querySelectorAll('#f .base')){"
            "const k=e.getBoundingClientRect();l=Math.min(l,k.left);r=Math.max(r,k.right);}"
            "for(const e of document.querySelectorAll('#f .strut')){"
            "const k=e.getBoundingClientRect();t=Math.min(t,k.top);d=Math.max(d,k.bottom);}"
            "const b=document.getElementById('b').getBoundingClientRect();"
+           "if(document.fonts.status!=='loaded')return null;"
+           "document.getElementById('s').style.background='rgb('+cr+','+cg+',0)';"
            "return [l,t,r-l,d-t,b.bottom,innerWidth,innerHeight];}"
            "</script></body></html>"_s;
+}
+
+bool blank(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return false;
+    return true;
 }
 
 // The page's black-on-white coverage, in `colour`.
@@ -69,6 +79,21 @@ QImage tinted(const QImage &coverage, QRgb colour)
         }
     }
     return out;
+}
+
+// The shared typesetter goes with the application object's children, after the web engine: its
+// pages are let go before, by a clean-up registered once the engine is up (clean-ups run last
+// registered first).
+QList<QPointer<QWebEngineView>> &pages()
+{
+    static QList<QPointer<QWebEngineView>> list;
+    return list;
+}
+
+void dropPages()
+{
+    for (const QPointer<QWebEngineView> &page : std::exchange(pages(), {}))
+        delete page.data();
 }
 
 } // namespace
@@ -93,7 +118,12 @@ void KaTeXTypesetter::dropPage()
     m_loaded = false;
 }
 
-KaTeXTypesetter::~KaTeXTypesetter() { delete m_view; }
+KaTeXTypesetter::~KaTeXTypesetter()
+{
+    // Past the web engine's end a page cannot be deleted any more; the process is ending.
+    if (!QCoreApplication::closingDown())
+        delete m_view;
+}
 
 FormulaImages &KaTeXTypesetter::sharedImages()
 {
@@ -123,7 +153,11 @@ void KaTeXTypesetter::makePage()
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
     m_view->page()->setBackgroundColor(Qt::white);
     m_view->resize(640, 160);
+    pages().removeAll(nullptr);
+    pages().append(m_view);
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        static const bool dropsPages = (qAddPostRoutine(dropPages), true);
+        Q_UNUSED(dropsPages);
         m_loaded = ok;
         if (!m_job)
             return;
@@ -207,8 +241,14 @@ void KaTeXTypesetter::grabWhenDrawn()
     const QRect pixels(
         QPoint(int(std::floor(box.left() * ratio)), int(std::floor(box.top() * ratio))),
         QPoint(int(std::ceil(box.right() * ratio)) - 1, int(std::ceil(box.bottom() * ratio)) - 1));
+    const QImage coverage = frame.copy(pixels & frame.rect());
+    // A frame can come before the glyphs are drawn.
+    if (blank(coverage)) {
+        retry(&KaTeXTypesetter::measure);
+        return;
+    }
     FormulaImage result;
-    result.image = tinted(frame.copy(pixels & frame.rect()), m_job->key.colour);
+    result.image = tinted(coverage, m_job->key.colour);
     result.image.setDevicePixelRatio(m_job->key.devicePixelRatio);
     result.depth = m_job->key.display
                        ? 0

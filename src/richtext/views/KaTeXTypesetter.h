@@ -17,7 +17,7 @@ namespace lumetra {
 // let go after a while without any, so that the web engine costs nothing at rest. The page draws
 // black on white; the image is that coverage in the asked colour. A formula KaTeX refuses, or one
 // that does not come through in time, gives a null image. The page is let go when the
-// application quits; an owner that ends without quitting (a test) drops the typesetter itself.
+// application quits or is destroyed.
 class KaTeXTypesetter : public QObject, public FormulaTypesetter
 {
     Q_OBJECT
