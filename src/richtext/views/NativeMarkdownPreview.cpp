@@ -1,7 +1,9 @@
 #include "richtext/views/NativeMarkdownPreview.h"
 
 #include "richtext/NativeMarkdownCache.h"
+#include "richtext/RichTextPatterns.h"
 #include "richtext/RichWebCoordinator.h"
+#include "richtext/views/KaTeXTypesetter.h"
 #include "style/StudioStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,8 +16,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
+#include <QTextObjectInterface>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
@@ -26,6 +31,31 @@ constexpr qreal quoteInset = 11;
 constexpr qreal quoteBarWidth = 3;
 // Marks the blocks of a quote, which get the bar.
 constexpr int quoteProperty = QTextFormat::UserProperty + 1;
+constexpr int formulaDepthProperty = QTextFormat::UserProperty + 2;
+constexpr int formulaObject = QTextFormat::UserObject + 1;
+
+// Draws a typeset formula with its baseline on the line's.
+class FormulaObject : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        return {image.width(), image.height()};
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
+                    const QTextFormat &format) override
+    {
+        const QTextImageFormat image = format.toImageFormat();
+        const QImage picture =
+            document->resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+        const qreal depth = format.doubleProperty(formulaDepthProperty);
+        painter->drawImage(rect.translated(0, depth), picture);
+    }
+};
 
 QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat &base,
                           const QPalette &palette)
@@ -48,16 +78,6 @@ QTextCharFormat runFormat(const RichText::StyledRun &run, const QTextCharFormat 
     return f;
 }
 
-void insertStyled(QTextCursor &cursor, const RichText::Styled &styled, const QTextCharFormat &base,
-                  const QPalette &palette)
-{
-    for (const RichText::StyledRun &run : styled.runs) {
-        QString text = run.text;
-        text.replace(u'\n', QChar::LineSeparator);
-        cursor.insertText(text, runFormat(run, base, palette));
-    }
-}
-
 } // namespace
 
 NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
@@ -69,7 +89,83 @@ NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
     m_document.setDocumentMargin(0);
     m_document.setIndentWidth(16);
     m_document.setUndoRedoEnabled(false);
+    m_document.documentLayout()->registerHandler(formulaObject, new FormulaObject(&m_document));
     setMouseTracking(true);
+}
+
+FormulaImages &NativeMarkdownPreview::formulaImages()
+{
+    if (!m_formulas) {
+        m_formulas = &KaTeXTypesetter::sharedImages();
+        connect(m_formulas, &FormulaImages::ready, this, [this](const FormulaImageKey &key) {
+            if (m_waitingFor.contains(key))
+                rebuild();
+        });
+    }
+    return *m_formulas;
+}
+
+// A typeset formula replaces its source; until then, or when it cannot be typeset, the source
+// shows as written.
+bool NativeMarkdownPreview::insertFormula(QTextCursor &cursor, const QString &source, bool display,
+                                          const QTextCharFormat &format, qreal pixelSize)
+{
+    const QColor colour = format.hasProperty(QTextFormat::ForegroundBrush)
+                              ? format.foreground().color()
+                              : palette().color(QPalette::WindowText);
+    const FormulaImageKey key{source, display, pixelSize, colour.rgba(), devicePixelRatioF()};
+    const std::optional<FormulaImage> typeset = formulaImages().image(key);
+    if (!typeset) {
+        m_waitingFor.insert(key);
+        return false;
+    }
+    if (typeset->image.isNull())
+        return false;
+    const QUrl name(u"formula:%1"_s.arg(++m_formulaNames));
+    m_document.addResource(QTextDocument::ImageResource, name, typeset->image);
+    QTextImageFormat image;
+    image.setName(name.toString());
+    const QSizeF size = typeset->image.deviceIndependentSize();
+    image.setWidth(size.width());
+    image.setHeight(size.height());
+    // An image stands on the baseline; the part below the formula's baseline goes under it.
+    image.setVerticalAlignment(QTextCharFormat::AlignBaseline);
+    image.setProperty(formulaDepthProperty, typeset->depth);
+    image.setObjectType(formulaObject);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
+    return true;
+}
+
+void NativeMarkdownPreview::insertStyled(QTextCursor &cursor, const RichText::Styled &styled,
+                                         const QTextCharFormat &base, qreal pixelSize)
+{
+    const QPalette pal = palette();
+    const QRegularExpression &math = RichText::Patterns::shared().mathSpan;
+    for (const RichText::StyledRun &run : styled.runs) {
+        const QTextCharFormat format = runFormat(run, base, pal);
+        auto insertText = [&](QStringView piece) {
+            QString text = piece.toString();
+            text.replace(u'\n', QChar::LineSeparator);
+            cursor.insertText(text, format);
+        };
+        const QStringView view(run.text);
+        qsizetype last = 0;
+        if (!run.intents.testFlag(RichText::Intent::Code) && run.text.contains(u'$') &&
+            !RichText::hasLoneSurrogate(run.text)) {
+            auto it = math.globalMatch(run.text);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                const QStringView whole = view.sliced(m.capturedStart(), m.capturedLength());
+                const qsizetype cut = whole.startsWith(u"$$") ? 2 : 1;
+                insertText(view.sliced(last, m.capturedStart() - last));
+                if (!insertFormula(cursor, whole.sliced(cut, whole.size() - 2 * cut).toString(),
+                                   false, format, pixelSize))
+                    insertText(whole);
+                last = m.capturedEnd();
+            }
+        }
+        insertText(view.sliced(last));
+    }
 }
 
 void NativeMarkdownPreview::showMarkdown(const QString &markdown, qreal pixelSize,
@@ -88,6 +184,8 @@ void NativeMarkdownPreview::rebuild()
     const QPalette pal = palette();
     const Appearance a = StudioStyle::appearanceOf(pal);
     m_document.clear();
+    m_waitingFor.clear();
+    m_formulaNames = 0;
     m_document.setDefaultFont(StudioStyle::font(m_pixelSize));
     QTextCursor cursor(&m_document);
     const QList<RenderedMarkdownBlock> blocks = NativeMarkdownCache::blocks(m_markdown);
@@ -106,14 +204,14 @@ void NativeMarkdownPreview::rebuild()
         switch (block.kind) {
         case Kind::Paragraph:
             newBlock({});
-            insertStyled(cursor, block.text, plain, pal);
+            insertStyled(cursor, block.text, plain, m_pixelSize);
             break;
         case Kind::Heading: {
             newBlock({});
             QTextCharFormat heading;
             const qreal scale = block.level <= 2 ? 1.3 : block.level == 3 ? 1.15 : 1.05;
             heading.setFont(StudioStyle::font(m_pixelSize * scale, QFont::DemiBold));
-            insertStyled(cursor, block.text, heading, pal);
+            insertStyled(cursor, block.text, heading, m_pixelSize * scale);
             break;
         }
         case Kind::List: {
@@ -132,7 +230,7 @@ void NativeMarkdownPreview::rebuild()
                     cursor.setBlockFormat(tight);
                     list->add(cursor.block());
                 }
-                insertStyled(cursor, item, plain, pal);
+                insertStyled(cursor, item, plain, m_pixelSize);
             }
             break;
         }
@@ -143,7 +241,7 @@ void NativeMarkdownPreview::rebuild()
             newBlock(quote);
             QTextCharFormat f;
             f.setForeground(StudioStyle::secondary(a));
-            insertStyled(cursor, block.text, f, pal);
+            insertStyled(cursor, block.text, f, m_pixelSize);
             break;
         }
         case Kind::Math: {
@@ -151,6 +249,8 @@ void NativeMarkdownPreview::rebuild()
             QTextCharFormat f;
             f.setFontFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
             f.setForeground(StudioStyle::secondary(a));
+            if (insertFormula(cursor, block.math, true, {}, m_pixelSize))
+                break;
             QString source = block.math;
             cursor.insertText(source.replace(u'\n', QChar::LineSeparator), f);
             break;
@@ -266,3 +366,5 @@ void NativeMarkdownPreview::mouseMoveEvent(QMouseEvent *event)
 }
 
 } // namespace lumetra
+
+#include "NativeMarkdownPreview.moc"

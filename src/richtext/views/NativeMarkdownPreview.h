@@ -1,14 +1,22 @@
 #pragma once
 
+#include "richtext/FormulaImages.h"
+#include "richtext/RichText.h"
 #include "richtext/views/MarkdownPreviewView.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QTextDocument>
+
+class QTextCharFormat;
+class QTextCursor;
 
 namespace lumetra {
 
 // The field text's Markdown, parsed by the rich-text grammar and drawn from one QTextDocument:
-// no widget per paragraph and no web view. Math shows its source; quotes are inset behind a bar.
+// no widget per paragraph and no web view. Formulas are images from the process's shared
+// FormulaImages, showing their source until typeset; quotes are inset behind a bar.
 // A click on a link opens it in the user's browser or mail client (http, https and mailto
 // only); every other click goes on to the owner.
 class NativeMarkdownPreview : public MarkdownPreviewView
@@ -35,6 +43,11 @@ protected:
 
 private:
     void rebuild();
+    FormulaImages &formulaImages();
+    void insertStyled(QTextCursor &cursor, const RichText::Styled &styled,
+                      const QTextCharFormat &base, qreal pixelSize);
+    bool insertFormula(QTextCursor &cursor, const QString &source, bool display,
+                       const QTextCharFormat &format, qreal pixelSize);
     void layOut(int width) const;
     QString anchorAt(const QPointF &position) const;
 
@@ -48,6 +61,10 @@ private:
     qreal m_pixelSize = 13;
     int m_renders = 0;
     QString m_pressedLink;
+    QPointer<FormulaImages> m_formulas;
+    // Formulas shown as source until typeset; the text is built again when one is ready.
+    QSet<FormulaImageKey> m_waitingFor;
+    int m_formulaNames = 0;
 };
 
 } // namespace lumetra

@@ -9,7 +9,10 @@
 #include "editor/ScenarioBinding.h"
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
+#include "richtext/FormulaImages.h"
 #include "richtext/views/ExpandableText.h"
+#include "richtext/views/KaTeXTypesetter.h"
+#include "richtext/views/NativeMarkdownPreview.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
@@ -25,8 +28,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +94,17 @@ QStringList activityIds(const Scenario &scenario, qsizetype moment)
     for (const Activity &activity : scenario.moment(moment)->activities())
         ids.append(activity.id());
     return ids;
+}
+
+// The colour of an image's most opaque pixel.
+QRgb inkOf(const QImage &image)
+{
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                ink = image.pixel(x, y);
+    return qUnpremultiply(ink);
 }
 
 } // namespace
@@ -559,4 +576,63 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
     QMenu *menu = activityCard(u"M2"_s, 0)->moveMenu();
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions().value(2)->text(), u"Moment 3"_s);
+}
+
+// The one shared KaTeX page typesets each distinct formula once; cards show it as an image.
+TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
+{
+    FormulaImages &formulas = KaTeXTypesetter::sharedImages();
+    // Its web page must go before the application does.
+    const auto dropPage = qScopeGuard([&] { formulas.setTypesetter({}); });
+    const int before = formulas.typesetCount();
+    const QString text = u"Énergie : $E = mc^2$ au repos"_s;
+    for (const QString &id : {u"A1"_s, u"A2"_s})
+        binding.apply([&](const Scenario &s) {
+            return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, id == u"A1"_s ? 0 : 1, id},
+                                                   u"description"_s, text);
+        });
+    settle();
+    const auto previews = [&] {
+        QList<const NativeMarkdownPreview *> out;
+        for (int i : {0, 1})
+            out.append(static_cast<const NativeMarkdownPreview *>(
+                activityCard(u"M1"_s, i)->description()->preview()));
+        return out;
+    };
+    // The formulas' images, in the order they appear.
+    const auto images = [](const NativeMarkdownPreview *preview) {
+        QList<QImage> out;
+        const QTextDocument &doc = preview->document();
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (const QTextCharFormat f = it.fragment().charFormat();
+                    f.hasProperty(QTextFormat::ImageName))
+                    out.append(
+                        doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                            .value<QImage>());
+        return out;
+    };
+    const auto allTypeset = [&] {
+        return std::ranges::all_of(previews(), [&](auto *p) { return images(p).size() == 1; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(allTypeset, 30000));
+    for (const NativeMarkdownPreview *preview : previews()) {
+        EXPECT_EQ(preview->document().toPlainText(), u"Énergie : \uFFFC au repos"_s)
+            << "the image stands where the source was";
+        EXPECT_GT(images(preview).first().width(), 30);
+    }
+    EXPECT_EQ(formulas.typesetCount() - before, 1) << "the same formula is typeset once";
+    const QRgb lightInk = inkOf(images(previews().first()).first());
+
+    // The dark appearance asks for the formula in its own colour.
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    StudioStyle::applyPalette(*app, true);
+    settle();
+    const auto recoloured = [&] {
+        return allTypeset() && inkOf(images(previews().first()).first()) != lightInk;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(recoloured, 30000));
+    EXPECT_GT(qGray(inkOf(images(previews().last()).first())), qGray(lightInk));
+    EXPECT_EQ(formulas.typesetCount() - before, 2);
+    StudioStyle::applyPalette(*app, false);
 }
