@@ -413,6 +413,8 @@ void ActivityCard::refreshNames()
         described.append(chip);
     for (QWidget *control : std::as_const(described))
         control->setAccessibleDescription(place);
+    for (ExpandableText *field : {m_description, m_instructions, m_notes})
+        field->setAccessibleContext(place);
 }
 
 void ActivityCard::paintEvent(QPaintEvent *)
