@@ -161,6 +161,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
             });
         });
     }
+    alwaysStartOnChecked(aiasMenu);
     m_aias->setMenu(aiasMenu);
     row->addWidget(m_aias);
 
@@ -261,6 +262,7 @@ QMenu *ActivityCard::choiceMenu(const QString &key, const QString &title)
         connect(action, &QAction::triggered, this,
                 [this, key, id = choice.id] { setStringField(key, id); });
     }
+    alwaysStartOnChecked(menu);
     return menu;
 }
 

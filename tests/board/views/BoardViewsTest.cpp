@@ -13,6 +13,7 @@
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
+#include "support/QtPrinting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -559,4 +560,38 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
     QMenu *menu = activityCard(u"M2"_s, 0)->moveMenu();
     emit menu->aboutToShow();
     EXPECT_EQ(menu->actions().value(2)->text(), u"Moment 3"_s);
+}
+
+// Regression: the card's menus opened with the keyboard on their first item, so that arrows did
+// not move from the current value.
+TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
+{
+    const ActivityAddress first{{0, u"M1"_s}, 0, u"A1"_s};
+    binding.apply([&](const Scenario &s) {
+        const Scenario grouped =
+            ScenarioEdits::setActivityField(s, first, u"groupMode"_s, u"subgroups"_s);
+        return ScenarioEdits::setAias(grouped, first, u"4"_s);
+    });
+    settle();
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    const struct
+    {
+        QToolButton *button;
+        QString value;
+    } cases[] = {{card->typeButton(), u"read"_s},
+                 {card->modeChip(u"groupMode"_s), u"subgroups"_s},
+                 {card->aiasChip(), u"4"_s}};
+    for (const auto &[button, value] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        QString active;
+        onNextMenu([&](QMenu *menu) {
+            if (menu->activeAction())
+                active = menu->activeAction()->data().toString();
+            menu->close();
+        });
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(active, value);
+    }
 }
