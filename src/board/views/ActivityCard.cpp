@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -295,8 +296,25 @@ void ActivityCard::fillMoveMenu()
                 const qsizetype end = target ? target->activities().size() : 0;
                 return ScenarioEdits::moveActivity(s, from, to, end);
             });
+            focusMovedCard();
         });
     }
+}
+
+void ActivityCard::focusMovedCard()
+{
+    // The moment the activity went to shows it on a new card; this one is going away with the
+    // focus. The keyboard carries on from the new card's actions, where the move started.
+    const QPointer<QWidget> top = window();
+    const QPointer<ActivityCard> gone = this;
+    QTimer::singleShot(0, top, [top, gone, id = ref().id] {
+        for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
+            if (card != gone && card->isVisible() && card->property("fieldAIActivityID") == id) {
+                card->m_actionsButton->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 BoardDrag ActivityCard::dragItem() const { return activityDrag(); }

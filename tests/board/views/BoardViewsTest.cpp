@@ -540,7 +540,9 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
         QTest::keyClick(moments, Qt::Key_Return);
         chosen = true;
     });
+    QApplication::setActiveWindow(&scroll);
     card->actionsButton()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), card->actionsButton());
     QTest::keyClick(card->actionsButton(), Qt::Key_Space);
     settle();
     ASSERT_TRUE(chosen);
@@ -549,6 +551,11 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
     EXPECT_EQ(activityIds(scenario(), 0), QStringList{u"A2"_s});
     EXPECT_EQ(activityIds(scenario(), 1), (QStringList{u"A3"_s, u"A1"_s}));
     EXPECT_EQ(steps(), 1);
+    // Regression: the card was rebuilt in its new moment and the keyboard focus was lost.
+    settle();
+    // The window's own focus: the offscreen platform does not hand the activation back from a
+    // closed menu, a window manager does.
+    EXPECT_EQ(scroll.focusWidget(), activityCard(u"M2"_s, 1)->actionsButton());
     binding.undoStack()->undo();
     EXPECT_EQ(activityIds(scenario(), 0), (QStringList{u"A1"_s, u"A2"_s}));
 
