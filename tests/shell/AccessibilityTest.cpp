@@ -4,13 +4,16 @@
 #include "editor/DocumentController.h"
 #include "export/views/ExportSheet.h"
 #include "model/L10n.h"
+#include "richtext/views/ExpandableText.h"
 #include "shell/EditorWindow.h"
 #include "shell/LumetraApp.h"
 #include "style/BrandMark.h"
 #include "style/FA.h"
 #include "style/GrowingTextEdit.h"
+#include "style/IconButton.h"
 #include "style/LazyTextField.h"
 #include "style/TypeStrip.h"
+#include "support/QtPrinting.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -339,6 +342,21 @@ TEST(AccessibilityTest, TabWalksEveryControlOfTheBoardInReadingOrder)
               u"Actions de l’activité 2 du moment 1"_s);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card->aiasChip())->text(QAccessible::Name),
               u"AIAS : À définir"_s);
+    // Regression: the text fields were named after the field alone, the same on every card.
+    const struct
+    {
+        ExpandableText *field;
+        QString name;
+    } texts[] = {{card->description(), u"Description de l’activité · Activité 2 du moment 1"_s},
+                 {card->instructions(), u"Consignes pour les élèves · Activité 2 du moment 1"_s}};
+    for (const auto &[text, name] : texts) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(text->content())->text(QAccessible::Name),
+                  name);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(text->expandButton())
+                      ->text(QAccessible::Description),
+                  u"Activité 2 du moment 1"_s);
+    }
     card->titleField()->activate();
     QApplication::processEvents();
     ASSERT_TRUE(card->titleField()->editor());

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -161,6 +162,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
             });
         });
     }
+    alwaysStartOnChecked(aiasMenu);
     m_aias->setMenu(aiasMenu);
     row->addWidget(m_aias);
 
@@ -261,6 +263,7 @@ QMenu *ActivityCard::choiceMenu(const QString &key, const QString &title)
         connect(action, &QAction::triggered, this,
                 [this, key, id = choice.id] { setStringField(key, id); });
     }
+    alwaysStartOnChecked(menu);
     return menu;
 }
 
@@ -293,8 +296,25 @@ void ActivityCard::fillMoveMenu()
                 const qsizetype end = target ? target->activities().size() : 0;
                 return ScenarioEdits::moveActivity(s, from, to, end);
             });
+            focusMovedCard();
         });
     }
+}
+
+void ActivityCard::focusMovedCard()
+{
+    // The moment the activity went to shows it on a new card; this one is going away with the
+    // focus. The keyboard carries on from the new card's actions, where the move started.
+    const QPointer<QWidget> top = window();
+    const QPointer<ActivityCard> gone = this;
+    QTimer::singleShot(0, top, [top, gone, id = ref().id] {
+        for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
+            if (card != gone && card->isVisible() && card->property("fieldAIActivityID") == id) {
+                card->m_actionsButton->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 BoardDrag ActivityCard::dragItem() const { return activityDrag(); }
@@ -413,6 +433,8 @@ void ActivityCard::refreshNames()
         described.append(chip);
     for (QWidget *control : std::as_const(described))
         control->setAccessibleDescription(place);
+    for (ExpandableText *field : {m_description, m_instructions, m_notes})
+        field->setAccessibleContext(place);
 }
 
 void ActivityCard::paintEvent(QPaintEvent *)

@@ -73,6 +73,7 @@ private:
     QMenu *choiceMenu(const QString &key, const QString &title);
     void openCompetencies();
     void fillMoveMenu();
+    void focusMovedCard();
     void refresh();
     void refreshNames();
 

@@ -6,6 +6,7 @@
 #include "style/LazyTextField.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,21 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(color.alphaF() * alpha));
     return color;
+}
+
+void startOnChecked(QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isChecked()) {
+            menu->setActiveAction(action);
+            return;
+        }
+    }
+}
+
+void alwaysStartOnChecked(QMenu *menu)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { startOnChecked(menu); });
 }
 
 void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,

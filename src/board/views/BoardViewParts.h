@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 namespace lumetra {
@@ -24,6 +25,13 @@ class ScenarioBinding;
 // Writes a moment's text field as the teacher types, one undo step per typing burst.
 void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,
                     const QString &text);
+
+// Puts the keyboard of a menu being shown on its checked item, as the mark shows it, so that
+// arrows move from the current value.
+void startOnChecked(QMenu *menu);
+
+// The same each time `menu` opens, for a menu a button shows itself.
+void alwaysStartOnChecked(QMenu *menu);
 
 // Widgets join the end of their window's Tab chain when made: a view that builds or reorders
 // controls hands its reading order here. A field being edited keeps its place for its editor.

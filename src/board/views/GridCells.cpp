@@ -52,13 +52,7 @@ GridMenuLabel::GridMenuLabel(QWidget *parent)
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu *shown = menu();
         shown->popup(mapToGlobal(QPoint(0, height())));
-        // The keyboard starts on the current value, as the mark shows it.
-        for (QAction *action : shown->actions()) {
-            if (action->isChecked()) {
-                shown->setActiveAction(action);
-                break;
-            }
-        }
+        startOnChecked(shown);
     });
 }
 

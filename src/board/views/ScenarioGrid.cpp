@@ -117,10 +117,30 @@ void GridHeader::paintEvent(QPaintEvent *)
     painter.setPen(StudioStyle::secondary(a));
     const QStringList shown = titles();
     for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QRect cell(m_edges.at(i) + 8, 0, m_edges.at(i + 1) - m_edges.at(i) - 16, height());
-        painter.drawText(cell, (i == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
-                         metrics.elidedText(shown.at(i), Qt::ElideRight, cell.width()));
+        const QRect box = titleBox(i, shown.at(i));
+        painter.drawText(box, (i == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                         metrics.elidedText(shown.at(i), Qt::ElideRight, box.width()));
     }
+}
+
+QRect GridHeader::titleBox(qsizetype column, const QString &title) const
+{
+    // A translated title may be longer than its cell was sized for ("DURATION" in 70 points):
+    // the padding gives way, on the right up to half of the next title's, before the text is cut.
+    constexpr int padding = 8;
+    constexpr int narrowest = 2;
+    const int width = m_edges.at(column + 1) - m_edges.at(column);
+    const int needed = QFontMetrics(headerFont()).horizontalAdvance(title);
+    const int left = std::clamp((width - needed) / 2, narrowest, padding);
+    const int right = std::clamp(width - left - needed, -padding / 2, padding);
+    return {m_edges.at(column) + left, 0, width - left - right, height()};
+}
+
+QString GridHeader::drawnTitle(qsizetype column) const
+{
+    const QString title = titles().at(column);
+    return QFontMetrics(headerFont())
+        .elidedText(title, Qt::ElideRight, titleBox(column, title).width());
 }
 
 GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,

@@ -30,12 +30,16 @@ public:
     // The shown titles, upper-cased, left to right.
     QStringList titles() const;
     QList<int> cellEdges() const { return m_edges; }
+    // A title as its cell shows it, elided only when even a narrow padding leaves too little room.
+    QString drawnTitle(qsizetype column) const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect titleBox(qsizetype column, const QString &title) const;
+
     GridColumns m_columns;
     QList<int> m_edges;
 };

@@ -83,7 +83,7 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return m_owner->label();
+            return m_owner->accessibleLabel();
         case QAccessible::Value:
             return m_owner->accessibleValue();
         case QAccessible::Description:
@@ -207,6 +207,20 @@ void ExpandableText::edit(const QString &text)
 }
 
 bool ExpandableText::isEmpty() const { return m_text.trimmed().isEmpty(); }
+
+void ExpandableText::setAccessibleContext(const QString &context)
+{
+    if (context == m_context)
+        return;
+    m_context = context;
+    m_content->setAccessibleName(accessibleLabel());
+    m_expandButton->setAccessibleDescription(context);
+}
+
+QString ExpandableText::accessibleLabel() const
+{
+    return m_context.isEmpty() ? m_label : L10n::fmt(u"%@ · %@"_s, m_label, m_context);
+}
 
 QString ExpandableText::accessibleValue() const { return isEmpty() ? L10n::tr(u"Vide"_s) : m_text; }
 

@@ -30,6 +30,11 @@ public:
                    const std::optional<QString> &focus = std::nullopt, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
+    // Where the field sits, for a screen reader: a board has one "Description" per card.
+    QString accessibleContext() const { return m_context; }
+    void setAccessibleContext(const QString &context);
+    // The label, with the context when there is one.
+    QString accessibleLabel() const;
     QVariant aiPurpose() const { return m_aiPurpose; }
     std::optional<QString> focus() const { return m_focus; }
     QString text() const { return m_text; }
@@ -71,6 +76,7 @@ private:
     void updateCollaboration(bool expanded);
 
     QString m_label;
+    QString m_context;
     QVariant m_aiPurpose;
     std::optional<QString> m_focus;
     QString m_text;

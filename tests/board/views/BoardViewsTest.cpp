@@ -16,6 +16,7 @@
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
+#include "support/QtPrinting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -556,7 +557,9 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
         QTest::keyClick(moments, Qt::Key_Return);
         chosen = true;
     });
+    QApplication::setActiveWindow(&scroll);
     card->actionsButton()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), card->actionsButton());
     QTest::keyClick(card->actionsButton(), Qt::Key_Space);
     settle();
     ASSERT_TRUE(chosen);
@@ -565,6 +568,11 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
     EXPECT_EQ(activityIds(scenario(), 0), QStringList{u"A2"_s});
     EXPECT_EQ(activityIds(scenario(), 1), (QStringList{u"A3"_s, u"A1"_s}));
     EXPECT_EQ(steps(), 1);
+    // Regression: the card was rebuilt in its new moment and the keyboard focus was lost.
+    settle();
+    // The window's own focus: the offscreen platform does not hand the activation back from a
+    // closed menu, a window manager does.
+    EXPECT_EQ(scroll.focusWidget(), activityCard(u"M2"_s, 1)->actionsButton());
     binding.undoStack()->undo();
     EXPECT_EQ(activityIds(scenario(), 0), (QStringList{u"A1"_s, u"A2"_s}));
 
@@ -635,4 +643,38 @@ TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
     EXPECT_GT(qGray(inkOf(images(previews().last()).first())), qGray(lightInk));
     EXPECT_EQ(formulas.typesetCount() - before, 2);
     StudioStyle::applyPalette(*app, false);
+}
+
+// Regression: the card's menus opened with the keyboard on their first item, so that arrows did
+// not move from the current value.
+TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
+{
+    const ActivityAddress first{{0, u"M1"_s}, 0, u"A1"_s};
+    binding.apply([&](const Scenario &s) {
+        const Scenario grouped =
+            ScenarioEdits::setActivityField(s, first, u"groupMode"_s, u"subgroups"_s);
+        return ScenarioEdits::setAias(grouped, first, u"4"_s);
+    });
+    settle();
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    const struct
+    {
+        QToolButton *button;
+        QString value;
+    } cases[] = {{card->typeButton(), u"read"_s},
+                 {card->modeChip(u"groupMode"_s), u"subgroups"_s},
+                 {card->aiasChip(), u"4"_s}};
+    for (const auto &[button, value] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        QString active;
+        onNextMenu([&](QMenu *menu) {
+            if (menu->activeAction())
+                active = menu->activeAction()->data().toString();
+            menu->close();
+        });
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        settle();
+        EXPECT_EQ(active, value);
+    }
 }

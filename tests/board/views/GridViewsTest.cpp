@@ -13,6 +13,7 @@
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
+#include "support/QtPrinting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -903,4 +904,22 @@ TEST_F(GridViewsTest, AddingAMomentKeepsTheFirstColumnsAndMenusStartOnTheValue)
     ASSERT_TRUE(menu->activeAction());
     EXPECT_EQ(menu->activeAction()->data().toString(), u"individual"_s);
     menu->close();
+}
+
+// Regression: in English the duration column's title was cut ("DURA…"): its cell, sized for the
+// French one, left too little room inside its padding.
+TEST(GridHeaderTest, EveryTitleShowsWholeInBothLanguagesAtTheNarrowestColumns)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        for (const bool hideDetails : {false, true}) {
+            SCOPED_TRACE(language.toStdString() + (hideDetails ? " without details" : ""));
+            GridHeader header;
+            header.setColumns(GridColumns::forWidth(0, hideDetails));
+            header.resize(header.sizeHint());
+            const QStringList titles = header.titles();
+            for (qsizetype i = 0; i < titles.size(); ++i)
+                EXPECT_EQ(header.drawnTitle(i), titles.at(i));
+        }
+    }
 }
