@@ -169,12 +169,12 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
             preset = m_vault.pendingClientID;
         }
         const ChatGPTDiscovery discovery = co_await m_client.discovery();
-        loopback = std::make_unique<OAuthLoopback>();
-        const QUrl redirectURI = co_await loopback->start(stop);
         ChatGPTSignInAttempt attempt;
         attempt.state = ChatGPTProtocol::randomValue();
         attempt.nonce = ChatGPTProtocol::randomValue();
         attempt.verifier = ChatGPTProtocol::randomValue();
+        loopback = std::make_unique<OAuthLoopback>();
+        const QUrl redirectURI = co_await loopback->start(attempt.state, stop);
         attempt.redirectURI = redirectURI;
         attempt.hostID = hostID();
         attempt.clientID = saved ? std::optional(saved->clientID) : preset;
