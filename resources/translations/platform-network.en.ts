@@ -11,6 +11,7 @@
     <message><source>Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion.</source><translation>Return received. You can go back to Lumetra to finish signing in.</translation></message>
     <message><source>La réponse du serveur est trop volumineuse.</source><translation>The server’s response is too large.</translation></message>
     <message><source>Réponse réseau invalide.</source><translation>Invalid network response.</translation></message>
+    <message><source>La connexion a été fermée avant toute réponse.</source><translation>The connection was closed before any response.</translation></message>
     <message><source>La connexion a été interrompue.</source><translation>The connection was interrupted.</translation></message>
     <message><source>Délai dépassé.</source><translation>The request timed out.</translation></message>
 </context>

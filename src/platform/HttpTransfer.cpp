@@ -179,8 +179,10 @@ void HttpTransfer::throwIfFailed()
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError || (hasHead() && isStatusError(error)))
         return;
+    // A service that closes before answering could not be reached, whatever it sent first.
     if (!hasHead() && error == QNetworkReply::RemoteHostClosedError)
-        throw ScenarioError::invalid(L10n::tr(u"Réponse réseau invalide."_s));
+        throw TransportError(TransportError::Code::CannotConnect,
+                             L10n::tr(u"La connexion a été fermée avant toute réponse."_s));
     throw transportFailure(error, m_reply->errorString());
 }
 

@@ -161,6 +161,12 @@ void check(const HttpHead &head)
                                  L10n::tr(explanation));
 }
 
+void throwNotAModelReply(const QString &service)
+{
+    throw ScenarioError::invalid(
+        L10n::fmt(u"%@ a répondu autre chose qu’une réponse de modèle."_s, service));
+}
+
 void throwTransportError(const TransportError &error, const AIConfiguration &configuration)
 {
     const bool local = onThisComputer(configuration);
@@ -290,7 +296,12 @@ QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configurati
     check(body.head);
     if (body.data.size() > kBodyLimit)
         throwTooLargeOrInvalid();
-    const JSONValue json = JSONValue::parse(body.data);
+    JSONValue json;
+    try {
+        json = JSONValue::parse(body.data);
+    } catch (const JSONSyntaxError &) {
+        throwNotAModelReply(configuration.resolvedProvider().label());
+    }
     if (!json.isObject())
         throwTooLargeOrInvalid();
     co_return *json.object();
