@@ -96,16 +96,6 @@ QByteArrayView trimmedOfSpacesAndTabs(QByteArrayView text)
     return text;
 }
 
-qint64 utf8Length(const QString &text)
-{
-    qint64 length = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        length += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate() ? 2 : 3);
-    }
-    return length;
-}
-
 // One streamed chunk. Qt's reader serves here: only strings and flags are read from it, and a
 // reader per line must be cheap.
 std::optional<QJsonObject> chunkObject(QByteArrayView payload)
@@ -135,6 +125,16 @@ qsizetype trailingWhitespace(const QString &piece)
 }
 
 } // namespace
+
+qint64 utf8Length(const QString &text)
+{
+    qint64 length = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        length += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate() ? 2 : 3);
+    }
+    return length;
+}
 
 void setAccountClients(AIAccountClients clients) { accountClients() = std::move(clients); }
 

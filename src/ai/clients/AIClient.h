@@ -69,6 +69,8 @@ void check(const HttpHead &head);
 std::optional<QString> content(const JSONObject &json, const AIConfiguration &configuration);
 // Drops a leading reasoning block.
 QString withoutReasoning(const QString &text);
+// The UTF-8 size of the text, counted without encoding it.
+qint64 utf8Length(const QString &text);
 
 } // namespace AIClient
 
