@@ -36,7 +36,7 @@ QString helperPath()
     return QStringLiteral(LUMETRA_PDF_HELPER);
 }
 
-Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token stop)
+Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token stop, Limits limits)
 {
     QTemporaryFile input;
     if (!input.open() || input.write(pdf.data(), pdf.size()) != pdf.size() || !input.flush())
@@ -44,12 +44,12 @@ Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token s
 
     QProcess process;
     process.setProgram(helperPath());
-    process.setArguments({QString::number(enoughCharacters), QString::number(childAddressSpace)});
+    process.setArguments({QString::number(enoughCharacters), QString::number(limits.addressSpace)});
     process.setStandardInputFile(input.fileName());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setChildProcessModifier([] {
-        rlimit cpu{rlim_t(childSeconds), rlim_t(childSeconds + 1)};
+    process.setChildProcessModifier([seconds = limits.seconds] {
+        rlimit cpu{rlim_t(seconds), rlim_t(seconds + 1)};
         ::setrlimit(RLIMIT_CPU, &cpu);
         rlimit core{0, 0};
         ::setrlimit(RLIMIT_CORE, &core);
@@ -59,7 +59,8 @@ Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token s
         return {{}, Failure::TooComplex};
 
     QByteArray output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(limits.wallSeconds);
     bool tooComplex = false;
     while (true) {
         const bool ended = process.waitForFinished(50);
@@ -71,14 +72,14 @@ Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token s
             process.waitForFinished();
             throw CancellationError();
         }
-        if (output.size() > maximumOutputBytes || std::chrono::steady_clock::now() > deadline) {
+        if (output.size() > limits.outputBytes || std::chrono::steady_clock::now() > deadline) {
             tooComplex = true;
             process.kill();
             process.waitForFinished();
             break;
         }
     }
-    if (tooComplex || output.size() > maximumOutputBytes ||
+    if (tooComplex || output.size() > limits.outputBytes ||
         process.exitStatus() != QProcess::NormalExit)
         return {{}, Failure::TooComplex};
     switch (process.exitCode()) {

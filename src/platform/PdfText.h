@@ -13,12 +13,16 @@ namespace lumetra {
 // ends that process and never this one.
 namespace PdfText {
 
-// Address space the child may map beyond what it maps when it starts: set in the child.
-inline constexpr qint64 childAddressSpace = qint64(1) << 30;
-inline constexpr int childSeconds = 20;
-inline constexpr int wallSeconds = 40;
-// The text as UTF-8; more means the document is too complex.
-inline constexpr qint64 maximumOutputBytes = 16'000'000;
+struct Limits
+{
+    // Address space the child may map beyond what it maps when it starts.
+    qint64 addressSpace = qint64(1) << 30;
+    // Processor time, then wall time, of the child.
+    int seconds = 20;
+    int wallSeconds = 40;
+    // The text as UTF-8; more means the document is too complex.
+    qint64 outputBytes = 16'000'000;
+};
 
 enum class Failure { Unreadable, Locked, TooComplex };
 
@@ -30,7 +34,8 @@ struct Result
 
 // Reads the pages in order and stops after the one that brings the characters that are not
 // white space past `enoughCharacters`. Throws CancellationError once stopped.
-Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token stop = {});
+Result extract(QByteArrayView pdf, qsizetype enoughCharacters, std::stop_token stop = {},
+               Limits limits = {});
 
 // The helper this build runs.
 QString helperPath();
