@@ -161,6 +161,11 @@ const Flood floods[] = {
 // chat chunks.
 enum class Reader { ChatGPT, LocalServer };
 
+void PrintTo(Reader reader, std::ostream *out)
+{
+    *out << (reader == Reader::ChatGPT ? "ChatGPT" : "LocalServer");
+}
+
 class StreamMemory : public ::testing::TestWithParam<std::tuple<Reader, Flood>>
 {
 };
