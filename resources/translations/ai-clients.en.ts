@@ -22,6 +22,7 @@
     <message><source>Ouvrez %@ et démarrez son serveur, puis réessayez.</source><translation>Open %@ and start its server, then try again.</translation></message>
     <message><source>Vérifiez votre connexion et l’adresse du service.</source><translation>Check your connection and the service address.</translation></message>
     <message><source>Impossible de joindre le service. %@</source><translation>Cannot reach the service. %@</translation></message>
+    <message><source>%@ a répondu autre chose qu’une réponse de modèle.</source><translation>%@ answered with something other than a model reply.</translation></message>
     <message><source>Le modèle local met trop de temps à répondre. Raccourcissez la demande ou choisissez un modèle plus léger.</source><translation>The local model is taking too long to respond. Shorten the request or choose a lighter model.</translation></message>
     <message><source>Le service met trop de temps à répondre. Réessayez dans un instant.</source><translation>The service is taking too long to respond. Try again in a moment.</translation></message>
     <message><source>Votre %@ n’est pas connecté à Internet.</source><translation>Your %@ is not connected to the Internet.</translation></message>

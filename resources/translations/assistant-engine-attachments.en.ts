@@ -8,6 +8,7 @@
     <message><source>« %@ » ne contient pas de texte lisible. Un PDF numérisé doit d’abord être converti en texte.</source><translation>“%@” contains no readable text. A scanned PDF must first be converted to text.</translation></message>
     <message><source>PDF illisible.</source><translation>Unreadable PDF.</translation></message>
     <message><source>PDF protégé par un mot de passe.</source><translation>Password-protected PDF.</translation></message>
+    <message><source>Le document est trop complexe pour être lu.</source><translation>The document is too complex to be read.</translation></message>
     <message><source>Ce fichier n’est pas une présentation PowerPoint .pptx reconnue.</source><translation>This file is not a recognised PowerPoint .pptx presentation.</translation></message>
     <message><source>Document RTF illisible.</source><translation>Unreadable RTF document.</translation></message>
     <message><source>Diapositive %lld</source><translation>Slide %lld</translation></message>

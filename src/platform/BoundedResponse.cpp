@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +40,14 @@ Lines::Lines(std::unique_ptr<HttpTransfer> transfer, qint64 limit)
 
 namespace {
 
-void appendWithoutCR(QByteArray &line, const char *from, qsizetype count)
+// Past this size a line that may grow to the limit gets room for all of it at once: pages not
+// written are never taken, and no reallocation ever holds it twice.
+constexpr qsizetype kReserveFrom = 1 << 20;
+
+void appendWithoutCR(QByteArray &line, const char *from, qsizetype count, qsizetype bound)
 {
+    if (line.size() + count > kReserveFrom && line.capacity() < bound)
+        line.reserve(bound);
     const char *end = from + count;
     while (from < end) {
         const char *cr = static_cast<const char *>(std::memchr(from, '\r', size_t(end - from)));
@@ -51,6 +58,11 @@ void appendWithoutCR(QByteArray &line, const char *from, qsizetype count)
 }
 
 } // namespace
+
+qsizetype Lines::lineBound() const
+{
+    return m_line.size() + qsizetype(std::max<qint64>(0, m_limit - m_received));
+}
 
 std::optional<QByteArray> Lines::takeBufferedLine()
 {
@@ -64,12 +76,12 @@ std::optional<QByteArray> Lines::takeBufferedLine()
         const char *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(window)));
         if (lf) {
             const qsizetype length = lf - start;
-            appendWithoutCR(m_line, start, length);
+            appendWithoutCR(m_line, start, length, lineBound());
             m_received += length + 1;
             m_pos += length + 1;
             return std::exchange(m_line, QByteArray());
         }
-        appendWithoutCR(m_line, start, window);
+        appendWithoutCR(m_line, start, window, lineBound());
         m_received += window;
         m_pos = end;
     }

@@ -41,6 +41,9 @@ public:
     qint64 received() const { return m_received; }
 
 private:
+    // The longest the line being read may still become.
+    qsizetype lineBound() const;
+
     std::unique_ptr<HttpTransfer> m_transfer;
     qint64 m_limit = 0;
     qint64 m_received = 0;

@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
+#include "platform/HeapRelease.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -27,6 +28,8 @@ public:
 };
 
 constexpr qint64 kReadBuffer = 1 << 20;
+// A transfer that brought more than this gives the freed heap back to the system.
+constexpr qint64 kReleaseAfter = 8 << 20;
 
 bool isStatusError(QNetworkReply::NetworkError error)
 {
@@ -103,8 +106,19 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &ses
         m_reply = manager->get(qrequest);
     else
         m_reply = manager->sendCustomRequest(qrequest, request.method, request.body);
-    // Bounded buffering: a slow reader holds the sender back instead of storing the body.
+    // Bounded buffering: a slow reader holds the sender back instead of storing the body. Qt
+    // hands the size to its network thread by a signal, which a request with a body misses when
+    // the size is set at once: such a request is posted from the event loop, and until then
+    // nothing listens. Without the size that thread reads as fast as the sender writes, so it is
+    // given again from the event loop, after the posting.
     m_reply->setReadBufferSize(kReadBuffer);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reply)
+                m_reply->setReadBufferSize(kReadBuffer);
+        },
+        Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::touch);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::touch);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_idle.start(); });
@@ -124,6 +138,9 @@ HttpTransfer::~HttpTransfer()
         m_reply->disconnect(this);
         if (!m_reply->isFinished())
             m_reply->abort();
+        // Once the reply and its buffers are gone, and what its readers held with them.
+        if (m_delivered > kReleaseAfter)
+            connect(m_reply, &QObject::destroyed, &releaseFreeHeap);
         m_reply->deleteLater();
     }
 }
@@ -179,8 +196,10 @@ void HttpTransfer::throwIfFailed()
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::NoError || (hasHead() && isStatusError(error)))
         return;
+    // A service that closes before answering could not be reached, whatever it sent first.
     if (!hasHead() && error == QNetworkReply::RemoteHostClosedError)
-        throw ScenarioError::invalid(L10n::tr(u"Réponse réseau invalide."_s));
+        throw TransportError(TransportError::Code::CannotConnect,
+                             L10n::tr(u"La connexion a été fermée avant toute réponse."_s));
     throw transportFailure(error, m_reply->errorString());
 }
 

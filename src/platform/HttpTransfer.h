@@ -52,8 +52,9 @@ public:
     HttpTransfer(const HttpRequest &request, const NetworkSession &session);
     ~HttpTransfer() override;
 
-    // Waits for the response head. Throws TransportError, CancellationError or ScenarioError
-    // "Réponse réseau invalide." when the connection ends before any head.
+    // Waits for the response head. Throws TransportError (CannotConnect when the connection
+    // closes before any head), CancellationError, or ScenarioError "Réponse réseau invalide."
+    // when the transfer ends cleanly without one.
     QCoro::Task<HttpHead> head();
     // The next body chunk, or nothing at the end of the body.
     QCoro::Task<std::optional<QByteArray>> nextChunk();

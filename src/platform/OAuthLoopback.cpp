@@ -22,17 +22,50 @@ std::exception_ptr invalid(const QString &french)
     return std::make_exception_ptr(ScenarioError::invalid(L10n::tr(french)));
 }
 
-// Keeps the request head undecoded until it is whole, so a character split across segments waits.
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
+// The value of the query's only "state" parameter; nothing when it is absent or repeated.
+std::optional<QString> onlyState(const QString &query)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    std::optional<QString> found;
+    for (const QString &piece : query.split(u'&')) {
+        const qsizetype equals = piece.indexOf(u'=');
+        if (QUrl::fromPercentEncoding(piece.left(equals < 0 ? piece.size() : equals).toUtf8()) !=
+            u"state"_s)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = equals < 0 ? QString() : QUrl::fromPercentEncoding(piece.mid(equals + 1).toUtf8());
+    }
+    return found;
 }
 
 } // namespace
+
+OAuthLoopback::Request OAuthLoopback::judge(QByteArrayView received, quint16 port,
+                                            const QString &state)
+{
+    using Kind = Request::Kind;
+    if (received.size() > maxRequestBytes)
+        return {Kind::TooLarge, {}};
+    // A character split across segments is held by the decoder, never an error: only bytes that
+    // can never become UTF-8 are refused before the head is whole.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(received);
+    if (decoder.hasError())
+        return {Kind::NotUtf8, {}};
+    if (!text.contains(u"\r\n\r\n"_s))
+        return {Kind::Incomplete, {}};
+    const QString firstLine = text.section(u"\r\n"_s, 0, 0);
+    const QStringList parts = firstLine.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 3 || parts[0] != u"GET"_s || !parts[1].startsWith(u"/auth/callback?"_s))
+        return {Kind::NotFound, {}};
+    const QString target = u"http://127.0.0.1:"_s + QString::number(port) + parts[1];
+    const QUrl url = QUrl::fromEncoded(target.toUtf8(), QUrl::StrictMode);
+    if (!url.isValid() || url.path() != u"/auth/callback"_s)
+        return {Kind::NotFound, {}};
+    if (state.isEmpty() || onlyState(url.query(QUrl::FullyEncoded)) != state)
+        return {Kind::WrongState, {}};
+    return {Kind::Callback, url};
+}
 
 OAuthLoopback::OAuthLoopback(QObject *parent)
     : QObject(parent)
@@ -46,7 +79,7 @@ int OAuthLoopback::scaledMs(int seconds) const
     return int(double(seconds) * 1000.0 * m_timeScale);
 }
 
-QCoro::Task<QUrl> OAuthLoopback::start(CancelToken *token)
+QCoro::Task<QUrl> OAuthLoopback::start(QString state, CancelToken *token)
 {
     if (token && token->isCancelled())
         throw CancellationError();
@@ -57,6 +90,7 @@ QCoro::Task<QUrl> OAuthLoopback::start(CancelToken *token)
         throw ScenarioError::invalid(L10n::tr(u"Impossible de préparer le retour de connexion."_s));
     }
     m_started = true;
+    m_state = std::move(state);
 
     auto *listener = new QTcpServer(this);
     listener->setMaxPendingConnections(maxConnections);
@@ -173,44 +207,47 @@ void OAuthLoopback::read(const QUuid &id)
     if (it == m_connections.end() || it->replying)
         return;
     it->accumulated += it->socket->read(maxRequestBytes + 1 - it->accumulated.size());
-    if (it->accumulated.size() > maxRequestBytes) {
+    const Request request =
+        judge(it->accumulated, m_redirectURI ? quint16(m_redirectURI->port()) : 0, m_state);
+    switch (request.kind) {
+    case Request::Kind::TooLarge:
         drop(id);
         return;
-    }
-    const std::optional<QString> text = decodeUtf8(it->accumulated);
-    if (text && text->contains(u"\r\n\r\n"_s)) {
+    case Request::Kind::Incomplete:
+        if (it->socket->state() != QAbstractSocket::ConnectedState &&
+            it->socket->bytesAvailable() == 0)
+            drop(id);
+        return;
+    default:
         it->replying = true;
-        handle(*text, id);
-        return;
+        handle(request, id);
     }
-    if (it->socket->state() != QAbstractSocket::ConnectedState && it->socket->bytesAvailable() == 0)
-        drop(id);
 }
 
-void OAuthLoopback::handle(const QString &request, const QUuid &id)
+void OAuthLoopback::handle(const Request &request, const QUuid &id)
 {
-    const QString firstLine = request.section(u"\r\n"_s, 0, 0);
-    const QStringList parts = firstLine.split(u' ', Qt::SkipEmptyParts);
-    std::optional<QUrl> url;
-    if (m_redirectURI && parts.size() == 3 && parts[0] == u"GET"_s &&
-        parts[1].startsWith(u"/auth/callback?"_s)) {
-        const QString text =
-            u"http://127.0.0.1:"_s + QString::number(m_redirectURI->port()) + parts[1];
-        const QUrl parsed = QUrl::fromEncoded(text.toUtf8(), QUrl::StrictMode);
-        if (parsed.isValid() && parsed.path() == u"/auth/callback"_s)
-            url = parsed;
-    }
-    if (!url) {
+    switch (request.kind) {
+    case Request::Kind::NotUtf8:
+        reply(L10n::tr(u"Retour illisible."_s), "400 Bad Request", id);
+        return;
+    case Request::Kind::WrongState:
+        reply(
+            L10n::tr(u"Ce retour ne correspond pas à la connexion en cours. Revenez à Lumetra."_s),
+            "400 Bad Request", id);
+        return;
+    case Request::Kind::Callback:
+        break;
+    default:
         reply(L10n::tr(u"Retour non reconnu."_s), "404 Not Found", id);
         return;
     }
-    if (m_callbackResult || m_callbackAccepted) {
+    if (!m_redirectURI || m_callbackResult || m_callbackAccepted) {
         reply(L10n::tr(u"Ce retour a déjà été reçu. Revenez à Lumetra."_s), "409 Conflict", id);
         return;
     }
     m_callbackAccepted = true;
     closeListener();
-    const QUrl delivered = *url;
+    const QUrl delivered = request.url;
     reply(L10n::tr(u"Retour reçu. Vous pouvez revenir à Lumetra pour terminer la connexion."_s),
           "200 OK", id, [this, delivered] {
               if (m_callbackResult)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -31,11 +32,31 @@ public:
     static constexpr int connectionSeconds = 10;
     static constexpr int overallSeconds = 600;
 
+    // What one connection's bytes so far call for.
+    struct Request
+    {
+        enum class Kind {
+            Incomplete, // no blank line yet: keep reading
+            TooLarge,   // closed without a reply
+            NotUtf8,    // 400 at once
+            NotFound,   // 404
+            WrongState, // 400; the sign-in keeps waiting for the genuine callback
+            Callback,   // the callback of this sign-in, in `url`
+        };
+        Kind kind = Kind::Incomplete;
+        QUrl url;
+    };
+    // Judges the bytes received on one connection, for a listener on `port` whose callback must
+    // carry exactly one "state" parameter equal to `state`. A pure function of its arguments.
+    static Request judge(QByteArrayView received, quint16 port, const QString &state);
+
     explicit OAuthLoopback(QObject *parent = nullptr);
     ~OAuthLoopback() override;
 
-    // Returns "http://127.0.0.1:<port>/auth/callback" once the listener is ready.
-    QCoro::Task<QUrl> start(CancelToken *token = nullptr);
+    // Returns "http://127.0.0.1:<port>/auth/callback" once the listener is ready. Only a callback
+    // whose "state" is `state` is accepted: a local process or page that reaches the port first
+    // gets an error page and cannot end the sign-in.
+    QCoro::Task<QUrl> start(QString state, CancelToken *token = nullptr);
     // Returns the callback URL exactly as the browser sent its target. One waiter at a time.
     QCoro::Task<QUrl> waitForCallback(CancelToken *token = nullptr);
     // May be called at any time, any number of times; a delivered URL stays delivered.
@@ -68,7 +89,7 @@ private:
 
     void receive(QTcpSocket *socket);
     void read(const QUuid &id);
-    void handle(const QString &request, const QUuid &id);
+    void handle(const Request &request, const QUuid &id);
     void reply(const QString &body, const QByteArray &status, const QUuid &id,
                std::function<void()> completion = {});
     void finish(const QUuid &id);
@@ -82,6 +103,7 @@ private:
     bool m_callbackAccepted = false;
     bool m_started = false;
     std::optional<QUrl> m_redirectURI;
+    QString m_state;
     QPointer<QTimer> m_timer;
     QHash<QUuid, Connection> m_connections;
     double m_timeScale = 1.0;

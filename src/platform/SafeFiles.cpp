@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,15 +83,22 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
-// A sibling temporary file, created empty with the usual permissions of a document.
+// A sibling temporary file, created empty with the permissions a new document gets: the
+// kernel applies the umask (and a default ACL) to 0644, as for writeNew.
 int openSibling(const QByteArray &target, QByteArray &temporary)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::fchmod(fd, 0644);
-    return fd;
+    const QByteArray stem = target.left(slash + 1) + '.' + target.mid(slash + 1) + '.';
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            return fd;
+        error = errno;
+    }
+    errno = error;
+    return -1;
 }
 
 // Gives the written temporary file its name without replacing anything there: a hard link, or a

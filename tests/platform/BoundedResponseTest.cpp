@@ -145,10 +145,11 @@ TEST_F(BoundedResponseTest, BrokenTransfersNeverReturnAPartialBody)
          {FakeHttpServer::write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b"),
           FakeHttpServer::wait(20), FakeHttpServer::reset()},
          u"<transport 0>"_s},
-        {"closed before any head", {FakeHttpServer::close()}, u"Réponse réseau invalide."_s},
+        // Whatever came before the close, no response did: the service could not be reached.
+        {"closed before any head", {FakeHttpServer::close()}, u"<transport 0>"_s},
         {"garbage head",
          {FakeHttpServer::write("SMTP ready\r\n\r\n"), FakeHttpServer::close()},
-         u"Réponse réseau invalide."_s},
+         u"<transport 0>"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

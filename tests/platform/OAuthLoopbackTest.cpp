@@ -82,6 +82,9 @@ const QByteArray ok = expectedReply(
 const QByteArray notFound = expectedReply("404 Not Found", "Retour non reconnu.", 19);
 const QByteArray conflict =
     expectedReply("409 Conflict", "Ce retour a déjà été reçu. Revenez à Lumetra.", 51);
+const QByteArray wrongState =
+    expectedReply("400 Bad Request",
+                  "Ce retour ne correspond pas à la connexion en cours. Revenez à Lumetra.", 73);
 
 QByteArray get(const QByteArray &target)
 {
@@ -90,7 +93,7 @@ QByteArray get(const QByteArray &target)
 
 quint16 started(OAuthLoopback &loopback)
 {
-    const QUrl uri = test::runTask(loopback.start());
+    const QUrl uri = test::runTask(loopback.start(u"st4te"_s));
     return quint16(uri.port());
 }
 
@@ -99,7 +102,7 @@ quint16 started(OAuthLoopback &loopback)
 TEST(OAuthLoopback, DeliversTheCallbackAfterTheExactReply)
 {
     OAuthLoopback loopback;
-    const QUrl uri = test::runTask(loopback.start());
+    const QUrl uri = test::runTask(loopback.start(u"x~y"_s));
     ASSERT_GT(uri.port(), 0);
     EXPECT_EQ(uri.toString(),
               u"http://127.0.0.1:"_s + QString::number(uri.port()) + u"/auth/callback"_s);
@@ -131,14 +134,14 @@ TEST(OAuthLoopback, AnswersRequestTargetsByTheRules)
     };
     const Case cases[] = {
         {get("/auth/callback"), notFound},
-        {get("/auth/callbackx?code=1"), notFound},
-        {get("/auth/callback/more?code=1"), notFound},
-        {"POST /auth/callback?code=1 HTTP/1.1\r\n\r\n", notFound},
-        {"get /auth/callback?code=1 HTTP/1.1\r\n\r\n", notFound},
+        {get("/auth/callbackx?code=1&state=st4te"), notFound},
+        {get("/auth/callback/more?code=1&state=st4te"), notFound},
+        {"POST /auth/callback?code=1&state=st4te HTTP/1.1\r\n\r\n", notFound},
+        {"get /auth/callback?code=1&state=st4te HTTP/1.1\r\n\r\n", notFound},
         {"GET /auth/callback?code=1\r\n\r\n", notFound},
-        {"GET /auth/callback?code=1 HTTP/1.1 extra\r\n\r\n", notFound},
+        {"GET /auth/callback?code=1&state=st4te HTTP/1.1 extra\r\n\r\n", notFound},
         {"GET /auth/callback?code=%zz HTTP/1.1\r\n\r\n", notFound},
-        {"GET   /auth/callback?code=1   HTTP/9.9\r\n\r\n", ok},
+        {"GET   /auth/callback?code=1&state=st4te   HTTP/9.9\r\n\r\n", ok},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request.constData());
@@ -149,17 +152,65 @@ TEST(OAuthLoopback, AnswersRequestTargetsByTheRules)
     }
 }
 
+// Any local process or page can reach the port: a callback without this sign-in's state gets
+// an error page and the listener goes on waiting for the genuine one.
+TEST(OAuthLoopback, RefusesAWrongStateAndKeepsWaiting)
+{
+    OAuthLoopback loopback;
+    const quint16 port = started(loopback);
+    const QByteArray forged[] = {
+        get("/auth/callback?code=evil&state=other"),
+        get("/auth/callback?code=evil"),
+        get("/auth/callback?code=evil&state="),
+        get("/auth/callback?code=evil&state=st4tex"),
+        get("/auth/callback?state=st4te&code=evil&state=st4te"),
+        get("/auth/callback?code=evil&xstate=st4te"),
+    };
+    for (const QByteArray &request : forged) {
+        SCOPED_TRACE(request.constData());
+        RawClient intruder(port);
+        intruder.send(request);
+        EXPECT_EQ(intruder.replyUntilClosed(), wrongState);
+    }
+    RawClient browser(port);
+    browser.send(get("/auth/callback?code=good&state=st%34te"));
+    EXPECT_EQ(browser.replyUntilClosed(), ok);
+    EXPECT_TRUE(test::runTask(loopback.waitForCallback()).query().startsWith(u"code=good&"_s));
+}
+
+// Bytes that can never be UTF-8 are answered at once instead of holding a connection until its
+// deadline; a character merely split between segments waits (AssemblesAHeadSentInSegments).
+TEST(OAuthLoopback, RequestThatIsNotUtf8GetsBadRequestAtOnce)
+{
+    OAuthLoopback loopback;
+    const quint16 port = started(loopback);
+    for (const QByteArray &bytes : {QByteArray("GET /auth/callback?code=\xff"),
+                                    QByteArray("GET /auth/\xc3\x28 HTTP/1.1\r\n\r\n")}) {
+        RawClient client(port);
+        QElapsedTimer clock;
+        clock.start();
+        client.send(bytes);
+        EXPECT_EQ(client.replyUntilClosed(2000),
+                  expectedReply("400 Bad Request", "Retour illisible.", 17));
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+    RawClient browser(port);
+    browser.send(get("/auth/callback?code=1&state=st4te"));
+    EXPECT_EQ(browser.replyUntilClosed(), ok);
+}
+
 TEST(OAuthLoopback, AssemblesAHeadSentInSegments)
 {
     OAuthLoopback loopback;
     RawClient browser(started(loopback));
-    const QByteArray request = "GET /auth/callback?code=1 HTTP/1.1\r\nX-Name: é\r\n\r\n";
+    const QByteArray request =
+        "GET /auth/callback?code=1&state=st4te HTTP/1.1\r\nX-Name: é\r\n\r\n";
     const qsizetype split = request.indexOf("é") + 1; // inside the two bytes of the letter
     browser.send(request.left(split));
     browser.send(request.mid(split, 2));
     browser.send(request.mid(split + 2));
     EXPECT_EQ(browser.replyUntilClosed(), ok);
-    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1"_s);
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1&state=st4te"_s);
 }
 
 TEST(OAuthLoopback, RequestSizeLimit)
@@ -173,7 +224,7 @@ TEST(OAuthLoopback, RequestSizeLimit)
     {
         OAuthLoopback loopback;
         RawClient browser(started(loopback));
-        QByteArray head = "GET /auth/callback?code=1 HTTP/1.1\r\nX-Pad: ";
+        QByteArray head = "GET /auth/callback?code=1&state=st4te HTTP/1.1\r\nX-Pad: ";
         head += QByteArray(OAuthLoopback::maxRequestBytes - head.size() - 4, 'p') + "\r\n\r\n";
         ASSERT_EQ(head.size(), OAuthLoopback::maxRequestBytes);
         browser.send(head);
@@ -187,12 +238,12 @@ TEST(OAuthLoopback, SecondCallbackOnAnOpenConnectionIsAConflict)
     const quint16 port = started(loopback);
     RawClient first(port);
     RawClient second(port);
-    second.send("GET /auth/callback?code=2 HTTP/1.1\r\n");
-    first.send(get("/auth/callback?code=1"));
+    second.send("GET /auth/callback?code=2&state=st4te HTTP/1.1\r\n");
+    first.send(get("/auth/callback?code=1&state=st4te"));
     EXPECT_EQ(first.replyUntilClosed(), ok);
     second.send("\r\n");
     EXPECT_EQ(second.replyUntilClosed(), conflict);
-    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1"_s);
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1&state=st4te"_s);
 }
 
 TEST(OAuthLoopback, StopAndCancellation)
@@ -218,7 +269,7 @@ TEST(OAuthLoopback, StopAndCancellation)
         OAuthLoopback loopback;
         CancelToken token;
         token.cancel();
-        EXPECT_EQ(failureOf(loopback.start(&token)), u"cancelled"_s);
+        EXPECT_EQ(failureOf(loopback.start(u"st4te"_s, &token)), u"cancelled"_s);
         EXPECT_FALSE(loopback.redirectURI());
     }
 }
@@ -229,7 +280,7 @@ TEST(OAuthLoopback, DeadlinesCloseIdleConnectionsThenTheSignIn)
     loopback.setTimeScale(0.002); // 10 s → 20 ms, 600 s → 1.2 s
     const quint16 port = started(loopback);
     RawClient idle(port);
-    idle.send("GET /auth/callback?code=1 HTTP/1.1\r\n");
+    idle.send("GET /auth/callback?code=1&state=st4te HTTP/1.1\r\n");
     EXPECT_EQ(idle.replyUntilClosed(), QByteArray());
 
     // The overall deadline runs from start(), not from the wait.
@@ -248,7 +299,7 @@ TEST(OAuthLoopback, NinthConnectionIsClosedAtOnce)
     }
     RawClient ninth(port);
     EXPECT_EQ(ninth.replyUntilClosed(1000), QByteArray());
-    open.front()->send("ET /auth/callback?code=1 HTTP/1.1\r\n\r\n");
+    open.front()->send("ET /auth/callback?code=1&state=st4te HTTP/1.1\r\n\r\n");
     EXPECT_EQ(open.front()->replyUntilClosed(), ok);
 }
 
@@ -258,7 +309,7 @@ TEST(OAuthLoopback, RepliesInTheUsersLanguage)
     L10n::Scope english(u"en"_s);
     OAuthLoopback loopback;
     RawClient browser(started(loopback));
-    browser.send(get("/elsewhere?code=1"));
+    browser.send(get("/elsewhere?code=1&state=st4te"));
     EXPECT_EQ(browser.replyUntilClosed(),
               expectedReply("404 Not Found", "Unrecognized return.", 20));
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +83,39 @@ TEST_F(SafeFilesTest, WriteReplacingThroughALinkReplacesTheLinkedFile)
     SafeFiles::writeReplacing(path(u"Link.json"_s), "new");
     EXPECT_TRUE(QFileInfo(path(u"Link.json"_s)).isSymLink());
     EXPECT_EQ(contents(path(u"Real.json"_s)), "new");
+}
+
+// A replaced file keeps its own mode; a file that did not exist follows the umask, as a file
+// made by writeNew does.
+TEST_F(SafeFilesTest, WriteReplacingKeepsTheModeOrFollowsTheUmask)
+{
+    const struct
+    {
+        mode_t umask;
+        int existing; // -1: no file before
+        mode_t expected;
+    } cases[] = {
+        {022, -1, 0644},   {077, -1, 0600},   {027, -1, 0640},
+        {022, 0600, 0600}, {077, 0644, 0644}, {022, 0755, 0755},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(index);
+        const QString file = path(u"Mode"_s + QString::number(index++) + u".json"_s);
+        const QByteArray name = QFile::encodeName(file);
+        if (c.existing >= 0) {
+            SafeFiles::writeNew(file, "old");
+            ASSERT_EQ(::chmod(name.constData(), mode_t(c.existing)), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        SafeFiles::writeReplacing(file, "new");
+        ::umask(previous);
+        struct stat written;
+        ASSERT_EQ(::stat(name.constData(), &written), 0);
+        EXPECT_EQ(written.st_mode & 07777, c.expected);
+        EXPECT_EQ(contents(file), "new");
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), index);
 }
 
 TEST_F(SafeFilesTest, MoveToTrashUsesTheUsersTrash)

@@ -13,7 +13,8 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
-#include <QStringDecoder>
+
+#include <cctype>
 
 using namespace Qt::StringLiterals;
 
@@ -36,20 +37,6 @@ void checkCancel(const NetworkSession &session)
 {
     if (session.cancel && session.cancel->isCancelled())
         throw CancellationError();
-}
-
-[[noreturn]] void tooLargeStream()
-{
-    throw ScenarioError::invalid(L10n::tr(u"Le flux ChatGPT est trop volumineux."_s));
-}
-
-std::optional<QString> strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 std::optional<JSONValue> parsedOrNothing(const QByteArray &body)
@@ -135,60 +122,21 @@ QCoro::Task<QString> attempt(QString model, QString system, QString prompt, QStr
     }
 
     if (head.contentType.toLower().contains("text/event-stream")) {
+        // Each chunk goes straight to the event reader, which holds only the event being
+        // assembled and the answer: no line is copied out of the body.
         ChatGPTEventStream stream;
-        QByteArray pending;
-        bool done = false;
-        while (!done) {
+        while (!stream.completed()) {
             std::optional<QByteArray> chunk = co_await transfer->nextChunk();
-            if (!chunk)
+            if (!chunk) {
+                stream.finish();
                 break;
+            }
             checkCancel(session);
             if (!firstByte && !chunk->isEmpty())
                 firstByte = clock.elapsed();
-            qsizetype pos = 0;
-            while (!done) {
-                const qsizetype feed = chunk->indexOf('\n', pos);
-                if (feed < 0)
-                    break;
-                QByteArray line;
-                if (pending.isEmpty()) {
-                    line = chunk->mid(pos, feed - pos);
-                } else {
-                    if (pending.size() + (feed - pos) > maxBytes)
-                        tooLargeStream();
-                    pending += chunk->mid(pos, feed - pos);
-                    line = std::exchange(pending, {});
-                }
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                if (line.size() > maxBytes)
-                    tooLargeStream();
-                const std::optional<QString> text = strictUtf8(line);
-                if (!text)
-                    throw ScenarioError::invalid(
-                        L10n::tr(u"Le flux ChatGPT n’est pas encodé correctement."_s));
-                stream.consume(*text);
-                if (!firstText && !stream.text().isEmpty())
-                    firstText = clock.elapsed();
-                done = stream.completed();
-                pos = feed + 1;
-            }
-            if (!done && pos < chunk->size()) {
-                if (pending.size() + (chunk->size() - pos) > maxBytes)
-                    tooLargeStream();
-                pending += chunk->mid(pos);
-            }
-        }
-        if (!done) {
-            if (!pending.isEmpty()) {
-                if (pending.endsWith('\r'))
-                    pending.chop(1);
-                const std::optional<QString> text = strictUtf8(pending);
-                if (!text)
-                    throw ScenarioError::invalid(L10n::tr(u"Le flux ChatGPT est invalide."_s));
-                stream.consume(*text);
-            }
-            stream.consume(QString());
+            stream.feed(*chunk);
+            if (!firstText && !stream.text().isEmpty())
+                firstText = clock.elapsed();
         }
         transfer.reset();
         checkCancel(session);
@@ -224,6 +172,9 @@ QCoro::Task<QString> attempt(QString model, QString system, QString prompt, QStr
 
 ChatGPTEventStream nonStreamingResult(const QByteArray &body, int status)
 {
+    // Each value of a parsed body costs far more than its text.
+    if (ChatGPTEventStream::valueCount(body) > ChatGPTEventStream::maxPayloadValues)
+        throw ScenarioError::invalid(L10n::tr(u"La réponse ChatGPT est trop volumineuse."_s));
     if (std::optional<JSONValue> parsed = parsedOrNothing(body); parsed && parsed->object()) {
         const JSONObject &object = *parsed->object();
         const JSONValue *error = object.find(u"error"_s);
@@ -248,20 +199,15 @@ ChatGPTEventStream nonStreamingResult(const QByteArray &body, int status)
         throw ScenarioError::invalid(L10n::tr(
             u"La réponse ChatGPT est incomplète. Aucune proposition n’a été appliquée."_s));
     }
-    if (const std::optional<QString> text = strictUtf8(body)) {
-        const QString trimmed = text->trimmed();
-        if (trimmed.startsWith(u"data:"_s) || trimmed.startsWith(u"event:"_s) ||
-            trimmed.startsWith(u':')) {
+    if (ChatGPTEventStream::isUtf8(body)) {
+        QByteArrayView start(body);
+        while (!start.isEmpty() && std::isspace(uchar(start.front())))
+            start = start.sliced(1);
+        if (start.startsWith("data:") || start.startsWith("event:") || start.startsWith(':')) {
             ChatGPTEventStream stream;
-            for (QString piece : text->split(u'\n')) {
-                if (piece.endsWith(u'\r'))
-                    piece.chop(1);
-                stream.consume(piece);
-                if (stream.completed())
-                    break;
-            }
+            stream.feed(body);
             if (!stream.completed())
-                stream.consume(QString());
+                stream.finish();
             stream.result();
             return stream;
         }
@@ -317,8 +263,9 @@ QCoro::Task<QList<AIModel>> models(QString token, NetworkSession session)
     request.request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const ChatGPTOAuthClient client(session);
     const BoundedResponse::Body body = co_await client.data(request);
-    const JSONValue parsed = JSONValue::parse(body.data);
-    const JSONObject *object = parsed.object();
+    // A body that is not JSON (a web page, a proxy's answer) is no list either.
+    const std::optional<JSONValue> parsed = parsedOrNothing(body.data);
+    const JSONObject *object = parsed ? parsed->object() : nullptr;
     const JSONValue *list = object ? object->find(u"models"_s) : nullptr;
     const QString missing = u"ChatGPT n’a pas renvoyé les modèles disponibles pour ce compte."_s;
     if (!list || !list->array())

@@ -10,6 +10,7 @@
 #include "platform/CancelToken.h"
 #include "platform/OAuthLoopback.h"
 
+#include <algorithm>
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +22,13 @@ namespace {
 [[noreturn]] void fail(const QString &french) { throw ScenarioError::invalid(L10n::tr(french)); }
 
 QStringList scopesOf(const QString &scope) { return scope.split(u' ', Qt::SkipEmptyParts); }
+
+// A lifetime beyond any real token's is cut to ten years, so that its milliseconds always fit.
+QDateTime expiry(const QDateTime &from, double seconds)
+{
+    constexpr double longest = 10.0 * 365 * 24 * 3600;
+    return from.addMSecs(qint64(std::min(seconds, longest) * 1000.0));
+}
 
 const QString kHostIDKey = u"ai.chatgpt.hostID"_s;
 const QString kExpired = u"Votre connexion ChatGPT a expiré. Connectez-vous à nouveau."_s;
@@ -153,12 +161,12 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
             preset = m_vault.pendingClientID;
         }
         const ChatGPTDiscovery discovery = co_await m_client.discovery();
-        loopback = std::make_unique<OAuthLoopback>();
-        const QUrl redirectURI = co_await loopback->start(stop);
         ChatGPTSignInAttempt attempt;
         attempt.state = ChatGPTProtocol::randomValue();
         attempt.nonce = ChatGPTProtocol::randomValue();
         attempt.verifier = ChatGPTProtocol::randomValue();
+        loopback = std::make_unique<OAuthLoopback>();
+        const QUrl redirectURI = co_await loopback->start(attempt.state, stop);
         attempt.redirectURI = redirectURI;
         attempt.hostID = hostID();
         attempt.clientID = saved ? std::optional(saved->clientID) : preset;
@@ -201,7 +209,7 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
                                      tokens.refresh_token,
                                      tokens.id_token,
                                      scopesOf(tokens.scope),
-                                     now().addMSecs(qint64(tokens.expires_in * 1000.0))};
+                                     expiry(now(), tokens.expires_in)};
         ChatGPTVault next = m_vault;
         next.store(credential);
         next.selectedClientID = clientID;
@@ -261,7 +269,7 @@ QCoro::Task<ChatGPTCredential> ChatGPTAuth::verifiedRefresh(ChatGPTOAuthClient c
     if (tokens.refresh_token)
         next.refreshToken = tokens.refresh_token;
     next.scopes = scopesOf(tokens.scope);
-    next.expiresAt = now().addMSecs(qint64(tokens.expires_in * 1000.0));
+    next.expiresAt = expiry(now(), tokens.expires_in);
     co_return next;
 }
 

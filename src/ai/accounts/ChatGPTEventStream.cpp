@@ -1,17 +1,34 @@
 #include "ai/accounts/ChatGPTEventStream.h"
 
 #include "ai/accounts/OAuthServiceError.h"
+#include "ai/clients/AIClient.h"
 #include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
 namespace {
+
+// Past this size a buffer that may grow to its bound gets room for all of it at once: pages
+// not written are never taken, and no reallocation ever holds it twice.
+constexpr qsizetype kReserveFrom = 1 << 20;
+// The longest event name kept; a longer one names no event this reader knows.
+constexpr qsizetype kLongestEventName = 256;
+
+void append(QByteArray &buffer, QByteArrayView bytes, qsizetype bound)
+{
+    if (buffer.size() + bytes.size() > kReserveFrom && buffer.capacity() < bound)
+        buffer.reserve(bound);
+    buffer.append(bytes);
+}
 
 [[noreturn]] void fail(const QString &french) { throw ScenarioError::invalid(L10n::tr(french)); }
 
@@ -55,49 +72,212 @@ QString textOfOutput(const JSONObject &response)
 
 } // namespace
 
+bool ChatGPTEventStream::Utf8Check::feed(QByteArrayView bytes)
+{
+    for (const char byte : bytes) {
+        const uchar c = uchar(byte);
+        if (needed == 0) {
+            if (c < 0x80)
+                continue;
+            if (c >= 0xC2 && c <= 0xDF) {
+                needed = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                needed = 2;
+                lower = c == 0xE0 ? 0xA0 : 0x80;
+                upper = c == 0xED ? 0x9F : 0xBF;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                needed = 3;
+                lower = c == 0xF0 ? 0x90 : 0x80;
+                upper = c == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (c < lower || c > upper)
+            return false;
+        lower = 0x80;
+        upper = 0xBF;
+        --needed;
+    }
+    return true;
+}
+
+bool ChatGPTEventStream::isUtf8(QByteArrayView bytes)
+{
+    Utf8Check check;
+    return check.feed(bytes) && check.needed == 0;
+}
+
+qsizetype ChatGPTEventStream::valueCount(QByteArrayView json)
+{
+    qsizetype count = 1;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void ChatGPTEventStream::reset()
 {
-    m_dataLines.clear();
+    m_data = QByteArray();
+    m_hasData = false;
     m_eventName.clear();
-    m_pendingSize = 0;
 }
+
+void ChatGPTEventStream::feed(QByteArrayView bytes) { read(bytes, true); }
 
 void ChatGPTEventStream::consume(const QString &line)
 {
-    if (line.isEmpty()) {
-        dispatch();
-        return;
+    read(line.toUtf8(), false);
+    endLine();
+}
+
+void ChatGPTEventStream::finish()
+{
+    if (m_lineBytes > 0)
+        endLine();
+    dispatch();
+}
+
+void ChatGPTEventStream::read(QByteArrayView bytes, bool stopAtCompletion)
+{
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const char *from = bytes.data() + pos;
+        const char *feed =
+            static_cast<const char *>(std::memchr(from, '\n', size_t(bytes.size() - pos)));
+        const qsizetype end = feed ? feed - bytes.data() : bytes.size();
+        takeSpan(bytes.sliced(pos, end - pos));
+        if (!feed)
+            return;
+        pos = end + 1;
+        endLine();
+        if (stopAtCompletion && m_completed)
+            return;
     }
-    if (line.startsWith(u"data:"_s)) {
-        QString value = line.mid(5);
-        if (value.startsWith(u' '))
-            value.remove(0, 1);
-        m_pendingSize += value.toUtf8().size();
-        if (m_pendingSize > maxEventBytes)
+}
+
+// The field is known once the line's first bytes rule out both names that matter.
+void ChatGPTEventStream::startField()
+{
+    if (m_head == "data:") {
+        m_field = Field::Data;
+        m_skipSpace = true;
+        // The joining line feed counts like any byte of the payload.
+        if (m_hasData) {
+            if (m_data.size() + 1 > maxEventBytes)
+                fail(u"Le flux ChatGPT est trop volumineux."_s);
+            m_data.append('\n');
+        }
+        m_hasData = true;
+    } else if (m_head == "event:") {
+        m_field = Field::Event;
+    } else if (!QByteArrayView("data:").startsWith(m_head) &&
+               !QByteArrayView("event:").startsWith(m_head)) {
+        m_field = Field::Other;
+    }
+}
+
+void ChatGPTEventStream::takeSpan(QByteArrayView span)
+{
+    if (span.isEmpty())
+        return;
+    if (m_lineBytes + span.size() > maxLineBytes)
+        fail(u"Le flux ChatGPT est trop volumineux."_s);
+    m_lineBytes += span.size();
+    if (!m_utf8.feed(span))
+        fail(u"Le flux ChatGPT n’est pas encodé correctement."_s);
+    m_lastWasCR = span.back() == '\r';
+    while (m_field == Field::Unknown && !span.isEmpty()) {
+        m_head.append(span.front());
+        span = span.sliced(1);
+        startField();
+    }
+    if (m_field == Field::Data && m_skipSpace && !span.isEmpty()) {
+        m_skipSpace = false;
+        if (span.front() == ' ')
+            span = span.sliced(1);
+    }
+    if (m_field == Field::Data) {
+        if (m_data.size() + span.size() > maxEventBytes)
             fail(u"Le flux ChatGPT est trop volumineux."_s);
-        m_dataLines.append(value);
-    } else if (line.startsWith(u"event:"_s)) {
-        QString name = line.mid(6);
-        while (!name.isEmpty() && (name.front() == u' ' || name.front() == u'\t'))
-            name.remove(0, 1);
-        while (!name.isEmpty() && (name.back() == u' ' || name.back() == u'\t'))
-            name.chop(1);
-        m_eventName = name;
+        append(m_data, span, maxEventBytes);
+    } else if (m_field == Field::Event) {
+        // One byte of room for the carriage return that may end the line.
+        if (m_lineName.size() + span.size() > kLongestEventName + 1)
+            m_nameTooLong = true;
+        else
+            m_lineName.append(span);
+    }
+}
+
+void ChatGPTEventStream::endLine()
+{
+    const bool cut = m_utf8.needed != 0;
+    const bool empty = m_lineBytes == 0 || (m_lineBytes == 1 && m_lastWasCR);
+    // Only the carriage return just before the line feed goes.
+    if (m_lastWasCR && m_field == Field::Data)
+        m_data.chop(1);
+    if (m_lastWasCR && m_field == Field::Event)
+        m_lineName.chop(1);
+    const Field field = m_field;
+    QByteArray name = std::exchange(m_lineName, {});
+    const bool tooLong = std::exchange(m_nameTooLong, false);
+    m_field = Field::Unknown;
+    m_head.clear();
+    m_lineBytes = 0;
+    m_lastWasCR = false;
+    m_skipSpace = false;
+    m_utf8 = {};
+    if (cut)
+        fail(u"Le flux ChatGPT n’est pas encodé correctement."_s);
+    if (empty) {
+        dispatch();
+    } else if (field == Field::Event) {
+        qsizetype from = 0;
+        qsizetype to = name.size();
+        while (from < to && (name[from] == ' ' || name[from] == '\t'))
+            ++from;
+        while (to > from && (name[to - 1] == ' ' || name[to - 1] == '\t'))
+            --to;
+        m_eventName =
+            tooLong || to - from > kLongestEventName ? QByteArray() : name.mid(from, to - from);
     }
 }
 
 void ChatGPTEventStream::dispatch()
 {
-    if (m_dataLines.isEmpty()) {
+    if (!m_hasData) {
         reset();
         return;
     }
-    const QString payload = m_dataLines.join(u'\n');
-    const QString eventName = m_eventName;
+    QByteArray payload = std::exchange(m_data, {});
+    const QString eventName = QString::fromUtf8(m_eventName);
     reset();
-    if (payload == u"[DONE]"_s)
+    if (payload == "[DONE]")
         return;
-    const JSONValue value = JSONValue::parse(payload.toUtf8());
+    if (valueCount(payload) > maxPayloadValues)
+        fail(u"Le flux ChatGPT est trop volumineux."_s);
+    JSONValue value;
+    try {
+        value = JSONValue::parse(payload);
+    } catch (const JSONSyntaxError &) {
+        fail(u"Le flux ChatGPT est invalide."_s);
+    }
+    // Released before the answer grows.
+    payload = QByteArray();
     const JSONObject *event = value.object();
     if (!event)
         fail(u"Le flux ChatGPT est invalide."_s);
@@ -107,17 +287,26 @@ void ChatGPTEventStream::dispatch()
     if (type == u"response.output_text.delta"_s) {
         const JSONValue *delta = event->find(u"delta"_s);
         if (delta && delta->string()) {
-            m_text += *delta->string();
-            m_textBytes += delta->string()->toUtf8().size();
-            if (m_textBytes > maxTextBytes)
+            const qint64 bytes = AIClient::utf8Length(*delta->string());
+            if (m_textBytes + bytes > maxTextBytes)
                 fail(u"La proposition ChatGPT est trop volumineuse."_s);
+            m_textBytes += bytes;
+            // A first delta is shared, not copied; a long answer gets room for the longest.
+            if (m_text.isEmpty()) {
+                m_text = *delta->string();
+            } else {
+                if (m_text.size() + delta->string()->size() > kReserveFrom &&
+                    m_text.capacity() < maxTextBytes)
+                    m_text.reserve(maxTextBytes);
+                m_text += *delta->string();
+            }
         }
     } else if (type == u"response.completed"_s) {
         const JSONValue *responseMember = event->find(u"response"_s);
         const JSONObject *response = responseMember ? responseMember->object() : nullptr;
         if (response && m_text.isEmpty()) {
             m_text = textOfOutput(*response);
-            m_textBytes = m_text.toUtf8().size();
+            m_textBytes = AIClient::utf8Length(m_text);
         }
         if (response) {
             const JSONValue *usage = response->find(u"usage"_s);

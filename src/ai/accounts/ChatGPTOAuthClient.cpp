@@ -21,9 +21,15 @@ ScenarioError malformed()
     return ScenarioError::invalid(L10n::tr(u"Réponse ChatGPT invalide."_s));
 }
 
+// A body that is not JSON at all is as malformed as one of the wrong shape.
 JSONObject objectOf(const QByteArray &json)
 {
-    const JSONValue value = JSONValue::parse(json);
+    JSONValue value;
+    try {
+        value = JSONValue::parse(json);
+    } catch (const JSONSyntaxError &) {
+        throw malformed();
+    }
     if (!value.isObject())
         throw malformed();
     return *value.object();

@@ -1,5 +1,6 @@
 #include "ai/clients/ACPConnection.h"
 
+#include "ai/clients/AIClient.h"
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -8,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <signal.h>
@@ -219,34 +221,34 @@ void ACPConnection::receive(const QByteArray &bytes)
 {
     if (m_closed || bytes.isEmpty())
         return;
-    m_receivedBytes += bytes.size();
-    if (m_receivedBytes > maximumReceivedBytes) {
-        fail(std::make_exception_ptr(
-            ScenarioError::invalid(L10n::tr(u"La réponse du service est trop volumineuse."_s))));
-        return;
-    }
-    m_buffer.append(bytes);
-    qsizetype start = 0;
-    while (!m_closed) {
-        const qsizetype end = m_buffer.indexOf('\n', start);
-        if (end < 0)
-            break;
-        const QByteArrayView line(m_buffer.constData() + start, end - start);
-        start = end + 1;
-        if (line.isEmpty())
-            continue;
-        try {
-            const JSONValue value = JSONValue::parse(line);
+    m_framing.append(bytes);
+    try {
+        while (!m_closed) {
+            const std::optional<QByteArrayView> line = m_framing.takeLine();
+            if (!line)
+                break;
+            if (line->isEmpty())
+                continue;
+            JSONValue value;
+            try {
+                value = JSONValue::parse(*line);
+            } catch (const JSONSyntaxError &) {
+                AIClient::throwNotAModelReply(m_service);
+            }
             const JSONObject *object = value.object();
             if (!object)
                 throw invalidResponse();
             receiveMessage(*object);
-        } catch (...) {
-            fail(std::current_exception());
-            return;
         }
+    } catch (...) {
+        fail(std::current_exception());
     }
-    m_buffer.remove(0, start);
+}
+
+void ACPConnection::failTooLarge()
+{
+    fail(std::make_exception_ptr(
+        ScenarioError::invalid(L10n::tr(u"La réponse du service est trop volumineuse."_s))));
 }
 
 void ACPConnection::receiveMessage(const JSONObject &message)
@@ -282,8 +284,13 @@ void ACPConnection::receiveMessage(const JSONObject &message)
         const QString *type = content ? stringMember(*content, u"type"_s) : nullptr;
         if (!type || *type != u"text"_s)
             return;
-        if (const QString *text = stringMember(*content, u"text"_s))
+        if (const QString *text = stringMember(*content, u"text"_s)) {
+            if (m_answer.size() + text->size() > maximumMessageBytes) {
+                failTooLarge();
+                return;
+            }
             m_answer += *text;
+        }
         return;
     }
     const std::optional<qint64> id = integer(message.find(u"id"_s));

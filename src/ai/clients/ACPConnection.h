@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/clients/ACPFraming.h"
 #include "ai/clients/AIProvider.h"
 #include "ai/clients/NativeProcessRun.h"
 #include "model/JSONValue.h"
@@ -41,7 +42,8 @@ class ACPConnection : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 maximumReceivedBytes = 20'000'000;
+    // One message line with its line feed; also the most answer text one session gathers.
+    static constexpr qint64 maximumMessageBytes = 20'000'000;
     static constexpr int killGraceMilliseconds = 2000;
 
     // On return the agent runs. Throws ScenarioError (not installed, launch refused) or FileError.
@@ -76,6 +78,7 @@ private:
     };
 
     void receive(const QByteArray &bytes);
+    void failTooLarge();
     void receiveMessage(const JSONObject &message);
     void send(const JSONObject &message);
     void resolve(qint64 id, std::optional<QByteArray> result, std::exception_ptr error);
@@ -91,8 +94,7 @@ private:
     std::map<qint64, Pending> m_done;
     QTimer m_killTimer;
     qint64 m_nextID = 0;
-    QByteArray m_buffer;
-    qint64 m_receivedBytes = 0;
+    ACPFraming m_framing{maximumMessageBytes};
     bool m_closed = false;
     QString m_sessionID;
     QString m_answer;

@@ -96,16 +96,6 @@ QByteArrayView trimmedOfSpacesAndTabs(QByteArrayView text)
     return text;
 }
 
-qint64 utf8Length(const QString &text)
-{
-    qint64 length = 0;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        length += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate() ? 2 : 3);
-    }
-    return length;
-}
-
 // One streamed chunk. Qt's reader serves here: only strings and flags are read from it, and a
 // reader per line must be cheap.
 std::optional<QJsonObject> chunkObject(QByteArrayView payload)
@@ -136,6 +126,16 @@ qsizetype trailingWhitespace(const QString &piece)
 
 } // namespace
 
+qint64 utf8Length(const QString &text)
+{
+    qint64 length = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        length += unit < 0x80 ? 1 : (unit < 0x800 || c.isSurrogate() ? 2 : 3);
+    }
+    return length;
+}
+
 void setAccountClients(AIAccountClients clients) { accountClients() = std::move(clients); }
 
 void check(const HttpHead &head)
@@ -159,6 +159,12 @@ void check(const HttpHead &head)
         explanation = u"Le serveur IA n’a pas pu traiter la demande."_s;
     throw ScenarioError::invalid(u"HTTP "_s + QString::number(head.status) + u". "_s +
                                  L10n::tr(explanation));
+}
+
+void throwNotAModelReply(const QString &service)
+{
+    throw ScenarioError::invalid(
+        L10n::fmt(u"%@ a répondu autre chose qu’une réponse de modèle."_s, service));
 }
 
 void throwTransportError(const TransportError &error, const AIConfiguration &configuration)
@@ -290,7 +296,12 @@ QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configurati
     check(body.head);
     if (body.data.size() > kBodyLimit)
         throwTooLargeOrInvalid();
-    const JSONValue json = JSONValue::parse(body.data);
+    JSONValue json;
+    try {
+        json = JSONValue::parse(body.data);
+    } catch (const JSONSyntaxError &) {
+        throwNotAModelReply(configuration.resolvedProvider().label());
+    }
     if (!json.isObject())
         throwTooLargeOrInvalid();
     co_return *json.object();

@@ -60,12 +60,17 @@ QCoro::Task<QString> stream(HttpRequest request, AIConfiguration configuration,
 QCoro::Task<JSONObject> perform(HttpRequest request, AIConfiguration configuration,
                                 NetworkSession session);
 void check(const HttpHead &head);
+// A body that is not a model's reply at all (a web page, bytes that are not JSON): says so,
+// instead of the parser's detail.
+[[noreturn]] void throwNotAModelReply(const QString &service);
 // The message of a connection failure; other failures are rethrown unchanged.
 [[noreturn]] void throwTransportError(const TransportError &error,
                                       const AIConfiguration &configuration);
 std::optional<QString> content(const JSONObject &json, const AIConfiguration &configuration);
 // Drops a leading reasoning block.
 QString withoutReasoning(const QString &text);
+// The UTF-8 size of the text, counted without encoding it.
+qint64 utf8Length(const QString &text);
 
 } // namespace AIClient
 

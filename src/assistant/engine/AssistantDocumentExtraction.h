@@ -14,7 +14,7 @@ class CancelToken;
 namespace AssistantDocumentExtraction {
 
 // Throws the reader's errors, or CancellationError once `cancel` fires; a cancelled worker
-// stops at its next page, slide or block of RTF.
+// stops at its next slide or block of RTF, and a PDF's reading process is killed.
 QCoro::Task<AssistantDocument> read(QString path, CancelToken *cancel = nullptr);
 
 } // namespace AssistantDocumentExtraction

@@ -7,12 +7,11 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
+#include "platform/PdfText.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPdfDocument>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -204,25 +203,19 @@ QString text(QByteArrayView data, const QString &extension, std::stop_token stop
 
 QString pdf(QByteArrayView data, std::stop_token stop)
 {
-    QByteArray bytes = data.toByteArray();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    const QPdfDocument::Error error = document.error();
-    if (error == QPdfDocument::Error::IncorrectPassword ||
-        error == QPdfDocument::Error::UnsupportedSecurityScheme)
+    // Read in a bounded child process, which stops once the text is longer than the cut.
+    const PdfText::Result result = PdfText::extract(data, maximumCharacters, std::move(stop));
+    if (!result.failure)
+        return result.text;
+    switch (*result.failure) {
+    case PdfText::Failure::Locked:
         throw ScenarioError::invalid(L10n::tr(u"PDF protégé par un mot de passe."_s));
-    if (error != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready)
+    case PdfText::Failure::Unreadable:
         throw ScenarioError::invalid(L10n::tr(u"PDF illisible."_s));
-    QStringList pages;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        checkStop(stop);
-        const QString text = document.getAllText(page).text();
-        if (!text.isEmpty())
-            pages.append(text);
+    case PdfText::Failure::TooComplex:
+        break;
     }
-    return pages.join(u"\n\n"_s);
+    throw ScenarioError::invalid(L10n::tr(u"Le document est trop complexe pour être lu."_s));
 }
 
 QString word(QByteArrayView data)

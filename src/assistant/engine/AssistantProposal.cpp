@@ -5,6 +5,7 @@
 #include "catalogues/CompetencyCatalog.h"
 #include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
+#include "model/Pedagogy.h"
 #include "model/ScenarioError.h"
 
 #include <QHash>
@@ -148,18 +149,25 @@ JSONObject completedOutcome(const JSONObject &element, const RecordIndex &stored
     return outcome;
 }
 
-JSONArray completedSessions(const JSONArray &sessions, const Scenario &base)
+// Every activity of every moment of the base, by id.
+RecordIndex activityIndex(const Scenario &base)
 {
-    RecordIndex moments;
     RecordIndex activities;
-    const JSONValue *baseSessions = base.fields.find(u"sessions"_s);
-    indexRecords(baseSessions, moments);
-    if (baseSessions && baseSessions->isArray()) {
-        for (const JSONValue &moment : *baseSessions->array()) {
+    const JSONValue *sessions = base.fields.find(u"sessions"_s);
+    if (sessions && sessions->isArray()) {
+        for (const JSONValue &moment : *sessions->array()) {
             if (const JSONObject *fields = moment.object())
                 indexRecords(fields->find(u"activities"_s), activities);
         }
     }
+    return activities;
+}
+
+JSONArray completedSessions(const JSONArray &sessions, const Scenario &base)
+{
+    RecordIndex moments;
+    indexRecords(base.fields.find(u"sessions"_s), moments);
+    const RecordIndex activities = activityIndex(base);
 
     JSONArray result;
     result.reserve(sessions.size());
@@ -311,6 +319,118 @@ void checkSchool(const Scenario &decoded, const Scenario &reference)
                "catalogue."_s);
 }
 
+// A value an activity of the reference holds and the proposal leaves as it was, set aside while
+// the proposal is read strictly.
+struct Inherited
+{
+    QString key;
+    std::optional<JSONValue> value; // nothing: the key was absent
+};
+
+// The activity fields only the strict reading judges, each with a value that passes it.
+QList<std::pair<QString, JSONValue>> strictlyJudgedFields()
+{
+    const Pedagogy::Lists &lists = Pedagogy::current();
+    const auto first = [](const QList<Choice> &list) { return JSONValue(list.front().id); };
+    return {
+        {u"type"_s, first(lists.type)},
+        {u"groupMode"_s, first(lists.groupMode)},
+        {u"teachingMode"_s, first(lists.teachingMode)},
+        {u"syncMode"_s, first(lists.syncMode)},
+        {u"locationMode"_s, first(lists.locationMode)},
+        {u"evaluationMode"_s, first(lists.evaluationMode)},
+        {u"description"_s, u""_s},
+        {u"instructions"_s, u""_s},
+        {u"tools"_s, JSONArray()},
+        {u"aias"_s, JSONObject{{u"version"_s, u"2.1"_s}, {u"status"_s, u"undecided"_s}}},
+    };
+}
+
+// Calls `edit` with the fields of every activity object, in order; the lists are rebuilt once,
+// and only where `edit` returned true.
+template <typename Edit> void editActivities(Scenario &scenario, Edit &&edit)
+{
+    const JSONValue *sessions = scenario.fields.find(u"sessions"_s);
+    if (!sessions || !sessions->isArray())
+        return;
+    JSONArray moments = *sessions->array();
+    bool anyMoment = false;
+    for (qsizetype m = 0; m < moments.size(); ++m) {
+        const JSONObject *moment = moments.at(m).object();
+        const JSONValue *list = moment ? moment->find(u"activities"_s) : nullptr;
+        if (!list || !list->isArray())
+            continue;
+        JSONArray activities = *list->array();
+        bool anyActivity = false;
+        for (qsizetype a = 0; a < activities.size(); ++a) {
+            const JSONObject *record = activities.at(a).object();
+            if (!record)
+                continue;
+            JSONObject fields = *record;
+            if (edit(fields)) {
+                activities.mutableAt(a) = std::move(fields);
+                anyActivity = true;
+            }
+        }
+        if (anyActivity) {
+            JSONObject edited = *moment;
+            edited.insert(u"activities"_s, std::move(activities));
+            moments.mutableAt(m) = std::move(edited);
+            anyMoment = true;
+        }
+    }
+    if (anyMoment)
+        scenario.fields.insert(u"sessions"_s, std::move(moments));
+}
+
+// An imported scenario may lack AIAS levels or pedagogical values: what an activity already
+// lacked is not the proposal's fault, so a field it leaves as the reference has it is given a
+// passing value for the strict reading and gets its own back afterwards. A value the proposal
+// writes itself is judged as ever.
+Scenario withInheritedFieldsPassing(const Scenario &candidate, const Scenario &reference,
+                                    QList<QList<Inherited>> &inherited)
+{
+    const RecordIndex stored = activityIndex(reference);
+    Scenario passing = candidate;
+    if (stored.isEmpty())
+        return passing;
+    const QList<std::pair<QString, JSONValue>> judged = strictlyJudgedFields();
+    editActivities(passing, [&](JSONObject &fields) {
+        QList<Inherited> &kept = inherited.emplace_back();
+        const auto found = stored.constFind(QStringView(text(fields, u"id"_s)));
+        if (found == stored.constEnd())
+            return false;
+        for (const auto &[key, pass] : judged) {
+            const JSONValue *own = fields.find(key);
+            const JSONValue *before = (*found)->find(key);
+            if (bool(own) != bool(before) || (own && *own != *before))
+                continue;
+            kept.append({key, own ? std::optional(*own) : std::nullopt});
+            fields.insert(key, pass);
+        }
+        return !kept.isEmpty();
+    });
+    return passing;
+}
+
+// The strict reading keeps every activity object in its place, so the lists line up.
+void restoreInherited(Scenario &decoded, const QList<QList<Inherited>> &inherited)
+{
+    qsizetype next = 0;
+    editActivities(decoded, [&](JSONObject &fields) {
+        if (next >= inherited.size())
+            return false;
+        const QList<Inherited> &kept = inherited.at(next++);
+        for (const Inherited &field : kept) {
+            if (field.value)
+                fields.insert(field.key, *field.value);
+            else
+                fields.remove(field.key);
+        }
+        return !kept.isEmpty();
+    });
+}
+
 } // namespace
 
 Scenario completed(const JSONObject &value, const Scenario &reference)
@@ -351,10 +471,13 @@ Scenario completed(const JSONObject &value, const Scenario &reference)
 Scenario validated(const Scenario &candidate, const Scenario &reference)
 {
     // The tree is what its pretty JSON text would read back as, so only the size needs the text.
-    const JSONValue root(candidate.fields);
-    if (root.jsonSize({}, Scenario::maxDocumentBytes) > Scenario::maxDocumentBytes)
+    if (JSONValue(candidate.fields).jsonSize({}, Scenario::maxDocumentBytes) >
+        Scenario::maxDocumentBytes)
         refuse(u"Le document dépasse 20 Mo."_s);
-    Scenario decoded = Scenario::decode(root, true);
+    QList<QList<Inherited>> inherited;
+    Scenario decoded = Scenario::decode(
+        JSONValue(withInheritedFieldsPassing(candidate, reference, inherited).fields), true);
+    restoreInherited(decoded, inherited);
     for (const QString &key : decoded.fields.keys()) {
         if (isMarkerKey(key))
             decoded.fields.remove(key);

@@ -18,9 +18,11 @@ QCoro::Task<SiteOAuthGrant> authorize(SiteOAuthConfiguration configuration, Sign
     std::optional<SiteOAuthGrant> grant;
     std::exception_ptr failure;
     try {
-        const QUrl redirectURI = co_await loopback.start(cancel);
-        const SiteSignInAttempt attempt(configuration, redirectURI,
-                                        QDateTime::currentDateTimeUtc());
+        // The listener answers only the callback that carries this attempt's state.
+        const QString state = SiteSignInAttempt::random();
+        const QUrl redirectURI = co_await loopback.start(state, cancel);
+        SiteSignInAttempt attempt(configuration, redirectURI, QDateTime::currentDateTimeUtc());
+        attempt.state = state;
         if (!browser->open(attempt.authorizationURL()))
             throw SiteAuthError(SiteAuthError::Kind::unavailable);
         const QUrl callback = co_await loopback.waitForCallback(cancel);

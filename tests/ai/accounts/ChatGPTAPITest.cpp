@@ -201,6 +201,12 @@ TEST(ChatGPTAPI, ModelList)
     EXPECT_EQ(f.server.requests().at(0).target, "/v1/models");
     EXPECT_EQ(f.server.requests().at(0).header("Authorization"), "Bearer tok");
 
-    f.server.enqueue(FakeHttpServer::response(200, "{\"data\":[]}"));
-    EXPECT_THROW(test::runTask(ChatGPTAPI::models(u"tok"_s, f.session)), UserError);
+    // Another list, or no JSON at all, is no list of this account's models.
+    for (const QByteArray &body : {QByteArray("{\"data\":[]}"), QByteArray("<html>portail</html>"),
+                                   QByteArray("{\"models\":\xff}")}) {
+        SCOPED_TRACE(body.constData());
+        f.server.enqueue(FakeHttpServer::response(200, body));
+        EXPECT_EQ(test::failureOf(ChatGPTAPI::models(u"tok"_s, f.session)),
+                  u"ChatGPT n’a pas renvoyé les modèles disponibles pour ce compte."_s);
+    }
 }

@@ -130,6 +130,29 @@ TEST(ChatGPTAuth, ConcurrentCallersShareOneRefresh)
     EXPECT_TRUE(body.contains("client_id=a"));
 }
 
+// A server's absurd lifetime gives a long-lived token, never one that wrapped into the past
+// and is refreshed on every call.
+TEST(ChatGPTAuth, HugeLifetimeIsClamped)
+{
+    for (const char *lifetime : {"1e300", "1e18", "9.3e15"}) {
+        SCOPED_TRACE(lifetime);
+        Fixture f(10);
+        f.server.enqueue(json(200, discoveryJSON()));
+        f.server.enqueue(
+            json(200, "{\"access_token\":\"at-new\",\"token_type\":\"bearer\","
+                      "\"expires_in\":" +
+                          QByteArray(lifetime) +
+                          ",\"scope\":\"resource.invoke chatgpt.tokens.use.direct\"}"));
+        EXPECT_EQ(test::runTask(f.auth->bearerToken()), u"at-new"_s);
+        const ChatGPTCredential &refreshed =
+            ChatGPTVault::decode(f.stored.toUtf8()).registrations.last();
+        EXPECT_GT(refreshed.expiresAt, t0.addYears(5));
+        EXPECT_LE(refreshed.expiresAt, t0.addYears(11));
+        EXPECT_EQ(test::runTask(f.auth->bearerToken()), u"at-new"_s);
+        EXPECT_EQ(f.tokenRequests(), 1);
+    }
+}
+
 TEST(ChatGPTAuth, FatalRefreshClearsTheTokens)
 {
     Fixture f(10);

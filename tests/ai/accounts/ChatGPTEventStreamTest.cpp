@@ -96,14 +96,70 @@ TEST(ChatGPTEventStream, AssemblesTheAnswer)
          {uR"(data: {"type":"response.incomplete"})"_s, u""_s},
          u"ChatGPT a interrompu la proposition. Réessayez avec une demande plus courte."_s},
         {"not an object", {u"data: [1]"_s, u""_s}, u"Le flux ChatGPT est invalide."_s},
+        // Not JSON at all: the stream is invalid, whatever the JSON reader would say of it.
+        {"not JSON", {u"data: {nope"_s, u""_s}, u"Le flux ChatGPT est invalide."_s},
+        // With two spaces one stays, so the payload is no longer the end marker.
+        {"two spaces", {u"data:  [DONE]"_s, u""_s}, u"Le flux ChatGPT est invalide."_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(outcome(c.lines), c.expected);
     }
-    EXPECT_THROW(feed({u"data: {nope"_s, u""_s}), JSONSyntaxError);
-    // With two spaces one stays, so the payload is no longer the end marker.
-    EXPECT_THROW(feed({u"data:  [DONE]"_s, u""_s}), JSONSyntaxError);
+}
+
+// The body read as bytes, cut anywhere (inside a line ending, a field name or a letter), gives
+// what its lines give; reading stops at the completion.
+TEST(ChatGPTEventStream, BytesCutAnywhere)
+{
+    const QByteArray body = ": keep-alive\r\n"
+                            "event:\t response.output_text.delta \r\n"
+                            "data: {\"delta\":\"Activit\xc3\xa9\"}\r\n\r\n"
+                            "data: {\"type\":\"response.output_text.delta\",\n"
+                            "data:\"delta\":\" de\\ngroupe\"}\n\n"
+                            "data: [DONE]\n\n"
+                            "data: {\"type\":\"response.completed\"}\n\n"
+                            "data: {\"type\":\"response.output_text.delta\",\"delta\":\"!\"}\n\n";
+    for (qsizetype size = 1; size <= 9; ++size) {
+        SCOPED_TRACE(size);
+        ChatGPTEventStream stream;
+        for (qsizetype at = 0; at < body.size() && !stream.completed(); at += size)
+            stream.feed(QByteArrayView(body).sliced(at, std::min(size, body.size() - at)));
+        EXPECT_TRUE(stream.completed());
+        EXPECT_EQ(stream.result(), u"Activité de\ngroupe"_s);
+    }
+    // A last event without its blank line is dispatched at the end of the body.
+    ChatGPTEventStream unfinished;
+    unfinished.feed("data: {\"type\":\"response.output_text.delta\",\"delta\":\"fin\"}\n\n"
+                    "data: {\"type\":\"response.completed\"}");
+    unfinished.finish();
+    EXPECT_EQ(unfinished.result(), u"fin"_s);
+
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+    } refused[] = {
+        {"a letter cut by the line end", "data: \xc3\n",
+         u"Le flux ChatGPT n’est pas encodé correctement."_s},
+        {"a surrogate", ": \xed\xa0\x80\n", u"Le flux ChatGPT n’est pas encodé correctement."_s},
+        {"an overlong form", "data: \xc0\xaf\n",
+         u"Le flux ChatGPT n’est pas encodé correctement."_s},
+        {"a payload of a million values",
+         "data: [" + QByteArray("0,").repeated(1'000'000) + "0]\n\n",
+         u"Le flux ChatGPT est trop volumineux."_s},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        ChatGPTEventStream stream;
+        try {
+            stream.feed(c.bytes);
+            stream.finish();
+            ADD_FAILURE();
+        } catch (const UserError &error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+    }
 }
 
 TEST(ChatGPTEventStream, TokenCounts)
@@ -124,12 +180,14 @@ TEST(ChatGPTEventStream, TokenCounts)
 
 TEST(ChatGPTEventStream, SizeLimits)
 {
+    // The line feed that joins two data lines counts: two halves fill the event, and one more
+    // data line, even an empty one, is refused.
     ChatGPTEventStream stream;
     const QString half(ChatGPTEventStream::maxEventBytes / 2, u'a');
     stream.consume(u"data: "_s + half);
-    stream.consume(u"data: "_s + half);
+    stream.consume(u"data: "_s + half.chopped(1));
     try {
-        stream.consume(u"data: b"_s);
+        stream.consume(u"data:"_s);
         ADD_FAILURE();
     } catch (const UserError &error) {
         EXPECT_EQ(error.message(), u"Le flux ChatGPT est trop volumineux."_s);

@@ -217,6 +217,11 @@ TEST(ChatGPTOAuthClient, RefusedAnswers)
          json(200, "{\"access_token\":\"\",\"token_type\":\"bearer\","
                    "\"expires_in\":5,\"scope\":\"\"}"),
          0, std::nullopt, incomplete},
+        // A 200 that is not JSON at all: a portal's page, or bytes that are not text.
+        {"html 200", FakeHttpServer::response(200, "<html>Wi-Fi login</html>"), 0, std::nullopt,
+         u"Réponse ChatGPT invalide."_s},
+        {"not UTF-8", json(200, "{\"access_token\":\"\xff\"}"), 0, std::nullopt,
+         u"Réponse ChatGPT invalide."_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

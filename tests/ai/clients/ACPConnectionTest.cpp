@@ -238,10 +238,10 @@ read l
                   R"({"jsonrpc":"2.0","id":7,"result":{"outcome":{"outcome":"cancelled"}}})"));
 }
 
-TEST_F(ACPConnectionTest, ReceivedBytesAreCappedOverTheConnectionsLife)
+TEST_F(ACPConnectionTest, EachMessageIsCapped)
 {
     // The response line is 37 bytes with its line feed.
-    const QByteArray pad(ACPConnection::maximumReceivedBytes - 37, ' ');
+    const QByteArray pad(ACPConnection::maximumMessageBytes - 37, ' ');
     auto exact = scripted("read l; head -c " + QByteArray::number(pad.size()) +
                           " /dev/zero | tr '\\0' ' '; printf "
                           "'{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\\n'; read l\n");
@@ -253,14 +253,50 @@ TEST_F(ACPConnectionTest, ReceivedBytesAreCappedOverTheConnectionsLife)
     ASSERT_TRUE(over);
     EXPECT_EQ(message([&] { call(*over, u"a"_s); }),
               u"La réponse du service est trop volumineuse."_s);
+
+    // A long session is no long message: three lines of 8 MB each pass.
+    auto many = scripted("read l; for i in 1 2 3; do head -c 8000000 /dev/zero | tr '\\0' ' '; "
+                         "printf '{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":{}}\\n'; done; "
+                         "printf '{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}\\n'; read l\n");
+    ASSERT_TRUE(many);
+    EXPECT_EQ(call(*many, u"a"_s), JSONObject{});
+    EXPECT_FALSE(many->isClosed());
+}
+
+// Small messages keep the line bound, so the text they add up to is bounded on its own.
+TEST_F(ACPConnectionTest, TheGatheredAnswerIsCapped)
+{
+    auto connection = scripted(R"sh(
+read l; printf '{"jsonrpc":"2.0","id":1,"result":{"protocolVersion":1,"authMethods":[{"id":"cached_token"}]}}\n'
+read l; printf '{"jsonrpc":"2.0","id":2,"result":{}}\n'
+read l; printf '{"jsonrpc":"2.0","id":3,"result":{"sessionId":"s"}}\n'
+read l
+for i in 1 2 3; do
+  printf '{"jsonrpc":"2.0","method":"session/update","params":{"sessionId":"s","update":{"sessionUpdate":"agent_message_chunk","content":{"type":"text","text":"'
+  head -c 8000000 /dev/zero | tr '\0' 'a'
+  printf '"}}}}\n'
+done
+read l
+)sh");
+    ASSERT_TRUE(connection);
+    test::runTask(connection->openSession(false));
+    EXPECT_EQ(message([&] { call(*connection, u"session/prompt"_s); }),
+              u"La réponse du service est trop volumineuse."_s);
+    EXPECT_EQ(connection->answer().size(), 16'000'000);
 }
 
 TEST_F(ACPConnectionTest, CorruptLineEndsTheConnection)
 {
-    auto connection = scripted("read l; printf 'not json\\n'; read l\n");
-    ASSERT_TRUE(connection);
-    EXPECT_NE(message([&] { call(*connection, u"a"_s); }), u"nothing thrown"_s);
-    EXPECT_TRUE(connection->isClosed());
+    // Garbage is reported as what it is, never with the JSON reader's offset.
+    for (const QByteArray &garbage :
+         {QByteArray("not json"), QByteArray("\\377\\376"), QByteArray("{\"jsonrpc\":")}) {
+        SCOPED_TRACE(garbage.constData());
+        auto connection = scripted("read l; printf '" + garbage + "\\n'; read l\n");
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(message([&] { call(*connection, u"a"_s); }),
+                  u"Grok Build a répondu autre chose qu’une réponse de modèle."_s);
+        EXPECT_TRUE(connection->isClosed());
+    }
 }
 
 TEST_F(ACPConnectionTest, CancelStopsTheAgentAndAStubbornOneIsKilled)

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -24,12 +25,31 @@ const QString kRunaway = u"Le modèle s’est emballé sans terminer sa réponse
                          u"choisissez un autre modèle."_s;
 const QString kCapacity = u"La réponse dépasse la capacité du modèle. Demandez une modification "
                           u"plus courte ou choisissez un autre modèle."_s;
+const QString kNotAReply =
+    u"Autre service compatible a répondu autre chose qu’une réponse de modèle."_s;
 const QString kNoList = u"Le service n’a pas renvoyé de liste de modèles. Vous pouvez saisir un "
                         u"modèle dans les options avancées."_s;
 
-FakeHttpServer::Script json(const QByteArray &body, int status = 200)
+FakeHttpServer::Script json(const QByteArray &body, int status = 200,
+                            FakeHttpServer::Headers extra = {})
 {
-    return FakeHttpServer::response(status, body, {{"Content-Type", "application/json"}});
+    extra.prepend({"Content-Type", "application/json"});
+    return FakeHttpServer::response(status, body, extra);
+}
+
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 FakeHttpServer::Script events(const QByteArray &body, int piece = 7)
@@ -199,13 +219,24 @@ TEST_F(AIClientTest, AnswersStatusesAndBrokenReplies)
         {json("{}", 500), u"!HTTP 500. Le serveur IA n’a pas pu traiter la demande."_s},
         {FakeHttpServer::response(302, {}, {{"Location", "http://127.0.0.1:1/"}}),
          u"!HTTP 302. Redirection refusée. Indiquez directement l’adresse finale."_s},
+        // A 200 that is no model reply at all says so, not where the JSON reader stopped.
+        {FakeHttpServer::response(200, "<!DOCTYPE html><html><body>Proxy</body></html>",
+                                  {{"Content-Type", "text/html"}}),
+         u"!"_s + kNotAReply},
+        {json("{\"choices\":\xff\xfe}"), u"!"_s + kNotAReply},
+        {json(gzipped(QByteArray(4'000'000, '\0')), 200, {{"Content-Encoding", "gzip"}}),
+         u"!"_s + kNotAReply},
+        {{FakeHttpServer::close()},
+         u"!Impossible de joindre le service. Ouvrez Autre service compatible et démarrez son "
+         u"serveur, puis réessayez."_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
         server.enqueue(c.script);
         EXPECT_EQ(generate(config(u"compatible"_s)), c.expected);
     }
-    EXPECT_EQ(server.requests().size(), qsizetype(std::size(cases)));
+    // Qt sends a request again, once, when the connection closed before any head.
+    EXPECT_EQ(server.requests().size(), qsizetype(std::size(cases)) + 1);
 
     // A body one byte over the limit never reaches the JSON reader.
     QByteArray huge = R"({"choices":[{"message":{"content":")";

@@ -101,12 +101,14 @@ TEST(AssistantDocumentReader, PdfTextMatchesPdftotext)
         AssistantDocumentReader::document(fixture(u"libreoffice-syllabus.pdf"_s), u"COURS.PDF"_s);
     EXPECT_EQ(upper.text, document.text);
 
-    // Pages in order, joined by a blank line.
-    const QString pages =
-        AssistantDocumentReader::pdf(test::textPdf(3, 1)).replace(u"\r\n"_s, u"\n"_s);
-    EXPECT_EQ(words(pages), u"Page 1 ligne 1 du programme de sciences Page 2 ligne 1 du "
-                            "programme de sciences Page 3 ligne 1 du programme de sciences"_s);
-    EXPECT_EQ(pages.count(u"\n\n"_s), 2);
+    // Pages in order, joined by a blank line; lines end with a line feed alone.
+    const QString pages = AssistantDocumentReader::pdf(test::textPdf(3, 2));
+    EXPECT_FALSE(pages.contains(u'\r'));
+    EXPECT_FALSE(document.text.contains(u'\r'));
+    EXPECT_EQ(pages, u"Page 1 ligne 1 du programme de sciences\nPage 1 ligne 2 du programme de "
+                     "sciences\n\nPage 2 ligne 1 du programme de sciences\nPage 2 ligne 2 du "
+                     "programme de sciences\n\nPage 3 ligne 1 du programme de sciences\nPage 3 "
+                     "ligne 2 du programme de sciences"_s);
 }
 
 TEST(AssistantDocumentReader, ErrorsNameTheFile)

@@ -1,6 +1,7 @@
 #include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
 #include "catalogues/BloomCategory.h"
+#include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 
 #include <QSet>
@@ -337,6 +338,79 @@ TEST(ProposalValidation, WhatTheReferenceHoldsPassesUnchecked)
     changed.fields.insert(u"meta"_s, meta);
     EXPECT_EQ(scenarioErrorOf([&] { validated(changed, reference); }),
               u"Les acquis d’apprentissage doivent être une liste."_s);
+}
+
+// A scenario imported from an older file has no AIAS levels and no evaluation mode: a proposal
+// that leaves them as they were is accepted, one that writes a wrong level itself is not.
+TEST(ProposalValidation, ImportedScenarioWithoutLevelsTakesProposals)
+{
+    L10n::Scope fr(u"fr"_s);
+    const Scenario imported = ScenarioImporter::decode(
+        R"({"meta":{"name":"Volcans"},"sessions":[{"id":"m1","title":"Observer","activities":[
+            {"id":"a1","title":"Vidéo","duration":20,"type":"read","groupMode":"whole",
+             "teachingMode":"guided","syncMode":"sync","locationMode":"onsite",
+             "description":"Regarder","instructions":"Notez trois mots.","tools":[]},
+            {"id":"a2","title":"Débat","duration":15,"type":"discuss","groupMode":"whole",
+             "teachingMode":"guided","syncMode":"sync","locationMode":"onsite",
+             "description":"Débattre","instructions":"Argumentez.","tools":[]}]}]})",
+        u"ancien.json"_s);
+    ASSERT_FALSE(imported.activity(0, 0)->fields.contains(u"aias"_s));
+
+    const struct
+    {
+        const char *name;
+        QString proposal;
+        QString error;
+        QString firstLevel; // empty: still none
+    } cases[] = {
+        {"nothing changed", u"{}"_s, {}, {}},
+        {"a title changed",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a2"},{"id":"a1","title":"Film"}]}]})"_s,
+         {},
+         {}},
+        {"a level written",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a1","aias":3},{"id":"a2"}]}]})"_s,
+         {},
+         u"3"_s},
+        {"a wrong level written",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a1","aias":7}]}]})"_s,
+         u"Niveau AIAS invalide."_s,
+         {}},
+        {"a level without its number",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a1","aias":{"status":"specified"}}]}]})"_s,
+         u"Niveau AIAS invalide."_s,
+         {}},
+        {"an evaluation mode written wrong",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a1","evaluationMode":"?"}]}]})"_s,
+         u"Valeur pédagogique invalide pour evaluationMode."_s,
+         {}},
+        {"a new activity without a level",
+         uR"({"sessions":[{"id":"m1","activities":[{"id":"a1"},{"title":"Quiz","type":"practice",
+             "duration":10,"description":"Répondre","instructions":"Répondez.",
+             "teachingMode":"guided"}]}]})"_s,
+         u"Niveau AIAS invalide."_s,
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario result;
+        const QString error = scenarioErrorOf([&] {
+            result = validated(completed(object(c.proposal.toUtf8()), imported), imported);
+        });
+        EXPECT_EQ(error, c.error.isEmpty() ? u"(no error)"_s : c.error);
+        if (!c.error.isEmpty())
+            continue;
+        // What the activities lacked is still lacking, not filled in behind the teacher's back.
+        ASSERT_EQ(result.activityCount(), 2);
+        for (const Activity &activity : result.moments().at(0).activities()) {
+            SCOPED_TRACE(activity.id().toStdString());
+            EXPECT_FALSE(activity.fields.contains(u"evaluationMode"_s));
+            if (activity.id() == u"a1"_s && !c.firstLevel.isEmpty())
+                EXPECT_EQ(activity.aiasSelection(), c.firstLevel);
+            else
+                EXPECT_FALSE(activity.fields.contains(u"aias"_s));
+        }
+    }
 }
 
 // Replies a model may write by mistake or on purpose; each is refused with the message that

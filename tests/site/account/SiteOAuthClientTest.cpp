@@ -3,11 +3,13 @@
 
 #include "SiteTestParts.h"
 #include "ai/accounts/SignInBrowser.h"
+#include "platform/CancelToken.h"
 #include "site/account/SiteBrowserAuthorization.h"
 
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace lumetra;
@@ -131,16 +133,40 @@ TEST_F(SiteOAuthClientTest, RefusedOrForgedCallbacksEndTheSignIn)
         {{{u"user"_s, ana}, {u"iss"_s, QString(site.issuer().toString() + u"/"_s)}},
          u"auth:invalidCallback"_s},
         {{{u"user"_s, ana}, {u"iss"_s, nullptr}}, u"auth:invalidCallback"_s},
-        {{{u"user"_s, ana}, {u"state"_s, u"forged"_s}}, u"auth:invalidCallback"_s},
         {{{u"user"_s, ana}, {u"code"_s, u"short"_s}}, u"auth:invalidCallback"_s},
-        {{{u"user"_s, ana}, {u"extra"_s, JSONArray{JSONArray{u"state"_s, u"again"_s}}}},
-         u"auth:invalidCallback"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.result.toStdString());
         site.command(u"authorize"_s, c.settings);
         DoubleBrowser each(access.get());
         EXPECT_EQ(outcomeOf(SiteBrowserAuthorization::authorize(configuration(), &each)), c.result);
+        EXPECT_EQ(each.broughtBack, 0);
+        EXPECT_FALSE(accepts(each.redirectedTo));
+    }
+}
+
+// A callback that does not carry the attempt's one state is refused by the listener itself,
+// which goes on waiting for the genuine one (here until the teacher cancels).
+TEST_F(SiteOAuthClientTest, ForgedStatesAreRefusedAndTheListenerKeepsWaiting)
+{
+    const JSONObject cases[] = {
+        {{u"user"_s, ana}, {u"state"_s, u"forged"_s}},
+        {{u"user"_s, ana}, {u"extra"_s, JSONArray{JSONArray{u"state"_s, u"again"_s}}}},
+    };
+    for (const JSONObject &settings : cases) {
+        site.command(u"authorize"_s, settings);
+        DoubleBrowser each(access.get());
+        CancelToken cancel;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &cancel, [&] {
+            if (each.statuses.size() == 2)
+                cancel.cancel();
+        });
+        poll.start(10);
+        EXPECT_EQ(outcomeOf(SiteBrowserAuthorization::authorize(configuration(), &each, &cancel)),
+                  u"cancelled"_s);
+        ASSERT_EQ(each.statuses.size(), 2);
+        EXPECT_EQ(each.statuses.at(1), 400);
         EXPECT_EQ(each.broughtBack, 0);
         EXPECT_FALSE(accepts(each.redirectedTo));
     }

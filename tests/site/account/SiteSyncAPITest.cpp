@@ -16,8 +16,8 @@ namespace {
 
 const QUuid clientUUID = QUuid::fromString(u"6f2a4c1e-0d3b-4e5f-8a9b-1c2d3e4f5a6b"_s);
 const QString windowID = u"0b6c1d2e-3f40-4a5b-8c6d-7e8f9a0b1c2d"_s;
-// The network layer's error for a connection that ends before any reply.
-const QString brokenBeforeReply = u"Réponse réseau invalide."_s;
+// A connection that ends before any reply is a failure to reach the service, as a reset is.
+const QString brokenBeforeReply = u"transport"_s;
 
 SiteSaveRequest newDesign(const QString &title, QUuid id = clientUUID)
 {
