@@ -315,7 +315,8 @@ TEST_F(SiteAccountAuthTest, SignInOutlivesAnInvalidationAndAnOldRefreshDuringThe
     const auto auth = make();
     site.command(u"authorize"_s, {{u"user"_s, ana}});
     holdBrowser = true;
-    delayTokenEndpoint(200);
+    // Long enough for the whole sign-in, even on a loaded machine.
+    delayTokenEndpoint(1500);
     QString old;
     runTask([&]() -> QCoro::Task<void> {
         QCoro::Task<void> signIn = auth->signIn();
