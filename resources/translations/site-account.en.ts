@@ -23,5 +23,8 @@
     <message><source>La session du site n’a pas pu être enregistrée dans le trousseau du système. Réessayez avant de synchroniser.</source><translation>The site session could not be saved in the system keyring. Try again before syncing.</translation></message>
     <message><source>Une opération de connexion est déjà en cours.</source><translation>A sign-in operation is already in progress.</translation></message>
     <message><source>L’identité du compte a changé pendant la connexion. Reconnectez-vous.</source><translation>The account’s identity changed during sign-in. Sign in again.</translation></message>
+    <message><source>La session du site n’a pas pu être lue dans le trousseau du système. Reconnectez-vous.</source><translation>The site session could not be read from the system keyring. Sign in again.</translation></message>
+    <message><source>Les jetons sont désactivés sur %@, mais le trousseau du système n’a pas pu être mis à jour.</source><translation>The tokens are disabled on %@, but the system keyring could not be updated.</translation></message>
+    <message><source>Déconnexion effectuée sur %@. La révocation distante n’a pas pu être confirmée ; vous pouvez retirer l’accès depuis votre profil sur le site.</source><translation>Signed out on %@. The remote revocation could not be confirmed; you can remove access from your profile on the site.</translation></message>
 </context>
 </TS>

@@ -2,11 +2,9 @@
 #include "site/account/SiteOAuthClient.h"
 
 #include "SiteTestParts.h"
-#include "ai/accounts/SignInBrowser.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteBrowserAuthorization.h"
 
-#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -17,58 +15,6 @@ using namespace lumetra::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A teacher's browser: opens the service's authorization page, follows its one redirect to the
-// loopback listener and keeps what each page answered.
-class DoubleBrowser : public SignInBrowser
-{
-public:
-    explicit DoubleBrowser(QNetworkAccessManager *network)
-        : m_network(network)
-    {
-    }
-
-    bool open(const QUrl &url) override
-    {
-        opened = url;
-        if (opens)
-            visit(url);
-        return opens;
-    }
-    void bringBack() override { ++broughtBack; }
-
-    // The listener answers the browser before it hands over the callback.
-    int landed()
-    {
-        return QTest::qWaitFor([this] { return statuses.size() == 2; }, 5000) ? statuses.at(1) : 0;
-    }
-
-    bool opens = true;
-    QUrl opened;
-    QUrl redirectedTo;
-    // The authorization page's status, then the loopback page's.
-    QList<int> statuses;
-    int broughtBack = 0;
-
-private:
-    void visit(const QUrl &url)
-    {
-        QNetworkReply *reply = m_network->get(QNetworkRequest(url));
-        QObject::connect(reply, &QNetworkReply::finished, &m_alive, [this, reply] {
-            reply->deleteLater();
-            statuses.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-            const QUrl next = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode);
-            if (statuses.size() == 1 && statuses.first() == 302 && next.isValid()) {
-                redirectedTo = next;
-                visit(next);
-            }
-        });
-    }
-
-    QNetworkAccessManager *m_network;
-    // A page that ends after the sign-in has no browser left to tell.
-    QObject m_alive;
-};
 
 bool accepts(const QUrl &address)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/accounts/SignInBrowser.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
@@ -14,6 +15,8 @@
 #include "support/SiteDouble.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -132,5 +135,57 @@ inline JSONObject document(const QString &title)
 {
     return JSONObject{{u"meta"_s, JSONObject{{u"title"_s, title}}}, {u"sessions"_s, JSONArray()}};
 }
+
+// A teacher's browser: opens the service's authorization page, follows its one redirect to the
+// loopback listener and keeps what each page answered.
+class DoubleBrowser : public SignInBrowser
+{
+public:
+    explicit DoubleBrowser(QNetworkAccessManager *network)
+        : m_network(network)
+    {
+    }
+
+    bool open(const QUrl &url) override
+    {
+        opened = url;
+        if (opens)
+            visit(url);
+        return opens;
+    }
+    void bringBack() override { ++broughtBack; }
+
+    // The listener answers the browser before it hands over the callback.
+    int landed()
+    {
+        return QTest::qWaitFor([this] { return statuses.size() == 2; }, 5000) ? statuses.at(1) : 0;
+    }
+
+    bool opens = true;
+    QUrl opened;
+    QUrl redirectedTo;
+    // The authorization page's status, then the loopback page's.
+    QList<int> statuses;
+    int broughtBack = 0;
+
+private:
+    void visit(const QUrl &url)
+    {
+        QNetworkReply *reply = m_network->get(QNetworkRequest(url));
+        QObject::connect(reply, &QNetworkReply::finished, &m_alive, [this, reply] {
+            reply->deleteLater();
+            statuses.append(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            const QUrl next = QUrl::fromEncoded(reply->rawHeader("Location"), QUrl::StrictMode);
+            if (statuses.size() == 1 && statuses.first() == 302 && next.isValid()) {
+                redirectedTo = next;
+                visit(next);
+            }
+        });
+    }
+
+    QNetworkAccessManager *m_network;
+    // A page that ends after the sign-in has no browser left to tell.
+    QObject m_alive;
+};
 
 } // namespace lumetra::test

@@ -19,6 +19,7 @@ fault {endpoint, kind, times (1), ...} queued per endpoint file name, one taken 
   reply {status, contentType, body | json}  answer this instead, nothing applied
   redirect {location}                       a 302, nothing applied
   delay {ms}                                wait, then serve as usual
+  lateReply {ms}                            serve at once, then wait before answering
   competingEdit {design, title, document}   another client's change first, then serve
   patch {set: {"a.0.b": value}, remove}     serve, then change the JSON of a 2xx reply
   contentType {contentType}                 serve with another content type
@@ -551,6 +552,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 body = patched(body, fault)
             body = json.dumps(body, ensure_ascii=False).encode()
         content_type = headers.pop("Content-Type", "application/json")
+        if kind == "lateReply":
+            time.sleep(fault["ms"] / 1000.0)
         if kind == "reset":
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
                                        struct.pack("ii", 1, 0))

@@ -1,0 +1,14 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="fr">
+<context>
+    <name>L10n</name>
+    <message><source>Sur %@</source><translation>On %@</translation></message>
+    <message><source>Modifications en attente</source><translation>Changes pending</translation></message>
+    <message><source>Synchronisé</source><translation>Synced</translation></message>
+    <message><source>Conflit à examiner</source><translation>Conflict to review</translation></message>
+    <message><source>Supprimé sur le site</source><translation>Deleted on the site</translation></message>
+    <message><source>« %@ » n’a pas pu être enregistré : %@.</source><translation>“%@” could not be saved: %@.</translation></message>
+    <message><source>L’état de synchronisation du compte « %@ » est illisible ; il a été mis de côté dans « %@ ».</source><translation>The sync state of the account “%@” cannot be read; it was set aside in “%@”.</translation></message>
+</context>
+</TS>

@@ -1,0 +1,374 @@
+#include "site/sync/SiteSyncDisk.h"
+
+#include "model/L10n.h"
+#include "model/ScenarioDocument.h"
+#include "model/SyncDocumentIdentity.h"
+#include "platform/SafeFiles.h"
+#include "site/account/SiteJSON.h"
+#include "site/account/SiteSyncAPI.h"
+#include "site/account/SiteSyncError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <condition_variable>
+#include <deque>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace lumetra {
+
+namespace {
+
+[[noreturn]] void fail(const QString &path)
+{
+    throw FileError(L10n::fmt(u"« %@ » n’a pas pu être enregistré : %@."_s, path,
+                              QString::fromLocal8Bit(::strerror(errno))));
+}
+
+// Creates the folder and its missing parents, each 0700.
+void makeFolder(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString walked;
+    for (const QString &part : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        walked += u'/' + part;
+        const QByteArray name = QFile::encodeName(walked);
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            fail(walked);
+    }
+}
+
+void setMode(const QString &path, mode_t mode)
+{
+    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
+        fail(path);
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Written beside the target, given its permissions, and only then renamed over it: the file
+// never shows under its name with other permissions, and a kill leaves old or new whole.
+void writePrivate(const QString &path, const QByteArray &bytes)
+{
+    const QString staged = path + u".new"_s;
+    SafeFiles::writeReplacing(staged, bytes);
+    setMode(staged, 0600);
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()) != 0)
+        fail(path);
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+QByteArray compact(const JSONValue &value) { return value.toJson({.pretty = false}); }
+
+struct Checkpoint
+{
+    QUuid generation;
+    SiteSyncRecord record;
+
+    QByteArray encode() const
+    {
+        return compact(JSONObject{{u"generation"_s, SyncDocumentIdentity::uuidText(generation)},
+                                  {u"record"_s, record.toJSON()}});
+    }
+    static Checkpoint decode(const QByteArray &bytes)
+    {
+        const JSONObject object = SiteJSON::parseObject(bytes);
+        const std::optional<QUuid> generation =
+            SyncDocumentIdentity::parseCanonicalUuid(SiteJSON::text(object, u"generation"_s));
+        if (!generation)
+            SiteJSON::unreadable();
+        return {*generation, SiteSyncRecord::fromJSON(SiteJSON::required(object, u"record"_s))};
+    }
+};
+
+} // namespace
+
+// One serial worker with the tickets and generations that its work items test under the lock.
+class SiteSyncDisk::Queue
+{
+public:
+    Queue()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~Queue()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void post(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_work.push_back(std::move(work));
+        }
+        m_wake.notify_one();
+    }
+    // Runs after everything queued before; its exception reaches the caller.
+    void runAndWait(std::function<void()> work)
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        post([work = std::move(work), done] {
+            try {
+                work();
+                done->set_value();
+            } catch (...) {
+                done->set_exception(std::current_exception());
+            }
+        });
+        finished.get();
+    }
+
+    quint64 reserve(const QString &file)
+    {
+        std::lock_guard lock(m_state);
+        m_tickets.insert(file, ++m_nextTicket);
+        return m_nextTicket;
+    }
+    // Only a complete write, never a read, makes up for a lost checkpoint.
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written)
+    {
+        std::lock_guard lock(m_state);
+        if (written)
+            m_lost.remove(key);
+        if (generation)
+            m_generations.insert(key, *generation);
+        else
+            m_generations.remove(key);
+    }
+    bool lands(quint64 ticket, const QString &file, const QUuid &generation, const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        return m_tickets.value(file) == ticket && m_generations.contains(key) &&
+               m_generations.value(key) == generation;
+    }
+    // A background checkpoint failed: the next stage of the account must be a complete write.
+    void lose(const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        m_lost.insert(key);
+    }
+    bool lost(const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        return m_lost.contains(key);
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_work.empty(); });
+                if (m_work.empty())
+                    return;
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_work;
+    bool m_stopping = false;
+
+    std::mutex m_state;
+    quint64 m_nextTicket = 0;
+    QHash<QString, quint64> m_tickets;
+    QHash<QString, QUuid> m_generations;
+    QSet<QString> m_lost;
+
+    std::thread m_thread;
+};
+
+SiteSyncDisk::SiteSyncDisk(QString directory)
+    : m_directory(std::move(directory))
+    , m_queue(std::make_unique<Queue>())
+{
+}
+
+SiteSyncDisk::~SiteSyncDisk() = default;
+
+QString SiteSyncDisk::defaultDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/SiteSync"_s;
+}
+
+QString SiteSyncDisk::accountFolder(const SiteSyncAccount &account) const
+{
+    return m_directory + u'/' + SiteSyncAPI::accountKey(account.key);
+}
+
+QString SiteSyncDisk::stateFile(const SiteSyncAccount &account) const
+{
+    return accountFolder(account) + u"/state.json"_s;
+}
+
+QString SiteSyncDisk::checkpointFile(const QUuid &id, const SiteSyncAccount &account) const
+{
+    return accountFolder(account) + u"/Checkpoints/"_s + SyncDocumentIdentity::uuidText(id) +
+           u".json"_s;
+}
+
+void SiteSyncDisk::setGeneration(const QString &key, const std::optional<QUuid> &generation,
+                                 bool written)
+{
+    if (generation)
+        m_generations.insert(key, *generation);
+    else
+        m_generations.remove(key);
+    m_queue->setGeneration(key, generation, written);
+}
+
+QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
+{
+    m_queue->runAndWait([] {});
+    const QString path = stateFile(account);
+    if (!QFileInfo::exists(path))
+        return {};
+    const QByteArray bytes = SafeFiles::read(path);
+    SiteSyncArchive archive;
+    try {
+        archive = SiteSyncArchive::fromJSON(JSONValue::parse(bytes));
+        QSet<QUuid> ids;
+        for (const SiteSyncRecord &record : archive.records)
+            ids.insert(record.id);
+        if ((archive.version != 1 && archive.version != 2) ||
+            (archive.version == 2 && !archive.generation) || archive.account.key != account.key ||
+            ids.size() != archive.records.size())
+            SiteJSON::unreadable();
+    } catch (const UserError &) {
+        // Kept for whoever wants to look at it; the next complete write starts a new file.
+        const QString aside = accountFolder(account) + u"/state-refused-"_s +
+                              QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s) +
+                              u".json"_s;
+        SafeFiles::moveNoReplace(path, aside);
+        throw FileError(L10n::fmt(u"L’état de synchronisation du compte « %@ » est illisible ; il "
+                                  u"a été mis de côté dans « %@ »."_s,
+                                  account.label, aside));
+    }
+    if (!archive.generation) {
+        setGeneration(account.key, std::nullopt, false);
+        return archive.records;
+    }
+    setGeneration(account.key, archive.generation, false);
+    for (SiteSyncRecord &record : archive.records) {
+        const QString file = checkpointFile(record.id, account);
+        if (!QFileInfo::exists(file))
+            continue;
+        const Checkpoint checkpoint = Checkpoint::decode(SafeFiles::read(file));
+        if (checkpoint.generation != *archive.generation)
+            continue;
+        if (checkpoint.record.id != record.id)
+            throw SiteSyncError(SiteSyncError::Kind::invalidResponse);
+        record = checkpoint.record;
+    }
+    return archive.records;
+}
+
+void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
+{
+    const QString folder = accountFolder(account);
+    makeFolder(folder);
+    const QUuid generation = QUuid::createUuid();
+    const QByteArray bytes = compact(SiteSyncArchive{2, account, records, generation}.toJSON());
+    writePrivate(stateFile(account), bytes);
+    setGeneration(account.key, generation, true);
+    const QString checkpoints = folder + u"/Checkpoints"_s;
+    m_queue->runAndWait([checkpoints] { QDir(checkpoints).removeRecursively(); });
+}
+
+bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
+                                  bool background)
+{
+    const auto found = m_generations.constFind(account.key);
+    if (found == m_generations.constEnd() || m_queue->lost(account.key))
+        return false;
+    const QUuid generation = *found;
+    const QString file = checkpointFile(record.id, account);
+    const QString key = account.key;
+    Queue *queue = m_queue.get();
+    const quint64 ticket = queue->reserve(file);
+    auto land = [=] {
+        if (!queue->lands(ticket, file, generation, key))
+            return;
+        const QByteArray bytes = Checkpoint{generation, record}.encode();
+        if (!queue->lands(ticket, file, generation, key))
+            return;
+        makeFolder(QFileInfo(file).absolutePath());
+        SafeFiles::writeReplacing(file, bytes);
+    };
+    if (!background) {
+        m_queue->runAndWait(land);
+        return true;
+    }
+    m_queue->post([=] {
+        try {
+            land();
+        } catch (...) {
+            queue->lose(key);
+        }
+    });
+    return true;
+}
+
+bool SiteSyncDisk::checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account)
+{
+    return checkpointWith(record, account, false);
+}
+
+bool SiteSyncDisk::checkpointInBackground(const SiteSyncRecord &record,
+                                          const SiteSyncAccount &account)
+{
+    return checkpointWith(record, account, true);
+}
+
+QString SiteSyncDisk::workingFile(const SiteSyncRecord &record, const SiteSyncAccount &account)
+{
+    const QString folder = accountFolder(account) + u"/Documents"_s;
+    makeFolder(folder);
+    const QString file = folder + u'/' + SyncDocumentIdentity::uuidText(record.id) + u".json"_s;
+    writePrivate(file, ScenarioDocument::data(record.local,
+                                              SyncDocumentIdentity{record.id, account.key}, false));
+    return file;
+}
+
+void SiteSyncDisk::removeWorkingFile(const QUuid &id, const SiteSyncAccount &account)
+{
+    const QString file =
+        accountFolder(account) + u"/Documents/"_s + SyncDocumentIdentity::uuidText(id) + u".json"_s;
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        fail(file);
+}
+
+} // namespace lumetra

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "site/sync/SiteSyncRecords.h"
+
+#include <QHash>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+namespace lumetra {
+
+// The sync state of web-service accounts on disk: per account a folder (0700) named after the
+// digest of its key, with the state file "state.json" (0600), "Checkpoints" that save single
+// records between two complete writes, and "Documents", the records' working files (0600).
+// Main thread; checkpoints are written on one serial queue per store. Make one store per root
+// folder: two stores of a folder would each take the other's state for stale.
+class SiteSyncDisk
+{
+public:
+    explicit SiteSyncDisk(QString directory);
+    ~SiteSyncDisk();
+    SiteSyncDisk(const SiteSyncDisk &) = delete;
+    SiteSyncDisk &operator=(const SiteSyncDisk &) = delete;
+
+    // The data folder's "SiteSync", nothing created yet.
+    static QString defaultDirectory();
+
+    const QString &directory() const { return m_directory; }
+    QString accountFolder(const SiteSyncAccount &account) const;
+
+    // The state file's records with the current checkpoints applied; none without a state file.
+    // A state file that cannot be taken is moved aside (never overwritten later) and refused
+    // with a FileError naming where it went.
+    QList<SiteSyncRecord> read(const SiteSyncAccount &account);
+    // Replaces the state file under a new generation and drops the checkpoints.
+    void write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account);
+    // False, with nothing written, when the account needs a complete write first.
+    bool checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account);
+    bool checkpointInBackground(const SiteSyncRecord &record, const SiteSyncAccount &account);
+    QString workingFile(const SiteSyncRecord &record, const SiteSyncAccount &account);
+    void removeWorkingFile(const QUuid &id, const SiteSyncAccount &account);
+
+private:
+    class Queue;
+
+    QString stateFile(const SiteSyncAccount &account) const;
+    QString checkpointFile(const QUuid &id, const SiteSyncAccount &account) const;
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written);
+    bool checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
+                        bool background);
+
+    QString m_directory;
+    QHash<QString, QUuid> m_generations;
+    std::unique_ptr<Queue> m_queue;
+};
+
+} // namespace lumetra

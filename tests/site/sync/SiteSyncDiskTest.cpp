@@ -1,0 +1,291 @@
+#include "site/sync/SiteSyncDisk.h"
+
+#include "platform/SafeFiles.h"
+#include "site/account/SiteSyncAPI.h"
+#include "site/account/SiteSyncError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+using namespace lumetra;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Scenario titled(const QString &title)
+{
+    return Scenario(
+        JSONObject{{u"meta"_s, JSONObject{{u"title"_s, title}}}, {u"sessions"_s, JSONArray()}});
+}
+
+SiteSyncRecord record(const QString &title)
+{
+    SiteSyncRecord r;
+    r.id = QUuid::createUuid();
+    r.local = titled(title);
+    return r;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+class SiteSyncDiskTest : public ::testing::Test
+{
+protected:
+    QString folder() const { return disk.accountFolder(account); }
+    QString state() const { return folder() + u"/state.json"_s; }
+    QString checkpointOf(const SiteSyncRecord &r) const
+    {
+        return folder() + u"/Checkpoints/"_s + r.id.toString(QUuid::WithoutBraces).toUpper() +
+               u".json"_s;
+    }
+    void writeState(const QByteArray &bytes)
+    {
+        QDir().mkpath(folder());
+        QFile file(state());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QTemporaryDir root;
+    SiteSyncDisk disk{root.filePath(u"Data/SiteSync"_s)};
+    SiteSyncAccount account{SiteSyncAPI::accountKey(u"https://site.example.test#user:7"_s),
+                            u"ana"_s};
+};
+
+TEST_F(SiteSyncDiskTest, LayoutAndPermissionsOfANewAccount)
+{
+    SiteSyncRecord first = record(u"A"_s);
+    EXPECT_TRUE(disk.read(account).isEmpty());
+    EXPECT_FALSE(disk.checkpoint(first, account));
+    EXPECT_FALSE(disk.checkpointInBackground(first, account));
+    EXPECT_FALSE(QFileInfo::exists(disk.directory()));
+
+    disk.write({first}, account);
+    EXPECT_EQ(folder(), disk.directory() + u'/' + SiteSyncAPI::accountKey(account.key));
+    EXPECT_EQ(modeOf(disk.directory()), 0700);
+    EXPECT_EQ(modeOf(folder()), 0700);
+    EXPECT_EQ(modeOf(state()), 0600);
+    EXPECT_FALSE(QFileInfo::exists(state() + u".new"_s));
+    first.local = titled(u"A2"_s);
+    EXPECT_TRUE(disk.checkpoint(first, account));
+    EXPECT_EQ(modeOf(folder() + u"/Checkpoints"_s), 0700);
+    EXPECT_EQ(disk.read(account), QList{first});
+
+    const QString working = disk.workingFile(first, account);
+    EXPECT_EQ(working, folder() + u"/Documents/"_s +
+                           first.id.toString(QUuid::WithoutBraces).toUpper() + u".json"_s);
+    EXPECT_EQ(modeOf(folder() + u"/Documents"_s), 0700);
+    EXPECT_EQ(modeOf(working), 0600);
+    const JSONObject written = JSONValue::parse(SafeFiles::read(working)).toObject();
+    EXPECT_EQ(written.value(u"_lumetraMac"_s).toObject().value(u"accountKey"_s).toString(),
+              account.key);
+    disk.removeWorkingFile(first.id, account);
+    EXPECT_FALSE(QFileInfo::exists(working));
+    EXPECT_NO_THROW(disk.removeWorkingFile(first.id, account));
+}
+
+TEST_F(SiteSyncDiskTest, CheckpointsCountOnlyForTheirGenerationAndRecord)
+{
+    SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s);
+    disk.write({a, b}, account);
+    SiteSyncRecord staged = a;
+    staged.local = titled(u"A staged"_s);
+    ASSERT_TRUE(disk.checkpoint(staged, account));
+    const QByteArray oldCheckpoint = SafeFiles::read(checkpointOf(a));
+
+    disk.write({a, b}, account);
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
+    // A checkpoint of the former generation that survived is ignored, then removed.
+    QDir().mkpath(folder() + u"/Checkpoints"_s);
+    SafeFiles::writeReplacing(checkpointOf(a), oldCheckpoint);
+    EXPECT_EQ(disk.read(account), (QList{a, b}));
+    // One of a record the state file does not hold adds nothing.
+    SiteSyncRecord stranger = record(u"C"_s);
+    ASSERT_TRUE(disk.checkpoint(stranger, account));
+    EXPECT_EQ(disk.read(account).size(), 2);
+    disk.write({a, b}, account);
+    EXPECT_FALSE(QFileInfo::exists(checkpointOf(a)));
+
+    // A current checkpoint under another record's name is refused.
+    SiteSyncRecord swapped = b;
+    ASSERT_TRUE(disk.checkpoint(swapped, account));
+    QFile::rename(checkpointOf(b), checkpointOf(a));
+    try {
+        disk.read(account);
+        ADD_FAILURE() << "read";
+    } catch (const SiteSyncError &error) {
+        EXPECT_EQ(error.kind(), SiteSyncError::Kind::invalidResponse);
+    }
+}
+
+TEST_F(SiteSyncDiskTest, VersionOneStateHasNoGenerationToCheckpoint)
+{
+    const SiteSyncRecord a = record(u"A"_s);
+    writeState(SiteSyncArchive{1, account, {a}, std::nullopt}.toJSON().toJson());
+    EXPECT_EQ(disk.read(account), QList{a});
+    EXPECT_FALSE(disk.checkpoint(a, account));
+    disk.write({a}, account);
+    EXPECT_EQ(JSONValue::parse(SafeFiles::read(state())).toObject().value(u"version"_s).number(),
+              2.0);
+    EXPECT_TRUE(disk.checkpoint(a, account));
+}
+
+TEST_F(SiteSyncDiskTest, RefusedStateFilesAreSetAsideUntouched)
+{
+    const SiteSyncRecord a = record(u"A"_s);
+    SiteSyncArchive duplicates{2, account, {a, a}, QUuid::createUuid()};
+    SiteSyncArchive foreign{2, {u"other"_s, u"ana"_s}, {a}, QUuid::createUuid()};
+    SiteSyncArchive future{3, account, {a}, QUuid::createUuid()};
+    SiteSyncArchive noGeneration{2, account, {a}, std::nullopt};
+    const QList<QByteArray> cases{"{\"version\": 2, \"acc", duplicates.toJSON().toJson(),
+                                  foreign.toJSON().toJson(), future.toJSON().toJson(),
+                                  noGeneration.toJSON().toJson()};
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.left(60).toStdString());
+        writeState(bytes);
+        EXPECT_THROW(disk.read(account), FileError);
+        EXPECT_FALSE(QFileInfo::exists(state()));
+        const QStringList aside =
+            QDir(folder()).entryList({u"state-refused-*.json"_s}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_EQ(SafeFiles::read(folder() + u'/' + aside.first()), bytes);
+        QFile::remove(folder() + u'/' + aside.first());
+    }
+    // Another label of the same account is no reason to refuse.
+    SiteSyncArchive relabelled{2, {account.key, u"Ana B."_s}, {a}, QUuid::createUuid()};
+    writeState(relabelled.toJSON().toJson());
+    EXPECT_EQ(disk.read(account), QList{a});
+}
+
+TEST_F(SiteSyncDiskTest, BackgroundCheckpointsLandNewestFirstAndNeverAfterAWrite)
+{
+    SiteSyncRecord a = record(u"A"_s);
+    disk.write({a}, account);
+    for (const QString &title : {u"1"_s, u"2"_s, u"3"_s}) {
+        a.local = titled(title);
+        ASSERT_TRUE(disk.checkpointInBackground(a, account));
+    }
+    EXPECT_EQ(disk.read(account), QList{a});
+
+    SiteSyncRecord late = a;
+    late.local = titled(u"late"_s);
+    ASSERT_TRUE(disk.checkpointInBackground(late, account));
+    disk.write({a}, account);
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
+    EXPECT_EQ(disk.read(account), QList{a});
+}
+
+TEST_F(SiteSyncDiskTest, FailedBackgroundCheckpointAsksForACompleteWrite)
+{
+    SiteSyncRecord a = record(u"A"_s);
+    disk.write({a}, account);
+    // A file where the checkpoint folder should be: every checkpoint write fails.
+    SafeFiles::writeNew(folder() + u"/Checkpoints"_s, "x");
+    a.local = titled(u"lost"_s);
+    ASSERT_TRUE(disk.checkpointInBackground(a, account));
+    disk.read(account);
+    EXPECT_FALSE(disk.checkpointInBackground(a, account));
+    EXPECT_FALSE(disk.checkpoint(a, account));
+    QFile::remove(folder() + u"/Checkpoints"_s);
+    disk.write({a}, account);
+    EXPECT_TRUE(disk.checkpoint(a, account));
+    EXPECT_EQ(disk.read(account), QList{a});
+}
+
+// Killed at any point of its writes, the writer leaves a state that reads whole: round n holds
+// n records titled n, but for a first record that its checkpoint may have brought to n + 1.
+TEST_F(SiteSyncDiskTest, KilledWriterLeavesOldOrNewStateNeverATornOne)
+{
+    const SiteSyncAccount writer{u"writer-account"_s, u"writer"_s};
+    int lastRound = 0;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QProcess process;
+        process.start(QStringLiteral(SITE_SYNC_WRITER), {disk.directory()});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(process.waitForReadyRead(5000));
+        QThread::usleep(QRandomGenerator::global()->bounded(20'000));
+        ::kill(pid_t(process.processId()), SIGKILL);
+        process.waitForFinished();
+        const QList<QByteArray> printed = process.readAllStandardOutput().split('\n');
+        const int confirmed = printed.size() >= 2 ? printed.at(printed.size() - 2).toInt() : 0;
+
+        SiteSyncDisk reader(disk.directory());
+        const QList<SiteSyncRecord> records = reader.read(writer);
+        const int round = int(records.size());
+        EXPECT_GE(round, confirmed);
+        EXPECT_GE(round, lastRound);
+        lastRound = round;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const QString title = records[i].local.meta().value(u"title"_s).toString();
+            if (i == 0 && title == QString::number(round + 1))
+                continue;
+            EXPECT_EQ(title, QString::number(round)) << i;
+        }
+    }
+    EXPECT_GT(lastRound, 0);
+}
+
+TEST(SiteSyncRecord, StatusFollowsRemoteStateThenBase)
+{
+    SiteSyncRecord r = record(u"A"_s);
+    SiteDesign design;
+    const struct
+    {
+        bool missing;
+        bool conflict;
+        std::optional<Scenario> base;
+        SiteSyncStatus status;
+    } cases[] = {
+        {true, true, titled(u"A"_s), SiteSyncStatus::deletedOnSite},
+        {false, true, titled(u"A"_s), SiteSyncStatus::conflict},
+        {false, false, std::nullopt, SiteSyncStatus::pending},
+        {false, false, titled(u"A"_s), SiteSyncStatus::synced},
+        {false, false,
+         Scenario(JSONObject{{u"meta"_s, JSONObject{{u"title"_s, u"A"_s}}},
+                             {u"sessions"_s, JSONArray()},
+                             {u"viewState"_s, JSONObject{{u"zoom"_s, 2}}}}),
+         SiteSyncStatus::pending},
+    };
+    for (const auto &c : cases) {
+        r.remoteMissing = c.missing;
+        r.remoteConflict = c.conflict ? std::optional(design) : std::nullopt;
+        r.base = c.base;
+        EXPECT_EQ(r.status(), c.status);
+    }
+    EXPECT_EQ(label(SiteSyncStatus::local), u"Sur cet ordinateur"_s);
+}
+
+TEST(SiteSyncRecord, JSONFormLeavesAbsentFieldsOut)
+{
+    SiteSyncRecord r = record(u"A"_s);
+    const JSONObject bare = r.toJSON().toObject();
+    EXPECT_EQ(bare.size(), 3);
+    EXPECT_EQ(SiteSyncRecord::fromJSON(bare), r);
+
+    r.lastSyncedAt = QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC);
+    r.remoteID = 12;
+    JSONObject full = r.toJSON().toObject();
+    EXPECT_EQ(full.value(u"lastSyncedAt"_s).number(), 60.0);
+    EXPECT_EQ(SiteSyncRecord::fromJSON(full), r);
+    full.insert(u"readOnly"_s, JSONValue());
+    EXPECT_EQ(SiteSyncRecord::fromJSON(full).readOnly, std::nullopt);
+    full.remove(u"remoteMissing"_s);
+    EXPECT_THROW(SiteSyncRecord::fromJSON(full), SiteSyncError);
+    EXPECT_NE((SiteSyncAccount{u"k"_s, u"a"_s}), (SiteSyncAccount{u"k"_s, u"b"_s}));
+}
+
+} // namespace
