@@ -70,13 +70,10 @@ struct Board
         scroll.setWidget(content);
         scroll.resize(1500, 1000);
         scroll.show();
-        // The cards beyond the first ones are built in the turns after the first paint.
-        for (bool pending = true; pending;) {
+        // The cards on screen are built in the turn after their first paint.
+        do
             QApplication::processEvents();
-            pending = false;
-            for (MomentCard *moment : board->momentCards())
-                pending = pending || moment->activitiesPending();
-        }
+        while (board->building());
     }
 
     int rebuilds() const
@@ -95,7 +92,7 @@ void keystroke(benchmark::State &state)
 {
     Board b;
     MomentCard *moment = b.board->momentCards().at(1);
-    ActivityCard *card = moment->activityCards().at(3);
+    ActivityCard *card = moment->buildActivity(3);
     card->titleField()->activate();
     QWidget *editor = card->titleField()->editor();
     editor->setFocus();
@@ -125,7 +122,7 @@ void dragFrame(benchmark::State &state)
     b.navigation.setBoardLayout(u"list"_s);
     QApplication::processEvents();
     QWidget *canvas = b.board->canvas();
-    ActivityCard *source = b.board->momentCards().at(0)->activityCards().at(0);
+    ActivityCard *source = b.board->momentCards().at(0)->buildActivity(0);
     auto send = [&](QEvent::Type type, QPointF at) {
         const QPointF global = canvas->mapToGlobal(at);
         QMouseEvent event(type, source->mapFromGlobal(global), global,

@@ -1,6 +1,7 @@
 #include "board/views/MomentCard.h"
 
 #include "board/views/ActivityCard.h"
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/BoardViewParts.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
@@ -22,10 +23,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -204,15 +207,15 @@ QList<QPair<DropSlot, QWidget *>> MomentCard::zones()
 void MomentCard::registerAllFrames(QWidget *space)
 {
     registerFrames(space);
-    for (ActivityCard *card : std::as_const(m_order))
-        card->registerFrames(space);
+    for (QWidget *widget : std::as_const(m_placed))
+        static_cast<BoardCard *>(widget)->registerFrames(space);
 }
 
 void MomentCard::clearAllFrames()
 {
     clearFrames();
-    for (ActivityCard *card : std::as_const(m_order))
-        card->clearFrames();
+    for (QWidget *widget : std::as_const(m_placed))
+        static_cast<BoardCard *>(widget)->clearFrames();
 }
 
 void MomentCard::apply(const std::function<Scenario(const Scenario &, const MomentAddress &)> &edit)
@@ -260,67 +263,167 @@ void MomentCard::refresh()
     syncActivities();
 }
 
-bool MomentCard::activitiesPending() const
+QWidget *MomentCard::Slot::widget() const
 {
-    return m_shownActivities >= 0 && m_key && m_order.size() < m_key->value.activities().size();
+    return card ? static_cast<QWidget *>(card) : static_cast<QWidget *>(placeholder);
 }
 
-void MomentCard::buildActivities()
+qsizetype MomentCard::placeholderCount() const { return m_placed.size() - m_order.size(); }
+
+ActivityCard *MomentCard::makeCard(const QString &activityId)
 {
-    if (m_shownActivities < 0)
-        return;
-    m_shownActivities = -1;
-    if (m_key)
-        syncActivities();
+    auto *card = new ActivityCard(m_binding, m_motion, activityId, this);
+    connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
+        const ActivityAddress target = card->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
+    });
+    connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
+        const ActivityAddress target = card->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::shiftActivity(s, target, offset); });
+    });
+    connect(card, &ActivityCard::removeRequested, this,
+            [this, card] { askDeleteActivity(card->ref()); });
+    return card;
 }
 
 void MomentCard::syncActivities()
 {
     const QList<Activity> activities = m_key->value.activities();
     const MomentAddress at = ref();
-    QHash<QString, ActivityCard *> kept;
+    QHash<QString, Slot> kept;
+    QList<QWidget *> placed;
     QList<ActivityCard *> order;
     QHash<QString, int> seen;
-    const qsizetype built =
-        m_shownActivities < 0 ? activities.size() : std::min(m_shownActivities, activities.size());
-    for (qsizetype i = 0; i < built; ++i) {
+    for (qsizetype i = 0; i < activities.size(); ++i) {
         const Activity &activity = activities.at(i);
         const QString id = activity.id();
-        const QString slot = id + u'#' + QString::number(seen[id]++);
-        ActivityCard *card = m_cards.take(slot);
-        if (!card) {
-            card = new ActivityCard(m_binding, m_motion, id, this);
-            connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
-                const ActivityAddress target = card->ref();
-                m_binding.apply(
-                    [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
-            });
-            connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
-                const ActivityAddress target = card->ref();
-                m_binding.apply([&](const Scenario &s) {
-                    return ScenarioEdits::shiftActivity(s, target, offset);
+        const QString key = id + u'#' + QString::number(seen[id]++);
+        Slot slot = m_slots.take(key);
+        if (!slot.card && !slot.placeholder) {
+            if (m_onDemand) {
+                slot.placeholder =
+                    new ActivityPlaceholder(m_binding, m_motion, m_expectedHeight, this);
+                connect(slot.placeholder, &ActivityPlaceholder::wanted, this, [this, slot] {
+                    m_wanted.append(slot.placeholder);
+                    if (!m_buildScheduled) {
+                        m_buildScheduled = true;
+                        QTimer::singleShot(0, this, &MomentCard::buildWanted);
+                    }
                 });
-            });
-            connect(card, &ActivityCard::removeRequested, this,
-                    [this, card] { askDeleteActivity(card->ref()); });
+                connect(
+                    slot.placeholder, &ActivityPlaceholder::focused, this,
+                    [this, slot](Qt::FocusReason reason) { realise(slot.placeholder, reason); });
+            } else {
+                slot.card = makeCard(id);
+            }
         }
-        card->setKey({activity, i, activities.size(), m_key->hideDetails, 0}, at);
-        kept.insert(slot, card);
-        order.append(card);
+        const CardKey<Activity> cardKey{activity, i, activities.size(), m_key->hideDetails, 0};
+        if (slot.card) {
+            slot.card->setKey(cardKey, at);
+            order.append(slot.card);
+        } else {
+            slot.placeholder->setKey(cardKey, at);
+        }
+        kept.insert(key, slot);
+        placed.append(slot.widget());
     }
-    for (ActivityCard *gone : std::as_const(m_cards))
-        gone->deleteLater();
-    for (ActivityCard *gone : std::as_const(m_cards))
-        gone->hide();
-    m_cards = kept;
-    if (order != m_order) {
-        for (ActivityCard *card : std::as_const(order))
-            m_list->removeWidget(card);
-        for (ActivityCard *card : std::as_const(order)) {
-            m_list->addWidget(card);
-            card->show();
+    for (const Slot &gone : std::as_const(m_slots)) {
+        gone.widget()->hide();
+        gone.widget()->deleteLater();
+    }
+    m_slots = kept;
+    m_order = order;
+    if (placed != m_placed) {
+        for (QWidget *widget : std::as_const(placed))
+            m_list->removeWidget(widget);
+        for (QWidget *widget : std::as_const(placed)) {
+            m_list->addWidget(widget);
+            widget->show();
         }
-        m_order = order;
+        m_placed = placed;
+    }
+}
+
+ActivityCard *MomentCard::realise(ActivityPlaceholder *placeholder,
+                                  std::optional<Qt::FocusReason> focus)
+{
+    const qsizetype at = m_placed.indexOf(placeholder);
+    if (at < 0 || !placeholder->key())
+        return nullptr;
+    ActivityCard *card = makeCard(placeholder->key()->value.id());
+    card->setKey(*placeholder->key(), ref());
+    for (Slot &slot : m_slots) {
+        if (slot.placeholder == placeholder) {
+            slot.placeholder = nullptr;
+            slot.card = card;
+            break;
+        }
+    }
+    delete m_list->replaceWidget(placeholder, card);
+    m_placed[at] = card;
+    m_order.clear();
+    for (QWidget *widget : std::as_const(m_placed)) {
+        if (auto *built = qobject_cast<ActivityCard *>(widget))
+            m_order.append(built);
+    }
+    card->show();
+    // Built last, the card's controls would come last in the window's tab order: they take the
+    // placeholder's place, one by one since setTabOrder moves a single widget.
+    QList<QWidget *> controls;
+    for (QWidget *next = card->nextInFocusChain(); next != card && card->isAncestorOf(next);
+         next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            controls.append(next);
+    }
+    QWidget *previous = placeholder;
+    for (QWidget *control : std::as_const(controls)) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    if (focus) {
+        // Going backwards the focus lands on the card's last control, else on its first.
+        QWidget *target = nullptr;
+        for (QWidget *control : std::as_const(controls)) {
+            if (control->isEnabled() && control->isVisibleTo(card)) {
+                target = control;
+                if (*focus != Qt::BacktabFocusReason)
+                    break;
+            }
+        }
+        (target ? target : card)->setFocus(*focus);
+    }
+    const int width = placeholder->width();
+    if (width > 0 && card->hasHeightForWidth())
+        m_expectedHeight = card->heightForWidth(width);
+    placeholder->hide();
+    placeholder->deleteLater();
+    return card;
+}
+
+ActivityCard *MomentCard::buildActivity(qsizetype index)
+{
+    if (index < 0 || index >= m_placed.size())
+        return nullptr;
+    if (auto *placeholder = qobject_cast<ActivityPlaceholder *>(m_placed.at(index)))
+        return realise(placeholder);
+    return qobject_cast<ActivityCard *>(m_placed.at(index));
+}
+
+void MomentCard::buildWanted()
+{
+    m_buildScheduled = false;
+    // A card built during a drag would miss the zones registered when it began; the placeholder
+    // keeps its zone, and paints again once the drag is over.
+    if (m_motion && m_motion->drag()) {
+        m_wanted.clear();
+        return;
+    }
+    const QList<QPointer<ActivityPlaceholder>> wanted = std::exchange(m_wanted, {});
+    for (const QPointer<ActivityPlaceholder> &placeholder : wanted) {
+        if (placeholder && m_placed.contains(placeholder.data()))
+            realise(placeholder);
     }
 }
 

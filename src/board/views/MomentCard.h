@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QPointer>
 
 #include <optional>
 
@@ -19,6 +20,7 @@ class QVBoxLayout;
 namespace lumetra {
 
 class ActivityCard;
+class ActivityPlaceholder;
 class ExpandableText;
 class LazyTextField;
 class ScenarioBinding;
@@ -48,20 +50,22 @@ public:
     QMenu *actionsMenu() const { return m_actionsMenu; }
     QLabel *total() const { return m_total; }
     TypeStrip *strip() const { return m_strip; }
-    // In stored order.
+    // The cards built, in stored order; on demand the others are placeholders.
     QList<ActivityCard *> activityCards() const { return m_order; }
+    qsizetype placeholderCount() const;
+    // The card of the activity at `index`, built now if it was a placeholder; null past the end.
+    ActivityCard *buildActivity(qsizetype index);
     // The activity deletion waiting for confirmation, if any.
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }
 
     // The moment zone follows the layout: left to right in columns, top to bottom in a list.
     void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
-    // A large board shows its first moments first and builds the other activity cards in the
-    // next turns of the event loop.
-    // `shown` cards are built at once (none, or the first few), the others by buildActivities().
-    void setDeferActivities(qsizetype shown) { m_shownActivities = shown; }
-    bool activitiesPending() const;
-    void buildActivities();
+    // On a large board an activity card is built when it is first painted or focused; until then
+    // a placeholder of the expected height stands in. Applies to the activities added from now.
+    void setOnDemand(bool onDemand) { m_onDemand = onDemand; }
+    // Placeholders were painted and their cards are about to be built.
+    bool activitiesPending() const { return m_buildScheduled; }
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
 
@@ -79,14 +83,21 @@ private:
     void askDeleteActivity(const ActivityAddress &activity);
     void refresh();
     void syncActivities();
+    ActivityCard *makeCard(const QString &activityId);
+    // The card in the placeholder's place, given the focus when `focus` is set.
+    ActivityCard *realise(ActivityPlaceholder *placeholder,
+                          std::optional<Qt::FocusReason> focus = std::nullopt);
+    void buildWanted();
 
     ScenarioBinding &m_binding;
     QString m_momentId;
     std::optional<CardKey<Moment>> m_key;
     bool m_notesShown = false;
     bool m_horizontal = false;
-    // How many activity cards are built; -1 for all.
-    qsizetype m_shownActivities = -1;
+    bool m_onDemand = false;
+    bool m_buildScheduled = false;
+    // What a placeholder reserves: the height of the last card built here.
+    int m_expectedHeight = 160;
     std::optional<QString> m_deleteActivity;
     QMessageBox *m_deleteDialog = nullptr;
 
@@ -104,9 +115,19 @@ private:
     QPushButton *m_addActivity = nullptr;
     QPushButton *m_notesButton = nullptr;
     ExpandableText *m_notes = nullptr;
-    // Keyed by activity id and its occurrence, so repeated ids each keep a card.
-    QHash<QString, ActivityCard *> m_cards;
+    // A card or its placeholder, keyed by activity id and its occurrence, so repeated ids each
+    // keep a card.
+    struct Slot
+    {
+        ActivityCard *card = nullptr;
+        ActivityPlaceholder *placeholder = nullptr;
+        QWidget *widget() const;
+    };
+    QHash<QString, Slot> m_slots;
+    // The list's widgets in stored order, and the cards among them.
+    QList<QWidget *> m_placed;
     QList<ActivityCard *> m_order;
+    QList<QPointer<ActivityPlaceholder>> m_wanted;
 };
 
 // The dashed tile that adds a moment.

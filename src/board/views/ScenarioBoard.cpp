@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -78,11 +79,9 @@ QString momentKey(const QString &id, int occurrence)
 class BoardCanvas : public QWidget
 {
 public:
-    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<QWidget *()> grid,
-                std::function<void()> painted)
+    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<QWidget *()> grid)
         : m_cards(std::move(cards))
         , m_grid(std::move(grid))
-        , m_painted(std::move(painted))
     {
     }
 
@@ -115,13 +114,11 @@ protected:
                                         14 + grow);
             }
         }
-        m_painted();
     }
 
 private:
     std::function<QList<MomentCard *>()> m_cards;
     std::function<QWidget *()> m_grid;
-    std::function<void()> m_painted;
 };
 
 // Drag feedback over the cards: the lifted card and the insertion line. It takes no clicks
@@ -210,14 +207,7 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_root->addWidget(m_gridScroll);
     m_root->addStretch(1);
 
-    m_canvas = new BoardCanvas([this] { return m_order; }, [this] { return m_gridView; },
-                               [this] {
-                                   // The rest of a large board is built once the first of it shows.
-                                   if (m_buildPending && !m_buildScheduled) {
-                                       m_buildScheduled = true;
-                                       QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
-                                   }
-                               });
+    m_canvas = new BoardCanvas([this] { return m_order; }, [this] { return m_gridView; });
     m_canvas->setObjectName(u"boardCanvas"_s);
     m_canvas->installEventFilter(this);
     m_overlay = new Overlay(this, m_canvas);
@@ -353,18 +343,8 @@ void ScenarioBoard::refresh()
                     [this, card] { duplicateMoment(card->ref()); });
             connect(card, &MomentCard::moveRequested, this,
                     [this, card](int offset) { moveMoment(card->ref(), offset); });
-            if (large) {
-                card->setDeferActivities(i < eagerMoments ? eagerActivities : 0);
-                if (!m_buildPending) {
-                    m_buildPending = true;
-                    // Also when the board is not painted soon, as behind another pane.
-                    QTimer::singleShot(deferMs, this, [this] {
-                        if (m_buildPending && !m_buildScheduled)
-                            buildPending();
-                    });
-                }
-            }
         }
+        card->setOnDemand(large);
         card->setKey({moment, i, moments.size(), m_hideDetails, 0});
         kept.insert(key, card);
         order.append(card);
@@ -410,23 +390,10 @@ void ScenarioBoard::placeCards()
         static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
 }
 
-void ScenarioBoard::buildPending()
+bool ScenarioBoard::building() const
 {
-    m_buildScheduled = false;
-    m_buildPending = false;
-    int built = 0;
-    for (MomentCard *card : std::as_const(m_order)) {
-        if (!card->activitiesPending())
-            continue;
-        if (built == 2) {
-            m_buildPending = true;
-            m_buildScheduled = true;
-            QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
-            return;
-        }
-        card->buildActivities();
-        ++built;
-    }
+    return std::any_of(m_order.begin(), m_order.end(),
+                       [](const MomentCard *card) { return card->activitiesPending(); });
 }
 
 void ScenarioBoard::refreshReadOnly()

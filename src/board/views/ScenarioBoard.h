@@ -38,12 +38,9 @@ public:
     static constexpr int listMaximumWidth = 764;
     static constexpr int columnWidth = 460;
     static constexpr int addColumnWidth = 220;
-    // Above this many activities only the first cards of the first moments are built before the
-    // first paint; the others follow, two moments per turn of the event loop.
+    // Above this many activities an activity card is built when it comes on screen or takes the
+    // focus; a placeholder of its expected height stands in until then.
     static constexpr qsizetype deferAbove = 120;
-    static constexpr qsizetype eagerMoments = 3;
-    static constexpr qsizetype eagerActivities = 5;
-    static constexpr int deferMs = 300;
 
     ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
                   QWidget *parent = nullptr);
@@ -66,8 +63,8 @@ public:
     double viewport() const { return m_viewport; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteID() const { return m_deleteID; }
-    // Cards of a large board still waiting to be built in later turns of the event loop.
-    bool building() const { return m_buildPending; }
+    // Cards that came on screen and are built in the next turn of the event loop.
+    bool building() const;
     // Scrolls the moment's card into view; false when it has none.
     bool reveal(const QString &momentId);
 
@@ -96,7 +93,6 @@ private:
     QRect feedbackRect() const;
     void feedbackChanged();
     void refreshReadOnly();
-    void buildPending();
 
     ScenarioBinding &m_binding;
     EditorNavigation &m_navigation;
@@ -119,8 +115,6 @@ private:
     QHash<QString, MomentCard *> m_cardsById;
     QList<MomentCard *> m_order;
     bool m_hideDetails = false;
-    bool m_buildPending = false;
-    bool m_buildScheduled = false;
     RefreshWhenShown *m_shown = nullptr;
 
     std::optional<QString> m_deleteID;

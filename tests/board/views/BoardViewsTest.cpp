@@ -1,4 +1,5 @@
 #include "board/views/ActivityCard.h"
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
@@ -61,6 +62,42 @@ protected:
     ActivityCard *activityCard(const QString &moment, int index)
     {
         return board->momentCard(moment)->activityCards().value(index);
+    }
+
+    // Until the cards that came on screen are built.
+    void waitForCards()
+    {
+        QDeadlineTimer deadline(5000);
+        do
+            QTest::qWait(10);
+        while (board->building() && !deadline.hasExpired());
+    }
+
+    ActivityPlaceholder *placeholder(int moment, int index)
+    {
+        for (auto *place : board->momentCards().at(moment)->findChildren<ActivityPlaceholder *>()) {
+            if (place->isVisibleTo(board) && place->key() && place->key()->index == index)
+                return place;
+        }
+        return nullptr;
+    }
+
+    // Scrolls the activity's place into view, as a user would, and waits for its card.
+    ActivityCard *scrollToActivity(int moment, int index)
+    {
+        if (ActivityPlaceholder *place = placeholder(moment, index)) {
+            board->findChild<QScrollArea *>(u"boardColumns"_s)->ensureWidgetVisible(place);
+            scroll.ensureWidgetVisible(place);
+        }
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired()) {
+            for (ActivityCard *card : board->momentCards().at(moment)->activityCards()) {
+                if (card->key() && card->key()->index == index)
+                    return card;
+            }
+            QTest::qWait(10);
+        }
+        return nullptr;
     }
 };
 
@@ -463,34 +500,75 @@ TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
     StudioStyle::applyPalette(*app, false);
 }
 
-// A large board shows its first cards at once and builds the rest right after, edits made
-// meanwhile included.
-TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
+// A large board builds the cards on screen only; the others are placeholders that follow the
+// edits, carry their title to assistive tools and become cards once scrolled into view.
+TEST_F(BoardViewsTest, ALargeBoardBuildsOnlyTheCardsOnScreen)
 {
     const Scenario large = largeScenario();
     const QList<Moment> moments = large.moments();
     binding.replace(large);
+    waitForCards();
     ASSERT_EQ(board->momentCards().size(), 8);
-    EXPECT_TRUE(board->momentCards().at(7)->activitiesPending());
-    EXPECT_LE(board->momentCards().at(0)->activityCards().size(),
-              qsizetype(ScenarioBoard::eagerActivities));
+    const qsizetype built = board->momentCards().at(0)->activityCards().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 20);
+    EXPECT_EQ(board->momentCards().at(7)->placeholderCount(), 20);
 
     const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
         return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
-    QDeadlineTimer deadline(5000);
-    auto pending = [&] {
-        for (MomentCard *card : board->momentCards()) {
-            if (card->activitiesPending())
-                return true;
-        }
-        return false;
-    };
-    while (pending() && !deadline.hasExpired())
-        QTest::qWait(20);
-    EXPECT_FALSE(pending());
-    for (MomentCard *card : board->momentCards())
-        EXPECT_EQ(card->activityCards().size(), 20);
-    EXPECT_EQ(board->momentCards().at(7)->activityCards().at(19)->titleField()->text(), u"Fin"_s);
+    ActivityPlaceholder *place = placeholder(7, 19);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->accessibleName(), u"Fin"_s);
+    ActivityCard *card = scrollToActivity(7, 19);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->titleField()->text(), u"Fin"_s);
+    EXPECT_EQ(board->momentCards().at(7)->activityCards().last(), card);
+}
+
+// Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
+// card's first or last control.
+TEST_F(BoardViewsTest, TheKeyboardReachesACardNotYetBuilt)
+{
+    binding.replace(largeScenario());
+    waitForCards();
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        SCOPED_TRACE(int(reason));
+        ActivityPlaceholder *place = placeholder(6, reason == Qt::TabFocusReason ? 3 : 4);
+        ASSERT_NE(place, nullptr);
+        place->setFocus(reason);
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ActivityCard *card = nullptr;
+        for (QWidget *up = focused; up && !card; up = up->parentWidget())
+            card = qobject_cast<ActivityCard *>(up);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->key()->index, reason == Qt::TabFocusReason ? 3 : 4);
+        QWidget *next = reason == Qt::TabFocusReason ? focused->previousInFocusChain()
+                                                     : focused->nextInFocusChain();
+        EXPECT_FALSE(card->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+                     next->isVisibleTo(card))
+            << "the focus went to the card's " << (reason == Qt::TabFocusReason ? "first" : "last")
+            << " control";
+    }
+}
+
+// A card dropped on a placeholder lands where that activity stands.
+TEST_F(BoardViewsTest, ADropOnAPlaceholderPlacesTheCard)
+{
+    binding.replace(largeScenario());
+    waitForCards();
+    ActivityCard *source = board->momentCards().at(0)->activityCards().value(0);
+    ASSERT_NE(source, nullptr);
+    const QString moved = source->key()->value.id();
+    ActivityPlaceholder *place = placeholder(7, 5);
+    ASSERT_NE(place, nullptr);
+    drag(source, centreOf(place) - QPointF(0, place->height() / 4.0));
+    const QList<Activity> target = scenario().moments().at(7).activities();
+    ASSERT_EQ(target.size(), 21);
+    EXPECT_EQ(target.at(5).id(), moved);
 }
