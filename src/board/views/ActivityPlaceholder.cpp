@@ -49,6 +49,9 @@ QList<QPair<DropSlot, QWidget *>> ActivityPlaceholder::zones() { return activity
 
 void ActivityPlaceholder::paintEvent(QPaintEvent *)
 {
+    emit wanted();
+    if (!m_outlined)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QString typeValue = m_key ? stringOf(m_key->value.fields, u"type"_s) : QString();
@@ -60,7 +63,6 @@ void ActivityPlaceholder::paintEvent(QPaintEvent *)
     painter.fillPath(shape, StudioStyle::surface());
     painter.setPen(QPen(border, 1));
     painter.drawPath(shape);
-    emit wanted();
 }
 
 void ActivityPlaceholder::focusInEvent(QFocusEvent *event)

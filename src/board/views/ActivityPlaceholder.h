@@ -17,6 +17,8 @@ public:
 
     void setKey(const CardKey<Activity> &key, const MomentAddress &moment);
     void setExpectedHeight(int height);
+    // Drawn as a card's outline, or blank on a surface that paints itself.
+    void setOutlined(bool outlined) { m_outlined = outlined; }
     BoardDrag dragItem() const override;
     QSize sizeHint() const override;
 
@@ -33,6 +35,7 @@ protected:
 
 private:
     int m_height = 0;
+    bool m_outlined = true;
 };
 
 } // namespace lumetra

@@ -1,7 +1,7 @@
 #include "board/views/MomentCard.h"
 
 #include "board/views/ActivityCard.h"
-#include "board/views/ActivityPlaceholder.h"
+#include "board/views/ActivitySlots.h"
 #include "board/views/BoardViewParts.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,6 +154,20 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_list = new QVBoxLayout();
     m_list->setSpacing(12);
     m_column->addLayout(m_list);
+    ActivitySlots::Hooks hooks;
+    hooks.make = [this](const QString &id) { return makeCard(id); };
+    hooks.setKey = [](BoardCard *card, const CardKey<Activity> &key, const MomentAddress &at) {
+        static_cast<ActivityCard *>(card)->setKey(key, at);
+    };
+    hooks.focusChain = [](BoardCard *card) {
+        // A new card's controls follow it in the focus chain.
+        QList<QWidget *> controls;
+        for (QWidget *next = card->nextInFocusChain(); next != card && card->isAncestorOf(next);
+             next = next->nextInFocusChain())
+            controls.append(next);
+        return controls;
+    };
+    m_slots = new ActivitySlots(m_binding, m_motion, this, m_list, 0, std::move(hooks));
 
     auto *addRow = new QHBoxLayout();
     addRow->setSpacing(8);
@@ -207,14 +220,14 @@ QList<QPair<DropSlot, QWidget *>> MomentCard::zones()
 void MomentCard::registerAllFrames(QWidget *space)
 {
     registerFrames(space);
-    for (QWidget *widget : std::as_const(m_placed))
+    for (QWidget *widget : m_slots->placed())
         static_cast<BoardCard *>(widget)->registerFrames(space);
 }
 
 void MomentCard::clearAllFrames()
 {
     clearFrames();
-    for (QWidget *widget : std::as_const(m_placed))
+    for (QWidget *widget : m_slots->placed())
         static_cast<BoardCard *>(widget)->clearFrames();
 }
 
@@ -263,12 +276,24 @@ void MomentCard::refresh()
     syncActivities();
 }
 
-QWidget *MomentCard::Slot::widget() const
+QList<ActivityCard *> MomentCard::activityCards() const
 {
-    return card ? static_cast<QWidget *>(card) : static_cast<QWidget *>(placeholder);
+    QList<ActivityCard *> cards;
+    for (BoardCard *card : m_slots->built())
+        cards.append(static_cast<ActivityCard *>(card));
+    return cards;
 }
 
-qsizetype MomentCard::placeholderCount() const { return m_placed.size() - m_order.size(); }
+qsizetype MomentCard::placeholderCount() const { return m_slots->placeholderCount(); }
+
+bool MomentCard::activitiesPending() const { return m_slots->pending(); }
+
+void MomentCard::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand); }
+
+ActivityCard *MomentCard::buildActivity(qsizetype index)
+{
+    return static_cast<ActivityCard *>(m_slots->build(index));
+}
 
 ActivityCard *MomentCard::makeCard(const QString &activityId)
 {
@@ -290,141 +315,7 @@ ActivityCard *MomentCard::makeCard(const QString &activityId)
 
 void MomentCard::syncActivities()
 {
-    const QList<Activity> activities = m_key->value.activities();
-    const MomentAddress at = ref();
-    QHash<QString, Slot> kept;
-    QList<QWidget *> placed;
-    QList<ActivityCard *> order;
-    QHash<QString, int> seen;
-    for (qsizetype i = 0; i < activities.size(); ++i) {
-        const Activity &activity = activities.at(i);
-        const QString id = activity.id();
-        const QString key = id + u'#' + QString::number(seen[id]++);
-        Slot slot = m_slots.take(key);
-        if (!slot.card && !slot.placeholder) {
-            if (m_onDemand) {
-                slot.placeholder =
-                    new ActivityPlaceholder(m_binding, m_motion, m_expectedHeight, this);
-                connect(slot.placeholder, &ActivityPlaceholder::wanted, this, [this, slot] {
-                    m_wanted.append(slot.placeholder);
-                    if (!m_buildScheduled) {
-                        m_buildScheduled = true;
-                        QTimer::singleShot(0, this, &MomentCard::buildWanted);
-                    }
-                });
-                connect(
-                    slot.placeholder, &ActivityPlaceholder::focused, this,
-                    [this, slot](Qt::FocusReason reason) { realise(slot.placeholder, reason); });
-            } else {
-                slot.card = makeCard(id);
-            }
-        }
-        const CardKey<Activity> cardKey{activity, i, activities.size(), m_key->hideDetails, 0};
-        if (slot.card) {
-            slot.card->setKey(cardKey, at);
-            order.append(slot.card);
-        } else {
-            slot.placeholder->setKey(cardKey, at);
-        }
-        kept.insert(key, slot);
-        placed.append(slot.widget());
-    }
-    for (const Slot &gone : std::as_const(m_slots)) {
-        gone.widget()->hide();
-        gone.widget()->deleteLater();
-    }
-    m_slots = kept;
-    m_order = order;
-    if (placed != m_placed) {
-        for (QWidget *widget : std::as_const(placed))
-            m_list->removeWidget(widget);
-        for (QWidget *widget : std::as_const(placed)) {
-            m_list->addWidget(widget);
-            widget->show();
-        }
-        m_placed = placed;
-    }
-}
-
-ActivityCard *MomentCard::realise(ActivityPlaceholder *placeholder,
-                                  std::optional<Qt::FocusReason> focus)
-{
-    const qsizetype at = m_placed.indexOf(placeholder);
-    if (at < 0 || !placeholder->key())
-        return nullptr;
-    ActivityCard *card = makeCard(placeholder->key()->value.id());
-    card->setKey(*placeholder->key(), ref());
-    for (Slot &slot : m_slots) {
-        if (slot.placeholder == placeholder) {
-            slot.placeholder = nullptr;
-            slot.card = card;
-            break;
-        }
-    }
-    delete m_list->replaceWidget(placeholder, card);
-    m_placed[at] = card;
-    m_order.clear();
-    for (QWidget *widget : std::as_const(m_placed)) {
-        if (auto *built = qobject_cast<ActivityCard *>(widget))
-            m_order.append(built);
-    }
-    card->show();
-    // Built last, the card's controls would come last in the window's tab order: they take the
-    // placeholder's place, one by one since setTabOrder moves a single widget.
-    QList<QWidget *> controls;
-    for (QWidget *next = card->nextInFocusChain(); next != card && card->isAncestorOf(next);
-         next = next->nextInFocusChain()) {
-        if (next->focusPolicy() & Qt::TabFocus)
-            controls.append(next);
-    }
-    QWidget *previous = placeholder;
-    for (QWidget *control : std::as_const(controls)) {
-        QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-    if (focus) {
-        // Going backwards the focus lands on the card's last control, else on its first.
-        QWidget *target = nullptr;
-        for (QWidget *control : std::as_const(controls)) {
-            if (control->isEnabled() && control->isVisibleTo(card)) {
-                target = control;
-                if (*focus != Qt::BacktabFocusReason)
-                    break;
-            }
-        }
-        (target ? target : card)->setFocus(*focus);
-    }
-    const int width = placeholder->width();
-    if (width > 0 && card->hasHeightForWidth())
-        m_expectedHeight = card->heightForWidth(width);
-    placeholder->hide();
-    placeholder->deleteLater();
-    return card;
-}
-
-ActivityCard *MomentCard::buildActivity(qsizetype index)
-{
-    if (index < 0 || index >= m_placed.size())
-        return nullptr;
-    if (auto *placeholder = qobject_cast<ActivityPlaceholder *>(m_placed.at(index)))
-        return realise(placeholder);
-    return qobject_cast<ActivityCard *>(m_placed.at(index));
-}
-
-void MomentCard::buildWanted()
-{
-    m_buildScheduled = false;
-    // A card built during a drag would miss the zones registered when it began; the placeholder
-    // keeps its zone, and paints again once the drag is over.
-    if (m_motion && m_motion->drag()) {
-        m_wanted.clear();
-        return;
-    }
-    const QList<QPointer<ActivityPlaceholder>> wanted = std::exchange(m_wanted, {});
-    for (const QPointer<ActivityPlaceholder> &placeholder : wanted) {
-        if (placeholder && m_placed.contains(placeholder.data()))
-            realise(placeholder);
-    }
+    m_slots->sync(m_key->value.activities(), ref(), m_key->hideDetails, 0);
 }
 
 void MomentCard::askDeleteActivity(const ActivityAddress &activity)

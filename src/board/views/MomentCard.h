@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QHash>
-#include <QPointer>
 
 #include <optional>
 
@@ -20,7 +19,7 @@ class QVBoxLayout;
 namespace lumetra {
 
 class ActivityCard;
-class ActivityPlaceholder;
+class ActivitySlots;
 class ExpandableText;
 class LazyTextField;
 class ScenarioBinding;
@@ -51,7 +50,7 @@ public:
     QLabel *total() const { return m_total; }
     TypeStrip *strip() const { return m_strip; }
     // The cards built, in stored order; on demand the others are placeholders.
-    QList<ActivityCard *> activityCards() const { return m_order; }
+    QList<ActivityCard *> activityCards() const;
     qsizetype placeholderCount() const;
     // The card of the activity at `index`, built now if it was a placeholder; null past the end.
     ActivityCard *buildActivity(qsizetype index);
@@ -63,9 +62,9 @@ public:
     void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
     // On a large board an activity card is built when it is first painted or focused; until then
     // a placeholder of the expected height stands in. Applies to the activities added from now.
-    void setOnDemand(bool onDemand) { m_onDemand = onDemand; }
+    void setOnDemand(bool onDemand);
     // Placeholders were painted and their cards are about to be built.
-    bool activitiesPending() const { return m_buildScheduled; }
+    bool activitiesPending() const;
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
 
@@ -84,20 +83,12 @@ private:
     void refresh();
     void syncActivities();
     ActivityCard *makeCard(const QString &activityId);
-    // The card in the placeholder's place, given the focus when `focus` is set.
-    ActivityCard *realise(ActivityPlaceholder *placeholder,
-                          std::optional<Qt::FocusReason> focus = std::nullopt);
-    void buildWanted();
 
     ScenarioBinding &m_binding;
     QString m_momentId;
     std::optional<CardKey<Moment>> m_key;
     bool m_notesShown = false;
     bool m_horizontal = false;
-    bool m_onDemand = false;
-    bool m_buildScheduled = false;
-    // What a placeholder reserves: the height of the last card built here.
-    int m_expectedHeight = 160;
     std::optional<QString> m_deleteActivity;
     QMessageBox *m_deleteDialog = nullptr;
 
@@ -115,19 +106,7 @@ private:
     QPushButton *m_addActivity = nullptr;
     QPushButton *m_notesButton = nullptr;
     ExpandableText *m_notes = nullptr;
-    // A card or its placeholder, keyed by activity id and its occurrence, so repeated ids each
-    // keep a card.
-    struct Slot
-    {
-        ActivityCard *card = nullptr;
-        ActivityPlaceholder *placeholder = nullptr;
-        QWidget *widget() const;
-    };
-    QHash<QString, Slot> m_slots;
-    // The list's widgets in stored order, and the cards among them.
-    QList<QWidget *> m_placed;
-    QList<ActivityCard *> m_order;
-    QList<QPointer<ActivityPlaceholder>> m_wanted;
+    ActivitySlots *m_slots = nullptr;
 };
 
 // The dashed tile that adds a moment.
