@@ -174,7 +174,7 @@ void gridFirstDraw(benchmark::State &state)
 }
 BENCHMARK(gridFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Until every row of the grid is built, the deferred ones included.
+// Until the rows on screen are built, the placeholders of the others in place.
 void gridAllRows(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -196,7 +196,7 @@ void gridKeystroke(benchmark::State &state)
     while (b.board->grid()->rowsPending())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     GridMomentBlock *block = b.board->grid()->blocks().at(1);
-    GridActivityRow *row = block->activityRows().at(3);
+    GridActivityRow *row = block->buildRow(3);
     row->titleCell()->field()->activate();
     QApplication::processEvents();
     QWidget *editor = row->titleCell()->field()->editor();

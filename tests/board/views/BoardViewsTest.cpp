@@ -67,19 +67,13 @@ protected:
     // Until the cards that came on screen are built.
     void waitForCards()
     {
-        QDeadlineTimer deadline(5000);
-        do
-            QTest::qWait(10);
-        while (board->building() && !deadline.hasExpired());
+        QTest::qWait(10);
+        waitUntil([this] { return !board->building(); });
     }
 
     ActivityPlaceholder *placeholder(int moment, int index)
     {
-        for (auto *place : board->momentCards().at(moment)->findChildren<ActivityPlaceholder *>()) {
-            if (place->isVisibleTo(board) && place->key() && place->key()->index == index)
-                return place;
-        }
-        return nullptr;
+        return placeholderIn(board->momentCards().at(moment), index);
     }
 
     // Scrolls the activity's place into view, as a user would, and waits for its card.
@@ -89,15 +83,15 @@ protected:
             board->findChild<QScrollArea *>(u"boardColumns"_s)->ensureWidgetVisible(place);
             scroll.ensureWidgetVisible(place);
         }
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired()) {
+        ActivityCard *found = nullptr;
+        waitUntil([&] {
             for (ActivityCard *card : board->momentCards().at(moment)->activityCards()) {
                 if (card->key() && card->key()->index == index)
-                    return card;
+                    found = card;
             }
-            QTest::qWait(10);
-        }
-        return nullptr;
+            return found != nullptr;
+        });
+        return found;
     }
 };
 
