@@ -5,8 +5,6 @@
 #include "style/StudioStyle.h"
 
 #include <QFocusEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 using namespace Qt::StringLiterals;
 
@@ -52,17 +50,8 @@ void ActivityPlaceholder::paintEvent(QPaintEvent *)
     emit wanted();
     if (!m_outlined)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QString typeValue = m_key ? stringOf(m_key->value.fields, u"type"_s) : QString();
-    QColor border = StudioStyle::color(typeValue);
-    border.setAlphaF(0.6);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ActivityCard::cornerRadius,
-                         ActivityCard::cornerRadius);
-    painter.fillPath(shape, StudioStyle::surface());
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(shape);
+    paintPlaceholder(this, StudioStyle::color(typeValue), ActivityCard::cornerRadius);
 }
 
 void ActivityPlaceholder::focusInEvent(QFocusEvent *event)

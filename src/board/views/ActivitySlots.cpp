@@ -2,6 +2,7 @@
 
 #include "board/BoardMotion.h"
 #include "board/views/ActivityPlaceholder.h"
+#include "board/views/BoardViewParts.h"
 
 #include <QBoxLayout>
 #include <QTimer>
@@ -116,28 +117,7 @@ BoardCard *ActivitySlots::realise(ActivityPlaceholder *placeholder,
             m_built.append(static_cast<BoardCard *>(widget));
     }
     built->show();
-    // Built last, the controls would come last in the window's tab order: they take the
-    // placeholder's place, one by one since setTabOrder moves a single widget.
-    QList<QWidget *> controls = m_hooks.focusChain(built);
-    controls.removeIf(
-        [](const QWidget *control) { return !(control->focusPolicy() & Qt::TabFocus); });
-    QWidget *previous = placeholder;
-    for (QWidget *control : std::as_const(controls)) {
-        QWidget::setTabOrder(previous, control);
-        previous = control;
-    }
-    if (focus) {
-        // Going backwards the focus lands on the last control, else on the first.
-        QWidget *target = nullptr;
-        for (QWidget *control : std::as_const(controls)) {
-            if (control->isEnabled() && control->isVisibleTo(built)) {
-                target = control;
-                if (*focus != Qt::BacktabFocusReason)
-                    break;
-            }
-        }
-        (target ? target : built)->setFocus(*focus);
-    }
+    takeFocusPlace(placeholder, built, m_hooks.focusChain(built), focus);
     const int width = placeholder->width();
     if (width > 0)
         m_expectedHeight =

@@ -159,14 +159,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     hooks.setKey = [](BoardCard *card, const CardKey<Activity> &key, const MomentAddress &at) {
         static_cast<ActivityCard *>(card)->setKey(key, at);
     };
-    hooks.focusChain = [](BoardCard *card) {
-        // A new card's controls follow it in the focus chain.
-        QList<QWidget *> controls;
-        for (QWidget *next = card->nextInFocusChain(); next != card && card->isAncestorOf(next);
-             next = next->nextInFocusChain())
-            controls.append(next);
-        return controls;
-    };
+    hooks.focusChain = [](BoardCard *card) { return controlsAfter(card); };
     m_slots = new ActivitySlots(m_binding, m_motion, this, m_list, 0, std::move(hooks));
 
     auto *addRow = new QHBoxLayout();

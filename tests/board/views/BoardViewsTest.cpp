@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -79,12 +80,14 @@ protected:
     // Scrolls the activity's place into view, as a user would, and waits for its card.
     ActivityCard *scrollToActivity(int moment, int index)
     {
-        if (ActivityPlaceholder *place = placeholder(moment, index)) {
-            board->findChild<QScrollArea *>(u"boardColumns"_s)->ensureWidgetVisible(place);
-            scroll.ensureWidgetVisible(place);
-        }
+        const QPointer<ActivityPlaceholder> place = placeholder(moment, index);
         ActivityCard *found = nullptr;
+        // Again on each turn, until the layouts have made room for it.
         waitUntil([&] {
+            if (place) {
+                board->findChild<QScrollArea *>(u"boardColumns"_s)->ensureWidgetVisible(place);
+                scroll.ensureWidgetVisible(place);
+            }
             for (ActivityCard *card : board->momentCards().at(moment)->activityCards()) {
                 if (card->key() && card->key()->index == index)
                     found = card;

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -835,8 +836,11 @@ TEST_F(GridViewsTest, ALargeGridBuildsOnlyTheRowsOnScreen)
     ActivityPlaceholder *place = placeholderIn(lastBlock, 19);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->accessibleName(), u"Fin"_s);
-    scroll.ensureWidgetVisible(place);
+    // Scrolled to as a user would, until the layouts have made room for it.
+    const QPointer<ActivityPlaceholder> shown = place;
     ASSERT_TRUE(waitUntil([&] {
+        if (shown)
+            scroll.ensureWidgetVisible(shown);
         return !lastBlock->activityRows().isEmpty() &&
                lastBlock->activityRows().last()->key()->index == 19;
     }));
