@@ -76,6 +76,14 @@ struct Board
         while (board->building());
     }
 
+    // The card of the moment at `index`, revealed and so built if it was a placeholder.
+    MomentCard *moment(qsizetype index)
+    {
+        const QString id = binding.scenario().moments().at(index).id();
+        board->reveal(id);
+        return board->momentCard(id);
+    }
+
     int rebuilds() const
     {
         int total = 0;
@@ -91,7 +99,7 @@ struct Board
 void keystroke(benchmark::State &state)
 {
     Board b;
-    MomentCard *moment = b.board->momentCards().at(1);
+    MomentCard *moment = b.moment(1);
     ActivityCard *card = moment->buildActivity(3);
     card->titleField()->activate();
     QWidget *editor = card->titleField()->editor();
@@ -122,7 +130,7 @@ void dragFrame(benchmark::State &state)
     b.navigation.setBoardLayout(u"list"_s);
     QApplication::processEvents();
     QWidget *canvas = b.board->canvas();
-    ActivityCard *source = b.board->momentCards().at(0)->buildActivity(0);
+    ActivityCard *source = b.moment(0)->buildActivity(0);
     auto send = [&](QEvent::Type type, QPointF at) {
         const QPointF global = canvas->mapToGlobal(at);
         QMouseEvent event(type, source->mapFromGlobal(global), global,

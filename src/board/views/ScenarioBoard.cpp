@@ -2,7 +2,9 @@
 
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
+#include "board/views/BoardViewParts.h"
 #include "board/views/MomentCard.h"
+#include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioGrid.h"
 #include "editor/EditorNavigation.h"
 #include "editor/ScenarioBinding.h"
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -271,6 +274,11 @@ void ScenarioBoard::applyLayout(const QString &layout)
             card->deleteLater();
         }
         m_cardsById.clear();
+        for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById)) {
+            placeholder->hide();
+            placeholder->deleteLater();
+        }
+        m_placeholdersById.clear();
         auto *row = new QHBoxLayout(m_canvas);
         row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_cards = row;
@@ -304,7 +312,10 @@ void ScenarioBoard::applyLayout(const QString &layout)
     // The old layout's zones go with it; the new ones report when a drag starts.
     for (MomentCard *card : std::as_const(m_order))
         card->clearAllFrames();
+    for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById))
+        placeholder->clearFrames();
     m_order.clear();
+    m_placed.clear();
     m_shown->request();
 }
 
@@ -328,6 +339,8 @@ void ScenarioBoard::refresh()
     }
 
     QHash<QString, MomentCard *> kept;
+    QHash<QString, MomentPlaceholder *> keptPlaceholders;
+    QList<QWidget *> placed;
     QList<MomentCard *> order;
     QHash<QString, int> seen;
     const bool large = scenario.activityCount() > deferAbove;
@@ -335,46 +348,137 @@ void ScenarioBoard::refresh()
         const Moment &moment = moments.at(i);
         const QString id = moment.id();
         const QString key = momentKey(id, seen[id]++);
+        const CardKey<Moment> cardKey{moment, i, moments.size(), m_hideDetails, 0};
         MomentCard *card = m_cardsById.take(key);
-        if (!card) {
-            card = new MomentCard(m_binding, &m_motion, id, m_canvas);
-            connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
-            connect(card, &MomentCard::duplicateRequested, this,
-                    [this, card] { duplicateMoment(card->ref()); });
-            connect(card, &MomentCard::moveRequested, this,
-                    [this, card](int offset) { moveMoment(card->ref(), offset); });
+        MomentPlaceholder *placeholder = m_placeholdersById.take(key);
+        if (!card && !placeholder) {
+            if (large)
+                placeholder = makePlaceholder();
+            else
+                card = makeCard(id);
         }
-        card->setOnDemand(large);
-        card->setKey({moment, i, moments.size(), m_hideDetails, 0});
-        kept.insert(key, card);
-        order.append(card);
+        if (card) {
+            card->setOnDemand(large);
+            card->setKey(cardKey);
+            kept.insert(key, card);
+            order.append(card);
+            placed.append(card);
+        } else {
+            placeholder->setKey(cardKey);
+            keptPlaceholders.insert(key, placeholder);
+            placed.append(placeholder);
+        }
     }
     for (MomentCard *gone : std::as_const(m_cardsById)) {
         gone->hide();
         gone->deleteLater();
     }
+    for (MomentPlaceholder *gone : std::as_const(m_placeholdersById)) {
+        gone->hide();
+        gone->deleteLater();
+    }
     m_cardsById = kept;
-    if (order != m_order) {
-        m_order = order;
+    m_placeholdersById = keptPlaceholders;
+    m_order = order;
+    if (placed != m_placed) {
+        m_placed = placed;
         placeCards();
     }
     m_overlay->raise();
 }
 
+MomentCard *ScenarioBoard::makeCard(const QString &id)
+{
+    auto *card = new MomentCard(m_binding, &m_motion, id, m_canvas);
+    connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
+    connect(card, &MomentCard::duplicateRequested, this,
+            [this, card] { duplicateMoment(card->ref()); });
+    connect(card, &MomentCard::moveRequested, this,
+            [this, card](int offset) { moveMoment(card->ref(), offset); });
+    return card;
+}
+
+MomentPlaceholder *ScenarioBoard::makePlaceholder()
+{
+    auto *placeholder = new MomentPlaceholder(&m_motion, m_canvas);
+    connect(placeholder, &MomentPlaceholder::wanted, this, [this, placeholder] {
+        m_wanted.append(placeholder);
+        if (!m_buildScheduled) {
+            m_buildScheduled = true;
+            QTimer::singleShot(0, this, &ScenarioBoard::buildWanted);
+        }
+    });
+    connect(placeholder, &MomentPlaceholder::focused, this,
+            [this, placeholder](Qt::FocusReason reason) { realise(placeholder, reason); });
+    return placeholder;
+}
+
+MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
+                                   std::optional<Qt::FocusReason> focus)
+{
+    const qsizetype at = m_placed.indexOf(placeholder);
+    const QString key = m_placeholdersById.key(placeholder);
+    if (at < 0 || key.isEmpty() || !placeholder->key())
+        return nullptr;
+    MomentCard *card = makeCard(placeholder->key()->value.id());
+    card->setOnDemand(true);
+    card->setKey(*placeholder->key());
+    m_placeholdersById.remove(key);
+    m_cardsById.insert(key, card);
+    fit(card);
+    delete m_cards->replaceWidget(placeholder, card);
+    m_placed[at] = card;
+    m_order.clear();
+    for (QWidget *widget : std::as_const(m_placed)) {
+        if (auto *built = qobject_cast<MomentCard *>(widget))
+            m_order.append(built);
+    }
+    card->show();
+    takeFocusPlace(placeholder, card, controlsAfter(card), focus);
+    placeholder->hide();
+    placeholder->deleteLater();
+    m_overlay->raise();
+    return card;
+}
+
+void ScenarioBoard::buildWanted()
+{
+    m_buildScheduled = false;
+    // A card built during a drag would miss the zones registered when it began.
+    if (m_dragging) {
+        m_wanted.clear();
+        return;
+    }
+    const QList<QPointer<MomentPlaceholder>> wanted = std::exchange(m_wanted, {});
+    for (const QPointer<MomentPlaceholder> &placeholder : wanted) {
+        if (placeholder)
+            realise(placeholder);
+    }
+}
+
+void ScenarioBoard::fit(QWidget *card)
+{
+    const bool columns = m_layout != u"list"_s;
+    if (auto *moment = qobject_cast<MomentCard *>(card))
+        moment->setHorizontal(columns);
+    else if (auto *placeholder = qobject_cast<MomentPlaceholder *>(card))
+        placeholder->setHorizontal(columns);
+    if (columns) {
+        card->setFixedWidth(columnWidth);
+    } else {
+        card->setMinimumWidth(0);
+        card->setMaximumWidth(listMaximumWidth);
+    }
+}
+
 void ScenarioBoard::placeCards()
 {
-    for (MomentCard *card : std::as_const(m_order))
+    for (QWidget *card : std::as_const(m_placed))
         m_cards->removeWidget(card);
     m_cards->removeWidget(m_addMoment);
     const bool columns = m_layout != u"list"_s;
-    for (MomentCard *card : std::as_const(m_order)) {
-        card->setHorizontal(columns);
-        if (columns) {
-            card->setFixedWidth(columnWidth);
-        } else {
-            card->setMinimumWidth(0);
-            card->setMaximumWidth(listMaximumWidth);
-        }
+    for (QWidget *card : std::as_const(m_placed)) {
+        fit(card);
         m_cards->addWidget(card, 0, columns ? Qt::AlignTop : Qt::Alignment());
         card->show();
     }
@@ -392,7 +496,8 @@ void ScenarioBoard::placeCards()
 
 bool ScenarioBoard::building() const
 {
-    return std::any_of(m_order.begin(), m_order.end(),
+    return m_buildScheduled ||
+           std::any_of(m_order.begin(), m_order.end(),
                        [](const MomentCard *card) { return card->activitiesPending(); });
 }
 
@@ -409,6 +514,8 @@ void ScenarioBoard::refreshReadOnly()
 bool ScenarioBoard::reveal(const QString &momentId)
 {
     QWidget *card = momentCard(momentId);
+    if (MomentPlaceholder *placeholder = m_placeholdersById.value(momentKey(momentId, 0)))
+        card = realise(placeholder);
     if (m_gridView)
         card = m_gridView->block(momentId);
     if (!card)
@@ -550,6 +657,8 @@ void ScenarioBoard::startDrag()
     m_dragging = true;
     for (MomentCard *card : std::as_const(m_order))
         card->registerAllFrames(m_canvas);
+    for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById))
+        placeholder->registerFrames(m_canvas);
     if (m_gridView)
         m_gridView->registerAllFrames(m_canvas);
     if (auto *button = qobject_cast<QAbstractButton *>(m_press->receiver.data()))

@@ -22,6 +22,7 @@ class BoardCard;
 class ScenarioGrid;
 class EditorNavigation;
 class MomentCard;
+class MomentPlaceholder;
 class RefreshWhenShown;
 class ScenarioBinding;
 
@@ -38,8 +39,8 @@ public:
     static constexpr int listMaximumWidth = 764;
     static constexpr int columnWidth = 460;
     static constexpr int addColumnWidth = 220;
-    // Above this many activities an activity card is built when it comes on screen or takes the
-    // focus; a placeholder of its expected height stands in until then.
+    // Above this many activities a moment or activity card is built when it comes on screen or
+    // takes the focus; a placeholder of its expected height stands in until then.
     static constexpr qsizetype deferAbove = 120;
 
     ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
@@ -54,8 +55,11 @@ public:
     QWidget *emptyState() const { return m_empty; }
     QPushButton *createMomentButton() const { return m_create; }
     AddMomentCard *addMomentCard() const { return m_addMoment; }
+    // The cards built, in stored order; on a large board the others are placeholders.
     QList<MomentCard *> momentCards() const { return m_order; }
     MomentCard *momentCard(const QString &id) const;
+    // Cards and placeholders in stored order.
+    QList<QWidget *> placedCards() const { return m_placed; }
     // The grid while the layout is "grid", else null.
     ScenarioGrid *grid() const { return m_gridView; }
     QScrollArea *gridScroll() const { return m_gridScroll; }
@@ -65,7 +69,7 @@ public:
     const std::optional<QString> &deleteID() const { return m_deleteID; }
     // Cards that came on screen and are built in the next turn of the event loop.
     bool building() const;
-    // Scrolls the moment's card into view; false when it has none.
+    // Scrolls the moment's card into view, built if it was a placeholder; false when it has none.
     bool reveal(const QString &momentId);
 
     void addMoment();
@@ -85,6 +89,14 @@ private:
     void refresh();
     void applyLayout(const QString &layout);
     void placeCards();
+    MomentCard *makeCard(const QString &id);
+    MomentPlaceholder *makePlaceholder();
+    // The card in the placeholder's place, given the focus when `focus` is set.
+    MomentCard *realise(MomentPlaceholder *placeholder,
+                        std::optional<Qt::FocusReason> focus = std::nullopt);
+    void buildWanted();
+    // Sizes a card or placeholder for the layout.
+    void fit(QWidget *card);
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();
@@ -114,6 +126,10 @@ private:
     AddMomentCard *m_addMoment = nullptr;
     QHash<QString, MomentCard *> m_cardsById;
     QList<MomentCard *> m_order;
+    QHash<QString, MomentPlaceholder *> m_placeholdersById;
+    QList<QWidget *> m_placed;
+    QList<QPointer<MomentPlaceholder>> m_wanted;
+    bool m_buildScheduled = false;
     bool m_hideDetails = false;
     RefreshWhenShown *m_shown = nullptr;
 

@@ -4,6 +4,7 @@
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
+#include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioBoard.h"
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
@@ -65,30 +66,56 @@ protected:
         return board->momentCard(moment)->activityCards().value(index);
     }
 
-    // Until the cards that came on screen are built.
+    // Until the cards that came on screen are built: a moment card built in one turn shows its
+    // activities' placeholders in the next, so nothing is pending for a few turns in a row.
     void waitForCards()
     {
-        QTest::qWait(10);
-        waitUntil([this] { return !board->building(); });
+        int quiet = 0;
+        waitUntil([&] {
+            quiet = board->building() ? 0 : quiet + 1;
+            return quiet >= 5;
+        });
+    }
+
+    // The card of the moment at `index` once built, else null.
+    MomentCard *momentAt(int index)
+    {
+        return board->momentCard(scenario().moments().at(index).id());
+    }
+
+    MomentPlaceholder *momentPlaceholder(int index)
+    {
+        for (QWidget *placed : board->placedCards()) {
+            auto *place = qobject_cast<MomentPlaceholder *>(placed);
+            if (place && place->key() && place->key()->index == index)
+                return place;
+        }
+        return nullptr;
     }
 
     ActivityPlaceholder *placeholder(int moment, int index)
     {
-        return placeholderIn(board->momentCards().at(moment), index);
+        MomentCard *card = momentAt(moment);
+        return card ? placeholderIn(card, index) : nullptr;
     }
 
-    // Scrolls the activity's place into view, as a user would, and waits for its card.
+    // Scrolls the moment's then the activity's place into view, as a user would, and waits for
+    // the activity's card; again on each turn, until the layouts have made room.
     ActivityCard *scrollToActivity(int moment, int index)
     {
-        const QPointer<ActivityPlaceholder> place = placeholder(moment, index);
+        auto *columns = board->findChild<QScrollArea *>(u"boardColumns"_s);
+        auto show = [&](QWidget *place) {
+            columns->ensureWidgetVisible(place);
+            scroll.ensureWidgetVisible(place);
+        };
         ActivityCard *found = nullptr;
-        // Again on each turn, until the layouts have made room for it.
         waitUntil([&] {
-            if (place) {
-                board->findChild<QScrollArea *>(u"boardColumns"_s)->ensureWidgetVisible(place);
-                scroll.ensureWidgetVisible(place);
-            }
-            for (ActivityCard *card : board->momentCards().at(moment)->activityCards()) {
+            if (MomentPlaceholder *place = momentPlaceholder(moment))
+                show(place);
+            else if (ActivityPlaceholder *place = placeholder(moment, index))
+                show(place);
+            for (ActivityCard *card :
+                 momentAt(moment) ? momentAt(moment)->activityCards() : QList<ActivityCard *>()) {
                 if (card->key() && card->key()->index == index)
                     found = card;
             }
@@ -505,33 +532,44 @@ TEST_F(BoardViewsTest, ALargeBoardBuildsOnlyTheCardsOnScreen)
     const QList<Moment> moments = large.moments();
     binding.replace(large);
     waitForCards();
-    ASSERT_EQ(board->momentCards().size(), 8);
-    const qsizetype built = board->momentCards().at(0)->activityCards().size();
+    ASSERT_EQ(board->placedCards().size(), 8);
+    EXPECT_GT(board->momentCards().size(), 0);
+    EXPECT_LT(board->momentCards().size(), 8);
+    ASSERT_NE(momentAt(0), nullptr);
+    const qsizetype built = momentAt(0)->activityCards().size();
     EXPECT_GT(built, 0);
     EXPECT_LT(built, 20);
-    EXPECT_EQ(board->momentCards().at(7)->placeholderCount(), 20);
+    EXPECT_EQ(momentAt(7), nullptr);
+    ASSERT_NE(momentPlaceholder(7), nullptr);
+    EXPECT_EQ(momentPlaceholder(7)->accessibleName(), u"M7"_s);
 
     const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
         return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
-    ActivityPlaceholder *place = placeholder(7, 19);
-    ASSERT_NE(place, nullptr);
-    EXPECT_EQ(place->accessibleName(), u"Fin"_s);
     ActivityCard *card = scrollToActivity(7, 19);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->titleField()->text(), u"Fin"_s);
-    EXPECT_EQ(board->momentCards().at(7)->activityCards().last(), card);
+    EXPECT_EQ(momentAt(7)->activityCards().last(), card);
+    EXPECT_EQ(momentAt(7)->titleField()->text(), u"M7"_s);
 }
 
 // Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
-// card's first or last control.
-TEST_F(BoardViewsTest, TheKeyboardReachesACardNotYetBuilt)
+// card's first or last control: a moment's, then an activity's inside it.
+TEST_F(BoardViewsTest, TheKeyboardReachesCardsNotYetBuilt)
 {
     binding.replace(largeScenario());
     waitForCards();
     scroll.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    ASSERT_NE(momentPlaceholder(6), nullptr);
+    momentPlaceholder(6)->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_NE(momentAt(6), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(momentAt(6)->titleField() == QApplication::focusWidget() ||
+                momentAt(6)->titleField()->isAncestorOf(QApplication::focusWidget()));
+
     for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
         SCOPED_TRACE(int(reason));
         ActivityPlaceholder *place = placeholder(6, reason == Qt::TabFocusReason ? 3 : 4);
@@ -554,18 +592,29 @@ TEST_F(BoardViewsTest, TheKeyboardReachesACardNotYetBuilt)
     }
 }
 
-// A card dropped on a placeholder lands where that activity stands.
+// A card dropped on a placeholder lands where that activity stands, or at the end of a moment
+// whose card is not built.
 TEST_F(BoardViewsTest, ADropOnAPlaceholderPlacesTheCard)
 {
-    binding.replace(largeScenario());
-    waitForCards();
-    ActivityCard *source = board->momentCards().at(0)->activityCards().value(0);
-    ASSERT_NE(source, nullptr);
-    const QString moved = source->key()->value.id();
-    ActivityPlaceholder *place = placeholder(7, 5);
-    ASSERT_NE(place, nullptr);
-    drag(source, centreOf(place) - QPointF(0, place->height() / 4.0));
-    const QList<Activity> target = scenario().moments().at(7).activities();
-    ASSERT_EQ(target.size(), 21);
-    EXPECT_EQ(target.at(5).id(), moved);
+    struct Case
+    {
+        int moment;
+        int activity; // -1: the moment's placeholder
+        int expected;
+    };
+    for (const Case &c : {Case{1, 15, 15}, Case{7, -1, 20}}) {
+        SCOPED_TRACE(c.moment);
+        binding.replace(largeScenario());
+        waitForCards();
+        ActivityCard *source = momentAt(0)->activityCards().value(0);
+        ASSERT_NE(source, nullptr);
+        const QString moved = source->key()->value.id();
+        QWidget *place = c.activity < 0 ? static_cast<QWidget *>(momentPlaceholder(c.moment))
+                                        : placeholder(c.moment, c.activity);
+        ASSERT_NE(place, nullptr);
+        drag(source, centreOf(place) - QPointF(0, c.activity < 0 ? 0 : place->height() / 4.0));
+        const QList<Activity> target = scenario().moments().at(c.moment).activities();
+        ASSERT_EQ(target.size(), 21);
+        EXPECT_EQ(target.at(c.expected).id(), moved);
+    }
 }
