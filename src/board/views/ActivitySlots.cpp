@@ -117,14 +117,32 @@ BoardCard *ActivitySlots::realise(ActivityPlaceholder *placeholder,
             m_built.append(static_cast<BoardCard *>(widget));
     }
     built->show();
-    takeFocusPlace(placeholder, built, m_hooks.focusChain(built), focus);
+    // Hidden before the focus leaves it, the placeholder would pass the focus on to the next.
+    if (focus) {
+        chainBuilt();
+        takeFocusPlace(placeholder, built, m_hooks.focusChain(built), focus);
+    } else {
+        m_unchained.append({placeholder, built});
+    }
     const int width = placeholder->width();
     if (width > 0)
         m_expectedHeight =
             built->hasHeightForWidth() ? built->heightForWidth(width) : built->sizeHint().height();
     placeholder->hide();
-    placeholder->deleteLater();
+    if (focus)
+        placeholder->deleteLater();
     return built;
+}
+
+void ActivitySlots::chainBuilt()
+{
+    const auto unchained = std::exchange(m_unchained, {});
+    for (const auto &[placeholder, built] : unchained) {
+        if (placeholder && built)
+            takeFocusPlace(placeholder, built, m_hooks.focusChain(built), std::nullopt);
+        if (placeholder)
+            placeholder->deleteLater();
+    }
 }
 
 BoardCard *ActivitySlots::build(qsizetype index)

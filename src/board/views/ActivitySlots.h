@@ -58,6 +58,9 @@ public:
     BoardCard *build(qsizetype index);
     // Placeholders were painted and their widgets are built in the next turn of the event loop.
     bool pending() const { return m_scheduled; }
+    // Puts the widgets built since the last call in their place in the Tab order. Done when the
+    // keyboard moves the focus, as each move in the focus chain costs a walk along it.
+    void chainBuilt();
 
 signals:
     void builtOnDemand();
@@ -91,6 +94,8 @@ private:
     QList<QWidget *> m_placed;
     QList<BoardCard *> m_built;
     QList<QPointer<ActivityPlaceholder>> m_wanted;
+    // Built widgets not yet in the Tab order, with the hidden placeholder that marks their place.
+    QList<QPair<QPointer<ActivityPlaceholder>, QPointer<BoardCard>>> m_unchained;
 };
 
 } // namespace lumetra

@@ -281,6 +281,8 @@ qsizetype MomentCard::placeholderCount() const { return m_slots->placeholderCoun
 
 bool MomentCard::activitiesPending() const { return m_slots->pending(); }
 
+void MomentCard::chainBuilt() { m_slots->chainBuilt(); }
+
 void MomentCard::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand); }
 
 ActivityCard *MomentCard::buildActivity(qsizetype index)

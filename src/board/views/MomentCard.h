@@ -65,6 +65,8 @@ public:
     void setOnDemand(bool onDemand);
     // Placeholders were painted and their cards are about to be built.
     bool activitiesPending() const;
+    // Puts the activity cards built since the last call in their place in the Tab order.
+    void chainBuilt();
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
 

@@ -434,11 +434,32 @@ MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
             m_order.append(built);
     }
     card->show();
-    takeFocusPlace(placeholder, card, controlsAfter(card), focus);
+    // Hidden before the focus leaves it, the placeholder would pass the focus on to the next.
+    if (focus) {
+        chainBuilt();
+        takeFocusPlace(placeholder, card, controlsAfter(card), focus);
+        placeholder->deleteLater();
+    } else {
+        m_unchained.append({placeholder, card});
+    }
     placeholder->hide();
-    placeholder->deleteLater();
     m_overlay->raise();
     return card;
+}
+
+void ScenarioBoard::chainBuilt()
+{
+    const auto unchained = std::exchange(m_unchained, {});
+    for (const auto &[placeholder, card] : unchained) {
+        if (placeholder && card)
+            takeFocusPlace(placeholder, card, controlsAfter(card), std::nullopt);
+        if (placeholder)
+            placeholder->deleteLater();
+    }
+    for (MomentCard *card : std::as_const(m_order))
+        card->chainBuilt();
+    if (m_gridView)
+        m_gridView->chainBuilt();
 }
 
 void ScenarioBoard::buildWanted()
@@ -641,12 +662,17 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         drop(at, QSizeF(delta.x(), delta.y()));
         return true;
     }
-    case QEvent::KeyPress:
-        if (m_dragging && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (m_dragging && key == Qt::Key_Escape) {
             cancelDrag();
             return true;
         }
+        // Cards built since the last Tab join the Tab order before it moves the focus.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            chainBuilt();
         return false;
+    }
     default:
         return false;
     }

@@ -95,6 +95,9 @@ private:
     MomentCard *realise(MomentPlaceholder *placeholder,
                         std::optional<Qt::FocusReason> focus = std::nullopt);
     void buildWanted();
+    // Puts the cards and rows built since the last call in their place in the Tab order. Done
+    // when the keyboard moves the focus, as each move in the focus chain costs a walk along it.
+    void chainBuilt();
     // Sizes a card or placeholder for the layout.
     void fit(QWidget *card);
     void startDrag();
@@ -129,6 +132,8 @@ private:
     QHash<QString, MomentPlaceholder *> m_placeholdersById;
     QList<QWidget *> m_placed;
     QList<QPointer<MomentPlaceholder>> m_wanted;
+    // Cards not yet in the Tab order, with the hidden placeholder that marks their place.
+    QList<QPair<QPointer<MomentPlaceholder>, QPointer<MomentCard>>> m_unchained;
     bool m_buildScheduled = false;
     bool m_hideDetails = false;
     RefreshWhenShown *m_shown = nullptr;

@@ -217,6 +217,8 @@ void GridMomentBlock::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand
 
 bool GridMomentBlock::rowsPending() const { return m_slots->pending(); }
 
+void GridMomentBlock::chainBuilt() { m_slots->chainBuilt(); }
+
 QList<GridActivityRow *> GridMomentBlock::activityRows() const
 {
     QList<GridActivityRow *> rows;
@@ -392,6 +394,8 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
 void ScenarioGrid::chainFocus()
 {
     // New rows join the end of the window's focus chain; Tab follows the reading order instead.
+    // The rows waiting for their place go first, so their stale marks do not move them later.
+    chainBuilt();
     QList<QWidget *> chain;
     for (GridMomentBlock *block : std::as_const(m_order)) {
         chain << block->momentRow()->focusChain();
@@ -412,6 +416,12 @@ void ScenarioGrid::chainFocus()
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+}
+
+void ScenarioGrid::chainBuilt()
+{
+    for (GridMomentBlock *block : std::as_const(m_order))
+        block->chainBuilt();
 }
 
 bool ScenarioGrid::rowsPending() const

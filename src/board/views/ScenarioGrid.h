@@ -71,6 +71,7 @@ public:
     qsizetype placeholderCount() const;
     // The row of the activity at `index`, built now if needed; null past the end.
     GridActivityRow *buildRow(qsizetype index);
+    void chainBuilt();
     GridDashedButton *addActivityButton() const { return m_add; }
     // Whether the rows changed order or number since the last call.
     bool takeOrderChanged();
@@ -133,6 +134,8 @@ public:
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     void askDeleteActivity(const ActivityAddress &activity);
     bool rowsPending() const;
+    // Puts the rows built since the last call in their place in the Tab order.
+    void chainBuilt();
 
     void registerAllFrames(QWidget *space);
     void clearAllFrames();

@@ -552,6 +552,12 @@ TEST_F(BoardViewsTest, ALargeBoardBuildsOnlyTheCardsOnScreen)
     EXPECT_EQ(card->titleField()->text(), u"Fin"_s);
     EXPECT_EQ(momentAt(7)->activityCards().last(), card);
     EXPECT_EQ(momentAt(7)->titleField()->text(), u"M7"_s);
+    // Cards built as they are painted take their place in the Tab order when Tab is pressed.
+    QTest::keyClick(&scroll, Qt::Key_Tab);
+    QWidget *before = card->titleField()->previousInFocusChain();
+    while (before && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    EXPECT_TRUE(momentAt(7)->isAncestorOf(before)) << "the card follows the one above it with Tab";
 }
 
 // Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the

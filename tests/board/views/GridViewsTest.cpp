@@ -846,6 +846,8 @@ TEST_F(GridViewsTest, ALargeGridBuildsOnlyTheRowsOnScreen)
     }));
     GridActivityRow *row = lastBlock->activityRows().last();
     EXPECT_EQ(row->titleCell()->text(), u"Fin"_s);
+    // Rows built as they are painted take their place in the Tab order when Tab is pressed.
+    QTest::keyClick(&scroll, Qt::Key_Tab);
     QWidget *before = row->focusChain().first()->previousInFocusChain();
     while (before && !(before->focusPolicy() & Qt::TabFocus))
         before = before->previousInFocusChain();
