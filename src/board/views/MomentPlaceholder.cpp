@@ -35,8 +35,16 @@ void MomentPlaceholder::setKey(const CardKey<Moment> &key)
                          m_key->value.activities().size() != key.value.activities().size();
     m_key = key;
     setAccessibleName(stringOf(key.value.fields, u"title"_s));
-    if (resized)
+    if (resized) {
+        m_measured = 0;
         updateGeometry();
+    }
+}
+
+void MomentPlaceholder::setMeasuredHeight(int height)
+{
+    m_measured = height;
+    updateGeometry();
 }
 
 BoardDrag MomentPlaceholder::dragItem() const
@@ -46,6 +54,8 @@ BoardDrag MomentPlaceholder::dragItem() const
 
 QSize MomentPlaceholder::sizeHint() const
 {
+    if (m_measured > 0)
+        return {0, m_measured};
     if (!m_key)
         return {0, fieldsHeight};
     const int fields = m_key->hideDetails ? compactFieldsHeight : fieldsHeight;

@@ -20,6 +20,8 @@ public:
     void setKey(const CardKey<Moment> &key);
     const std::optional<CardKey<Moment>> &key() const { return m_key; }
     void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    // The height of the card it stands in for again, kept until the card's content changes size.
+    void setMeasuredHeight(int height);
     BoardDrag dragItem() const override;
     QSize sizeHint() const override;
 
@@ -35,6 +37,7 @@ protected:
 private:
     std::optional<CardKey<Moment>> m_key;
     bool m_horizontal = false;
+    int m_measured = 0;
 };
 
 } // namespace lumetra

@@ -357,6 +357,12 @@ void ScenarioBoard::refresh()
             else
                 card = makeCard(id);
         }
+        // A built card keeps its placeholder, hidden: it marks the card's place in the Tab order
+        // and stands in again when the card is far off screen.
+        if (placeholder) {
+            placeholder->setKey(cardKey);
+            keptPlaceholders.insert(key, placeholder);
+        }
         if (card) {
             card->setOnDemand(large);
             card->setKey(cardKey);
@@ -364,8 +370,6 @@ void ScenarioBoard::refresh()
             order.append(card);
             placed.append(card);
         } else {
-            placeholder->setKey(cardKey);
-            keptPlaceholders.insert(key, placeholder);
             placed.append(placeholder);
         }
     }
@@ -423,7 +427,6 @@ MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
     MomentCard *card = makeCard(placeholder->key()->value.id());
     card->setOnDemand(true);
     card->setKey(*placeholder->key());
-    m_placeholdersById.remove(key);
     m_cardsById.insert(key, card);
     fit(card);
     delete m_cards->replaceWidget(placeholder, card);
@@ -438,7 +441,6 @@ MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
     if (focus) {
         chainBuilt();
         takeFocusPlace(placeholder, card, controlsAfter(card), focus);
-        placeholder->deleteLater();
     } else {
         m_unchained.append({placeholder, card});
     }
@@ -453,8 +455,6 @@ void ScenarioBoard::chainBuilt()
     for (const auto &[placeholder, card] : unchained) {
         if (placeholder && card)
             takeFocusPlace(placeholder, card, controlsAfter(card), std::nullopt);
-        if (placeholder)
-            placeholder->deleteLater();
     }
     for (MomentCard *card : std::as_const(m_order))
         card->chainBuilt();
@@ -472,8 +472,38 @@ void ScenarioBoard::buildWanted()
     }
     const QList<QPointer<MomentPlaceholder>> wanted = std::exchange(m_wanted, {});
     for (const QPointer<MomentPlaceholder> &placeholder : wanted) {
-        if (placeholder)
+        if (placeholder && !placeholder->isHidden())
             realise(placeholder);
+    }
+    releaseFar();
+}
+
+void ScenarioBoard::releaseFar()
+{
+    QWidget *window = this->window();
+    const QSize screen = window->size();
+    const QRect near =
+        window->rect().adjusted(-farScreens * screen.width(), -farScreens * screen.height(),
+                                farScreens * screen.width(), farScreens * screen.height());
+    QWidget *focused = QApplication::focusWidget();
+    const QList<MomentCard *> built = m_order;
+    for (MomentCard *card : built) {
+        const QString key = m_cardsById.key(card);
+        MomentPlaceholder *placeholder = m_placeholdersById.value(key);
+        // What is being edited stays: the focus, a question about one of its activities.
+        if (!placeholder || (focused && card->isAncestorOf(focused)) || card->deleteDialog() ||
+            near.intersects(QRect(card->mapTo(window, QPoint(0, 0)), card->size())))
+            continue;
+        placeholder->setMeasuredHeight(card->height());
+        fit(placeholder);
+        delete m_cards->replaceWidget(card, placeholder);
+        m_placed[m_placed.indexOf(card)] = placeholder;
+        m_cardsById.remove(key);
+        m_order.removeOne(card);
+        placeholder->show();
+        card->clearAllFrames();
+        card->hide();
+        card->deleteLater();
     }
 }
 
@@ -535,7 +565,8 @@ void ScenarioBoard::refreshReadOnly()
 bool ScenarioBoard::reveal(const QString &momentId)
 {
     QWidget *card = momentCard(momentId);
-    if (MomentPlaceholder *placeholder = m_placeholdersById.value(momentKey(momentId, 0)))
+    MomentPlaceholder *placeholder = m_placeholdersById.value(momentKey(momentId, 0));
+    if (!card && placeholder)
         card = realise(placeholder);
     if (m_gridView)
         card = m_gridView->block(momentId);

@@ -42,6 +42,9 @@ public:
     // Above this many activities a moment or activity card is built when it comes on screen or
     // takes the focus; a placeholder of its expected height stands in until then.
     static constexpr qsizetype deferAbove = 120;
+    // A built moment card further than this many window sizes from the window goes back to its
+    // placeholder, so that work and memory follow what is near the screen.
+    static constexpr int farScreens = 2;
 
     ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
                   QWidget *parent = nullptr);
@@ -95,6 +98,7 @@ private:
     MomentCard *realise(MomentPlaceholder *placeholder,
                         std::optional<Qt::FocusReason> focus = std::nullopt);
     void buildWanted();
+    void releaseFar();
     // Puts the cards and rows built since the last call in their place in the Tab order. Done
     // when the keyboard moves the focus, as each move in the focus chain costs a walk along it.
     void chainBuilt();

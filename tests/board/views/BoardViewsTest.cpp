@@ -560,6 +560,34 @@ TEST_F(BoardViewsTest, ALargeBoardBuildsOnlyTheCardsOnScreen)
     EXPECT_TRUE(momentAt(7)->isAncestorOf(before)) << "the card follows the one above it with Tab";
 }
 
+// A card far off screen goes back to a placeholder of its height, unless it holds the focus, and
+// is built again with the edits made meanwhile when it comes back.
+TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
+{
+    scroll.resize(700, 500);
+    binding.replace(largeScenario());
+    waitForCards();
+    ASSERT_NE(momentAt(0), nullptr);
+    ASSERT_NE(momentAt(1), nullptr);
+    const int height = momentAt(0)->height();
+    momentAt(1)->titleField()->setFocus();
+    ASSERT_NE(scrollToActivity(7, 0), nullptr);
+    waitForCards();
+    EXPECT_EQ(momentAt(0), nullptr);
+    ASSERT_NE(momentPlaceholder(0), nullptr);
+    EXPECT_TRUE(momentPlaceholder(0)->isVisibleTo(board));
+    EXPECT_EQ(momentPlaceholder(0)->height(), height);
+    EXPECT_NE(momentAt(1), nullptr) << "the card with the focus stays";
+
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, s.moments().at(0).id(), u"title"_s, u"Début"_s);
+    });
+    EXPECT_EQ(momentPlaceholder(0)->accessibleName(), u"Début"_s);
+    ActivityCard *card = scrollToActivity(0, 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
+}
+
 // Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
 // card's first or last control: a moment's, then an activity's inside it.
 TEST_F(BoardViewsTest, TheKeyboardReachesCardsNotYetBuilt)
