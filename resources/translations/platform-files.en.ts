@@ -16,5 +16,6 @@
     <message><source>Le nom est trop long.</source><translation>The name is too long.</translation></message>
     <message><source>Erreur d’entrée-sortie.</source><translation>Input/output error.</translation></message>
     <message><source>« %@ » a été modifié par une autre application : vos modifications n’y ont pas été enregistrées.</source><translation>“%@” was changed by another application: your changes were not saved to it.</translation></message>
+    <message><source>cet ordinateur</source><translation>this computer</translation></message>
 </context>
 </TS>

@@ -7,7 +7,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <source_location>
 #include <type_traits>
 #include <variant>
 
@@ -72,9 +71,11 @@ class L10nText
 public:
     template <typename T>
     requires std::is_convertible_v<T &&, QString>
-    L10nText(T &&french, std::source_location where = std::source_location::current())
+    // __builtin_FILE rather than std::source_location, which clang 14 (the fuzz build's
+    // compiler) cannot evaluate: both name the calling file.
+    L10nText(T &&french, const char *file = __builtin_FILE())
         : m_french(std::forward<T>(french))
-        , m_file(where.file_name())
+        , m_file(file)
     {
     }
 

@@ -54,7 +54,7 @@ QUrl AIConfiguration::baseURL() const
     if (!accepted)
         throw ScenarioError::invalid(
             L10n::fmt(u"Utilisez une adresse HTTPS, ou HTTP pour un serveur sur %@."_s,
-                      L10n::language() == u"en"_s ? u"this computer"_s : u"cet ordinateur"_s));
+                      L10n::tr(u"cet ordinateur"_s)));
     return url;
 }
 

@@ -23,10 +23,7 @@ const QString service = QString::fromLatin1(SiteAccountAuth::keyringService);
 const QString account = QString::fromLatin1(SiteAccountAuth::keyringAccount);
 const QString reconnection = QString::fromLatin1(SiteAccountAuth::reconnectionKey);
 
-QString thisComputer()
-{
-    return L10n::language() == u"en"_s ? u"this computer"_s : u"cet ordinateur"_s;
-}
+QString thisComputer() { return L10n::tr(u"cet ordinateur"_s); }
 
 bool endsSession(const std::exception_ptr &failure)
 {

@@ -37,7 +37,7 @@ QString SiteSyncError::describe(Kind kind)
     case Kind::forbidden:
         return L10n::fmt(u"Votre compte n’autorise pas cette opération. Vos changements restent "
                          u"sur %@."_s,
-                         L10n::language() == u"en"_s ? u"this computer"_s : u"cet ordinateur"_s);
+                         L10n::tr(u"cet ordinateur"_s));
     case Kind::conflict:
         return L10n::tr(
             u"Le scénario a aussi été modifié sur le site. Vos changements sont conservés."_s);

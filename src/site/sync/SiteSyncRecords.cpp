@@ -50,8 +50,7 @@ QString label(SiteSyncStatus status)
 {
     switch (status) {
     case SiteSyncStatus::local:
-        return L10n::fmt(u"Sur %@"_s,
-                         L10n::language() == u"en"_s ? u"this computer"_s : u"cet ordinateur"_s);
+        return L10n::fmt(u"Sur %@"_s, L10n::tr(u"cet ordinateur"_s));
     case SiteSyncStatus::pending:
         return L10n::tr(u"Modifications en attente"_s);
     case SiteSyncStatus::synced:

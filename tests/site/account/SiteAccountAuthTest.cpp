@@ -315,15 +315,17 @@ TEST_F(SiteAccountAuthTest, SignInOutlivesAnInvalidationAndAnOldRefreshDuringThe
     const auto auth = make();
     site.command(u"authorize"_s, {{u"user"_s, ana}});
     holdBrowser = true;
-    // Long enough for the whole sign-in, even on a loaded machine.
-    delayTokenEndpoint(1500);
+    // The old session's refresh is answered only once the sign-in has finished.
+    site.fault(u"oauth-token.php"_s, {{u"kind"_s, u"holdReply"_s},
+                                          {u"gate"_s, u"refresh"_s},
+                                          {u"bodyHas"_s, u"grant_type=refresh_token"_s}});
     QString old;
     runTask([&]() -> QCoro::Task<void> {
         QCoro::Task<void> signIn = auth->signIn();
-        // The old session refreshes while the browser is open, and that refresh lands late.
         QCoro::Task<QString> refresh = auth->bearerToken(stored.accountKey());
         browserWake.notify();
         co_await signIn;
+        site.command(u"release"_s, {{u"gate"_s, u"refresh"_s}});
         old = outcomeOf(std::move(refresh));
     }());
     EXPECT_EQ(old, u"cancelled"_s);

@@ -14,12 +14,14 @@ the next authorization pages; time {now, advance}; createDesign {owner, title, d
 members: {user: role}, public}; edit {design, title, document} (another client's change);
 addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
 firstSaves {mode: dedup|duplicate}; lagListing {on}; omitFolders {on}; presenceTTL {seconds};
-tokenLifetimes {access, refresh}; tokens; clearFaults; quit; and
-fault {endpoint, kind, times (1), ...} queued per endpoint file name, one taken per request:
+tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit; and
+fault {endpoint, kind, times (1), bodyHas, ...} queued per endpoint file name, one taken per request
+(whose body holds bodyHas, when given):
   reply {status, contentType, body | json}  answer this instead, nothing applied
   redirect {location}                       a 302, nothing applied
   delay {ms}                                wait, then serve as usual
   lateReply {ms}                            serve at once, then wait before answering
+  holdReply {gate}                          serve at once, then answer on "release {gate}"
   competingEdit {design, title, document}   another client's change first, then serve
   patch {set: {"a.0.b": value}, remove}     serve, then change the JSON of a 2xx reply
   contentType {contentType}                 serve with another content type
@@ -124,6 +126,10 @@ class State:
         self.codes = {}
         self.presence = {}
         self.faults = {}
+        # A reset frees replies still held, so no handler thread outlives its test.
+        for gate in getattr(self, "gates", {}).values():
+            gate.set()
+        self.gates = {}
         self.requests = []
         self.authorize = {"decision": "approve"}
         self.first_saves = "dedup"
@@ -131,6 +137,10 @@ class State:
         self.omit_folders = False
         self.presence_ttl = 30.0
         self.lifetimes = {"access": 900, "refresh": 2_592_000}
+
+    def gate(self, name):
+        with self.lock:
+            return self.gates.setdefault(name, threading.Event())
 
     def new_id(self, kind):
         value = self.next_id[kind]
@@ -524,6 +534,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "body": raw.decode("utf-8", "replace")})
             queue = STATE.faults.get(name)
             fault = queue[0] if queue else None
+            if fault and fault.get("bodyHas", "") not in raw.decode("utf-8", "replace"):
+                fault = None
             if fault:
                 fault["times"] = fault.get("times", 1) - 1
                 if fault["times"] <= 0:
@@ -554,6 +566,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         content_type = headers.pop("Content-Type", "application/json")
         if kind == "lateReply":
             time.sleep(fault["ms"] / 1000.0)
+        if kind == "holdReply":
+            STATE.gate(fault["gate"]).wait(60)
         if kind == "reset":
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
                                        struct.pack("ii", 1, 0))
@@ -746,6 +760,9 @@ def control(command):
         return {"now": s.now}
     if name == "clearFaults":
         s.faults.clear()
+        return {}
+    if name == "release":
+        s.gate(command["gate"]).set()
         return {}
     if name == "fault":
         fault = {k: v for k, v in command.items() if k not in ("cmd", "endpoint")}
