@@ -373,7 +373,15 @@ void ScenarioBoard::refresh()
             placed.append(placeholder);
         }
     }
+    // Hidden with the focus, a card would pass it down the Tab chain and the columns would
+    // scroll to wherever that lands; the focus goes to what now stands in its place instead.
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype focusAt = -1;
     for (MomentCard *gone : std::as_const(m_cardsById)) {
+        if (focused && gone->isAncestorOf(focused)) {
+            focusAt = m_placed.indexOf(gone);
+            focused->clearFocus();
+        }
         gone->hide();
         gone->deleteLater();
     }
@@ -388,6 +396,14 @@ void ScenarioBoard::refresh()
         m_placed = placed;
         placeCards();
         chainFocus();
+    }
+    if (focusAt >= 0) {
+        QWidget *place = m_placed.isEmpty() ? static_cast<QWidget *>(m_emptyButtons.first())
+                                            : m_placed.value(std::min(focusAt, m_placed.size() - 1));
+        if (auto *card = qobject_cast<MomentCard *>(place))
+            takeFocusPlace(nullptr, card, card->focusChain(), Qt::OtherFocusReason);
+        else
+            place->setFocus(Qt::OtherFocusReason);
     }
     m_overlay->raise();
 }

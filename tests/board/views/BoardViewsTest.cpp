@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -605,6 +606,22 @@ TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
     ActivityCard *card = scrollToActivity(0, 0);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
+}
+
+// A card that goes away with the focus hands it to what stands in its place, where it stood;
+// passed down the Tab chain instead, it scrolled the columns to some other moment.
+TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
+{
+    scroll.resize(700, 500);
+    settle();
+    momentAt(1)->titleField()->setFocus();
+    binding.replace(largeScenario());
+    waitForCards();
+    auto *columns = board->findChild<QScrollArea *>(u"boardColumns"_s);
+    EXPECT_EQ(columns->horizontalScrollBar()->value(), 0);
+    ASSERT_NE(momentAt(1), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(momentAt(1)->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
