@@ -398,8 +398,9 @@ void ScenarioBoard::refresh()
         chainFocus();
     }
     if (focusAt >= 0) {
-        QWidget *place = m_placed.isEmpty() ? static_cast<QWidget *>(m_emptyButtons.first())
-                                            : m_placed.value(std::min(focusAt, m_placed.size() - 1));
+        QWidget *place = m_placed.isEmpty()
+                             ? static_cast<QWidget *>(m_emptyButtons.first())
+                             : m_placed.value(std::min(focusAt, m_placed.size() - 1));
         if (auto *card = qobject_cast<MomentCard *>(place))
             takeFocusPlace(nullptr, card, card->focusChain(), Qt::OtherFocusReason);
         else
