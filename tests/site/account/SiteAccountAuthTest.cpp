@@ -317,8 +317,8 @@ TEST_F(SiteAccountAuthTest, SignInOutlivesAnInvalidationAndAnOldRefreshDuringThe
     holdBrowser = true;
     // The old session's refresh is answered only once the sign-in has finished.
     site.fault(u"oauth-token.php"_s, {{u"kind"_s, u"holdReply"_s},
-                                          {u"gate"_s, u"refresh"_s},
-                                          {u"bodyHas"_s, u"grant_type=refresh_token"_s}});
+                                      {u"gate"_s, u"refresh"_s},
+                                      {u"bodyHas"_s, u"grant_type=refresh_token"_s}});
     QString old;
     runTask([&]() -> QCoro::Task<void> {
         QCoro::Task<void> signIn = auth->signIn();
