@@ -1,5 +1,6 @@
 // The board on a 500-activity scenario (moments of 20): one keystroke in an activity title to
-// the repainted card, and one drag frame (pointer move, target, insertion line painted); the same
+// the repainted card, and one drag frame (pointer move, target, insertion line painted); one
+// scroll frame of the columns at 2,000 activities; the same
 // scenario in the grid layout: drawn from a cold board, and one keystroke in a cell to its
 // repainted row.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/release/bench/board/bench_board
@@ -17,11 +18,14 @@
 #include "style/LazyTextField.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -30,11 +34,11 @@ using namespace lumetra;
 
 namespace {
 
-Scenario big()
+Scenario big(int momentCount)
 {
     Scenario scenario = Scenario::blank();
     QList<Moment> moments;
-    for (int m = 0; m < 25; ++m) {
+    for (int m = 0; m < momentCount; ++m) {
         Moment moment = Moment::blank(u"Moment %1"_s.arg(m + 1));
         QList<Activity> activities;
         for (int a = 0; a < 20; ++a) {
@@ -52,13 +56,14 @@ Scenario big()
 
 struct Board
 {
-    OpenDocument document{ScenarioDocument(big(), true, false), QString()};
+    OpenDocument document;
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
     EditorNavigation navigation{StudioPane::Board};
     QScrollArea scroll;
     ScenarioBoard *board = nullptr;
 
-    explicit Board(const QString &boardLayout = QString())
+    explicit Board(const QString &boardLayout = QString(), int moments = 25)
+        : document(ScenarioDocument(big(moments), true, false), QString())
     {
         if (!boardLayout.isEmpty())
             navigation.setBoardLayout(boardLayout);
@@ -70,13 +75,18 @@ struct Board
         scroll.setWidget(content);
         scroll.resize(1500, 1000);
         scroll.show();
-        // The cards beyond the first ones are built in the turns after the first paint.
-        for (bool pending = true; pending;) {
+        // The cards on screen are built in the turn after their first paint.
+        do
             QApplication::processEvents();
-            pending = false;
-            for (MomentCard *moment : board->momentCards())
-                pending = pending || moment->activitiesPending();
-        }
+        while (board->building());
+    }
+
+    // The card of the moment at `index`, revealed and so built if it was a placeholder.
+    MomentCard *moment(qsizetype index)
+    {
+        const QString id = binding.scenario().moments().at(index).id();
+        board->reveal(id);
+        return board->momentCard(id);
     }
 
     int rebuilds() const
@@ -94,8 +104,8 @@ struct Board
 void keystroke(benchmark::State &state)
 {
     Board b;
-    MomentCard *moment = b.board->momentCards().at(1);
-    ActivityCard *card = moment->activityCards().at(3);
+    MomentCard *moment = b.moment(1);
+    ActivityCard *card = moment->buildActivity(3);
     card->titleField()->activate();
     QWidget *editor = card->titleField()->editor();
     editor->setFocus();
@@ -125,7 +135,7 @@ void dragFrame(benchmark::State &state)
     b.navigation.setBoardLayout(u"list"_s);
     QApplication::processEvents();
     QWidget *canvas = b.board->canvas();
-    ActivityCard *source = b.board->momentCards().at(0)->activityCards().at(0);
+    ActivityCard *source = b.moment(0)->buildActivity(0);
     auto send = [&](QEvent::Type type, QPointF at) {
         const QPointF global = canvas->mapToGlobal(at);
         QMouseEvent event(type, source->mapFromGlobal(global), global,
@@ -152,6 +162,28 @@ void dragFrame(benchmark::State &state)
 }
 BENCHMARK(dragFrame)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// Scrolling the columns of a 2,000-activity board by a wheel step: one frame, from the scroll to
+// the new columns built and painted. "slowest_ms" is the longest frame.
+void columnsScrollFrame(benchmark::State &state)
+{
+    Board b(u"columns"_s, 100);
+    auto *columns = b.board->findChild<QScrollArea *>(u"boardColumns"_s);
+    QScrollBar *bar = columns->horizontalScrollBar();
+    double slowest = 0;
+    for (auto _ : state) {
+        QElapsedTimer frame;
+        frame.start();
+        bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
+        do
+            QApplication::processEvents();
+        while (b.board->building());
+        slowest = std::max(slowest, double(frame.nsecsElapsed()) / 1e6);
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["cards"] = double(b.board->momentCards().size());
+}
+BENCHMARK(columnsScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(400);
+
 // The board made and laid out for the first time, as when a window opens.
 void firstLayout(benchmark::State &state)
 {
@@ -177,7 +209,7 @@ void gridFirstDraw(benchmark::State &state)
 }
 BENCHMARK(gridFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Until every row of the grid is built, the deferred ones included.
+// Until the rows on screen are built, the placeholders of the others in place.
 void gridAllRows(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -199,7 +231,7 @@ void gridKeystroke(benchmark::State &state)
     while (b.board->grid()->rowsPending())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     GridMomentBlock *block = b.board->grid()->blocks().at(1);
-    GridActivityRow *row = block->activityRows().at(3);
+    GridActivityRow *row = block->buildRow(3);
     row->titleCell()->field()->activate();
     QApplication::processEvents();
     QWidget *editor = row->titleCell()->field()->editor();

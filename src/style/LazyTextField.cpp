@@ -40,6 +40,7 @@ void LazyTextField::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_layoutWidth = -1;
     if (m_editor && m_editor->toPlainText() != text) {
         const QSignalBlocker block(m_editor);
         m_editor->setPlainText(text);
@@ -165,6 +166,16 @@ void LazyTextField::changeEvent(QEvent *event)
 }
 
 QStringList LazyTextField::restingLayout(int width) const
+{
+    // Layouts ask for the height at the same width again and again; the text changes rarely.
+    if (width == m_layoutWidth)
+        return m_layoutLines;
+    m_layoutLines = layOut(width);
+    m_layoutWidth = width;
+    return m_layoutLines;
+}
+
+QStringList LazyTextField::layOut(int width) const
 {
     const QString shown = m_text.isEmpty() ? m_placeholder : m_text;
     QStringList lines;

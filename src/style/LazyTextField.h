@@ -52,6 +52,7 @@ protected:
 
 private:
     void updateFocusPolicy();
+    QStringList layOut(int width) const;
 
     QString m_placeholder;
     QString m_text;
@@ -61,6 +62,9 @@ private:
     int m_restingLines = 1;
     QPointer<GrowingTextEdit> m_editor;
     bool m_leaving = false;
+    // The resting layout at the last width asked, until the text changes.
+    mutable int m_layoutWidth = -1;
+    mutable QStringList m_layoutLines;
 };
 
 } // namespace lumetra

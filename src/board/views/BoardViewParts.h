@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QMenu;
 class QWidget;
 
@@ -21,6 +23,16 @@ QString stringOf(const JSONObject &fields, const QString &key);
 QColor withAlpha(QColor color, qreal alpha);
 
 class ScenarioBinding;
+
+// The controls of a widget just built, which follow it in the window's focus chain.
+QList<QWidget *> controlsAfter(QWidget *built);
+// Moves `controls` (in Tab order) to where `placeholder` stands in the focus chain, since a widget
+// built late would come last (left where they are without a placeholder); with `focus` set, gives
+// it to the first of them that can take it, the last one when going backwards.
+void takeFocusPlace(QWidget *placeholder, QWidget *built, QList<QWidget *> controls,
+                    std::optional<Qt::FocusReason> focus);
+// The outline of a card not built yet, on the card's surface colour.
+void paintPlaceholder(QWidget *widget, QColor border, qreal radius);
 
 // Writes a moment's text field as the teacher types, one undo step per typing burst.
 void typeMomentText(ScenarioBinding &binding, const MomentAddress &moment, const QString &key,

@@ -1,6 +1,7 @@
 #include "board/views/MomentCard.h"
 
 #include "board/views/ActivityCard.h"
+#include "board/views/ActivitySlots.h"
 #include "board/views/BoardViewParts.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +156,15 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_list = new QVBoxLayout();
     m_list->setSpacing(12);
     m_column->addLayout(m_list);
+    ActivitySlots::Hooks hooks;
+    hooks.make = [this](const QString &id) { return makeCard(id); };
+    hooks.setKey = [](BoardCard *card, const CardKey<Activity> &key, const MomentAddress &at) {
+        static_cast<ActivityCard *>(card)->setKey(key, at);
+    };
+    hooks.focusChain = [](BoardCard *card) {
+        return static_cast<ActivityCard *>(card)->focusChain();
+    };
+    m_slots = new ActivitySlots(m_binding, m_motion, this, m_list, 0, std::move(hooks));
 
     auto *addRow = new QHBoxLayout();
     addRow->setSpacing(8);
@@ -206,15 +217,15 @@ QList<QPair<DropSlot, QWidget *>> MomentCard::zones()
 void MomentCard::registerAllFrames(QWidget *space)
 {
     registerFrames(space);
-    for (ActivityCard *card : std::as_const(m_order))
-        card->registerFrames(space);
+    for (QWidget *widget : m_slots->placed())
+        static_cast<BoardCard *>(widget)->registerFrames(space);
 }
 
 void MomentCard::clearAllFrames()
 {
     clearFrames();
-    for (ActivityCard *card : std::as_const(m_order))
-        card->clearFrames();
+    for (QWidget *widget : m_slots->placed())
+        static_cast<BoardCard *>(widget)->clearFrames();
 }
 
 void MomentCard::apply(const std::function<Scenario(const Scenario &, const MomentAddress &)> &edit)
@@ -280,81 +291,77 @@ QList<QWidget *> MomentCard::focusChain() const
 {
     QList<QWidget *> chain{m_title, m_actionsButton};
     chain << tabStopsIn(m_objectives) << tabStopsIn(m_intentions);
-    for (ActivityCard *card : m_order)
-        chain << card->focusChain();
+    for (QWidget *activity : m_slots->placed()) {
+        if (auto *card = qobject_cast<ActivityCard *>(activity))
+            chain << card->focusChain();
+        else
+            chain << activity;
+    }
     chain << m_addActivity << m_notesButton << tabStopsIn(m_notes);
     return chain;
 }
 
-bool MomentCard::activitiesPending() const
+QList<ActivityCard *> MomentCard::activityCards() const
 {
-    return m_shownActivities >= 0 && m_key && m_order.size() < m_key->value.activities().size();
+    QList<ActivityCard *> cards;
+    for (BoardCard *card : m_slots->built())
+        cards.append(static_cast<ActivityCard *>(card));
+    return cards;
 }
 
-void MomentCard::buildActivities()
+qsizetype MomentCard::placeholderCount() const { return m_slots->placeholderCount(); }
+
+bool MomentCard::activitiesPending() const { return m_slots->pending(); }
+
+bool MomentCard::chainBuilt()
 {
-    if (m_shownActivities < 0)
-        return;
-    m_shownActivities = -1;
-    if (m_key)
-        syncActivities();
+    if (!m_slots->chainBuilt())
+        return false;
+    restack();
+    return true;
+}
+
+void MomentCard::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand); }
+
+ActivityCard *MomentCard::buildActivity(qsizetype index)
+{
+    return static_cast<ActivityCard *>(m_slots->build(index));
+}
+
+ActivityCard *MomentCard::makeCard(const QString &activityId)
+{
+    auto *card = new ActivityCard(m_binding, m_motion, activityId, this);
+    connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
+        const ActivityAddress target = card->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
+    });
+    connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
+        const ActivityAddress target = card->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::shiftActivity(s, target, offset); });
+    });
+    connect(card, &ActivityCard::removeRequested, this,
+            [this, card] { askDeleteActivity(card->ref()); });
+    return card;
 }
 
 void MomentCard::syncActivities()
 {
-    const QList<Activity> activities = m_key->value.activities();
-    const MomentAddress at = ref();
-    QHash<QString, ActivityCard *> kept;
-    QList<ActivityCard *> order;
-    QHash<QString, int> seen;
-    const qsizetype built =
-        m_shownActivities < 0 ? activities.size() : std::min(m_shownActivities, activities.size());
-    for (qsizetype i = 0; i < built; ++i) {
-        const Activity &activity = activities.at(i);
-        const QString id = activity.id();
-        const QString slot = id + u'#' + QString::number(seen[id]++);
-        ActivityCard *card = m_cards.take(slot);
-        if (!card) {
-            card = new ActivityCard(m_binding, m_motion, id, this);
-            connect(card, &ActivityCard::duplicateRequested, this, [this, card] {
-                const ActivityAddress target = card->ref();
-                m_binding.apply(
-                    [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
-            });
-            connect(card, &ActivityCard::moveRequested, this, [this, card](int offset) {
-                const ActivityAddress target = card->ref();
-                m_binding.apply([&](const Scenario &s) {
-                    return ScenarioEdits::shiftActivity(s, target, offset);
-                });
-            });
-            connect(card, &ActivityCard::removeRequested, this,
-                    [this, card] { askDeleteActivity(card->ref()); });
-        }
-        card->setKey({activity, i, activities.size(), m_key->hideDetails, 0}, at);
-        kept.insert(slot, card);
-        order.append(card);
-    }
-    for (ActivityCard *gone : std::as_const(m_cards))
-        gone->deleteLater();
-    for (ActivityCard *gone : std::as_const(m_cards))
-        gone->hide();
-    m_cards = kept;
-    if (order != m_order) {
-        for (ActivityCard *card : std::as_const(order))
-            m_list->removeWidget(card);
-        for (ActivityCard *card : std::as_const(order)) {
-            m_list->addWidget(card);
-            // Assistive tools read the children in this order.
-            card->raise();
-            card->show();
-        }
-        for (QWidget *after :
-             {static_cast<QWidget *>(m_addActivity), static_cast<QWidget *>(m_notesButton),
-              static_cast<QWidget *>(m_notes)})
-            after->raise();
-        m_order = order;
-        chainTabStops(focusChain());
-    }
+    if (!m_slots->sync(m_key->value.activities(), ref(), m_key->hideDetails, 0))
+        return;
+    restack();
+    chainTabStops(focusChain());
+}
+
+void MomentCard::restack()
+{
+    // Assistive tools read the children in this order; a card built late would come last.
+    for (QWidget *activity : m_slots->placed())
+        activity->raise();
+    for (QWidget *after : {static_cast<QWidget *>(m_addActivity),
+                           static_cast<QWidget *>(m_notesButton), static_cast<QWidget *>(m_notes)})
+        after->raise();
 }
 
 void MomentCard::askDeleteActivity(const ActivityAddress &activity)

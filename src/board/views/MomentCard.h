@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace lumetra {
 
 class ActivityCard;
+class ActivitySlots;
 class ExpandableText;
 class LazyTextField;
 class ScenarioBinding;
@@ -48,22 +49,27 @@ public:
     QMenu *actionsMenu() const { return m_actionsMenu; }
     QLabel *total() const { return m_total; }
     TypeStrip *strip() const { return m_strip; }
-    // In stored order.
-    QList<ActivityCard *> activityCards() const { return m_order; }
-    // What Tab reaches in the card and its activities, in reading order.
+    // What Tab reaches in the card and its activities, placeholders included, in reading order.
     QList<QWidget *> focusChain() const;
+    // The cards built, in stored order; on demand the others are placeholders.
+    QList<ActivityCard *> activityCards() const;
+    qsizetype placeholderCount() const;
+    // The card of the activity at `index`, built now if it was a placeholder; null past the end.
+    ActivityCard *buildActivity(qsizetype index);
     // The activity deletion waiting for confirmation, if any.
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }
 
     // The moment zone follows the layout: left to right in columns, top to bottom in a list.
     void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
-    // A large board shows its first moments first and builds the other activity cards in the
-    // next turns of the event loop.
-    // `shown` cards are built at once (none, or the first few), the others by buildActivities().
-    void setDeferActivities(qsizetype shown) { m_shownActivities = shown; }
+    // On a large board an activity card is built when it is first painted or focused; until then
+    // a placeholder of the expected height stands in. Applies to the activities added from now.
+    void setOnDemand(bool onDemand);
+    // Placeholders were painted and their cards are about to be built.
     bool activitiesPending() const;
-    void buildActivities();
+    // Puts the activity cards built since the last call in their place in the Tab order; whether
+    // there were any.
+    bool chainBuilt();
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
 
@@ -82,14 +88,14 @@ private:
     void refresh();
     void refreshNames();
     void syncActivities();
+    void restack();
+    ActivityCard *makeCard(const QString &activityId);
 
     ScenarioBinding &m_binding;
     QString m_momentId;
     std::optional<CardKey<Moment>> m_key;
     bool m_notesShown = false;
     bool m_horizontal = false;
-    // How many activity cards are built; -1 for all.
-    qsizetype m_shownActivities = -1;
     std::optional<QString> m_deleteActivity;
     QMessageBox *m_deleteDialog = nullptr;
 
@@ -107,9 +113,7 @@ private:
     QPushButton *m_addActivity = nullptr;
     QPushButton *m_notesButton = nullptr;
     ExpandableText *m_notes = nullptr;
-    // Keyed by activity id and its occurrence, so repeated ids each keep a card.
-    QHash<QString, ActivityCard *> m_cards;
-    QList<ActivityCard *> m_order;
+    ActivitySlots *m_slots = nullptr;
 };
 
 // The dashed tile that adds a moment.

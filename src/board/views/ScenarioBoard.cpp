@@ -4,6 +4,7 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/MomentCard.h"
+#include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioGrid.h"
 #include "editor/EditorNavigation.h"
 #include "editor/ScenarioBinding.h"
@@ -31,7 +32,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -79,11 +82,9 @@ QString momentKey(const QString &id, int occurrence)
 class BoardCanvas : public QWidget
 {
 public:
-    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<QWidget *()> grid,
-                std::function<void()> painted)
+    BoardCanvas(std::function<QList<MomentCard *>()> cards, std::function<QWidget *()> grid)
         : m_cards(std::move(cards))
         , m_grid(std::move(grid))
-        , m_painted(std::move(painted))
     {
     }
 
@@ -116,13 +117,11 @@ protected:
                                         14 + grow);
             }
         }
-        m_painted();
     }
 
 private:
     std::function<QList<MomentCard *>()> m_cards;
     std::function<QWidget *()> m_grid;
-    std::function<void()> m_painted;
 };
 
 // Drag feedback over the cards: the lifted card and the insertion line. It takes no clicks
@@ -211,14 +210,7 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_root->addWidget(m_gridScroll);
     m_root->addStretch(1);
 
-    m_canvas = new BoardCanvas([this] { return m_order; }, [this] { return m_gridView; },
-                               [this] {
-                                   // The rest of a large board is built once the first of it shows.
-                                   if (m_buildPending && !m_buildScheduled) {
-                                       m_buildScheduled = true;
-                                       QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
-                                   }
-                               });
+    m_canvas = new BoardCanvas([this] { return m_order; }, [this] { return m_gridView; });
     m_canvas->setObjectName(u"boardCanvas"_s);
     m_canvas->installEventFilter(this);
     m_overlay = new Overlay(this, m_canvas);
@@ -282,6 +274,11 @@ void ScenarioBoard::applyLayout(const QString &layout)
             card->deleteLater();
         }
         m_cardsById.clear();
+        for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById)) {
+            placeholder->hide();
+            placeholder->deleteLater();
+        }
+        m_placeholdersById.clear();
         auto *row = new QHBoxLayout(m_canvas);
         row->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_cards = row;
@@ -315,7 +312,10 @@ void ScenarioBoard::applyLayout(const QString &layout)
     // The old layout's zones go with it; the new ones report when a drag starts.
     for (MomentCard *card : std::as_const(m_order))
         card->clearAllFrames();
+    for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById))
+        placeholder->clearFrames();
     m_order.clear();
+    m_placed.clear();
     m_shown->request();
 }
 
@@ -339,6 +339,8 @@ void ScenarioBoard::refresh()
     }
 
     QHash<QString, MomentCard *> kept;
+    QHash<QString, MomentPlaceholder *> keptPlaceholders;
+    QList<QWidget *> placed;
     QList<MomentCard *> order;
     QHash<QString, int> seen;
     const bool large = scenario.activityCount() > deferAbove;
@@ -346,39 +348,63 @@ void ScenarioBoard::refresh()
         const Moment &moment = moments.at(i);
         const QString id = moment.id();
         const QString key = momentKey(id, seen[id]++);
+        const CardKey<Moment> cardKey{moment, i, moments.size(), m_hideDetails, 0};
         MomentCard *card = m_cardsById.take(key);
-        if (!card) {
-            card = new MomentCard(m_binding, &m_motion, id, m_canvas);
-            connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
-            connect(card, &MomentCard::duplicateRequested, this,
-                    [this, card] { duplicateMoment(card->ref()); });
-            connect(card, &MomentCard::moveRequested, this,
-                    [this, card](int offset) { moveMoment(card->ref(), offset); });
-            if (large) {
-                card->setDeferActivities(i < eagerMoments ? eagerActivities : 0);
-                if (!m_buildPending) {
-                    m_buildPending = true;
-                    // Also when the board is not painted soon, as behind another pane.
-                    QTimer::singleShot(deferMs, this, [this] {
-                        if (m_buildPending && !m_buildScheduled)
-                            buildPending();
-                    });
-                }
-            }
+        MomentPlaceholder *placeholder = m_placeholdersById.take(key);
+        if (!card && !placeholder) {
+            if (large)
+                placeholder = makePlaceholder();
+            else
+                card = makeCard(id);
         }
-        card->setKey({moment, i, moments.size(), m_hideDetails, 0});
-        kept.insert(key, card);
-        order.append(card);
+        // A built card keeps its placeholder, hidden: it marks the card's place in the Tab order
+        // and stands in again when the card is far off screen.
+        if (placeholder) {
+            placeholder->setKey(cardKey);
+            keptPlaceholders.insert(key, placeholder);
+        }
+        if (card) {
+            card->setOnDemand(large);
+            card->setKey(cardKey);
+            kept.insert(key, card);
+            order.append(card);
+            placed.append(card);
+        } else {
+            placed.append(placeholder);
+        }
     }
+    // Hidden with the focus, a card would pass it down the Tab chain and the columns would
+    // scroll to wherever that lands; the focus goes to what now stands in its place instead.
+    QWidget *focused = QApplication::focusWidget();
+    qsizetype focusAt = -1;
     for (MomentCard *gone : std::as_const(m_cardsById)) {
+        if (focused && gone->isAncestorOf(focused)) {
+            focusAt = m_placed.indexOf(gone);
+            focused->clearFocus();
+        }
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (MomentPlaceholder *gone : std::as_const(m_placeholdersById)) {
         gone->hide();
         gone->deleteLater();
     }
     m_cardsById = kept;
-    if (order != m_order) {
-        m_order = order;
+    m_placeholdersById = keptPlaceholders;
+    m_order = order;
+    if (placed != m_placed) {
+        m_placed = placed;
         placeCards();
         chainFocus();
+    }
+    if (focusAt >= 0) {
+        QWidget *place = m_placed.isEmpty()
+                             ? static_cast<QWidget *>(m_emptyButtons.first())
+                             : m_placed.value(std::min(focusAt, m_placed.size() - 1));
+        if (auto *card = qobject_cast<MomentCard *>(place))
+            takeFocusPlace(nullptr, card, card->focusChain(), Qt::OtherFocusReason);
+        else
+            place->setFocus(Qt::OtherFocusReason);
     }
     m_overlay->raise();
 }
@@ -388,9 +414,13 @@ void ScenarioBoard::chainFocus()
     // The empty state's last button holds the board's place in the window's chain; the cards
     // made since follow it in reading order, for Tab and for assistive tools alike.
     QList<QWidget *> chain{m_emptyButtons.last()};
-    for (MomentCard *card : std::as_const(m_order)) {
-        card->raise();
-        chain << card->focusChain();
+    for (QWidget *widget : std::as_const(m_placed)) {
+        if (auto *card = qobject_cast<MomentCard *>(widget)) {
+            card->raise();
+            chain << card->focusChain();
+        } else {
+            chain << widget;
+        }
     }
     m_addMoment->raise();
     chain << m_addMoment;
@@ -398,20 +428,143 @@ void ScenarioBoard::chainFocus()
     m_overlay->raise();
 }
 
+MomentCard *ScenarioBoard::makeCard(const QString &id)
+{
+    auto *card = new MomentCard(m_binding, &m_motion, id, m_canvas);
+    connect(card, &MomentCard::removeRequested, this, [this, id] { askDeleteMoment(id); });
+    connect(card, &MomentCard::duplicateRequested, this,
+            [this, card] { duplicateMoment(card->ref()); });
+    connect(card, &MomentCard::moveRequested, this,
+            [this, card](int offset) { moveMoment(card->ref(), offset); });
+    return card;
+}
+
+MomentPlaceholder *ScenarioBoard::makePlaceholder()
+{
+    auto *placeholder = new MomentPlaceholder(&m_motion, m_canvas);
+    connect(placeholder, &MomentPlaceholder::wanted, this, [this, placeholder] {
+        m_wanted.append(placeholder);
+        if (!m_buildScheduled) {
+            m_buildScheduled = true;
+            QTimer::singleShot(0, this, &ScenarioBoard::buildWanted);
+        }
+    });
+    connect(placeholder, &MomentPlaceholder::focused, this,
+            [this, placeholder](Qt::FocusReason reason) { realise(placeholder, reason); });
+    return placeholder;
+}
+
+MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
+                                   std::optional<Qt::FocusReason> focus)
+{
+    const qsizetype at = m_placed.indexOf(placeholder);
+    const QString key = m_placeholdersById.key(placeholder);
+    if (at < 0 || key.isEmpty() || !placeholder->key())
+        return nullptr;
+    MomentCard *card = makeCard(placeholder->key()->value.id());
+    card->setOnDemand(true);
+    card->setKey(*placeholder->key());
+    m_cardsById.insert(key, card);
+    fit(card);
+    delete m_cards->replaceWidget(placeholder, card);
+    m_placed[at] = card;
+    m_order.clear();
+    for (QWidget *widget : std::as_const(m_placed)) {
+        if (auto *built = qobject_cast<MomentCard *>(widget))
+            m_order.append(built);
+    }
+    card->show();
+    // Hidden before the focus leaves it, the placeholder would pass the focus on to the next.
+    m_chainStale = true;
+    if (focus) {
+        chainBuilt();
+        takeFocusPlace(nullptr, card, card->focusChain(), focus);
+    }
+    placeholder->hide();
+    m_overlay->raise();
+    return card;
+}
+
+void ScenarioBoard::chainBuilt()
+{
+    bool stale = std::exchange(m_chainStale, false);
+    for (MomentCard *card : std::as_const(m_order))
+        stale = card->chainBuilt() || stale;
+    if (m_gridView)
+        m_gridView->chainBuilt();
+    else if (stale)
+        chainFocus();
+}
+
+void ScenarioBoard::buildWanted()
+{
+    m_buildScheduled = false;
+    // A card built during a drag would miss the zones registered when it began.
+    if (m_dragging) {
+        m_wanted.clear();
+        return;
+    }
+    const QList<QPointer<MomentPlaceholder>> wanted = std::exchange(m_wanted, {});
+    for (const QPointer<MomentPlaceholder> &placeholder : wanted) {
+        if (placeholder && !placeholder->isHidden())
+            realise(placeholder);
+    }
+    releaseFar();
+}
+
+void ScenarioBoard::releaseFar()
+{
+    QWidget *window = this->window();
+    const QSize screen = window->size();
+    const QRect near =
+        window->rect().adjusted(-farScreens * screen.width(), -farScreens * screen.height(),
+                                farScreens * screen.width(), farScreens * screen.height());
+    QWidget *focused = QApplication::focusWidget();
+    const QList<MomentCard *> built = m_order;
+    for (MomentCard *card : built) {
+        const QString key = m_cardsById.key(card);
+        MomentPlaceholder *placeholder = m_placeholdersById.value(key);
+        // What is being edited stays: the focus, a question about one of its activities.
+        if (!placeholder || (focused && card->isAncestorOf(focused)) || card->deleteDialog() ||
+            near.intersects(QRect(card->mapTo(window, QPoint(0, 0)), card->size())))
+            continue;
+        placeholder->setMeasuredHeight(card->height());
+        fit(placeholder);
+        delete m_cards->replaceWidget(card, placeholder);
+        m_placed[m_placed.indexOf(card)] = placeholder;
+        m_cardsById.remove(key);
+        m_order.removeOne(card);
+        placeholder->show();
+        card->clearAllFrames();
+        card->hide();
+        card->deleteLater();
+        m_chainStale = true;
+    }
+}
+
+void ScenarioBoard::fit(QWidget *card)
+{
+    const bool columns = m_layout != u"list"_s;
+    if (auto *moment = qobject_cast<MomentCard *>(card))
+        moment->setHorizontal(columns);
+    else if (auto *placeholder = qobject_cast<MomentPlaceholder *>(card))
+        placeholder->setHorizontal(columns);
+    if (columns) {
+        card->setFixedWidth(columnWidth);
+    } else {
+        card->setMinimumWidth(0);
+        card->setMaximumWidth(listMaximumWidth);
+    }
+}
+
 void ScenarioBoard::placeCards()
 {
-    for (MomentCard *card : std::as_const(m_order))
+    for (QWidget *card : std::as_const(m_placed))
         m_cards->removeWidget(card);
     m_cards->removeWidget(m_addMoment);
     const bool columns = m_layout != u"list"_s;
-    for (MomentCard *card : std::as_const(m_order)) {
-        card->setHorizontal(columns);
-        if (columns) {
-            card->setFixedWidth(columnWidth);
-        } else {
-            card->setMinimumWidth(0);
-            card->setMaximumWidth(listMaximumWidth);
-        }
+    for (QWidget *card : std::as_const(m_placed)) {
+        fit(card);
         m_cards->addWidget(card, 0, columns ? Qt::AlignTop : Qt::Alignment());
         card->show();
     }
@@ -427,24 +580,11 @@ void ScenarioBoard::placeCards()
         static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
 }
 
-void ScenarioBoard::buildPending()
+bool ScenarioBoard::building() const
 {
-    m_buildScheduled = false;
-    m_buildPending = false;
-    int built = 0;
-    for (MomentCard *card : std::as_const(m_order)) {
-        if (!card->activitiesPending())
-            continue;
-        if (built == 2) {
-            m_buildPending = true;
-            m_buildScheduled = true;
-            QTimer::singleShot(0, this, &ScenarioBoard::buildPending);
-            return;
-        }
-        card->buildActivities();
-        ++built;
-    }
-    chainFocus();
+    return m_buildScheduled ||
+           std::any_of(m_order.begin(), m_order.end(),
+                       [](const MomentCard *card) { return card->activitiesPending(); });
 }
 
 void ScenarioBoard::refreshReadOnly()
@@ -460,6 +600,9 @@ void ScenarioBoard::refreshReadOnly()
 bool ScenarioBoard::reveal(const QString &momentId)
 {
     QWidget *card = momentCard(momentId);
+    MomentPlaceholder *placeholder = m_placeholdersById.value(momentKey(momentId, 0));
+    if (!card && placeholder)
+        card = realise(placeholder);
     if (m_gridView)
         card = m_gridView->block(momentId);
     if (!card)
@@ -589,12 +732,17 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         drop(at, QSizeF(delta.x(), delta.y()));
         return true;
     }
-    case QEvent::KeyPress:
-        if (m_dragging && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (m_dragging && key == Qt::Key_Escape) {
             cancelDrag();
             return true;
         }
+        // Cards built since the last Tab join the Tab order before it moves the focus.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            chainBuilt();
         return false;
+    }
     default:
         return false;
     }
@@ -605,6 +753,8 @@ void ScenarioBoard::startDrag()
     m_dragging = true;
     for (MomentCard *card : std::as_const(m_order))
         card->registerAllFrames(m_canvas);
+    for (MomentPlaceholder *placeholder : std::as_const(m_placeholdersById))
+        placeholder->registerFrames(m_canvas);
     if (m_gridView)
         m_gridView->registerAllFrames(m_canvas);
     if (auto *button = qobject_cast<QAbstractButton *>(m_press->receiver.data()))

@@ -22,6 +22,7 @@ class BoardCard;
 class ScenarioGrid;
 class EditorNavigation;
 class MomentCard;
+class MomentPlaceholder;
 class RefreshWhenShown;
 class ScenarioBinding;
 
@@ -38,12 +39,12 @@ public:
     static constexpr int listMaximumWidth = 764;
     static constexpr int columnWidth = 460;
     static constexpr int addColumnWidth = 220;
-    // Above this many activities only the first cards of the first moments are built before the
-    // first paint; the others follow, two moments per turn of the event loop.
+    // Above this many activities a moment or activity card is built when it comes on screen or
+    // takes the focus; a placeholder of its expected height stands in until then.
     static constexpr qsizetype deferAbove = 120;
-    static constexpr qsizetype eagerMoments = 3;
-    static constexpr qsizetype eagerActivities = 5;
-    static constexpr int deferMs = 300;
+    // A built moment card further than this many window sizes from the window goes back to its
+    // placeholder, so that work and memory follow what is near the screen.
+    static constexpr int farScreens = 2;
 
     ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigation,
                   QWidget *parent = nullptr);
@@ -57,8 +58,11 @@ public:
     QWidget *emptyState() const { return m_empty; }
     QPushButton *createMomentButton() const { return m_create; }
     AddMomentCard *addMomentCard() const { return m_addMoment; }
+    // The cards built, in stored order; on a large board the others are placeholders.
     QList<MomentCard *> momentCards() const { return m_order; }
     MomentCard *momentCard(const QString &id) const;
+    // Cards and placeholders in stored order.
+    QList<QWidget *> placedCards() const { return m_placed; }
     // The grid while the layout is "grid", else null.
     ScenarioGrid *grid() const { return m_gridView; }
     QScrollArea *gridScroll() const { return m_gridScroll; }
@@ -66,9 +70,9 @@ public:
     double viewport() const { return m_viewport; }
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteID() const { return m_deleteID; }
-    // Cards of a large board still waiting to be built in later turns of the event loop.
-    bool building() const { return m_buildPending; }
-    // Scrolls the moment's card into view; false when it has none.
+    // Cards that came on screen and are built in the next turn of the event loop.
+    bool building() const;
+    // Scrolls the moment's card into view, built if it was a placeholder; false when it has none.
     bool reveal(const QString &momentId);
 
     void addMoment();
@@ -89,6 +93,18 @@ private:
     void applyLayout(const QString &layout);
     void placeCards();
     void chainFocus();
+    MomentCard *makeCard(const QString &id);
+    MomentPlaceholder *makePlaceholder();
+    // The card in the placeholder's place, given the focus when `focus` is set.
+    MomentCard *realise(MomentPlaceholder *placeholder,
+                        std::optional<Qt::FocusReason> focus = std::nullopt);
+    void buildWanted();
+    void releaseFar();
+    // Puts the cards and rows built since the last call in their place in the Tab order. Done
+    // when the keyboard moves the focus, as each move in the focus chain costs a walk along it.
+    void chainBuilt();
+    // Sizes a card or placeholder for the layout.
+    void fit(QWidget *card);
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();
@@ -97,7 +113,6 @@ private:
     QRect feedbackRect() const;
     void feedbackChanged();
     void refreshReadOnly();
-    void buildPending();
 
     ScenarioBinding &m_binding;
     EditorNavigation &m_navigation;
@@ -119,9 +134,13 @@ private:
     AddMomentCard *m_addMoment = nullptr;
     QHash<QString, MomentCard *> m_cardsById;
     QList<MomentCard *> m_order;
-    bool m_hideDetails = false;
-    bool m_buildPending = false;
+    QHash<QString, MomentPlaceholder *> m_placeholdersById;
+    QList<QWidget *> m_placed;
+    QList<QPointer<MomentPlaceholder>> m_wanted;
+    // Cards were built or released since the Tab order was last set.
+    bool m_chainStale = false;
     bool m_buildScheduled = false;
+    bool m_hideDetails = false;
     RefreshWhenShown *m_shown = nullptr;
 
     std::optional<QString> m_deleteID;

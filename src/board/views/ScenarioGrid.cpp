@@ -1,6 +1,7 @@
 #include "board/views/ScenarioGrid.h"
 
 #include "board/GridMomentSummary.h"
+#include "board/views/ActivitySlots.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
@@ -8,7 +9,6 @@
 #include "model/L10n.h"
 #include "style/StudioStyle.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -162,6 +162,17 @@ GridMomentBlock::GridMomentBlock(ScenarioBinding &binding, BoardMotion *motion,
     connect(m_row, &GridMomentRow::moveRequested, this, &GridMomentBlock::moveRequested);
     connect(m_row, &GridMomentRow::removeRequested, this, &GridMomentBlock::removeRequested);
     m_column->addWidget(m_row);
+    ActivitySlots::Hooks hooks;
+    hooks.make = [this](const QString &) { return makeRow(); };
+    hooks.setKey = [this](BoardCard *row, const CardKey<Activity> &key, const MomentAddress &at) {
+        static_cast<GridActivityRow *>(row)->setKey(key, at, m_columns);
+    };
+    hooks.focusChain = [](BoardCard *row) {
+        return static_cast<GridActivityRow *>(row)->focusChain();
+    };
+    m_slots = new ActivitySlots(m_binding, m_motion, this, m_column, 1, std::move(hooks));
+    m_slots->setPlaceholderOutline(false);
+    m_slots->setExpectedHeight(GridActivityRow::minimumHeight + 2 * GridActivityRow::margin);
 
     m_add = new GridDashedButton(L10n::tr(u"+ Activité"_s), 11, QMargins(10, 3, 10, 3), 4, this);
     m_add->setObjectName(u"gridAddActivity"_s);
@@ -189,15 +200,15 @@ QList<QPair<DropSlot, QWidget *>> GridMomentBlock::zones()
 void GridMomentBlock::registerAllFrames(QWidget *space)
 {
     registerFrames(space);
-    for (GridActivityRow *row : std::as_const(m_order))
-        row->registerFrames(space);
+    for (QWidget *row : m_slots->placed())
+        static_cast<BoardCard *>(row)->registerFrames(space);
 }
 
 void GridMomentBlock::clearAllFrames()
 {
     clearFrames();
-    for (GridActivityRow *row : std::as_const(m_order))
-        row->clearFrames();
+    for (QWidget *row : m_slots->placed())
+        static_cast<BoardCard *>(row)->clearFrames();
 }
 
 bool GridMomentBlock::takeOrderChanged()
@@ -222,68 +233,51 @@ void GridMomentBlock::setContent(const Moment &moment, qsizetype index, qsizetyp
     syncRows();
 }
 
-void GridMomentBlock::setRowLimit(qsizetype limit)
+void GridMomentBlock::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand); }
+
+bool GridMomentBlock::rowsPending() const { return m_slots->pending(); }
+
+void GridMomentBlock::chainBuilt() { m_slots->chainBuilt(); }
+
+QList<GridActivityRow *> GridMomentBlock::activityRows() const
 {
-    if (limit == m_limit)
-        return;
-    m_limit = limit;
-    syncRows();
+    QList<GridActivityRow *> rows;
+    for (BoardCard *row : m_slots->built())
+        rows.append(static_cast<GridActivityRow *>(row));
+    return rows;
 }
 
-bool GridMomentBlock::rowsPending() const
+QList<QWidget *> GridMomentBlock::placedRows() const { return m_slots->placed(); }
+
+qsizetype GridMomentBlock::placeholderCount() const { return m_slots->placeholderCount(); }
+
+GridActivityRow *GridMomentBlock::buildRow(qsizetype index)
 {
-    return m_limit >= 0 && m_order.size() < m_moment.activities().size();
+    return static_cast<GridActivityRow *>(m_slots->build(index));
+}
+
+GridActivityRow *GridMomentBlock::makeRow()
+{
+    auto *row = new GridActivityRow(m_binding, m_motion, this);
+    connect(row, &GridActivityRow::moveRequested, this, [this, row](int offset) {
+        const ActivityAddress target = row->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::shiftActivity(s, target, offset); });
+    });
+    connect(row, &GridActivityRow::duplicateRequested, this, [this, row] {
+        const ActivityAddress target = row->ref();
+        m_binding.apply(
+            [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
+    });
+    connect(row, &GridActivityRow::removeRequested, this,
+            [this, row] { emit removeActivityRequested(row->ref()); });
+    return row;
 }
 
 void GridMomentBlock::syncRows()
 {
-    const QList<Activity> activities = m_moment.activities();
-    const MomentAddress at = ref();
-    QHash<QString, GridActivityRow *> kept;
-    QList<GridActivityRow *> order;
-    QHash<QString, int> seen;
-    const qsizetype built = m_limit < 0 ? activities.size() : std::min(m_limit, activities.size());
-    order.reserve(built);
-    for (qsizetype i = 0; i < built; ++i) {
-        const Activity &activity = activities.at(i);
-        const QString id = activity.id();
-        const QString slot = id + u'#' + QString::number(seen[id]++);
-        GridActivityRow *row = m_rows.take(slot);
-        if (!row) {
-            row = new GridActivityRow(m_binding, m_motion, this);
-            connect(row, &GridActivityRow::moveRequested, this, [this, row](int offset) {
-                const ActivityAddress target = row->ref();
-                m_binding.apply([&](const Scenario &s) {
-                    return ScenarioEdits::shiftActivity(s, target, offset);
-                });
-            });
-            connect(row, &GridActivityRow::duplicateRequested, this, [this, row] {
-                const ActivityAddress target = row->ref();
-                m_binding.apply(
-                    [&](const Scenario &s) { return ScenarioEdits::duplicateActivity(s, target); });
-            });
-            connect(row, &GridActivityRow::removeRequested, this,
-                    [this, row] { emit removeActivityRequested(row->ref()); });
-        }
-        row->setKey({activity, i, activities.size(), m_hideDetails, m_width}, at, m_columns);
-        kept.insert(slot, row);
-        order.append(row);
-    }
-    for (GridActivityRow *gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    m_rows = kept;
-    if (order != m_order) {
-        for (GridActivityRow *row : std::as_const(order))
-            m_column->removeWidget(row);
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            m_column->insertWidget(int(1 + i), order.at(i));
-            order.at(i)->show();
-        }
-        m_order = order;
+    if (m_slots->sync(m_moment.activities(), ref(), m_hideDetails, m_width))
         m_orderChanged = true;
-    }
 }
 
 void GridMomentBlock::paintEvent(QPaintEvent *)
@@ -372,20 +366,9 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
     QList<GridMomentBlock *> order;
     QHash<QString, int> seen;
     bool rowsMoved = false;
-    // A large scenario shown for the first time: its first rows now, the rest after the paint.
-    qsizetype eager = -1;
-    if (m_order.isEmpty()) {
-        qsizetype activities = 0;
-        for (const Moment &moment : moments)
-            activities += moment.activities().size();
-        if (activities > deferAbove) {
-            eager = eagerRows;
-            QTimer::singleShot(deferMs, this, [this] {
-                if (!m_buildScheduled)
-                    buildPending();
-            });
-        }
-    }
+    qsizetype activities = 0;
+    for (const Moment &moment : moments)
+        activities += moment.activities().size();
     for (qsizetype i = 0; i < moments.size(); ++i) {
         const Moment &moment = moments.at(i);
         const QString id = moment.id();
@@ -402,11 +385,7 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
             connect(block, &GridMomentBlock::removeActivityRequested, this,
                     &ScenarioGrid::askDeleteActivity);
         }
-        if (eager >= 0) {
-            const qsizetype shown = std::min(eager, moment.activities().size());
-            block->setRowLimit(shown);
-            eager -= shown;
-        }
+        block->setOnDemand(activities > deferAbove);
         block->setContent(moment, i, moments.size(), hideDetails, width, m_columns);
         rowsMoved = block->takeOrderChanged() || rowsMoved;
         kept.insert(key, block);
@@ -436,13 +415,18 @@ void ScenarioGrid::chainFocus()
 {
     // New rows join the end of the window's focus chain and of their parent's children, which
     // assistive tools read as the order; both follow the reading order instead.
+    // The rows waiting for their place go first, so their stale marks do not move them later.
+    chainBuilt();
     QList<QWidget *> chain;
     for (GridMomentBlock *block : std::as_const(m_order)) {
         block->raise();
         chain << block->momentRow()->focusChain();
-        for (GridActivityRow *row : block->activityRows()) {
+        for (QWidget *row : block->placedRows()) {
             row->raise();
-            chain << row->focusChain();
+            if (auto *built = qobject_cast<GridActivityRow *>(row))
+                chain << built->focusChain();
+            else
+                chain << row;
         }
         block->addActivityButton()->raise();
         chain << block->addActivityButton();
@@ -453,38 +437,16 @@ void ScenarioGrid::chainFocus()
     m_outline->raise();
 }
 
+void ScenarioGrid::chainBuilt()
+{
+    for (GridMomentBlock *block : std::as_const(m_order))
+        block->chainBuilt();
+}
+
 bool ScenarioGrid::rowsPending() const
 {
     return std::any_of(m_order.cbegin(), m_order.cend(),
                        [](const GridMomentBlock *block) { return block->rowsPending(); });
-}
-
-void ScenarioGrid::buildPending()
-{
-    m_buildScheduled = false;
-    QElapsedTimer turn;
-    turn.start();
-    // Each row shown lays out the layouts above it: the grid's waits for the end of the turn.
-    m_stack->setEnabled(false);
-    bool more = false;
-    for (GridMomentBlock *block : std::as_const(m_order)) {
-        if (!block->rowsPending())
-            continue;
-        if (turn.elapsed() >= buildSliceMs) {
-            more = true;
-            break;
-        }
-        block->setRowLimit(-1);
-        block->takeOrderChanged();
-    }
-    m_stack->setEnabled(true);
-    m_stack->activate();
-    if (more) {
-        m_buildScheduled = true;
-        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
-    } else {
-        chainFocus();
-    }
 }
 
 void ScenarioGrid::registerAllFrames(QWidget *space)
@@ -528,10 +490,6 @@ void ScenarioGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), StudioStyle::surface());
-    if (!m_buildScheduled && rowsPending()) {
-        m_buildScheduled = true;
-        QTimer::singleShot(0, this, &ScenarioGrid::buildPending);
-    }
 }
 
 } // namespace lumetra

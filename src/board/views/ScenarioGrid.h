@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace lumetra {
 
+class ActivitySlots;
 class GridActivityRow;
 class GridDashedButton;
 class GridMomentRow;
@@ -55,9 +56,9 @@ public:
 
     void setContent(const Moment &moment, qsizetype index, qsizetype count, bool hideDetails,
                     double width, const GridColumns &columns);
-    // Builds rows for the first `limit` activities only (-1: all); the others wait for
-    // setRowLimit(-1).
-    void setRowLimit(qsizetype limit);
+    // Rows of a large grid are built when they come on screen or take the focus.
+    void setOnDemand(bool onDemand);
+    // Rows came on screen and are built in the next turn of the event loop.
     bool rowsPending() const;
     MomentAddress ref() const { return {m_index, m_momentId}; }
     QString momentId() const { return m_momentId; }
@@ -67,7 +68,14 @@ public:
     void clearAllFrames();
 
     GridMomentRow *momentRow() const { return m_row; }
-    QList<GridActivityRow *> activityRows() const { return m_order; }
+    // The rows built, in stored order; on demand the others are placeholders.
+    QList<GridActivityRow *> activityRows() const;
+    // Rows and placeholders in stored order.
+    QList<QWidget *> placedRows() const;
+    qsizetype placeholderCount() const;
+    // The row of the activity at `index`, built now if needed; null past the end.
+    GridActivityRow *buildRow(qsizetype index);
+    void chainBuilt();
     GridDashedButton *addActivityButton() const { return m_add; }
     // Whether the rows changed order or number since the last call.
     bool takeOrderChanged();
@@ -84,11 +92,11 @@ protected:
 
 private:
     void syncRows();
+    GridActivityRow *makeRow();
 
     ScenarioBinding &m_binding;
     QString m_momentId;
     qsizetype m_index = 0;
-    qsizetype m_limit = -1;
     // What the last setContent() gave, for rows built later.
     Moment m_moment;
     qsizetype m_count = 0;
@@ -100,9 +108,7 @@ private:
     GridMomentRow *m_row = nullptr;
     QWidget *m_addArea = nullptr;
     GridDashedButton *m_add = nullptr;
-    // Keyed by activity id and its occurrence, so repeated ids each keep a row.
-    QHash<QString, GridActivityRow *> m_rows;
-    QList<GridActivityRow *> m_order;
+    ActivitySlots *m_slots = nullptr;
 };
 
 // The tabular editor of the scenario: a header, one block per moment and the add-moment button.
@@ -113,12 +119,9 @@ class ScenarioGrid : public QWidget
     Q_OBJECT
 public:
     static constexpr qreal cornerRadius = 14;
-    // Above this many activities only the first rows are built before the first paint; the
-    // others follow, whole moments at a time for about buildSliceMs per turn of the event loop.
+    // Above this many activities a row is built when it comes on screen or takes the focus; a
+    // placeholder of the expected height stands in until then.
     static constexpr qsizetype deferAbove = 120;
-    static constexpr qsizetype eagerRows = 40;
-    static constexpr int deferMs = 300;
-    static constexpr int buildSliceMs = 50;
 
     ScenarioGrid(ScenarioBinding &binding, BoardMotion *motion, QWidget *parent = nullptr);
     ~ScenarioGrid() override;
@@ -135,6 +138,8 @@ public:
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     void askDeleteActivity(const ActivityAddress &activity);
     bool rowsPending() const;
+    // Puts the rows built since the last call in their place in the Tab order.
+    void chainBuilt();
 
     void registerAllFrames(QWidget *space);
     void clearAllFrames();
@@ -152,7 +157,6 @@ protected:
 private:
     class Outline;
     void chainFocus();
-    void buildPending();
 
     ScenarioBinding &m_binding;
     BoardMotion *m_motion = nullptr;
@@ -166,7 +170,6 @@ private:
     Outline *m_outline = nullptr;
     QHash<QString, GridMomentBlock *> m_blocks;
     QList<GridMomentBlock *> m_order;
-    bool m_buildScheduled = false;
     std::optional<ActivityAddress> m_pendingDelete;
     QMessageBox *m_deleteDialog = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/ScenarioBoard.h"
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
@@ -8,10 +9,13 @@
 #include "model/Scenario.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace lumetra::test {
@@ -68,6 +72,28 @@ protected:
     {
         for (int i = 0; i < m_settleRounds; ++i)
             QApplication::processEvents();
+    }
+
+    // Turns of the event loop until `done`, for at most five seconds; whether it came.
+    static bool waitUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+
+    // The shown placeholder of the activity at `index` under `parent`, if it is one.
+    static ActivityPlaceholder *placeholderIn(QWidget *parent, int index)
+    {
+        for (auto *place : parent->findChildren<ActivityPlaceholder *>()) {
+            if (!place->isHidden() && place->key() && place->key()->index == index)
+                return place;
+        }
+        return nullptr;
     }
 
     Scenario scenario() const { return binding.scenario(); }

@@ -1,8 +1,10 @@
 #include "board/views/ActivityCard.h"
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
+#include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioBoard.h"
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
@@ -28,9 +30,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -69,6 +73,64 @@ protected:
     ActivityCard *activityCard(const QString &moment, int index)
     {
         return board->momentCard(moment)->activityCards().value(index);
+    }
+
+    // Until the cards that came on screen are built: a moment card built in one turn shows its
+    // activities' placeholders in the next, so nothing is pending for a few turns in a row.
+    void waitForCards()
+    {
+        int quiet = 0;
+        waitUntil([&] {
+            quiet = board->building() ? 0 : quiet + 1;
+            return quiet >= 5;
+        });
+    }
+
+    // The card of the moment at `index` once built, else null.
+    MomentCard *momentAt(int index)
+    {
+        return board->momentCard(scenario().moments().at(index).id());
+    }
+
+    MomentPlaceholder *momentPlaceholder(int index)
+    {
+        for (QWidget *placed : board->placedCards()) {
+            auto *place = qobject_cast<MomentPlaceholder *>(placed);
+            if (place && place->key() && place->key()->index == index)
+                return place;
+        }
+        return nullptr;
+    }
+
+    ActivityPlaceholder *placeholder(int moment, int index)
+    {
+        MomentCard *card = momentAt(moment);
+        return card ? placeholderIn(card, index) : nullptr;
+    }
+
+    // Scrolls the moment's then the activity's place into view, as a user would, and waits for
+    // the activity's card; again on each turn, until the layouts have made room.
+    ActivityCard *scrollToActivity(int moment, int index)
+    {
+        auto *columns = board->findChild<QScrollArea *>(u"boardColumns"_s);
+        auto show = [&](QWidget *place) {
+            columns->ensureWidgetVisible(place);
+            scroll.ensureWidgetVisible(place);
+        };
+        ActivityCard *found = nullptr;
+        waitUntil([&] {
+            if (MomentPlaceholder *place = momentPlaceholder(moment))
+                show(place);
+            else if (ActivityPlaceholder *place = placeholder(moment, index))
+                show(place);
+            for (ActivityCard *card :
+                 momentAt(moment) ? momentAt(moment)->activityCards() : QList<ActivityCard *>()) {
+                if (card->key() && card->key()->index == index)
+                    found = card;
+            }
+            return found != nullptr;
+        });
+        return found;
     }
 };
 
@@ -482,36 +544,149 @@ TEST_F(BoardViewsTest, ScreenshotsWhenAsked)
     StudioStyle::applyPalette(*app, false);
 }
 
-// A large board shows its first cards at once and builds the rest right after, edits made
-// meanwhile included.
-TEST_F(BoardViewsTest, ALargeBoardBuildsTheRestAfterItsFirstCards)
+// A large board builds the cards on screen only; the others are placeholders that follow the
+// edits, carry their title to assistive tools and become cards once scrolled into view.
+TEST_F(BoardViewsTest, ALargeBoardBuildsOnlyTheCardsOnScreen)
 {
     const Scenario large = largeScenario();
     const QList<Moment> moments = large.moments();
     binding.replace(large);
-    ASSERT_EQ(board->momentCards().size(), 8);
-    EXPECT_TRUE(board->momentCards().at(7)->activitiesPending());
-    EXPECT_LE(board->momentCards().at(0)->activityCards().size(),
-              qsizetype(ScenarioBoard::eagerActivities));
+    waitForCards();
+    ASSERT_EQ(board->placedCards().size(), 8);
+    EXPECT_GT(board->momentCards().size(), 0);
+    EXPECT_LT(board->momentCards().size(), 8);
+    ASSERT_NE(momentAt(0), nullptr);
+    const qsizetype built = momentAt(0)->activityCards().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 20);
+    EXPECT_EQ(momentAt(7), nullptr);
+    ASSERT_NE(momentPlaceholder(7), nullptr);
+    EXPECT_EQ(momentPlaceholder(7)->accessibleName(), u"M7"_s);
 
     const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
         return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
-    QDeadlineTimer deadline(5000);
-    auto pending = [&] {
-        for (MomentCard *card : board->momentCards()) {
-            if (card->activitiesPending())
-                return true;
-        }
-        return false;
+    ActivityCard *card = scrollToActivity(7, 19);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->titleField()->text(), u"Fin"_s);
+    EXPECT_EQ(momentAt(7)->activityCards().last(), card);
+    EXPECT_EQ(momentAt(7)->titleField()->text(), u"M7"_s);
+    // Cards built as they are painted take their place in the Tab order when Tab is pressed.
+    QTest::keyClick(&scroll, Qt::Key_Tab);
+    QWidget *before = card->titleField()->previousInFocusChain();
+    while (before && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    EXPECT_TRUE(momentAt(7)->isAncestorOf(before)) << "the card follows the one above it with Tab";
+}
+
+// A card far off screen goes back to a placeholder of its height, unless it holds the focus, and
+// is built again with the edits made meanwhile when it comes back.
+TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
+{
+    scroll.resize(700, 500);
+    binding.replace(largeScenario());
+    waitForCards();
+    ASSERT_NE(momentAt(0), nullptr);
+    ASSERT_NE(momentAt(1), nullptr);
+    const int height = momentAt(0)->height();
+    momentAt(1)->titleField()->setFocus();
+    ASSERT_NE(scrollToActivity(7, 0), nullptr);
+    waitForCards();
+    EXPECT_EQ(momentAt(0), nullptr);
+    ASSERT_NE(momentPlaceholder(0), nullptr);
+    EXPECT_TRUE(momentPlaceholder(0)->isVisibleTo(board));
+    EXPECT_EQ(momentPlaceholder(0)->height(), height);
+    EXPECT_NE(momentAt(1), nullptr) << "the card with the focus stays";
+
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, s.moments().at(0).id(), u"title"_s, u"Début"_s);
+    });
+    EXPECT_EQ(momentPlaceholder(0)->accessibleName(), u"Début"_s);
+    ActivityCard *card = scrollToActivity(0, 0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
+}
+
+// A card that goes away with the focus hands it to what stands in its place, where it stood;
+// passed down the Tab chain instead, it scrolled the columns to some other moment.
+TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
+{
+    scroll.resize(700, 500);
+    settle();
+    momentAt(1)->titleField()->setFocus();
+    binding.replace(largeScenario());
+    waitForCards();
+    auto *columns = board->findChild<QScrollArea *>(u"boardColumns"_s);
+    EXPECT_EQ(columns->horizontalScrollBar()->value(), 0);
+    ASSERT_NE(momentAt(1), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(momentAt(1)->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
+// card's first or last control: a moment's, then an activity's inside it.
+TEST_F(BoardViewsTest, TheKeyboardReachesCardsNotYetBuilt)
+{
+    binding.replace(largeScenario());
+    waitForCards();
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    ASSERT_NE(momentPlaceholder(6), nullptr);
+    momentPlaceholder(6)->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_NE(momentAt(6), nullptr);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(momentAt(6)->titleField() == QApplication::focusWidget() ||
+                momentAt(6)->titleField()->isAncestorOf(QApplication::focusWidget()));
+
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+        SCOPED_TRACE(int(reason));
+        ActivityPlaceholder *place = placeholder(6, reason == Qt::TabFocusReason ? 3 : 4);
+        ASSERT_NE(place, nullptr);
+        place->setFocus(reason);
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ActivityCard *card = nullptr;
+        for (QWidget *up = focused; up && !card; up = up->parentWidget())
+            card = qobject_cast<ActivityCard *>(up);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->key()->index, reason == Qt::TabFocusReason ? 3 : 4);
+        QWidget *next = reason == Qt::TabFocusReason ? focused->previousInFocusChain()
+                                                     : focused->nextInFocusChain();
+        EXPECT_FALSE(card->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+                     next->isVisibleTo(card))
+            << "the focus went to the card's " << (reason == Qt::TabFocusReason ? "first" : "last")
+            << " control";
+    }
+}
+
+// A card dropped on a placeholder lands where that activity stands, or at the end of a moment
+// whose card is not built.
+TEST_F(BoardViewsTest, ADropOnAPlaceholderPlacesTheCard)
+{
+    struct Case
+    {
+        int moment;
+        int activity; // -1: the moment's placeholder
+        int expected;
     };
-    while (pending() && !deadline.hasExpired())
-        QTest::qWait(20);
-    EXPECT_FALSE(pending());
-    for (MomentCard *card : board->momentCards())
-        EXPECT_EQ(card->activityCards().size(), 20);
-    EXPECT_EQ(board->momentCards().at(7)->activityCards().at(19)->titleField()->text(), u"Fin"_s);
+    for (const Case &c : {Case{1, 15, 15}, Case{7, -1, 20}}) {
+        SCOPED_TRACE(c.moment);
+        binding.replace(largeScenario());
+        waitForCards();
+        ActivityCard *source = momentAt(0)->activityCards().value(0);
+        ASSERT_NE(source, nullptr);
+        const QString moved = source->key()->value.id();
+        QWidget *place = c.activity < 0 ? static_cast<QWidget *>(momentPlaceholder(c.moment))
+                                        : placeholder(c.moment, c.activity);
+        ASSERT_NE(place, nullptr);
+        drag(source, centreOf(place) - QPointF(0, c.activity < 0 ? 0 : place->height() / 4.0));
+        const QList<Activity> target = scenario().moments().at(c.moment).activities();
+        ASSERT_EQ(target.size(), 21);
+        EXPECT_EQ(target.at(c.expected).id(), moved);
+    }
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollArea>
@@ -808,9 +809,9 @@ TEST_F(GridViewsTest, ScreenshotsWhenAsked)
     StudioStyle::applyPalette(*app, false);
 }
 
-// A large grid shows its first rows at once and builds the rest right after, edits made
-// meanwhile included.
-TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
+// A large grid builds the rows on screen only; the others are placeholders that follow the
+// edits and become rows once scrolled into view, in their place in the reading order.
+TEST_F(GridViewsTest, ALargeGridBuildsOnlyTheRowsOnScreen)
 {
     navigation.setBoardLayout(u"list"_s);
     settle();
@@ -820,23 +821,39 @@ TEST_F(GridViewsTest, ALargeGridBuildsTheRestAfterItsFirstRows)
     navigation.setBoardLayout(u"grid"_s);
     ASSERT_TRUE(grid());
     ASSERT_EQ(grid()->blocks().size(), 8);
-    EXPECT_TRUE(grid()->rowsPending());
+    QTest::qWait(10);
+    waitUntil([this] { return !grid()->rowsPending(); });
     qsizetype built = 0;
     for (GridMomentBlock *block : grid()->blocks())
         built += block->activityRows().size();
-    EXPECT_EQ(built, ScenarioGrid::eagerRows);
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 160);
+    GridMomentBlock *lastBlock = grid()->blocks().at(7);
+    EXPECT_EQ(lastBlock->placeholderCount(), 20);
 
     const ActivityAddress last{{7, moments.at(7).id()}, 19, moments.at(7).activities().at(19).id()};
     binding.apply([&](const Scenario &s) {
         return ScenarioEdits::setActivityField(s, last, u"title"_s, u"Fin"_s);
     });
-    QDeadlineTimer deadline(5000);
-    while (grid()->rowsPending() && !deadline.hasExpired())
-        QTest::qWait(20);
-    EXPECT_FALSE(grid()->rowsPending());
-    for (GridMomentBlock *block : grid()->blocks())
-        EXPECT_EQ(block->activityRows().size(), 20);
-    EXPECT_EQ(grid()->blocks().at(7)->activityRows().at(19)->titleCell()->text(), u"Fin"_s);
+    ActivityPlaceholder *place = placeholderIn(lastBlock, 19);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->accessibleName(), u"Fin"_s);
+    // Scrolled to as a user would, until the layouts have made room for it.
+    const QPointer<ActivityPlaceholder> shown = place;
+    ASSERT_TRUE(waitUntil([&] {
+        if (shown)
+            scroll.ensureWidgetVisible(shown);
+        return !lastBlock->activityRows().isEmpty() &&
+               lastBlock->activityRows().last()->key()->index == 19;
+    }));
+    GridActivityRow *row = lastBlock->activityRows().last();
+    EXPECT_EQ(row->titleCell()->text(), u"Fin"_s);
+    // Rows built as they are painted take their place in the Tab order when Tab is pressed.
+    QTest::keyClick(&scroll, Qt::Key_Tab);
+    QWidget *before = row->focusChain().first()->previousInFocusChain();
+    while (before && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    EXPECT_TRUE(lastBlock->isAncestorOf(before)) << "the row follows the one above it with Tab";
     // The rows built later take their place in the reading order too.
     QWidget *next = grid()->blocks().at(6)->addActivityButton()->nextInFocusChain();
     while (next && !(next->focusPolicy() & Qt::TabFocus))
