@@ -1,6 +1,7 @@
 #include "style/IconButton.h"
 
 #include "style/FA.h"
+#include "style/FocusRing.h"
 #include "style/StudioStyle.h"
 
 #include <QEnterEvent>
@@ -86,13 +87,8 @@ void IconButton::paintEvent(QPaintEvent *)
         path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         p.fillPath(path, backing);
     }
-    if (hasFocus()) {
-        QColor ring = StudioStyle::accent(a);
-        ring.setAlphaF(0.65f);
-        p.setPen(QPen(ring, 2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius - 1,
-                          cornerRadius - 1);
-    }
+    if (hasFocus())
+        FocusRing::paint(p, QRectF(rect()), cornerRadius, palette());
     const QColor color = isEnabled() ? StudioStyle::secondary(a) : StudioStyle::tertiary(a);
     const QImage image = FA::render(m_icon, m_size, color, devicePixelRatioF());
     const QSizeF logical = QSizeF(image.size()) / image.devicePixelRatio();

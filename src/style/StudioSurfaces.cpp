@@ -1,5 +1,6 @@
 #include "style/StudioSurfaces.h"
 
+#include "style/FocusRing.h"
 #include "style/LiftEffect.h"
 #include "style/StudioStyle.h"
 #include "style/SurfaceDecorator.h"
@@ -73,8 +74,11 @@ QToolButton[popupMode="2"] { padding-right: 20px; }
 void studioButtons(QWidget *widget, bool prominent)
 {
     // The widget's own sheet is kept; applying the look again replaces only the look.
-    if (!widget->property("studioButtons").isValid())
+    if (!widget->property("studioButtons").isValid()) {
         widget->setProperty("studioOwnSheet", widget->styleSheet());
+        // Sheet-drawn buttons draw no focus of their own.
+        FocusRing::attach(widget, widget, 6);
+    }
     widget->setProperty("studioButtons", prominent ? u"prominent"_s : u"bordered"_s);
     widget->setStyleSheet(widget->property("studioOwnSheet").toString() + u'\n' +
                           buttonSheet(*widget, prominent));

@@ -10,6 +10,7 @@
 #include "model/Pedagogy.h"
 #include "richtext/views/ExpandableText.h"
 #include "style/FA.h"
+#include "style/FocusRing.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
@@ -65,6 +66,8 @@ QToolButton *menuButton(QWidget *parent)
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
+    // The type button's badge covers it, so the ring goes just outside.
+    FocusRing::attach(button, button, 8);
     return button;
 }
 
@@ -132,6 +135,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->addWidget(unit);
     row->addWidget(pill);
     bindDuration(m_duration);
+    FocusRing::attach(m_duration, pill, 13);
 
     for (const ModeMenu &mode : modeMenus) {
         const QString key = QString::fromUtf16(mode.key);

@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "style/FA.h"
+#include "style/FocusRing.h"
 #include "style/StudioStyle.h"
 
 #include <QMessageBox>
@@ -77,6 +78,8 @@ void ChipButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(shape, fill);
+    if (hasFocus())
+        FocusRing::paint(painter, QRectF(rect()), 8, palette());
     QColor ink = StudioStyle::primary();
     ink.setAlphaF(isEnabled() ? 0.75 : 0.35);
     if (!m_label.isEmpty()) {

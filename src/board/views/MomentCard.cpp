@@ -9,6 +9,7 @@
 #include "richtext/views/ExpandableText.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
+#include "style/FocusRing.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
@@ -102,6 +103,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_actionsButton->setIcon(FA::icon(u"other"_s));
     m_actionsButton->setIconSize(QSize(FA::side(14), FA::side(14)));
     m_actionsButton->setFixedSize(26, 26);
+    FocusRing::attach(m_actionsButton, m_actionsButton, 8);
     m_actionsButton->setToolTip(L10n::tr(u"Déplacer, dupliquer ou supprimer le moment"_s));
     m_actionsButton->setAccessibleName(L10n::tr(u"Actions du moment"_s));
     m_actionsMenu = new QMenu(this);
@@ -184,6 +186,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_notesButton->setObjectName(u"notesButton"_s);
     m_notesButton->setFlat(true);
     ActionLabel::apply(*m_notesButton, L10n::tr(u"Notes"_s), u"doc"_s);
+    FocusRing::attach(m_notesButton, m_notesButton, 6);
     connect(m_notesButton, &QPushButton::clicked, this, [this] {
         m_notesShown = !m_notesShown;
         m_notes->setVisible(m_notesShown);

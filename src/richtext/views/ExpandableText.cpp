@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "richtext/views/ExpandableTextEnvironment.h"
 #include "richtext/views/NativeMarkdownPreview.h"
+#include "style/FocusRing.h"
 #include "style/IconButton.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
@@ -41,6 +42,18 @@ protected:
         path.addRoundedRect(QRectF(rect()), ExpandableText::cornerRadius,
                             ExpandableText::cornerRadius);
         p.fillPath(path, fill);
+        if (hasFocus())
+            FocusRing::paint(p, QRectF(rect()), ExpandableText::cornerRadius, palette());
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
 };
 

@@ -624,6 +624,40 @@ TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
     EXPECT_TRUE(momentAt(1)->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Whichever control of a card has the keyboard focus, the card shows where it is.
+TEST_F(BoardViewsTest, EveryControlOfACardShowsWhereTheFocusIs)
+{
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    ActivityCard *activity = activityCard(u"M1"_s, 0);
+    ASSERT_NE(activity, nullptr);
+    QWidget *moment = board->momentCard(u"M1"_s);
+    QList<std::pair<QWidget *, QWidget *>> controls;
+    for (QWidget *control : activity->focusChain())
+        controls.append(std::pair<QWidget *, QWidget *>(activity, control));
+    for (QWidget *control : board->momentCard(u"M1"_s)->focusChain()) {
+        if (!activity->isAncestorOf(control))
+            controls.append(std::pair<QWidget *, QWidget *>(moment, control));
+    }
+    int checked = 0;
+    for (const auto &[card, control] : controls) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(card))
+            continue;
+        SCOPED_TRACE(control->accessibleName().toStdString());
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        settle();
+        const QRect area =
+            QRect(control->mapTo(card, QPoint(0, 0)), control->size()).adjusted(-4, -4, 4, 4);
+        const QImage before = card->grab(area).toImage();
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        EXPECT_NE(card->grab(area).toImage(), before);
+        ++checked;
+    }
+    EXPECT_GE(checked, 15);
+}
+
 // Reached with Tab or Shift+Tab, a placeholder becomes its card and hands the focus to the
 // card's first or last control: a moment's, then an activity's inside it.
 TEST_F(BoardViewsTest, TheKeyboardReachesCardsNotYetBuilt)
