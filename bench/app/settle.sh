@@ -6,14 +6,19 @@
 # 10,000 activities 3 s, and from 1,000 to 10,000 at most 12 times longer.
 # Prints one line per layout and size: "LAYOUT SIZE first-paint S settled S rss-mb MB", then
 # the runs. A run that does not settle within TIMEOUT seconds counts as TIMEOUT and is named.
+# PANE opens another pane than the board (analysis, chronology: goal 0.3 s to first paint at
+# 2,000 activities); its lines start with the pane's name.
 # Usage: bench/app/settle.sh [build dir, default build/release]
-#   (SIZES="1000 2000", LAYOUTS="list columns grid", RUNS=3, TIMEOUT=60)
+#   (SIZES="1000 2000", LAYOUTS="list columns grid", RUNS=3, TIMEOUT=60, PANE=board)
 set -euo pipefail
 source "$(dirname "$0")/first-paint.sh" "$@"
 sizes=${SIZES:-1000 2000}
 layouts=${LAYOUTS:-list columns grid}
 runs=${RUNS:-3}
 timeout_s=${TIMEOUT:-60}
+pane=${PANE:-board}
+label=
+[ "$pane" = board ] || label="$pane "
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
@@ -21,7 +26,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 settled() {
     local start pid ticks last changed now rss
     start=$(date +%s%N)
-    "$bin" --pane=board "$1" >/dev/null 2>&1 &
+    "$bin" --pane="$pane" "$1" >/dev/null 2>&1 &
     pid=$!
     last=-1
     changed=$start
@@ -70,13 +75,13 @@ for size in $sizes; do
         for i in $(seq "$runs"); do
             # A fresh copy each time: a window may adopt or rename its file.
             cp "$tmp/$layout-$size.json" "$tmp/run.json"
-            paints+=("$(measure editor --pane=board "$tmp/run.json")")
+            paints+=("$(measure editor --pane="$pane" "$tmp/run.json")")
             cp "$tmp/$layout-$size.json" "$tmp/run.json"
             read -r s m <<<"$(settled "$tmp/run.json")"
             settles+=("$s")
             memory+=("$m")
         done
-        printf '%s %s first-paint %s settled %s rss-mb %s\n' "$layout" "$size" \
+        printf '%s%s %s first-paint %s settled %s rss-mb %s\n' "$label" "$layout" "$size" \
             "$(median "${paints[@]}")" "$(median_settled "${settles[@]}")" "$(median "${memory[@]}")"
         printf '  runs: first paint %s s; settled %s s; memory %s MB\n' "${paints[*]}" \
             "${settles[*]}" "${memory[*]}"
