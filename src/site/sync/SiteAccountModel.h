@@ -49,10 +49,10 @@ public:
         QSettings *defaults = nullptr;
         SiteOAuthClient client;
         SecretStore *secrets = nullptr;
-        Authorize authorize;
+        Authorize authorize = {};
         OrganizationStore *organization = nullptr;
         // The root of the sync store; none: the data folder's.
-        std::optional<QString> directory;
+        std::optional<QString> directory = std::nullopt;
         SiteAccountAuth::Clock now = {};
         std::chrono::milliseconds refreshInterval = SiteAccountModel::refreshInterval;
         // What each automatic refresh runs; none runs nothing.
