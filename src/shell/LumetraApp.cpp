@@ -1,7 +1,9 @@
 #include "shell/LumetraApp.h"
 
 #include "ai/accounts/AIAccountClientsStandard.h"
+#include "ai/accounts/SignInBrowser.h"
 #include "ai/accounts/views/AISettingsView.h"
+#include "ai/clients/CredentialStore.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
@@ -12,6 +14,7 @@
 #include "shell/RecoveryOffer.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
+#include "site/account/SiteBrowserAuthorization.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 #include "welcome/views/HelpCommands.h"
@@ -22,6 +25,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -33,6 +39,9 @@ namespace lumetra {
 LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_siteDefaults(std::make_unique<QSettings>())
+    , m_siteNetwork(makeNetworkAccess(nullptr))
+    , m_siteBrowser(std::make_unique<DesktopBrowser>())
     , m_menus(m_focusedEditor, [this](const QString &id) { m_windows.open(id); })
 {
     QtTranslations::install(L10n::language());
@@ -93,6 +102,8 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     });
 }
 
+LumetraApp::~LumetraApp() = default;
+
 EditorWindow *LumetraApp::editorFor(OpenDocument *document) const
 {
     return m_editors.value(document);
@@ -113,6 +124,10 @@ void LumetraApp::start(const QStringList &files)
         m_windows.open(u"welcome"_s);
     if (m_options.models)
         m_windows.open(u"settings"_s);
+    // After the first window has shown: the account reads the keyring, and sends nothing
+    // before the teacher connects.
+    if (!std::exchange(m_siteAccountScheduled, true))
+        QTimer::singleShot(0, this, [this] { siteAccount().startAutomaticRefresh(); });
 }
 
 void LumetraApp::openEditor(OpenDocument *document)
@@ -196,6 +211,30 @@ AIServices &LumetraApp::ai()
     if (!m_ai)
         m_ai = std::make_unique<AIServices>();
     return *m_ai;
+}
+
+SiteAccountModel &LumetraApp::siteAccount()
+{
+    if (!m_siteAccount) {
+        DesktopBrowser *browser = m_siteBrowser.get();
+        // Reading the keyring runs a nested event loop, in which a first use elsewhere may
+        // already have made the model: that one is kept.
+        auto made = std::make_unique<SiteAccountModel>(SiteAccountModel::Setup{
+            .defaults = m_siteDefaults.get(),
+            .client = SiteOAuthClient(SiteOAuthConfiguration::fromSettings(*m_siteDefaults),
+                                      NetworkSession{m_siteNetwork.get(), nullptr, 1.0}),
+            .secrets = &CredentialStore::secretStore(),
+            .authorize =
+                [browser](SiteOAuthConfiguration configuration, QPointer<CancelToken> cancel) {
+                    return SiteBrowserAuthorization::authorize(std::move(configuration), browser,
+                                                               std::move(cancel));
+                },
+            .organization = &m_organization,
+        });
+        if (!m_siteAccount)
+            m_siteAccount = std::move(made);
+    }
+    return *m_siteAccount;
 }
 
 QWidget *LumetraApp::makeSettings()

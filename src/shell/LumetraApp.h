@@ -8,6 +8,7 @@
 #include "library/OrganizationStore.h"
 #include "shell/ScenarioMenus.h"
 #include "shell/WindowRegistry.h"
+#include "site/sync/SiteAccountModel.h"
 #include "welcome/AppUpdater.h"
 #include "welcome/HelpCenter.h"
 
@@ -17,10 +18,13 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+class QSettings;
 class QWindow;
 
 namespace lumetra {
 
+class DesktopBrowser;
 class EditorWindow;
 
 // The application: the process's services, its single windows by identifier, one editor
@@ -32,6 +36,7 @@ class LumetraApp : public QObject
 
 public:
     explicit LumetraApp(LaunchOptions options, QObject *parent = nullptr);
+    ~LumetraApp() override;
 
     // Opens the files given on the command line, or the start window when there are none
     // (or none could be opened).
@@ -43,6 +48,8 @@ public:
     EditorWindow *editorFor(OpenDocument *document) const;
     const LaunchOptions &options() const { return m_options; }
     const AppServices &services() const { return m_services; }
+    // The web-service account, made once launching has finished (or earlier, by a first use).
+    SiteAccountModel &siteAccount();
 
 private:
     void openEditor(OpenDocument *document);
@@ -59,6 +66,12 @@ private:
     AppServices m_services{m_focusedEditor, m_organization, m_help, m_updater};
     // Made when a window first needs them: reading the ChatGPT account asks the keyring.
     std::unique_ptr<AIServices> m_ai;
+    // What the account model is made over, outliving it.
+    std::unique_ptr<QSettings> m_siteDefaults;
+    std::unique_ptr<QNetworkAccessManager> m_siteNetwork;
+    std::unique_ptr<DesktopBrowser> m_siteBrowser;
+    std::unique_ptr<SiteAccountModel> m_siteAccount;
+    bool m_siteAccountScheduled = false;
     // Before the windows, so that it outlives those that show its documents.
     DocumentController m_controller;
     WindowRegistry m_windows;

@@ -211,6 +211,20 @@ private:
     std::thread m_thread;
 };
 
+std::shared_ptr<SiteSyncDisk> SiteSyncDisk::open(const QString &directory)
+{
+    static std::mutex guard;
+    static QHash<QString, std::weak_ptr<SiteSyncDisk>> open;
+    const QString key = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    std::lock_guard lock(guard);
+    if (std::shared_ptr<SiteSyncDisk> existing = open.value(key).lock())
+        return existing;
+    open.removeIf([](const auto &entry) { return entry.value().expired(); });
+    std::shared_ptr<SiteSyncDisk> made(new SiteSyncDisk(key));
+    open.insert(key, made);
+    return made;
+}
+
 SiteSyncDisk::SiteSyncDisk(QString directory)
     : m_directory(std::move(directory))
     , m_queue(std::make_unique<Queue>())

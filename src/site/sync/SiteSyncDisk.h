@@ -13,12 +13,14 @@ namespace lumetra {
 // The sync state of web-service accounts on disk: per account a folder (0700) named after the
 // digest of its key, with the state file "state.json" (0600), "Checkpoints" that save single
 // records between two complete writes, and "Documents", the records' working files (0600).
-// Main thread; checkpoints are written on one serial queue per store. Make one store per root
-// folder: two stores of a folder would each take the other's state for stale.
+// Main thread; checkpoints are written on one serial queue per store. There is at most one store
+// per root folder in the process: two would each take the other's state for stale, and one's
+// complete write or late checkpoint would land over the other's newer state.
 class SiteSyncDisk
 {
 public:
-    explicit SiteSyncDisk(QString directory);
+    // The store of that folder: the one already open in the process, else a new one.
+    static std::shared_ptr<SiteSyncDisk> open(const QString &directory);
     ~SiteSyncDisk();
     SiteSyncDisk(const SiteSyncDisk &) = delete;
     SiteSyncDisk &operator=(const SiteSyncDisk &) = delete;
@@ -43,6 +45,8 @@ public:
 
 private:
     class Queue;
+
+    explicit SiteSyncDisk(QString directory);
 
     QString stateFile(const SiteSyncAccount &account) const;
     QString checkpointFile(const QUuid &id, const SiteSyncAccount &account) const;

@@ -1,5 +1,6 @@
 #include "site/sync/SiteSyncDisk.h"
 
+#include "SyncTestParts.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
 #include "site/account/SiteSyncError.h"
@@ -17,23 +18,10 @@
 #include <sys/stat.h>
 
 using namespace lumetra;
+using namespace lumetra::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Scenario titled(const QString &title)
-{
-    return Scenario(
-        JSONObject{{u"meta"_s, JSONObject{{u"title"_s, title}}}, {u"sessions"_s, JSONArray()}});
-}
-
-SiteSyncRecord record(const QString &title)
-{
-    SiteSyncRecord r;
-    r.id = QUuid::createUuid();
-    r.local = titled(title);
-    return r;
-}
 
 int modeOf(const QString &path)
 {
@@ -44,7 +32,7 @@ int modeOf(const QString &path)
 class SiteSyncDiskTest : public ::testing::Test
 {
 protected:
-    QString folder() const { return disk.accountFolder(account); }
+    QString folder() const { return disk->accountFolder(account); }
     QString state() const { return folder() + u"/state.json"_s; }
     QString checkpointOf(const SiteSyncRecord &r) const
     {
@@ -60,7 +48,7 @@ protected:
     }
 
     QTemporaryDir root;
-    SiteSyncDisk disk{root.filePath(u"Data/SiteSync"_s)};
+    std::shared_ptr<SiteSyncDisk> disk = SiteSyncDisk::open(root.filePath(u"Data/SiteSync"_s));
     SiteSyncAccount account{SiteSyncAPI::accountKey(u"https://site.example.test#user:7"_s),
                             u"ana"_s};
 };
@@ -68,23 +56,23 @@ protected:
 TEST_F(SiteSyncDiskTest, LayoutAndPermissionsOfANewAccount)
 {
     SiteSyncRecord first = record(u"A"_s);
-    EXPECT_TRUE(disk.read(account).isEmpty());
-    EXPECT_FALSE(disk.checkpoint(first, account));
-    EXPECT_FALSE(disk.checkpointInBackground(first, account));
-    EXPECT_FALSE(QFileInfo::exists(disk.directory()));
+    EXPECT_TRUE(disk->read(account).isEmpty());
+    EXPECT_FALSE(disk->checkpoint(first, account));
+    EXPECT_FALSE(disk->checkpointInBackground(first, account));
+    EXPECT_FALSE(QFileInfo::exists(disk->directory()));
 
-    disk.write({first}, account);
-    EXPECT_EQ(folder(), disk.directory() + u'/' + SiteSyncAPI::accountKey(account.key));
-    EXPECT_EQ(modeOf(disk.directory()), 0700);
+    disk->write({first}, account);
+    EXPECT_EQ(folder(), disk->directory() + u'/' + SiteSyncAPI::accountKey(account.key));
+    EXPECT_EQ(modeOf(disk->directory()), 0700);
     EXPECT_EQ(modeOf(folder()), 0700);
     EXPECT_EQ(modeOf(state()), 0600);
     EXPECT_FALSE(QFileInfo::exists(state() + u".new"_s));
     first.local = titled(u"A2"_s);
-    EXPECT_TRUE(disk.checkpoint(first, account));
+    EXPECT_TRUE(disk->checkpoint(first, account));
     EXPECT_EQ(modeOf(folder() + u"/Checkpoints"_s), 0700);
-    EXPECT_EQ(disk.read(account), QList{first});
+    EXPECT_EQ(disk->read(account), QList{first});
 
-    const QString working = disk.workingFile(first, account);
+    const QString working = disk->workingFile(first, account);
     EXPECT_EQ(working, folder() + u"/Documents/"_s +
                            first.id.toString(QUuid::WithoutBraces).toUpper() + u".json"_s);
     EXPECT_EQ(modeOf(folder() + u"/Documents"_s), 0700);
@@ -92,39 +80,39 @@ TEST_F(SiteSyncDiskTest, LayoutAndPermissionsOfANewAccount)
     const JSONObject written = JSONValue::parse(SafeFiles::read(working)).toObject();
     EXPECT_EQ(written.value(u"_lumetraMac"_s).toObject().value(u"accountKey"_s).toString(),
               account.key);
-    disk.removeWorkingFile(first.id, account);
+    disk->removeWorkingFile(first.id, account);
     EXPECT_FALSE(QFileInfo::exists(working));
-    EXPECT_NO_THROW(disk.removeWorkingFile(first.id, account));
+    EXPECT_NO_THROW(disk->removeWorkingFile(first.id, account));
 }
 
 TEST_F(SiteSyncDiskTest, CheckpointsCountOnlyForTheirGenerationAndRecord)
 {
     SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s);
-    disk.write({a, b}, account);
+    disk->write({a, b}, account);
     SiteSyncRecord staged = a;
     staged.local = titled(u"A staged"_s);
-    ASSERT_TRUE(disk.checkpoint(staged, account));
+    ASSERT_TRUE(disk->checkpoint(staged, account));
     const QByteArray oldCheckpoint = SafeFiles::read(checkpointOf(a));
 
-    disk.write({a, b}, account);
+    disk->write({a, b}, account);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
     // A checkpoint of the former generation that survived is ignored, then removed.
     QDir().mkpath(folder() + u"/Checkpoints"_s);
     SafeFiles::writeReplacing(checkpointOf(a), oldCheckpoint);
-    EXPECT_EQ(disk.read(account), (QList{a, b}));
+    EXPECT_EQ(disk->read(account), (QList{a, b}));
     // One of a record the state file does not hold adds nothing.
     SiteSyncRecord stranger = record(u"C"_s);
-    ASSERT_TRUE(disk.checkpoint(stranger, account));
-    EXPECT_EQ(disk.read(account).size(), 2);
-    disk.write({a, b}, account);
+    ASSERT_TRUE(disk->checkpoint(stranger, account));
+    EXPECT_EQ(disk->read(account).size(), 2);
+    disk->write({a, b}, account);
     EXPECT_FALSE(QFileInfo::exists(checkpointOf(a)));
 
     // A current checkpoint under another record's name is refused.
     SiteSyncRecord swapped = b;
-    ASSERT_TRUE(disk.checkpoint(swapped, account));
+    ASSERT_TRUE(disk->checkpoint(swapped, account));
     QFile::rename(checkpointOf(b), checkpointOf(a));
     try {
-        disk.read(account);
+        disk->read(account);
         ADD_FAILURE() << "read";
     } catch (const SiteSyncError &error) {
         EXPECT_EQ(error.kind(), SiteSyncError::Kind::invalidResponse);
@@ -135,12 +123,12 @@ TEST_F(SiteSyncDiskTest, VersionOneStateHasNoGenerationToCheckpoint)
 {
     const SiteSyncRecord a = record(u"A"_s);
     writeState(SiteSyncArchive{1, account, {a}, std::nullopt}.toJSON().toJson());
-    EXPECT_EQ(disk.read(account), QList{a});
-    EXPECT_FALSE(disk.checkpoint(a, account));
-    disk.write({a}, account);
+    EXPECT_EQ(disk->read(account), QList{a});
+    EXPECT_FALSE(disk->checkpoint(a, account));
+    disk->write({a}, account);
     EXPECT_EQ(JSONValue::parse(SafeFiles::read(state())).toObject().value(u"version"_s).number(),
               2.0);
-    EXPECT_TRUE(disk.checkpoint(a, account));
+    EXPECT_TRUE(disk->checkpoint(a, account));
 }
 
 TEST_F(SiteSyncDiskTest, RefusedStateFilesAreSetAsideUntouched)
@@ -156,7 +144,7 @@ TEST_F(SiteSyncDiskTest, RefusedStateFilesAreSetAsideUntouched)
     for (const QByteArray &bytes : cases) {
         SCOPED_TRACE(bytes.left(60).toStdString());
         writeState(bytes);
-        EXPECT_THROW(disk.read(account), FileError);
+        EXPECT_THROW(disk->read(account), FileError);
         EXPECT_FALSE(QFileInfo::exists(state()));
         const QStringList aside =
             QDir(folder()).entryList({u"state-refused-*.json"_s}, QDir::Files, QDir::Time);
@@ -167,42 +155,42 @@ TEST_F(SiteSyncDiskTest, RefusedStateFilesAreSetAsideUntouched)
     // Another label of the same account is no reason to refuse.
     SiteSyncArchive relabelled{2, {account.key, u"Ana B."_s}, {a}, QUuid::createUuid()};
     writeState(relabelled.toJSON().toJson());
-    EXPECT_EQ(disk.read(account), QList{a});
+    EXPECT_EQ(disk->read(account), QList{a});
 }
 
 TEST_F(SiteSyncDiskTest, BackgroundCheckpointsLandNewestFirstAndNeverAfterAWrite)
 {
     SiteSyncRecord a = record(u"A"_s);
-    disk.write({a}, account);
+    disk->write({a}, account);
     for (const QString &title : {u"1"_s, u"2"_s, u"3"_s}) {
         a.local = titled(title);
-        ASSERT_TRUE(disk.checkpointInBackground(a, account));
+        ASSERT_TRUE(disk->checkpointInBackground(a, account));
     }
-    EXPECT_EQ(disk.read(account), QList{a});
+    EXPECT_EQ(disk->read(account), QList{a});
 
     SiteSyncRecord late = a;
     late.local = titled(u"late"_s);
-    ASSERT_TRUE(disk.checkpointInBackground(late, account));
-    disk.write({a}, account);
+    ASSERT_TRUE(disk->checkpointInBackground(late, account));
+    disk->write({a}, account);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
-    EXPECT_EQ(disk.read(account), QList{a});
+    EXPECT_EQ(disk->read(account), QList{a});
 }
 
 TEST_F(SiteSyncDiskTest, FailedBackgroundCheckpointAsksForACompleteWrite)
 {
     SiteSyncRecord a = record(u"A"_s);
-    disk.write({a}, account);
+    disk->write({a}, account);
     // A file where the checkpoint folder should be: every checkpoint write fails.
     SafeFiles::writeNew(folder() + u"/Checkpoints"_s, "x");
     a.local = titled(u"lost"_s);
-    ASSERT_TRUE(disk.checkpointInBackground(a, account));
-    disk.read(account);
-    EXPECT_FALSE(disk.checkpointInBackground(a, account));
-    EXPECT_FALSE(disk.checkpoint(a, account));
+    ASSERT_TRUE(disk->checkpointInBackground(a, account));
+    disk->read(account);
+    EXPECT_FALSE(disk->checkpointInBackground(a, account));
+    EXPECT_FALSE(disk->checkpoint(a, account));
     QFile::remove(folder() + u"/Checkpoints"_s);
-    disk.write({a}, account);
-    EXPECT_TRUE(disk.checkpoint(a, account));
-    EXPECT_EQ(disk.read(account), QList{a});
+    disk->write({a}, account);
+    EXPECT_TRUE(disk->checkpoint(a, account));
+    EXPECT_EQ(disk->read(account), QList{a});
 }
 
 // Killed at any point of its writes, the writer leaves a state that reads whole: round n holds
@@ -214,7 +202,7 @@ TEST_F(SiteSyncDiskTest, KilledWriterLeavesOldOrNewStateNeverATornOne)
     for (int attempt = 0; attempt < 12; ++attempt) {
         SCOPED_TRACE(attempt);
         QProcess process;
-        process.start(QStringLiteral(SITE_SYNC_WRITER), {disk.directory()});
+        process.start(QStringLiteral(SITE_SYNC_WRITER), {disk->directory()});
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(process.waitForReadyRead(5000));
         QThread::usleep(QRandomGenerator::global()->bounded(20'000));
@@ -223,8 +211,7 @@ TEST_F(SiteSyncDiskTest, KilledWriterLeavesOldOrNewStateNeverATornOne)
         const QList<QByteArray> printed = process.readAllStandardOutput().split('\n');
         const int confirmed = printed.size() >= 2 ? printed.at(printed.size() - 2).toInt() : 0;
 
-        SiteSyncDisk reader(disk.directory());
-        const QList<SiteSyncRecord> records = reader.read(writer);
+        const QList<SiteSyncRecord> records = disk->read(writer);
         const int round = int(records.size());
         EXPECT_GE(round, confirmed);
         EXPECT_GE(round, lastRound);
@@ -286,6 +273,40 @@ TEST(SiteSyncRecord, JSONFormLeavesAbsentFieldsOut)
     full.remove(u"remoteMissing"_s);
     EXPECT_THROW(SiteSyncRecord::fromJSON(full), SiteSyncError);
     EXPECT_NE((SiteSyncAccount{u"k"_s, u"a"_s}), (SiteSyncAccount{u"k"_s, u"b"_s}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SiteSyncDiskOpen, OneStorePerFolderWhateverTheSpelling)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"SiteSync"_s);
+    std::shared_ptr<SiteSyncDisk> first = SiteSyncDisk::open(folder);
+    for (const QString &spelling :
+         {folder, QString(folder + u'/'), root.filePath(u"Other/../SiteSync"_s),
+          root.filePath(u"./SiteSync"_s)}) {
+        SCOPED_TRACE(spelling.toStdString());
+        EXPECT_EQ(SiteSyncDisk::open(spelling), first);
+    }
+    EXPECT_NE(SiteSyncDisk::open(root.filePath(u"Elsewhere"_s)), first);
+    EXPECT_EQ(first->directory(), folder);
+
+    // What one holder wrote, another holder's checkpoint builds on: there is no second
+    // generation table to find it stale.
+    const SiteSyncAccount account{u"k"_s, u"ana"_s};
+    SiteSyncRecord a = record(u"A"_s);
+    first->write({a}, account);
+    a.local = titled(u"A2"_s);
+    EXPECT_TRUE(SiteSyncDisk::open(folder + u'/')->checkpoint(a, account));
+    EXPECT_EQ(first->read(account), QList{a});
+
+    // Once nobody holds it, the next one starts from the files.
+    const std::weak_ptr<SiteSyncDisk> gone = first;
+    first.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(SiteSyncDisk::open(folder)->read(account), QList{a});
 }
 
 } // namespace

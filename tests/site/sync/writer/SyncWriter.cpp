@@ -15,23 +15,23 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    SiteSyncDisk disk(QString::fromLocal8Bit(argv[1]));
+    const std::shared_ptr<SiteSyncDisk> disk = SiteSyncDisk::open(QString::fromLocal8Bit(argv[1]));
     const SiteSyncAccount account{u"writer-account"_s, u"writer"_s};
     auto titled = [](int n) {
         return Scenario(JSONObject{{u"meta"_s, JSONObject{{u"title"_s, QString::number(n)}}},
                                    {u"sessions"_s, JSONArray()}});
     };
-    QList<SiteSyncRecord> records = disk.read(account);
+    QList<SiteSyncRecord> records = disk->read(account);
     for (int round = int(records.size()) + 1;; ++round) {
         SiteSyncRecord record;
         record.id = QUuid::createUuid();
         records.append(record);
         for (SiteSyncRecord &each : records)
             each.local = titled(round);
-        disk.write(records, account);
+        disk->write(records, account);
         SiteSyncRecord staged = records.first();
         staged.local = titled(round + 1);
-        disk.checkpoint(staged, account);
+        disk->checkpoint(staged, account);
         std::printf("%d\n", round);
         std::fflush(stdout);
     }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "model/SyncDocumentIdentity.h"
+#include "site/account/SiteRecords.h"
+#include "site/sync/SiteSyncRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumetra {
+
+class OrganizationStore;
+class SiteSyncDisk;
+class SiteSyncService;
+
+// The sync engine of one web-service account: one record per scenario of the account kept on
+// this computer, persisted through the account's store and exchanged through its service. It
+// works offline on the local copies. Main thread. Views read the published state and are told
+// of each change by its signal, emitted once the whole change (list, index, counters) is done.
+class SiteSyncWorkspace : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The record's identity and where its working file was.
+    using RemovedFromSite =
+        std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &)>;
+
+    // Reads the account's records from `disk` (none without a store: the records then live in
+    // memory only); throws the store's error when they cannot be read. `organization` must
+    // outlive the workspace.
+    SiteSyncWorkspace(SiteSyncAccount account, std::unique_ptr<SiteSyncService> service,
+                      std::shared_ptr<SiteSyncDisk> disk, OrganizationStore &organization,
+                      QObject *parent = nullptr);
+    ~SiteSyncWorkspace() override;
+
+    const SiteSyncAccount &account() const { return m_account; }
+    SiteSyncService &service() const { return *m_service; }
+    OrganizationStore &organization() const { return m_organization; }
+    SiteSyncDisk *disk() const { return m_disk.get(); }
+
+    const QList<SiteSyncRecord> &records() const { return m_records; }
+    // Only tells that a record changed; an absent entry reads as 0.
+    const QHash<QUuid, quint64> &recordVersions() const { return m_recordVersions; }
+    quint64 recordVersion(const QUuid &id) const { return m_recordVersions.value(id, 0); }
+    const QList<SiteDesignSummary> &remoteDesigns() const { return m_remoteDesigns; }
+    const QSet<QUuid> &syncing() const { return m_syncing; }
+    bool refreshing() const { return m_refreshing; }
+
+    std::optional<SiteSyncRecord> record(const QUuid &id) const;
+    std::optional<SiteSyncRecord> record(const SyncDocumentIdentity &identity) const
+    {
+        return record(identity.id);
+    }
+
+    // Forgets what the last refresh listed, as when the account is disconnected.
+    void clearRemoteDesigns();
+
+    const RemovedFromSite &onRemovedFromSite() const { return m_onRemovedFromSite; }
+    void setOnRemovedFromSite(RemovedFromSite callback)
+    {
+        m_onRemovedFromSite = std::move(callback);
+    }
+
+signals:
+    void recordsChanged();
+    void recordVersionsChanged();
+    void remoteDesignsChanged();
+    void syncingChanged();
+    void refreshingChanged();
+
+private:
+    // The tests' way to the state that only the workspace's own operations change.
+    friend struct SiteSyncWorkspaceAccess;
+
+    // Writes the list to the store first: when that fails nothing in memory changes. A named
+    // record has its counter raised; without one every counter is, and those of records that
+    // left the list are dropped.
+    void commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID);
+    void rebuildIndex();
+    void bumpVersion(const QUuid &id);
+    void setSyncing(QSet<QUuid> syncing);
+    void setRefreshing(bool refreshing);
+
+    SiteSyncAccount m_account;
+    std::unique_ptr<SiteSyncService> m_service;
+    OrganizationStore &m_organization;
+    std::shared_ptr<SiteSyncDisk> m_disk;
+    QList<SiteSyncRecord> m_records;
+    QHash<QUuid, quint64> m_recordVersions;
+    QList<SiteDesignSummary> m_remoteDesigns;
+    QSet<QUuid> m_syncing;
+    bool m_refreshing = false;
+    QHash<QUuid, qsizetype> m_recordIndices;
+    RemovedFromSite m_onRemovedFromSite;
+};
+
+} // namespace lumetra

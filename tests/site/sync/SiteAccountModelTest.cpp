@@ -1,0 +1,397 @@
+// The account model against the web service's double: sign-in through the browser, the cached
+// identity across restarts, sign-out, the busy rules and the automatic refresh's timing.
+#include "site/sync/SiteAccountModel.h"
+
+#include "SyncTestParts.h"
+#include "library/OrganizationStore.h"
+#include "platform/SafeFiles.h"
+#include "site/account/SiteBrowserAuthorization.h"
+#include "site/account/SiteTestParts.h"
+#include "site/sync/SiteSyncDisk.h"
+#include "support/MemorySecretStore.h"
+#include "support/TestWake.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace lumetra;
+using namespace lumetra::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Access = SiteSyncWorkspaceAccess;
+using Action = SiteAccountModel::Action;
+
+const QString identityKey = QString::fromLatin1(SiteAccountModel::cachedIdentityKey);
+
+// A browser that opens the page and never comes back, as a teacher who walked away.
+class IdleBrowser : public SignInBrowser
+{
+public:
+    bool open(const QUrl &) override { return true; }
+    void bringBack() override {}
+};
+
+class SiteAccountModelTest : public SiteFixture
+{
+protected:
+    QDateTime now()
+    {
+        const double seconds = site.command(u"time"_s).toObject().value(u"now"_s).number().value();
+        return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
+    }
+
+    std::unique_ptr<SiteAccountModel> make(SecretStore *keyring = nullptr)
+    {
+        SiteAccountModel::Setup setup{
+            &settings,
+            SiteOAuthClient(configuration(), session),
+            keyring ? keyring : &secrets,
+            [this](SiteOAuthConfiguration configuration, QPointer<CancelToken> cancel) {
+                browser.statuses.clear();
+                return SiteBrowserAuthorization::authorize(std::move(configuration), signInBrowser,
+                                                           std::move(cancel));
+            },
+            &organization,
+            folder.filePath(u"SiteSync"_s),
+            [this] { return now(); },
+            interval,
+            [this](SiteSyncWorkspace &) -> QCoro::Task<void> {
+                ++refreshes;
+                if (holdRefresh)
+                    co_await refreshWake.next();
+            }};
+        return std::make_unique<SiteAccountModel>(std::move(setup));
+    }
+
+    void connectAs(SiteAccountModel &model, qint64 user)
+    {
+        site.command(u"authorize"_s, {{u"user"_s, user}});
+        std::optional<QCoro::Task<void>> task = model.connect();
+        ASSERT_TRUE(task);
+        runTask(std::move(*task));
+        ASSERT_EQ(model.message(), std::nullopt);
+    }
+
+    // A keyring holding a live session of `user`, as left by an earlier launch.
+    void storeSession(qint64 user, const QString &name)
+    {
+        const auto [access, refresh] = site.issueTokens(user);
+        const SiteOAuthTokens tokens{access, refresh, now().addSecs(900), now().addDays(30),
+                                     SiteOAuthConfiguration::scopes()};
+        const StoredSiteSession stored{site.issuer(), SiteUser{user, name, name + u"@x.test"_s},
+                                       tokens};
+        secrets.items.insert({QString::fromLatin1(SiteAccountAuth::keyringService),
+                              QString::fromLatin1(SiteAccountAuth::keyringAccount)},
+                             stored.encode());
+    }
+
+    QString keyOf(qint64 user) const { return StoredSiteSession::accountKey(site.issuer(), user); }
+
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    MemorySecretStore secrets;
+    OrganizationStore organization{folder.filePath(u"organization.json"_s)};
+    DoubleBrowser browser{access.get()};
+    SignInBrowser *signInBrowser = &browser;
+    std::chrono::milliseconds interval = SiteAccountModel::refreshInterval;
+    int refreshes = 0;
+    bool holdRefresh = false;
+    Wake refreshWake;
+};
+
+TEST_F(SiteAccountModelTest, ConnectSignsInCachesTheIdentityAndOpensTheAccountWorkspace)
+{
+    const auto model = make();
+    EXPECT_EQ(model->workspace(), nullptr);
+    EXPECT_FALSE(model->networkAvailable());
+
+    site.command(u"authorize"_s, {{u"user"_s, ana}});
+    std::optional<QCoro::Task<void>> task = model->connect();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(model->action(), Action::connecting);
+    EXPECT_TRUE(model->busy());
+    EXPECT_FALSE(model->connect());
+    EXPECT_FALSE(model->disconnect());
+    runTask(std::move(*task));
+
+    EXPECT_EQ(model->action(), Action::idle);
+    EXPECT_EQ(model->message(), std::nullopt);
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_EQ(model->workspace()->account(), (SiteSyncAccount{keyOf(ana), u"ana"_s}));
+    EXPECT_TRUE(model->networkAvailable());
+    EXPECT_FALSE(model->busy());
+
+    const QByteArray cached = settings.value(identityKey).toByteArray();
+    const JSONObject identity = JSONValue::parse(cached).toObject();
+    EXPECT_EQ(identity.keys(), (QStringList{u"issuer"_s, u"user"_s}));
+    EXPECT_EQ(identity.value(u"issuer"_s).toString(), configuration().issuerText());
+    EXPECT_EQ(SiteUser::fromJSON(identity.value(u"user"_s)), *model->auth().user());
+    EXPECT_FALSE(cached.contains('\n'));
+    const SiteOAuthTokens &tokens = *model->auth().session()->tokens;
+    EXPECT_FALSE(cached.contains(tokens.access.toUtf8()));
+    EXPECT_FALSE(cached.contains(tokens.refresh.toUtf8()));
+}
+
+// After a disconnect and a restart the account's local copies are there, without network.
+TEST_F(SiteAccountModelTest, ACachedIdentityOpensTheWorkspaceOfflineAtTheNextLaunch)
+{
+    SiteSyncRecord kept = record(u"kept"_s);
+    {
+        const auto first = make();
+        connectAs(*first, ana);
+        Access::commit(*first->workspace(), {kept}, kept.id);
+        runTask(std::move(*first->disconnect()));
+    }
+    MemorySecretStore emptyKeyring;
+    const auto model = make(&emptyKeyring);
+    EXPECT_FALSE(model->auth().session());
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_EQ(model->workspace()->account().key, keyOf(ana));
+    EXPECT_EQ(model->workspace()->records(), QList{kept});
+    EXPECT_FALSE(model->networkAvailable());
+    EXPECT_EQ(model->message(), std::nullopt);
+
+    connectAs(*model, ana);
+    EXPECT_TRUE(model->networkAvailable());
+}
+
+TEST_F(SiteAccountModelTest, OnlyACachedIdentityOfThisIssuerAndARealUserCounts)
+{
+    const JSONValue user = SiteUser{ana, u"ana"_s, u"ana@example.test"_s}.toJSON();
+    const auto identity = [&](const QString &issuer, JSONValue who) {
+        return JSONValue(JSONObject{{u"issuer"_s, issuer}, {u"user"_s, std::move(who)}})
+            .toJson({.pretty = false});
+    };
+    const struct
+    {
+        const char *name;
+        std::optional<QByteArray> bytes;
+        bool opens;
+    } cases[] = {
+        {"this issuer", identity(configuration().issuerText(), user), true},
+        {"missing", std::nullopt, false},
+        {"not JSON", QByteArray("{\"issuer\":"), false},
+        {"another issuer", identity(u"https://other.example.test"_s, user), false},
+        {"user id 0",
+         identity(configuration().issuerText(), SiteUser{0, u"ana"_s, u"a@x.test"_s}.toJSON()),
+         false},
+        {"no user", JSONValue(JSONObject{{u"issuer"_s, configuration().issuerText()}}).toJson(),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.remove(identityKey);
+        if (c.bytes)
+            settings.setValue(identityKey, *c.bytes);
+        const auto model = make();
+        EXPECT_EQ(model->workspace() != nullptr, c.opens);
+        EXPECT_EQ(model->cachedUser().has_value(), c.opens);
+        EXPECT_FALSE(model->networkAvailable());
+    }
+}
+
+TEST_F(SiteAccountModelTest, AnUnreadableStoreIsReportedAndSignInStaysPossible)
+{
+    settings.setValue(identityKey,
+                      JSONValue(JSONObject{{u"issuer"_s, configuration().issuerText()},
+                                           {u"user"_s, SiteUser{ana, u"ana"_s, u""_s}.toJSON()}})
+                          .toJson({.pretty = false}));
+    const QString accountFolder =
+        SiteSyncDisk::open(folder.filePath(u"SiteSync"_s))->accountFolder({keyOf(ana), u"ana"_s});
+    QDir().mkpath(accountFolder);
+    SafeFiles::writeReplacing(accountFolder + u"/state.json"_s, "{");
+
+    const auto model = make();
+    EXPECT_EQ(model->workspace(), nullptr);
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(u"illisible"_s)) << model->message()->toStdString();
+    // The damaged file was set aside: signing in opens an empty workspace.
+    connectAs(*model, ana);
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_TRUE(model->workspace()->records().isEmpty());
+}
+
+TEST_F(SiteAccountModelTest, DisconnectKeepsTheWorkspaceAndTheIdentityAndShowsTheNotice)
+{
+    const auto model = make();
+    connectAs(*model, ana);
+    SiteSyncWorkspace *workspace = model->workspace();
+    Access::setRemoteDesigns(*workspace, {SiteDesignSummary{}});
+    const QVariant cached = settings.value(identityKey);
+    site.fault(u"oauth-revoke.php"_s, {{u"kind"_s, u"reply"_s},
+                                       {u"status"_s, 500},
+                                       {u"contentType"_s, u"application/json"_s},
+                                       {u"json"_s, JSONObject{}}});
+    std::optional<QCoro::Task<void>> task = model->disconnect();
+    ASSERT_TRUE(task);
+    EXPECT_EQ(model->action(), Action::disconnecting);
+    EXPECT_FALSE(model->networkAvailable());
+    runTask(std::move(*task));
+
+    EXPECT_EQ(model->action(), Action::idle);
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(u"révocation distante"_s));
+    EXPECT_EQ(model->workspace(), workspace);
+    EXPECT_TRUE(workspace->remoteDesigns().isEmpty());
+    EXPECT_EQ(settings.value(identityKey), cached);
+    EXPECT_FALSE(model->networkAvailable());
+
+    // Nothing to report the second time; the old notice goes.
+    runTask(std::move(*model->disconnect()));
+    EXPECT_EQ(model->message(), std::nullopt);
+}
+
+TEST_F(SiteAccountModelTest, ARefusalOrACancelSaysNothingAndOtherFailuresAreShown)
+{
+    IdleBrowser idle;
+    const struct
+    {
+        const char *name;
+        std::function<void(SiteAccountModel &)> before;
+        std::optional<QString> message;
+    } cases[] = {
+        {"refused in the browser",
+         [&](SiteAccountModel &) {
+             site.command(u"authorize"_s, {{u"user"_s, ana}, {u"decision"_s, u"deny"_s}});
+         },
+         std::nullopt},
+        {"cancelled while waiting for the browser",
+         [&](SiteAccountModel &model) {
+             signInBrowser = &idle;
+             QTimer::singleShot(0, &model, [&model] { model.cancel(); });
+         },
+         std::nullopt},
+        {"no browser", [&](SiteAccountModel &) { browser.opens = false; },
+         SiteAuthError(SiteAuthError::Kind::unavailable).message()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signInBrowser = &browser;
+        browser.opens = true;
+        const auto model = make();
+        c.before(*model);
+        std::optional<QCoro::Task<void>> task = model->connect();
+        ASSERT_TRUE(task);
+        runTask(std::move(*task));
+        EXPECT_EQ(model->message(), c.message);
+        EXPECT_EQ(model->action(), Action::idle);
+        EXPECT_EQ(model->workspace(), nullptr);
+        EXPECT_FALSE(model->auth().session());
+    }
+}
+
+TEST_F(SiteAccountModelTest, ARefreshOrASyncInProgressRefusesConnectAndDisconnect)
+{
+    const auto model = make();
+    connectAs(*model, ana);
+    SiteSyncWorkspace &workspace = *model->workspace();
+    for (const bool refreshing : {true, false}) {
+        SCOPED_TRACE(refreshing ? "refreshing" : "syncing");
+        Access::setRefreshing(workspace, refreshing);
+        Access::setSyncing(workspace, refreshing ? QSet<QUuid>{} : QSet{QUuid::createUuid()});
+        EXPECT_TRUE(model->busy());
+        EXPECT_FALSE(model->connect());
+        EXPECT_FALSE(model->disconnect());
+        EXPECT_EQ(model->action(), Action::idle);
+        EXPECT_TRUE(model->auth().connected());
+    }
+    Access::setSyncing(workspace, {});
+    EXPECT_FALSE(model->busy());
+}
+
+// Signing in again to the same account keeps its workspace and its one store, so what was
+// committed before is never overwritten by an older list.
+TEST_F(SiteAccountModelTest, ReconnectingTheSameAccountKeepsItsWorkspaceAndStore)
+{
+    const qint64 bea = site.addUser(u"bea"_s, u"bea@example.test"_s);
+    const auto model = make();
+    connectAs(*model, ana);
+    SiteSyncWorkspace *workspace = model->workspace();
+    SiteSyncRecord first = record(u"first"_s), second = record(u"second"_s);
+    Access::commit(*workspace, {first}, first.id);
+    runTask(std::move(*model->disconnect()));
+
+    connectAs(*model, ana);
+    EXPECT_EQ(model->workspace(), workspace);
+    Access::commit(*workspace, {second, first}, second.id);
+    const SiteSyncAccount account = workspace->account();
+    EXPECT_EQ(SiteSyncDisk::open(folder.filePath(u"SiteSync"_s)).get(), workspace->disk());
+
+    // Another account gets a workspace of its own; coming back reads what was last committed.
+    connectAs(*model, bea);
+    ASSERT_NE(model->workspace(), workspace);
+    EXPECT_EQ(model->workspace()->account().key, keyOf(bea));
+    EXPECT_TRUE(model->workspace()->records().isEmpty());
+    connectAs(*model, ana);
+    EXPECT_EQ(model->workspace()->account(), account);
+    EXPECT_EQ(model->workspace()->records(), (QList{second, first}));
+}
+
+TEST_F(SiteAccountModelTest, NetworkNeedsTheWorkspacesOwnConnectedAccount)
+{
+    storeSession(ana, u"ana"_s);
+    const auto model = make();
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_TRUE(model->networkAvailable());
+    // The session at launch is cached as the identity of the next launch.
+    EXPECT_EQ(model->cachedUser()->id, ana);
+    EXPECT_FALSE(settings.value(identityKey).toByteArray().isEmpty());
+
+    // Another account signs in but its workspace cannot be opened: the old one stays shown,
+    // and the network is not its own.
+    const qint64 bea = site.addUser(u"bea"_s, u"bea@example.test"_s);
+    SiteSyncWorkspace *shown = model->workspace();
+    const QString beaFolder = shown->disk()->accountFolder({keyOf(bea), u"bea"_s});
+    QDir().mkpath(beaFolder);
+    SafeFiles::writeReplacing(beaFolder + u"/state.json"_s, "[]");
+    site.command(u"authorize"_s, {{u"user"_s, bea}});
+    runTask(std::move(*model->connect()));
+    EXPECT_TRUE(model->message());
+    EXPECT_EQ(model->workspace(), shown);
+    EXPECT_TRUE(model->auth().connected());
+    EXPECT_EQ(model->auth().user()->id, bea);
+    EXPECT_FALSE(model->networkAvailable());
+}
+
+TEST_F(SiteAccountModelTest, AutomaticRefreshRunsAtOnceThenAfterEachPassAndOnActivation)
+{
+    interval = 20ms;
+    storeSession(ana, u"ana"_s);
+    const auto model = make();
+    holdRefresh = true;
+    model->startAutomaticRefresh();
+    model->startAutomaticRefresh();
+    EXPECT_EQ(refreshes, 1);
+
+    // The next pass counts from the end of this one, however long it takes.
+    QTest::qWait(100);
+    EXPECT_EQ(refreshes, 1);
+    holdRefresh = false;
+    refreshWake.notify();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes >= 3; }, 5000));
+
+    const int before = refreshes;
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(refreshes, before);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(refreshes, before + 1);
+
+    // No second refresh beside a running one, and none offline.
+    Access::setRefreshing(*model->workspace(), true);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(100);
+    EXPECT_EQ(refreshes, before + 1);
+    Access::setRefreshing(*model->workspace(), false);
+    runTask(std::move(*model->disconnect()));
+    const int offline = refreshes;
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(100);
+    EXPECT_EQ(refreshes, offline);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// The workspace's record list, index and change counters, with and without a store.
+#include "site/sync/SiteSyncWorkspace.h"
+
+#include "SyncTestParts.h"
+#include "library/OrganizationStore.h"
+#include "platform/SafeFiles.h"
+#include "site/account/SiteSyncAPI.h"
+#include "site/sync/SiteSyncDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace lumetra;
+using namespace lumetra::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Access = SiteSyncWorkspaceAccess;
+
+class SiteSyncWorkspaceTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<SiteSyncWorkspace> make(std::shared_ptr<SiteSyncDisk> disk)
+    {
+        // Never called: nothing here reaches the network.
+        auto service = std::make_unique<SiteSyncAPI>(
+            QUrl(u"https://site.example.test/api/v1"_s), NetworkSession{},
+            []() -> QCoro::Task<QString> { co_return QString(); });
+        return std::make_unique<SiteSyncWorkspace>(account, std::move(service), std::move(disk),
+                                                   organization);
+    }
+    std::shared_ptr<SiteSyncDisk> disk() { return SiteSyncDisk::open(root.filePath(u"Sync"_s)); }
+    QString stateFile() { return disk()->accountFolder(account) + u"/state.json"_s; }
+
+    QTemporaryDir root;
+    OrganizationStore organization{root.filePath(u"organization.json"_s)};
+    SiteSyncAccount account{SiteSyncAPI::accountKey(u"https://site.example.test#user:7"_s),
+                            u"ana"_s};
+    SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s), c = record(u"C"_s);
+};
+
+// The counter rules hold the same in memory and over a store.
+TEST_F(SiteSyncWorkspaceTest, CommitsReindexAndCountInMemoryAndOnDisk)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "store" : "memory");
+        const auto workspace = make(stored ? disk() : nullptr);
+        EXPECT_TRUE(workspace->records().isEmpty());
+        EXPECT_TRUE(workspace->recordVersions().isEmpty());
+        // Told only once the index and the counters are up to date.
+        QList<QList<quint64>> seen;
+        QObject::connect(workspace.get(), &SiteSyncWorkspace::recordsChanged, [&] {
+            QList<quint64> versions;
+            for (const SiteSyncRecord &each : workspace->records()) {
+                EXPECT_EQ(workspace->record(each.id), each);
+                versions.append(workspace->recordVersion(each.id));
+            }
+            seen.append(versions);
+        });
+
+        SiteSyncRecord a2 = a;
+        a2.local = titled(u"A2"_s);
+        const struct
+        {
+            const char *step;
+            QList<SiteSyncRecord> list;
+            std::optional<QUuid> changed;
+            QHash<QUuid, quint64> versions;
+        } steps[] = {
+            {"first list", {a, b, c}, std::nullopt, {{a.id, 1}, {b.id, 1}, {c.id, 1}}},
+            {"reordered, one named", {c, a2, b}, a.id, {{a.id, 2}, {b.id, 1}, {c.id, 1}}},
+            {"unchanged list, one named", {c, a2, b}, b.id, {{a.id, 2}, {b.id, 2}, {c.id, 1}}},
+            {"dropped, one named", {a2, b}, a.id, {{a.id, 3}, {b.id, 2}, {c.id, 1}}},
+            // Only the counters of records that this commit dropped go.
+            {"dropped, none named", {b}, std::nullopt, {{b.id, 3}, {c.id, 1}}},
+            {"back, none named", {c, b}, std::nullopt, {{b.id, 4}, {c.id, 2}}},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.step);
+            Access::commit(*workspace, step.list, step.changed);
+            EXPECT_EQ(workspace->records(), step.list);
+            EXPECT_EQ(workspace->recordVersions(), step.versions);
+            for (const SiteSyncRecord &each : step.list)
+                EXPECT_EQ(workspace->record(each.id), each);
+            if (stored) {
+                EXPECT_EQ(disk()->read(account), step.list);
+            }
+        }
+        EXPECT_EQ(seen.size(), qsizetype(std::size(steps)));
+        EXPECT_EQ(seen.last(), (QList<quint64>{2, 4}));
+        EXPECT_EQ(workspace->record(a.id), std::nullopt);
+        EXPECT_EQ(workspace->record(QUuid::createUuid()), std::nullopt);
+        EXPECT_EQ(workspace->record(SyncDocumentIdentity{c.id, u"other"_s}), c);
+    }
+}
+
+TEST_F(SiteSyncWorkspaceTest, AStoreWithoutStateStartsEmptyAndTheFirstCommitCreatesIt)
+{
+    const auto workspace = make(disk());
+    EXPECT_TRUE(workspace->records().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(stateFile()));
+    Access::commit(*workspace, {a, b}, a.id);
+    EXPECT_TRUE(QFileInfo::exists(stateFile()));
+    // A later workspace of the account finds them, with fresh counters.
+    const auto again = make(disk());
+    EXPECT_EQ(again->records(), (QList{a, b}));
+    EXPECT_EQ(again->record(b.id), b);
+    EXPECT_TRUE(again->recordVersions().isEmpty());
+}
+
+TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
+{
+    const auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    // The account's folder cannot be made where a file stands (root or not).
+    QDir(disk()->accountFolder(account)).removeRecursively();
+    SafeFiles::writeReplacing(disk()->accountFolder(account), "in the way");
+    int told = 0;
+    QObject::connect(workspace.get(), &SiteSyncWorkspace::recordsChanged, [&] { ++told; });
+    QObject::connect(workspace.get(), &SiteSyncWorkspace::recordVersionsChanged, [&] { ++told; });
+    EXPECT_THROW(Access::commit(*workspace, {c, b}), FileError);
+    EXPECT_THROW(Access::commit(*workspace, {b}, b.id), FileError);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(workspace->records(), (QList{a, b}));
+    EXPECT_EQ(workspace->record(a.id), a);
+    EXPECT_EQ(workspace->record(c.id), std::nullopt);
+    EXPECT_EQ(workspace->recordVersions(), (QHash<QUuid, quint64>{{a.id, 1}, {b.id, 1}}));
+}
+
+TEST_F(SiteSyncWorkspaceTest, AnUnreadableStateFailsConstruction)
+{
+    QDir().mkpath(disk()->accountFolder(account));
+    SafeFiles::writeReplacing(stateFile(), "{");
+    EXPECT_THROW(make(disk()), FileError);
+}
+
+TEST_F(SiteSyncWorkspaceTest, CountersWrapAndARepeatedIdIndexesItsLaterPosition)
+{
+    const auto workspace = make(nullptr);
+    Access::setVersion(*workspace, a.id, std::numeric_limits<quint64>::max());
+    Access::bumpVersion(*workspace, a.id);
+    EXPECT_EQ(workspace->recordVersion(a.id), 0u);
+
+    SiteSyncRecord later = a;
+    later.local = titled(u"later"_s);
+    Access::commit(*workspace, {a, b, later}, a.id);
+    EXPECT_EQ(workspace->record(a.id), later);
+    EXPECT_EQ(workspace->recordVersion(a.id), 1u);
+}
+
+} // namespace
