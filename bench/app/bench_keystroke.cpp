@@ -4,15 +4,19 @@
 // "state" is the edit through the binding with every typed signal handled (sidebar row and
 // header refreshed); "drawn" adds the event loop turn that paints what changed. Keystrokes are
 // timed once the window has settled (the board built, the process idle); the counters give the
-// precondition: settled 1, and the seconds it took.
+// precondition: settled 1, and the seconds it took. pane_shown times the analysis or the
+// chronology pane from being chosen in the sidebar to drawn, after an edit made on the board
+// (hidden, the pane caught up then); first_ms is its very first showing in the window.
 #include "Settle.h"
 #include "board/views/ScenarioBoard.h"
 #include "editor/DocumentController.h"
+#include "editor/EditorNavigation.h"
 #include "editor/ScenarioRules.h"
 #include "shell/EditorWindow.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -118,6 +122,41 @@ void keystroke(benchmark::State &state, Field field, bool drawn)
     }
 }
 
+void paneShown(benchmark::State &state, StudioPane pane)
+{
+    Open &opened = open(int(state.range(0)));
+    EditorWindow *window = opened.window;
+    const auto *board = window->pane(StudioPane::Board)->widget()->findChild<ScenarioBoard *>();
+    EditorNavigation &navigation = window->state().navigation();
+    navigation.setPane(StudioPane::Board);
+    const bench::Settled settled = bench::settle([board] { return board->building(); });
+    state.counters["settled"] = settled.settled ? 1 : 0;
+    if (!settled.settled) {
+        state.SkipWithError("the window did not settle");
+        return;
+    }
+    ScenarioBinding &binding = window->state().binding();
+    const QString momentId = opened.scenario.moments().at(0).id();
+    qint64 typed = 0;
+    bool first = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        navigation.setPane(StudioPane::Board);
+        binding.apply([&](const Scenario &current) {
+            return ScenarioEdits::setMomentField(current, momentId, u"title"_s,
+                                                 u"Titre %1"_s.arg(typed++));
+        });
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer shown;
+        shown.start();
+        navigation.setPane(pane);
+        QApplication::processEvents();
+        if (std::exchange(first, false))
+            state.counters["first_ms"] = double(shown.nsecsElapsed()) / 1e6;
+    }
+}
+
 void args(benchmark::internal::Benchmark *b)
 {
     b->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
@@ -131,6 +170,14 @@ BENCHMARK_CAPTURE(keystroke, activity_title_state, Field::Activity, false)->Appl
 BENCHMARK_CAPTURE(keystroke, activity_title_drawn, Field::Activity, true)->Apply(args);
 BENCHMARK_CAPTURE(keystroke, scenario_title_state, Field::Scenario, false)->Apply(args);
 BENCHMARK_CAPTURE(keystroke, scenario_title_drawn, Field::Scenario, true)->Apply(args);
+BENCHMARK_CAPTURE(paneShown, analysis, StudioPane::Analysis)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(paneShown, chronology, StudioPane::Chronology)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 int main(int argc, char **argv)
 {

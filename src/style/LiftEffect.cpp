@@ -117,6 +117,9 @@ void LiftEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
+    // A card laid out at no size yet has nothing to draw; its pixmap could not be painted.
+    if (sourceBoundingRect(Qt::DeviceCoordinates).toAlignedRect().isEmpty())
+        return;
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (pixmap.isNull())
