@@ -466,6 +466,31 @@ TEST_F(BoardViewsTest, CompetencyTagsAndPicker)
     EXPECT_EQ(steps(), 2);
 }
 
+// Opened from the card, the sheet holds the window until it is closed, and Escape closes it.
+TEST_F(BoardViewsTest, TheCompetencySheetIsModalAndEscapeClosesIt)
+{
+    scroll.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&scroll));
+    ActivityCard *card = activityCard(u"M2"_s, 0);
+    QToolButton *chip = nullptr;
+    for (auto *button : card->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == u"Choisir les compétences"_s)
+            chip = button;
+    }
+    ASSERT_NE(chip, nullptr);
+    chip->click();
+    settle();
+    QPointer<CompetencySheet> sheet = scroll.findChild<CompetencySheet *>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_NE(sheet->windowModality(), Qt::NonModal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(),
+                    Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+}
+
 TEST_F(BoardViewsTest, DocumentTextIsNeverRichText)
 {
     const CompetencyTags::Tag tag = CompetencyTags::describe(JSONValue(u"<b>x</b>"_s));
