@@ -179,6 +179,7 @@ QStringList LazyTextField::layOut(int width) const
 {
     const QString shown = m_text.isEmpty() ? m_placeholder : m_text;
     QStringList lines;
+    m_layoutRest = QString();
     if (width <= 0)
         return lines;
     const QFontMetrics metrics(m_font);
@@ -201,6 +202,7 @@ QStringList LazyTextField::layOut(int width) const
                 if (more)
                     rest += u' ' + paragraphs.mid(pi + 1).join(u' ');
                 lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+                m_layoutRest = rest;
                 layout.endLayout();
                 return lines;
             }
@@ -242,6 +244,12 @@ int LazyTextField::heightForWidth(int width) const
     return int(lines) * QFontMetrics(m_font).lineSpacing();
 }
 
+void LazyTextField::setRestingLinePainter(RestingLinePainter painter)
+{
+    m_linePainter = std::move(painter);
+    update();
+}
+
 void LazyTextField::paintEvent(QPaintEvent *)
 {
     if (m_editor)
@@ -256,9 +264,15 @@ void LazyTextField::paintEvent(QPaintEvent *)
     p.setPen(color);
     const QFontMetrics metrics(m_font);
     int y = 0;
-    for (const QString &line : restingLayout(width())) {
-        p.drawText(QRect(0, y, width(), metrics.lineSpacing()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    const QStringList lines = restingLayout(width());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const QRect box(0, y, width(), metrics.lineSpacing());
+        const bool cut = i + 1 == lines.size() && !m_layoutRest.isNull();
+        if (m_linePainter && !m_text.isEmpty())
+            m_linePainter(p, box, cut ? m_layoutRest : line, cut);
+        else
+            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();
     }
 }

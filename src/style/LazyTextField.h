@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace lumetra {
 
 class GrowingTextEdit;
@@ -31,6 +33,13 @@ public:
     QStringList restingLayout(int width) const;
     // Enters editing as a click would; false when disabled.
     bool activate();
+    // Draws each resting line of the text (not the placeholder) instead of plain text, with the
+    // painter's font and pen already set: for lines whose formulas are shown typeset. The last
+    // line comes whole, to be elided at the line's width by the painter, whose text may be
+    // narrower than plain text.
+    using RestingLinePainter =
+        std::function<void(QPainter &painter, const QRect &line, const QString &text, bool elide)>;
+    void setRestingLinePainter(RestingLinePainter painter);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -61,10 +70,13 @@ private:
     int m_maximumEditingLines = 1;
     int m_restingLines = 1;
     QPointer<GrowingTextEdit> m_editor;
+    RestingLinePainter m_linePainter;
     bool m_leaving = false;
     // The resting layout at the last width asked, until the text changes.
     mutable int m_layoutWidth = -1;
     mutable QStringList m_layoutLines;
+    // The last line before it was elided.
+    mutable QString m_layoutRest;
 };
 
 } // namespace lumetra

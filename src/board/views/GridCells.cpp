@@ -3,6 +3,7 @@
 #include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "richtext/views/InlineFormulas.h"
 #include "style/FA.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
@@ -280,6 +281,9 @@ GridTextCell::GridTextCell(const QString &label, bool bold, QWidget *parent)
         new LazyTextField(label, StudioStyle::font(12, bold ? QFont::DemiBold : QFont::Normal), 1,
                           maximumEditingLines, 1, this);
     m_field->setAccessibleName(label);
+    // Titles are plain text; the other cells hold the fields' Markdown, formulas included.
+    if (!bold)
+        InlineFormulas::attach(m_field);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

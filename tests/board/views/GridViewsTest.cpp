@@ -10,6 +10,7 @@
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
+#include "richtext/FormulaImages.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
@@ -28,9 +29,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -316,6 +319,51 @@ TEST_F(GridViewsTest, TypingInCellsWritesThroughTheBindingAndKeepsTheCaret)
     QTest::keyClicks(edit(inserted->titleCell()), u"x"_s);
     settle();
     EXPECT_EQ(field(0, 0, u"title"_s), JSONValue(u"x"_s));
+}
+
+// A text cell at rest draws its formulas typeset, once their images are ready; the title stays
+// plain text.
+TEST_F(GridViewsTest, TextCellsAtRestShowFormulasTypeset)
+{
+    struct Solid : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            ++asked;
+            last = key;
+            QImage image(QSize(24, 12) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.devicePixelRatio);
+            image.fill(QColor(255, 0, 255));
+            QTimer::singleShot(0, [done, image] { done({image, 2}); });
+        }
+        int asked = 0;
+        FormulaImageKey last;
+    };
+    auto owned = std::make_unique<Solid>();
+    Solid *solid = owned.get();
+    FormulaImages::shared().setTypesetter(std::move(owned));
+    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+
+    for (const QString &key : {u"title"_s, u"description"_s})
+        binding.apply([&](const Scenario &s) {
+            return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, key,
+                                                   u"Énergie $E = mc^2$ au repos"_s);
+        });
+    settle();
+    const auto magenta = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 255))
+                    return true;
+        return false;
+    };
+    GridActivityRow *activity = row(u"M1"_s, 0);
+    ASSERT_NE(activity, nullptr);
+    LazyTextField *description = activity->descriptionCell()->field();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return magenta(description->grab().toImage()); }, 5000));
+    EXPECT_EQ(solid->last.source, u"E = mc^2"_s);
+    EXPECT_EQ(solid->asked, 1) << "the title does not ask for it";
+    EXPECT_FALSE(magenta(activity->findChildren<GridTextCell *>().first()->grab().toImage()));
 }
 
 TEST_F(GridViewsTest, DurationsAreClampedOnlyWhenTyped)
