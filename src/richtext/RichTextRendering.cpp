@@ -220,6 +220,24 @@ void Styled::append(const Styled &other)
         append(run);
 }
 
-Styled attributed(const QString &line) { return attributedView(line); }
+Styled attributed(const QString &line)
+{
+    if (!line.contains(u'$'))
+        return attributedView(line);
+    // As in spans(): a formula's own "*" or "`" is not markup, so formulas are cut out first.
+    const QString probe = hasLoneSurrogate(line) ? matchable(line) : line;
+    const QStringView view(line);
+    Styled out;
+    qsizetype last = 0;
+    auto it = Patterns::shared().mathSpan.globalMatch(probe);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append(attributedView(view.sliced(last, m.capturedStart() - last)));
+        out.append(StyledRun{view.sliced(m.capturedStart(), m.capturedLength()).toString()});
+        last = m.capturedEnd();
+    }
+    out.append(attributedView(view.sliced(last)));
+    return out;
+}
 
 } // namespace lumetra::RichText

@@ -73,12 +73,21 @@ QList<Span> reference(const QString &line)
     return out;
 }
 
-// The styled string that the spans describe, dollars kept literal as attributed() does.
+// The styled string that the spans describe: formulas cut out first and kept whole, dollars
+// included, as attributed() does.
 Styled styledOf(const QString &line)
 {
     Styled out;
     QList<Span> parts;
-    referenceSpans(line, parts);
+    qsizetype last = 0;
+    auto it = Patterns::shared().mathSpan.globalMatch(line);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        referenceSpans(line.sliced(last, m.capturedStart() - last), parts);
+        parts.append(Span{m.captured()});
+        last = m.capturedEnd();
+    }
+    referenceSpans(line.sliced(last), parts);
     for (const Span &s : parts) {
         Intents intents;
         if (s.bold)

@@ -104,6 +104,9 @@ TEST(RichTextAttributed, CarriesIntentsAndLinks)
                                    {u" "_s},
                                    {u"b"_s, Intent::StronglyEmphasized}})},
         {u"[x](https://exemple.fr/{a})"_s, styled({{u"x"_s}})},
+        // A formula's "*" is not emphasis; the text around it keeps its own.
+        {u"soit $a*b*c$ et *x*"_s, styled({{u"soit $a*b*c$ et "_s}, {u"x"_s, Intent::Emphasized}})},
+        {u"*u $a*b$ v*"_s, styled({{u"*u $a*b$ v*"_s}})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.toStdString());
