@@ -40,7 +40,7 @@ void LazyTextField::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_layoutWidth = -1;
+    m_resting[0] = m_resting[1] = {};
     if (m_editor && m_editor->toPlainText() != text) {
         const QSignalBlocker block(m_editor);
         m_editor->setPlainText(text);
@@ -165,23 +165,26 @@ void LazyTextField::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-QStringList LazyTextField::restingLayout(int width) const
+QStringList LazyTextField::restingLayout(int width) const { return resting(width).lines; }
+
+const LazyTextField::Resting &LazyTextField::resting(int width) const
 {
-    // Layouts ask for the height at the same width again and again; the text changes rarely.
-    if (width == m_layoutWidth)
-        return m_layoutLines;
-    m_layoutLines = layOut(width);
-    m_layoutWidth = width;
-    return m_layoutLines;
+    // Layouts ask for the height at the same widths again and again; the text changes rarely.
+    if (m_resting[0].width == width)
+        return m_resting[0];
+    if (m_resting[1].width != width)
+        m_resting[1] = layOut(width);
+    std::swap(m_resting[0], m_resting[1]);
+    return m_resting[0];
 }
 
-QStringList LazyTextField::layOut(int width) const
+LazyTextField::Resting LazyTextField::layOut(int width) const
 {
     const QString shown = m_text.isEmpty() ? m_placeholder : m_text;
-    QStringList lines;
-    m_layoutRest = QString();
+    Resting out{width, {}, {}};
+    QStringList &lines = out.lines;
     if (width <= 0)
-        return lines;
+        return out;
     const QFontMetrics metrics(m_font);
     const QStringList paragraphs = shown.split(u'\n');
     for (qsizetype pi = 0; pi < paragraphs.size(); ++pi) {
@@ -202,9 +205,9 @@ QStringList LazyTextField::layOut(int width) const
                 if (more)
                     rest += u' ' + paragraphs.mid(pi + 1).join(u' ');
                 lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
-                m_layoutRest = rest;
+                out.rest = rest;
                 layout.endLayout();
-                return lines;
+                return out;
             }
             lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
         }
@@ -214,7 +217,7 @@ QStringList LazyTextField::layOut(int width) const
         if (lines.size() >= m_restingLines)
             break;
     }
-    return lines;
+    return out;
 }
 
 QSize LazyTextField::sizeHint() const
@@ -264,13 +267,13 @@ void LazyTextField::paintEvent(QPaintEvent *)
     p.setPen(color);
     const QFontMetrics metrics(m_font);
     int y = 0;
-    const QStringList lines = restingLayout(width());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+    const Resting &layout = resting(width());
+    for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+        const QString &line = layout.lines.at(i);
         const QRect box(0, y, width(), metrics.lineSpacing());
-        const bool cut = i + 1 == lines.size() && !m_layoutRest.isNull();
+        const bool cut = i + 1 == layout.lines.size() && !layout.rest.isNull();
         if (m_linePainter && !m_text.isEmpty())
-            m_linePainter(p, box, cut ? m_layoutRest : line, cut);
+            m_linePainter(p, box, cut ? layout.rest : line, cut);
         else
             p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += metrics.lineSpacing();

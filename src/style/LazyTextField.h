@@ -61,7 +61,15 @@ protected:
 
 private:
     void updateFocusPolicy();
-    QStringList layOut(int width) const;
+    struct Resting
+    {
+        int width = -1;
+        QStringList lines;
+        // The last line before it was elided; null when nothing was cut.
+        QString rest;
+    };
+    Resting layOut(int width) const;
+    const Resting &resting(int width) const;
 
     QString m_placeholder;
     QString m_text;
@@ -72,11 +80,9 @@ private:
     QPointer<GrowingTextEdit> m_editor;
     RestingLinePainter m_linePainter;
     bool m_leaving = false;
-    // The resting layout at the last width asked, until the text changes.
-    mutable int m_layoutWidth = -1;
-    mutable QStringList m_layoutLines;
-    // The last line before it was elided.
-    mutable QString m_layoutRest;
+    // The resting layouts at the last two widths asked, until the text changes: layouts ask
+    // for the height at a card's width and at its minimum one in turn.
+    mutable Resting m_resting[2];
 };
 
 } // namespace lumetra

@@ -99,6 +99,10 @@ protected:
             if (!card->isVisible() ||
                 !event->rect().intersects(frame.toAlignedRect().adjusted(-12, -12, 12, 12)))
                 continue;
+            // The card covers its shadow but near its rounded corners: only the band around it
+            // is filled, as a card is a few screens tall.
+            painter.setClipRegion(
+                event->region().subtracted(QRegion(card->geometry().adjusted(20, 20, -20, -20))));
             // Black at 7 % spread over 12 points, in a few rings.
             for (int ring = 1; ring <= 4; ++ring) {
                 const qreal grow = ring * 3;
@@ -107,6 +111,7 @@ protected:
                                         20 + grow);
             }
         }
+        painter.setClipping(false);
         if (QWidget *grid = m_grid(); grid && grid->isVisible()) {
             // Black at 5 % spread over 10 points, 3 points down.
             const QRectF frame = QRectF(grid->geometry()).translated(0, 3);

@@ -57,6 +57,15 @@ protected:
     }
 };
 
+// The one-line prompt. A stacked layout asks every page for its height at each pass, and a label
+// lays its text out again for each answer; one line is as tall at any width.
+class PromptLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int) const override { return sizeHint().height(); }
+};
+
 // Lies over the whole content so that a click opens the editor instead of reaching the preview.
 class ClickCatcher : public QWidget
 {
@@ -165,7 +174,7 @@ ExpandableText::ExpandableText(const QString &label, const QVariant &aiPurpose,
     auto *stackHolder = new QWidget(m_content);
     m_stack = new QStackedLayout(stackHolder);
     m_stack->setContentsMargins(0, 0, 0, 0);
-    m_empty = new QLabel(L10n::tr(u"Cliquer pour rédiger"_s), stackHolder);
+    m_empty = new PromptLabel(L10n::tr(u"Cliquer pour rédiger"_s), stackHolder);
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setFont(StudioStyle::font(TextStyle::Callout));
     m_stack->addWidget(m_empty);
