@@ -28,7 +28,7 @@ QString SiteSyncLocalCopy::copyName(const Scenario &scenario)
 {
     const QString name = scenario.name();
     const QString shown = name.isEmpty() ? L10n::tr(u"Sans titre"_s) : name;
-    return shown + L10n::fmt(u" — copie %@"_s, u"Mac"_s);
+    return shown + L10n::tr(u" — copie locale"_s);
 }
 
 SiteSyncRecord SiteSyncLocalCopy::renamedCopy(const Scenario &scenario)

@@ -18,7 +18,7 @@ namespace SiteSyncLocalCopy {
 // working copy differs from it beyond the view state, and it is not what `siteCopy` holds either.
 bool hasUnsentContent(const SiteSyncRecord &record,
                       const std::optional<Scenario> &siteCopy = std::nullopt);
-// "<name> — copie Mac", the name given to a kept local version.
+// "<name> — copie locale", the name given to a kept local version.
 QString copyName(const Scenario &scenario);
 // A new record, never uploaded, holding `scenario` under its copy name.
 SiteSyncRecord renamedCopy(const Scenario &scenario);

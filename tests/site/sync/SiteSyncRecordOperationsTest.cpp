@@ -125,10 +125,10 @@ TEST_F(SiteSyncRecordOperationsTest, KeepBothTakesTheSiteVersionAndKeepsTheLocal
         QString name;
         QString copyName;
     } cases[] = {
-        {"fr", u"Atelier"_s, u"Atelier — copie Mac"_s},
-        {"fr", QString(), u"Sans titre — copie Mac"_s},
-        {"en", u"Atelier"_s, u"Atelier — copy Mac"_s},
-        {"en", QString(), u"Untitled — copy Mac"_s},
+        {"fr", u"Atelier"_s, u"Atelier — copie locale"_s},
+        {"fr", QString(), u"Sans titre — copie locale"_s},
+        {"en", u"Atelier"_s, u"Atelier — local copy"_s},
+        {"en", QString(), u"Untitled — local copy"_s},
     };
     for (const auto &each : cases) {
         SCOPED_TRACE(each.copyName.toStdString());
@@ -385,7 +385,7 @@ TEST_F(SiteSyncRecordOperationsTest, ADowngradeToViewerKeepsUnsentContentAsACopy
         ASSERT_EQ(copy.has_value(), each.kept);
         if (copy) {
             EXPECT_NE(copy->id, r.id);
-            EXPECT_EQ(copy->local.name(), u"Atelier — copie Mac"_s);
+            EXPECT_EQ(copy->local.name(), u"Atelier — copie locale"_s);
             EXPECT_FALSE(copy->remoteID || copy->base || copy->revision || copy->readOnly);
         }
     }

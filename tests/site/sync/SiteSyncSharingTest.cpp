@@ -125,7 +125,7 @@ TEST_F(SiteSyncSharingTest, LeavingKeepsUnsentWorkAsAScenarioOfItsOwn)
     EXPECT_NE(copy.id, held.id);
     EXPECT_FALSE(copy.remoteID || copy.base || copy.revision || copy.readOnly);
     EXPECT_EQ(copy.local.meta().value(u"title"_s), lastWords.meta().value(u"title"_s));
-    EXPECT_EQ(copy.local.name(), u"Sans titre — copie Mac"_s);
+    EXPECT_EQ(copy.local.name(), u"Sans titre — copie locale"_s);
     EXPECT_EQ(disk->read(account), workspace->records());
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().first.id, held.id);
