@@ -10,5 +10,6 @@
     <message><source>Supprimé sur le site</source><translation>Deleted on the site</translation></message>
     <message><source>« %@ » n’a pas pu être enregistré : %@.</source><translation>“%@” could not be saved: %@.</translation></message>
     <message><source>L’état de synchronisation du compte « %@ » est illisible ; il a été mis de côté dans « %@ ».</source><translation>The sync state of the account “%@” cannot be read; it was set aside in “%@”.</translation></message>
+    <message><source> — copie locale</source><translation> — local copy</translation></message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,58 @@ public:
     {
         m_onRemovedFromSite = std::move(callback);
     }
+
+    // Record operations, leaving shares, sharing marks and the presence relay.
+    // Asked to stage at once what the open windows of a record hold, before the record is copied
+    // or dropped, so that nothing typed in the last moments is left out.
+    using StageOpenDocuments = std::function<void(const QUuid &)>;
+    void setStageOpenDocuments(StageOpenDocuments hook) { m_stageOpenDocuments = std::move(hook); }
+
+    // A new record holding `scenario` unchanged, put first and uploaded by its next sync; the
+    // caller links its document to the identity.
+    SyncDocumentIdentity addLocal(const Scenario &scenario);
+    // A scenario of its own, never uploaded, from a record deleted on the site (which stays).
+    SiteSyncRecord copyDeleted(const QUuid &id);
+    // The record that holds the design, fetched when there is none yet.
+    QCoro::Task<SiteSyncRecord> downloadToMac(qint64 designID);
+    std::optional<SiteDesignSummary> summary(std::optional<qint64> designID) const;
+    // Where the record's working file is, whether or not it or the record exists.
+    QString workingFileURL(const QUuid &id) const;
+    // Writes the record's working copy, with its identity, to its working file.
+    QString workingFile(const QUuid &id);
+    // Deletes on the site first when the site has the design, then here.
+    QCoro::Task<void> deleteRecord(QUuid id);
+    // A design that has no record here.
+    QCoro::Task<void> deleteRemote(SiteDesignSummary summary);
+    // Drops the record here only; open documents stay open.
+    void remove(const QUuid &id);
+    // Resolves a conflict by taking the site's version and keeping the local one as a new
+    // scenario, which is returned.
+    SiteSyncRecord keepBoth(const QUuid &id);
+
+    // Takes the signed-in user off a design shared with them. Without a known user id nothing is
+    // sent. Unsent local work is kept as a scenario of its own before the record goes.
+    QCoro::Task<void> leave(qint64 designID, std::optional<qint64> userID);
+    // The share sheet's invitation and member removal, keeping the listed "shared" mark in step.
+    QCoro::Task<SiteSharing> invite(qint64 designID, QString email, SiteShareRole role);
+    QCoro::Task<std::optional<SiteSharing>> removeMember(qint64 designID, qint64 userID);
+    // One presence report of an open document; none for a record the site does not hold.
+    QCoro::Task<std::optional<SitePresence>> presence(QUuid id, QString clientID,
+                                                      std::optional<QString> focus, bool leave);
+
+private:
+    // The first record that holds the design.
+    std::optional<SiteSyncRecord> recordOfDesign(qint64 designID) const;
+    void removeRemoteDesign(qint64 designID);
+    // Commits the list without the record, then deletes its working file (errors ignored).
+    void dropRecord(const QUuid &id);
+    QCoro::Task<void> deleteOnSite(qint64 designID, qint64 revision);
+    void markShared(qint64 designID, const SiteSharing &sharing);
+    // Drops a record whose design left the account, its working file with it, and tells
+    // onRemovedFromSite.
+    void forgetRecord(const QUuid &id);
+
+    StageOpenDocuments m_stageOpenDocuments;
 
 signals:
     void recordsChanged();
