@@ -482,7 +482,11 @@ def patched(reply, fault):
         target = reply
         for key in parents:
             target = target[int(key)] if isinstance(target, list) else target[key]
-        target.pop(int(last) if isinstance(target, list) else last, None)
+        if isinstance(target, list):
+            if int(last) < len(target):
+                target.pop(int(last))
+        else:
+            target.pop(last, None)
     return reply
 
 
