@@ -127,12 +127,10 @@ QCoro::Task<void> SiteSyncWorkspace::firstUpload(QUuid id)
     if (!at)
         throw SiteSyncError(Kind::missing);
     // The site id goes to disk before the check download: should that fail, the next pass
-    // updates this design instead of saving a second one.
+    // updates this design instead of saving a second one. No base yet: a site that answered
+    // with an older copy of the design must not pass for one that holds what was sent.
     QList<SiteSyncRecord> copy = m_records;
     copy[*at].remoteID = summary.id;
-    copy[*at].revision = summary.revision;
-    copy[*at].base = sent;
-    copy[*at].lastSyncedAt = QDateTime::currentDateTimeUtc();
     commit(std::move(copy), id);
     m_organization.promoteKey(OrganizationStore::syncKey(m_account.key, id),
                               OrganizationStore::remoteKey(m_account.key, summary.id));

@@ -53,11 +53,13 @@ TEST_F(SiteSyncEngineTest, ALostCheckDownloadNeverMakesASecondDesign)
     EXPECT_EQ(sync(id), u"invalidResponse"_s);
     ASSERT_TRUE(get(id).remoteID);
 
+    EXPECT_EQ(sync(id), u"ok"_s);
+    EXPECT_EQ(site.command(u"designs"_s).toArray().size(), 1);
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
     stage(id, withMeta(plan, u"a"_s, u"a1"_s));
     EXPECT_EQ(sync(id), u"ok"_s);
     EXPECT_EQ(site.command(u"designs"_s).toArray().size(), 1);
     EXPECT_EQ(onSite(remoteOf(id)), withMeta(plan, u"a"_s, u"a1"_s));
-    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
 }
 
 TEST_F(SiteSyncEngineTest, EditsOfOtherFieldsOnBothSidesAreMergedAndUploaded)
