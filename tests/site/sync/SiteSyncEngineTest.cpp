@@ -151,6 +151,36 @@ TEST_F(SiteSyncEngineTest, ADowngradeToViewerKeepsUnsentChangesAsALocalCopy)
     EXPECT_NE(copy.id, id);
     EXPECT_FALSE(copy.remoteID);
     EXPECT_EQ(copy.local, edited);
+
+    // Editor again: the mark goes (absent, not false).
+    ASSERT_EQ(sync(id), u"ok"_s);
+    EXPECT_FALSE(get(id).readOnly);
+}
+
+// A copy that cannot be the site's next state changes nothing here.
+TEST_F(SiteSyncEngineTest, ADownloadThatContradictsTheRecordIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        JSONObject set;
+    } cases[] = {
+        {"revision gone backwards", {{u"design.revision"_s, 0}}},
+        {"another design", {{u"design.id"_s, 999}}},
+        {"other content under the same revision",
+         {{u"design.document"_s, JSONValue(withMeta(plan, u"a"_s, u"other"_s).fields)}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = add(plan);
+        stage(id, withMeta(plan, u"b"_s, u"here"_s));
+        const SiteSyncRecord before = get(id);
+        site.fault(u"get_design.php"_s, {{u"kind"_s, u"patch"_s}, {u"set"_s, c.set}});
+        site.requests(true);
+        EXPECT_EQ(sync(id), u"invalidResponse"_s);
+        EXPECT_EQ(get(id), before);
+        EXPECT_EQ(count(u"save_design.php"_s), 0);
+    }
 }
 
 TEST_F(SiteSyncEngineTest, ADesignDeletedOnTheSiteIsForgottenOnlyWhenNothingIsUnsent)
@@ -357,6 +387,17 @@ TEST_F(SiteSyncRefreshTest, DesignsDeletedOnTheSiteAreForgottenOrMarkedAndTheMar
     Access::commit(*workspace, list, edited);
     ASSERT_EQ(refresh(), u"ok"_s);
     EXPECT_FALSE(get(edited).remoteMissing);
+}
+
+// The design is gone, but what says so is a proxy's page: only the service's reply counts.
+TEST_F(SiteSyncRefreshTest, AProxysNotFoundPageForgetsNothing)
+{
+    const QUuid id = add(plan);
+    deleteOnSite(remoteOf(id));
+    reply(u"get_design.php"_s, 404, 1, u"text/html"_s);
+    ASSERT_EQ(refresh(), u"ok"_s);
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+    EXPECT_TRUE(removed.isEmpty());
 }
 
 TEST_F(SiteSyncRefreshTest, OpenWindowsAreFlushedFirstAndAnEditThereKeepsTheRecord)
