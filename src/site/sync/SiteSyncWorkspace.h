@@ -8,9 +8,12 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,6 +125,72 @@ private:
 
     StageOpenDocuments m_stageOpenDocuments;
 
+public:
+    // Staging, synchronisation and refresh.
+    // Moves the account's folders, tags and favourites after a listing that carries folders.
+    using OrganizationSync = std::function<QCoro::Task<void>(QList<SiteDesignSummary> items,
+                                                             QList<SiteRemoteFolder> folders)>;
+
+    static constexpr std::chrono::milliseconds organizationSyncDelay{1200};
+    // A stale revision is downloaded and merged again this many times before giving up.
+    static constexpr int maxSaveRetries = 3;
+    // Files moved to the Trash through onRemovedFromSite per refresh; beyond that the records
+    // are only marked deleted on the site and wait for the user.
+    static constexpr qsizetype maxForgottenPerRefresh = 10;
+    static constexpr std::chrono::milliseconds firstRetryDelay{2000};
+    static constexpr std::chrono::milliseconds maxRetryDelay{300000};
+
+    // Puts an open document's scenario into its record: a checkpoint of the record when the store
+    // can take one (in the background with persistAsync), a full write otherwise. `previous` is
+    // the copy the caller last agreed with; another one in the record is refused.
+    void stage(const SyncDocumentIdentity &identity, const Scenario &scenario,
+               const std::optional<Scenario> &previous, bool persistAsync);
+    // Never fails. Records that wait for the user are left alone; a request during a running
+    // pass is served by one more pass; a failure that time can mend is retried with back-off,
+    // one that needs the user is told through automaticSyncFailed.
+    QCoro::Task<void> synchronizeAutomatically(QUuid id);
+    // Runs synchronizeAutomatically after `delay` on the workspace's own timer, so a window that
+    // closes meanwhile hands its pending sync over instead of cancelling it.
+    void scheduleAutomaticSync(const QUuid &id, std::chrono::milliseconds delay);
+    // After reconnecting: every record with unsent changes, at once.
+    void synchronizePending();
+    QCoro::Task<void> synchronize(QUuid id);
+    // Does nothing while a refresh runs.
+    QCoro::Task<void> refresh();
+    void scheduleOrganizationSync();
+    void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds max);
+    void setOrganizationSyncDelay(std::chrono::milliseconds delay);
+    bool automaticSyncScheduled(const QUuid &id) const;
+
+    // Saves or stages every open window of the account before records are forgotten.
+    std::function<void()> flushOpenDocuments;
+    OrganizationSync organizationSync;
+
+    // An automatic synchronisation stopped on an error that only the user can mend.
+    Q_SIGNAL void automaticSyncFailed(const QUuid &id, const QString &message);
+
+private:
+    QCoro::Task<void> firstUpload(QUuid id);
+    QCoro::Task<void> update(QUuid id, qint64 remoteID);
+    QCoro::Task<void> recover(QUuid id, bool hadSiteID, std::exception_ptr failure);
+    // A 404 of the sync path: forgotten only when a listing leaves the design out too.
+    QCoro::Task<void> forgetConfirmed(QUuid id, qint64 remoteID);
+    void integrate(const SiteDesign &design, const QUuid &id);
+    QCoro::Task<void> forgetScenariosDeletedOnSite(QSet<qint64> listed);
+    // True when the record is gone (or was unknown); false when kept and marked.
+    bool forgetDeletedOnSite(const QUuid &id, bool mayRemove = true);
+    void automaticSyncEnded(const QUuid &id, std::exception_ptr failure);
+    void setSyncing(const QUuid &id, bool on);
+    std::optional<qsizetype> position(const QUuid &id) const;
+
+    QSet<QUuid> m_queuedAutomatic;
+    QHash<QUuid, QTimer *> m_automaticTimers;
+    QHash<QUuid, int> m_retryAttempts;
+    std::chrono::milliseconds m_firstRetryDelay = firstRetryDelay;
+    std::chrono::milliseconds m_maxRetryDelay = maxRetryDelay;
+    QTimer *m_organizationSyncTimer = nullptr;
+
+public:
 signals:
     void recordsChanged();
     void recordVersionsChanged();

@@ -12,7 +12,8 @@ Commands ({"cmd": name, ...}): reset; addUser {username, email}; issueTokens {us
 authorize {user, decision: approve|deny, state, iss (null: left out), code, extra: [[k, v]]} for
 the next authorization pages; time {now, advance}; createDesign {owner, title, document,
 members: {user: role}, public}; edit {design, title, document} (another client's change);
-addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
+editMeta {design, meta} (another client's change of some "meta" fields, made on the current
+copy in one step); addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
 firstSaves {mode: dedup|duplicate}; lagListing {on}; omitFolders {on}; presenceTTL {seconds};
 tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit; and
 fault {endpoint, kind, times (1), bodyHas, ...} queued per endpoint file name, one taken per request
@@ -482,7 +483,11 @@ def patched(reply, fault):
         target = reply
         for key in parents:
             target = target[int(key)] if isinstance(target, list) else target[key]
-        target.pop(int(last) if isinstance(target, list) else last, None)
+        if isinstance(target, list):
+            if int(last) < len(target):
+                target.pop(int(last))
+        else:
+            target.pop(last, None)
     return reply
 
 
@@ -778,6 +783,14 @@ def control(command):
     if name == "edit":
         design = s.designs[command["design"]]
         s.edit(design, command.get("title"), command.get("document"))
+        return {"revision": design["revision"]}
+    if name == "editMeta":
+        # Another client's change of a few fields of the current copy, in one step, so that
+        # no save of the app can land between reading and writing it.
+        design = s.designs[command["design"]]
+        document = copy.deepcopy(design["document"])
+        document.setdefault("meta", {}).update(command.get("meta", {}))
+        s.edit(design, None, document)
         return {"revision": design["revision"]}
     if name == "addPresence":
         s.present(command["design"])[command["clientId"]] = {
