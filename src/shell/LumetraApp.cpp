@@ -15,6 +15,7 @@
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 #include "welcome/views/HelpCommands.h"
@@ -230,6 +231,7 @@ SiteAccountModel &LumetraApp::siteAccount()
                                                                std::move(cancel));
                 },
             .organization = &m_organization,
+            .refresh = [](SiteSyncWorkspace &workspace) { return workspace.refresh(); },
         });
         if (!m_siteAccount)
             m_siteAccount = std::move(made);

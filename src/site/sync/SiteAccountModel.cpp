@@ -115,11 +115,13 @@ void SiteAccountModel::cancel()
 
 QCoro::Task<void> SiteAccountModel::runConnect()
 {
+    bool connected = false;
     try {
         co_await m_auth->signIn();
         if (const std::optional<SiteUser> &user = m_auth->user())
             cache(*user);
         activateLiveAccount();
+        connected = true;
     } catch (const CancellationError &) {
     } catch (const SiteAuthError &error) {
         // The teacher refused in the browser: nothing to tell them.
@@ -131,6 +133,9 @@ QCoro::Task<void> SiteAccountModel::runConnect()
     }
     m_operation.reset();
     setAction(Action::idle);
+    // What was edited while signed out goes now, not at each record's next edit.
+    if (connected && networkAvailable())
+        m_workspace->synchronizePending();
 }
 
 QCoro::Task<void> SiteAccountModel::runDisconnect()

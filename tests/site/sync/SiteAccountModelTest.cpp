@@ -332,6 +332,22 @@ TEST_F(SiteAccountModelTest, ReconnectingTheSameAccountKeepsItsWorkspaceAndStore
     EXPECT_EQ(model->workspace()->records(), (QList{second, first}));
 }
 
+// A scenario joined to the account while signed out is uploaded as soon as the teacher connects.
+TEST_F(SiteAccountModelTest, ConnectingSyncsWhatWaited)
+{
+    const auto model = make();
+    connectAs(*model, ana);
+    runTask(std::move(*model->disconnect()));
+    Scenario waiting = Scenario::blank();
+    waiting.fields.insert(u"name"_s, u"En attente"_s);
+    const SyncDocumentIdentity identity = model->workspace()->addLocal(waiting);
+    ASSERT_FALSE(model->workspace()->record(identity.id)->remoteID);
+
+    connectAs(*model, ana);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return model->workspace()->record(identity.id)->remoteID.has_value(); }, 10000));
+}
+
 TEST_F(SiteAccountModelTest, NetworkNeedsTheWorkspacesOwnConnectedAccount)
 {
     storeSession(ana, u"ana"_s);
