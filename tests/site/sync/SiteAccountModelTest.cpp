@@ -319,6 +319,9 @@ TEST_F(SiteAccountModelTest, ReconnectingTheSameAccountKeepsItsWorkspaceAndStore
     connectAs(*model, ana);
     EXPECT_EQ(model->workspace(), workspace);
     Access::commit(*workspace, {second, first}, second.id);
+    // Connecting sends what waited; the account is busy until it is sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->busy(); }, 10000));
+    const QList<SiteSyncRecord> last = workspace->records();
     const SiteSyncAccount account = workspace->account();
     EXPECT_EQ(SiteSyncDisk::open(folder.filePath(u"SiteSync"_s)).get(), workspace->disk());
 
@@ -329,7 +332,7 @@ TEST_F(SiteAccountModelTest, ReconnectingTheSameAccountKeepsItsWorkspaceAndStore
     EXPECT_TRUE(model->workspace()->records().isEmpty());
     connectAs(*model, ana);
     EXPECT_EQ(model->workspace()->account(), account);
-    EXPECT_EQ(model->workspace()->records(), (QList{second, first}));
+    EXPECT_EQ(model->workspace()->records(), last);
 }
 
 // A scenario joined to the account while signed out is uploaded as soon as the teacher connects.
