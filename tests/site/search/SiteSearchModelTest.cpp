@@ -2,11 +2,11 @@
 
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "site/search/FakeSiteSearchEngine.h"
 #include "site/search/SiteSearchEngine.h"
 #include "support/QtPrinting.h"
 
 #include <QTest>
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -15,61 +15,7 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 namespace {
 
-// An engine over a list of page hits and public scenarios, counting its calls; it can fail, or
-// hold its answers until released.
-class FakeEngine : public QObject, public SiteSearching
-{
-    Q_OBJECT
-public:
-    QList<SiteSearchPage> hits;
-    qint64 scenarioTotal = 0;
-    bool pagesFail = false;
-    bool scenariosFail = false;
-    bool hold = false;
-    QStringList pageCalls;
-    QStringList scenarioCalls;
-
-    void addHits(const QString &file, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            hits.append({u"/%1?n=%2"_s.arg(file).arg(hits.size()),
-                         u"Page %1"_s.arg(hits.size()),
-                         u"<mark>mot</mark>"_s,
-                         {},
-                         std::nullopt});
-    }
-
-    QCoro::Task<SiteSearchPageBatch> pages(QString query, int offset) override
-    {
-        pageCalls.append(u"%1@%2"_s.arg(query).arg(offset));
-        if (hold)
-            co_await qCoro(this, &FakeEngine::released);
-        if (pagesFail)
-            throw SiteSearchFailure();
-        co_return SiteSearchPageBatch{hits.mid(offset, SiteSearchEngine::pageSize), hits.size()};
-    }
-
-    QCoro::Task<PublicScenarioSearch> scenarios(QString query, int offset) override
-    {
-        scenarioCalls.append(u"%1@%2"_s.arg(query).arg(offset));
-        if (hold)
-            co_await qCoro(this, &FakeEngine::released);
-        if (scenariosFail)
-            throw SiteSearchFailure();
-        PublicScenarioSearch reply;
-        reply.count = scenarioTotal;
-        for (qint64 i = offset; i < std::min<qint64>(offset + 12, scenarioTotal); ++i)
-            reply.results.append({u"view.php?id=%1"_s.arg(i), std::nullopt, std::nullopt});
-        // Addresses off the site never become rows.
-        if (offset == 0 && scenarioTotal > 0)
-            reply.results.append({u"https://example.org/view.php"_s, std::nullopt, u"x"_s});
-        co_return reply;
-    }
-
-signals:
-    void released();
-};
-
+using test::FakeSiteSearchEngine;
 using Kind = SiteSearchModel::Status::Kind;
 
 class SiteSearchModelTest : public ::testing::Test
@@ -82,7 +28,7 @@ protected:
     }
     void waitDone() { QTRY_VERIFY_WITH_TIMEOUT(model.status().kind == Kind::done, 5000); }
 
-    FakeEngine engine;
+    FakeSiteSearchEngine engine;
     SiteSearchModel model{engine};
 };
 
@@ -173,13 +119,12 @@ TEST_F(SiteSearchModelTest, LoadMoreShowsTheNextTwelveOnce)
     EXPECT_EQ(model.statusText(), u"Au moins 12 résultats"_s);
 
     engine.pageCalls.clear();
-    engine.hold = true;
+    engine.holdAnswers();
     model.loadMore();
     model.loadMore();
     EXPECT_TRUE(model.loadingMore());
     EXPECT_EQ(model.status().kind, Kind::done);
-    engine.hold = false;
-    emit engine.released();
+    engine.release();
     QTRY_VERIFY(!model.loadingMore());
     EXPECT_EQ(engine.pageCalls, QStringList{u"mot@12"_s});
     EXPECT_EQ(engine.scenarioCalls.last(), u"mot@12"_s);
@@ -241,13 +186,12 @@ TEST_F(SiteSearchModelTest, AFailedLoadMoreKeepsTheScenarioCount)
 TEST_F(SiteSearchModelTest, ASupersededSearchNeverWritesItsRows)
 {
     engine.addHits(u"help.php"_s, 5);
-    engine.hold = true;
+    engine.holdAnswers();
     model.setQuery(u"premier"_s);
     QTRY_COMPARE(engine.pageCalls.size(), 1);
     model.setQuery(u"second"_s);
     QTRY_COMPARE(engine.pageCalls.size(), 2);
-    engine.hold = false;
-    emit engine.released();
+    engine.release();
     waitDone();
     EXPECT_EQ(model.results().size(), 5);
     for (const SiteSearchResult &row : model.results())
@@ -265,5 +209,3 @@ TEST_F(SiteSearchModelTest, CountsAreWrittenInTheInterfaceLocale)
 
 } // namespace
 } // namespace lumetra
-
-#include "SiteSearchModelTest.moc"

@@ -4,15 +4,21 @@
 #include "platform/CancelToken.h"
 #include "site/account/SiteOAuthConfiguration.h"
 #include "site/search/SiteSearchModel.h"
+#include "site/search/views/SiteSearchBar.h"
+#include "site/search/views/SiteSearchResults.h"
 #include "support/RunTask.h"
 #include "support/SiteDouble.h"
 
 #include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSslKey>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 
 #include <gtest/gtest.h>
@@ -190,6 +196,93 @@ TEST_F(SiteSearchWeb, PublicScenarioRepliesThatAreRefused)
     site.fault(endpoint,
                {{u"kind"_s, u"reply"_s}, {u"status"_s, 200}, {u"body"_s, u"{\"results\": []}"_s}});
     EXPECT_THROW(runTask(m_engine->scenarios(u"eau"_s, 0)), UserError);
+}
+
+// The bar and the results over the real index, as a person would use them.
+TEST_F(SiteSearchWeb, TheBarAndResultsSearchTheSiteEndToEnd)
+{
+    SiteSearchModel model(*m_engine);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new SiteSearchBar(model, &window);
+    auto *results = new SiteSearchResults(model, &window);
+    QList<QUrl> opened;
+    results->setOpener([&](const QUrl &url) { opened.append(url); });
+    layout->addWidget(bar);
+    layout->addWidget(results, 1);
+    window.resize(260, 700);
+    window.show();
+    const auto settled = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(model.status().kind == SiteSearchModel::Status::Kind::done &&
+                                     !model.loadingMore(),
+                                 20000);
+    };
+
+    bar->field()->setFocus();
+    bar->field()->setText(u"séquence"_s);
+    settled();
+    EXPECT_EQ(results->statusLabel()->text(), u"Au moins 12 résultats"_s);
+    EXPECT_EQ(results->rows().size(), 12);
+    ASSERT_TRUE(results->loadMoreButton()->isVisible());
+    QTest::mouseClick(results->loadMoreButton(), Qt::LeftButton);
+    settled();
+    EXPECT_EQ(results->rows().size(), 19);
+    EXPECT_EQ(results->statusLabel()->text(), u"19 résultats"_s);
+    EXPECT_FALSE(results->loadMoreButton()->isVisible());
+
+    QTest::mouseClick(bar->chips()[int(SiteSearchCategory::references)], Qt::LeftButton);
+    settled();
+    QStringList categories;
+    for (SiteSearchResultRow *row : results->rows())
+        categories.append(row->result().category);
+    categories.sort();
+    EXPECT_EQ(categories, (QStringList{u"AIAS"_s, u"Compétences"_s, u"Taxonomie de Bloom"_s}));
+    SiteSearchResultRow *aias = nullptr;
+    for (SiteSearchResultRow *row : results->rows())
+        if (row->result().category == u"AIAS"_s)
+            aias = row;
+    ASSERT_TRUE(aias);
+    EXPECT_EQ(aias->result().title, u"Échelle AIAS"_s);
+    QTest::mouseClick(aias, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded),
+              SiteSearch::site().toString() + u"help.php?highlight=s%C3%A9quence#aias"_s);
+
+    L10n::Scope english(u"en"_s);
+    QTest::mouseClick(bar->chips()[0], Qt::LeftButton);
+    bar->field()->setText(u"sequence"_s);
+    settled();
+    EXPECT_EQ(results->statusLabel()->text(), u"3 results"_s);
+    QStringList titles;
+    for (SiteSearchResultRow *row : results->rows())
+        titles.append(row->result().title);
+    EXPECT_TRUE(titles.contains(u"Templates"_s)) << titles.join(u", "_s).toStdString();
+}
+
+TEST_F(SiteSearchWeb, OfflineAndFailingSearchesSayWhatIsMissing)
+{
+    SiteDouble &site = SiteDouble::shared();
+    const qint64 owner = site.addUser(u"ana"_s, u"ana@example.org"_s);
+    site.command(u"createDesign"_s,
+                 {{u"owner"_s, owner}, {u"title"_s, u"Séquence publique"_s}, {u"public"_s, true}});
+    site.command(u"pageIndex"_s, {{u"root"_s, u"/nonexistent"_s}});
+    SiteSearchModel model(*m_engine);
+    model.setQuery(u"séquence"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(model.status().kind == SiteSearchModel::Status::Kind::done, 20000);
+    const QString note =
+        u"Une partie de la recherche est indisponible ; les résultats disponibles sont affichés."_s;
+    EXPECT_EQ(model.statusText(), u"1 résultat — "_s + note);
+
+    // Nothing listens on the site's port: both halves fail.
+    QUrl closed = SiteSearch::site();
+    closed.setPort(1);
+    SiteSearchWebIndex index(closed);
+    SiteSearchEngine offline(closed, NetworkSession{&m_network, nullptr, 1.0}, &index);
+    SiteSearchModel nowhere(offline);
+    nowhere.setQuery(u"séquence"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(nowhere.status().kind == SiteSearchModel::Status::Kind::done, 20000);
+    EXPECT_EQ(nowhere.statusText(), note);
+    EXPECT_TRUE(nowhere.results().isEmpty());
 }
 
 } // namespace
