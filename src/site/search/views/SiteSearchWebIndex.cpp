@@ -99,7 +99,8 @@ protected:
             m_expectingDocument = false;
             return true;
         }
-        return url.isValid() && url.host() == m_site.host() && url.path() == m_site.path();
+        return url.isValid() && url.scheme() == m_site.scheme() && url.host() == m_site.host() &&
+               url.port(443) == m_site.port(443) && url.path() == m_site.path();
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
                                   const QString &) override
@@ -187,7 +188,8 @@ void SiteSearchWebIndex::makePage()
     livePages().removeAll(nullptr);
     livePages().append(m_page);
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
-        if (page != m_page)
+        // A navigation refused later ends as a failed load too; the page keeps its document.
+        if (page != m_page || m_loaded)
             return;
         if (ok) {
             m_loaded = true;

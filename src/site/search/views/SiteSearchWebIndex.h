@@ -31,6 +31,8 @@ public:
 
     QCoro::Task<std::optional<QString>> search(QString query, int offset, int pageSize) override;
 
+    // How long the page is kept after the last search.
+    void setIdleInterval(int ms) { m_idle.setInterval(ms); }
     bool hasPage() const { return !m_page.isNull(); }
     bool loaded() const { return m_loaded; }
     QWebEnginePage *page() const { return m_page; }

@@ -160,6 +160,39 @@ TEST_F(SiteSearchWeb, ARendererCrashResetsThePageSoTheNextSearchReloads)
     EXPECT_TRUE(m_index->loaded());
 }
 
+// The page keeps the document it was given: other addresses, frames and windows are refused
+// before any request leaves.
+TEST_F(SiteSearchWeb, ThePageNeverLeavesItsDocument)
+{
+    EXPECT_EQ(runTask(m_engine->pages(u"séquence"_s, 0)).count, 19);
+    SiteDouble::shared().requests(true);
+    QWebEnginePage *page = m_index->page();
+    const QString other = SiteSearch::site().toString() + u"help.php"_s;
+    bool done = false;
+    page->runJavaScript(u"const f = document.createElement('iframe'); f.src = '%1';"
+                        "document.body.appendChild(f); window.open('%1');"
+                        "location.href = '%1'; true"_s.arg(other),
+                        [&](const QVariant &) { done = true; });
+    QTRY_VERIFY(done);
+    QTest::qWait(300);
+    EXPECT_EQ(page->url(), SiteSearch::site());
+    EXPECT_TRUE(m_index->loaded());
+    EXPECT_EQ(m_index->page(), page);
+    for (const JSONObject &request : SiteDouble::shared().requests())
+        ADD_FAILURE() << request.value(u"path"_s).toString().toStdString();
+    EXPECT_EQ(runTask(m_engine->pages(u"séquence"_s, 0)).count, 19);
+}
+
+TEST_F(SiteSearchWeb, ThePageIsLetGoWhenIdle)
+{
+    m_index->setIdleInterval(50);
+    EXPECT_FALSE(m_index->hasPage());
+    EXPECT_EQ(runTask(m_engine->pages(u"séquence"_s, 0)).count, 19);
+    EXPECT_TRUE(m_index->hasPage());
+    QTRY_VERIFY(!m_index->hasPage());
+    EXPECT_EQ(runTask(m_engine->pages(u"séquence"_s, 0)).count, 19);
+}
+
 TEST_F(SiteSearchWeb, PublicScenarioSearch)
 {
     SiteDouble &site = SiteDouble::shared();
