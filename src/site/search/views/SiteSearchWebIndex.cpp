@@ -112,18 +112,28 @@ private:
     bool m_expectingDocument = false;
 };
 
-// A page cannot outlive the web engine, which goes with the application: pages still alive then
-// are let go by a clean-up registered once the engine is up.
-QList<QPointer<QWebEnginePage>> &livePages()
+// A page or profile cannot outlive the web engine, which goes with the application: those still
+// alive then are let go, pages before their profile, by a clean-up registered once the engine is
+// up.
+QList<QPointer<QObject>> &liveObjects()
 {
-    static QList<QPointer<QWebEnginePage>> list;
+    static QList<QPointer<QObject>> list;
     return list;
 }
 
-void dropLivePages()
+void dropLiveObjects()
 {
-    for (const QPointer<QWebEnginePage> &page : std::exchange(livePages(), {}))
-        delete page.data();
+    const QList<QPointer<QObject>> objects = std::exchange(liveObjects(), {});
+    for (auto it = objects.crbegin(); it != objects.crend(); ++it)
+        delete it->data();
+}
+
+void keepTrackOf(QObject *object)
+{
+    static const bool dropsObjects = (qAddPostRoutine(dropLiveObjects), true);
+    Q_UNUSED(dropsObjects);
+    liveObjects().removeAll(nullptr);
+    liveObjects().append(object);
 }
 
 QString documentHtml()
@@ -176,17 +186,16 @@ QString SiteSearchWebIndex::scriptArgument(const QString &query, int offset, int
 
 void SiteSearchWebIndex::makePage()
 {
-    static const bool dropsPages = (qAddPostRoutine(dropLivePages), true);
-    Q_UNUSED(dropsPages);
     m_loaded = false;
-    if (!m_profile)
+    if (!m_profile) {
         m_profile = new QWebEngineProfile(this); // off the record: nothing persists
+        keepTrackOf(m_profile);
+    }
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     auto *page = new HiddenPage(m_profile, m_site, this);
     m_page = page;
-    livePages().removeAll(nullptr);
-    livePages().append(m_page);
+    keepTrackOf(m_page);
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
         // A navigation refused later ends as a failed load too; the page keeps its document.
         if (page != m_page || m_loaded)
