@@ -4,6 +4,9 @@
 #include "editor/SidebarMoments.h"
 #include "model/L10n.h"
 #include "shell/SidebarMomentDelegate.h"
+#include "site/search/SiteSearchModel.h"
+#include "site/search/views/SiteSearchBar.h"
+#include "site/search/views/SiteSearchResults.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 
@@ -42,9 +45,10 @@ constexpr PaneRow paneRows[] = {
 
 } // namespace
 
-EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
+EditorSidebar::EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_siteSearch(siteSearch)
 {
     SidebarAccessibility::install();
     setMinimumWidth(minimumWidth);
@@ -53,17 +57,8 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // The site search field; its search and results come with the account's site search.
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(u"siteSearch"_s);
-    m_search->setPlaceholderText(L10n::tr(u"Rechercher sur le site"_s));
-    m_search->setAccessibleName(L10n::tr(u"Rechercher sur le site"_s));
-    m_search->setClearButtonEnabled(true);
-    auto *searchBox = new QWidget(this);
-    auto *searchLayout = new QVBoxLayout(searchBox);
-    searchLayout->setContentsMargins(10, 10, 10, 6);
-    searchLayout->addWidget(m_search);
-    layout->addWidget(searchBox);
+    m_search = new SiteSearchBar(m_siteSearch, this);
+    layout->addWidget(m_search);
 
     m_content = new QStackedWidget(this);
     auto *sections = new QWidget(m_content);
@@ -98,7 +93,8 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     sectionsLayout->addWidget(m_empty);
     sectionsLayout->addStretch(0);
     m_content->addWidget(sections);
-    m_content->addWidget(new QWidget(m_content)); // search results
+    m_results = new SiteSearchResults(m_siteSearch, m_content);
+    m_content->addWidget(m_results);
     layout->addWidget(m_content, 1);
 
     m_add = new QPushButton(FA::icon(u"plus"_s), L10n::tr(u"Ajouter un moment"_s), this);
@@ -111,7 +107,7 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     layout->addWidget(addBox);
 
     connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
-    connect(m_search, &QLineEdit::textChanged, this, &EditorSidebar::syncSearch);
+    connect(&m_siteSearch, &SiteSearchModel::queryChanged, this, &EditorSidebar::syncSearch);
     connect(m_momentList, &QListView::clicked, this, &EditorSidebar::activate);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
@@ -136,10 +132,12 @@ EditorSidebar::EditorSidebar(EditorState &state, QWidget *parent)
     connect(&m_state.navigation(), &EditorNavigation::paneChanged, this,
             &EditorSidebar::syncSelection);
     connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
-            [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
+            [this] { m_search->focusField(); });
     rebuildPanes();
     syncEmpty();
 }
+
+QLineEdit *EditorSidebar::searchField() const { return m_search->field(); }
 
 SidebarAccessibility::RowKind EditorSidebar::rowKind(const QModelIndex &index) const
 {
@@ -226,7 +224,7 @@ void EditorSidebar::syncSelection()
 
 void EditorSidebar::syncSearch()
 {
-    const bool searching = !m_search->text().isEmpty();
+    const bool searching = !m_siteSearch.query().isEmpty();
     m_content->setCurrentIndex(searching ? 1 : 0);
     m_add->parentWidget()->setVisible(!searching);
 }

@@ -17,9 +17,13 @@ namespace lumetra {
 
 class EditorState;
 class SidebarMoments;
+class SiteSearchBar;
+class SiteSearchModel;
+class SiteSearchResults;
 
-// The left column of an editor window: the site search field, the pane rows, the moment list
-// (a model keyed by moment id, drawn by SidebarMomentDelegate), and the add-moment button.
+// The left column of an editor window: the site search bar, the pane rows, the moment list
+// (a model keyed by moment id, drawn by SidebarMomentDelegate), and the add-moment button. While a
+// site search query is typed, its results take the place of the rows and the button.
 class EditorSidebar : public QWidget
 {
     Q_OBJECT
@@ -29,9 +33,11 @@ public:
     static constexpr int idealWidth = 250;
     static constexpr int maximumWidth = 340;
 
-    explicit EditorSidebar(EditorState &state, QWidget *parent = nullptr);
+    EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QWidget *parent = nullptr);
 
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
+    SiteSearchBar *searchBar() const { return m_search; }
+    SiteSearchResults *searchResults() const { return m_results; }
     // The section headers and the pane rows.
     QListWidget *list() const { return m_list; }
     QListView *momentList() const { return m_momentList; }
@@ -53,7 +59,9 @@ private:
     QListWidgetItem *addHeader(const QString &text);
 
     EditorState &m_state;
-    QLineEdit *m_search = nullptr;
+    SiteSearchModel &m_siteSearch;
+    SiteSearchBar *m_search = nullptr;
+    SiteSearchResults *m_results = nullptr;
     QStackedWidget *m_content = nullptr;
     QListWidget *m_list = nullptr;
     SidebarMoments *m_moments = nullptr;

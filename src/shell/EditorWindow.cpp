@@ -16,6 +16,8 @@
 #include "shell/EditorPanes.h"
 #include "shell/EditorSidebar.h"
 #include "shell/ReadOnlyBanner.h"
+#include "site/search/SiteSearchModel.h"
+#include "site/search/views/SiteSearchWebIndex.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "welcome/views/TemplateLibrary.h"
@@ -265,7 +267,11 @@ void EditorWindow::buildStudio()
 {
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new EditorSidebar(m_state, m_splitter);
+    m_siteSearch = new SiteSearchModel(m_hooks.siteSearch ? *m_hooks.siteSearch
+                                                          : SiteSearchWebIndex::sharedEngine());
+    m_sidebar = new EditorSidebar(m_state, *m_siteSearch, m_splitter);
+    // A child made after the splitter goes after it, so the model outlives the views reading it.
+    m_siteSearch->setParent(this);
 
     auto *detailColumn = new QWidget(m_splitter);
     auto *detailLayout = new QVBoxLayout(detailColumn);

@@ -24,6 +24,8 @@ class QStackedWidget;
 namespace lumetra {
 
 class EditorSidebar;
+class SiteSearchModel;
+class SiteSearching;
 class OpenDocument;
 class ReadOnlyBanner;
 
@@ -51,6 +53,8 @@ public:
         // The application's AI settings and accounts; a window opened on its own (a test, a
         // benchmark) makes its own when not set.
         AIServices *ai = nullptr;
+        // The site search engine; the process-wide one when not set.
+        SiteSearching *siteSearch = nullptr;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,
@@ -105,6 +109,7 @@ private:
     AIServices &m_ai;
     std::unique_ptr<EditorMarkdownHooks> m_markdownHooks;
     std::unique_ptr<AssistantModel> m_assistant;
+    SiteSearchModel *m_siteSearch = nullptr;
     EditorSidebar *m_sidebar = nullptr;
     ReadOnlyBanner *m_banner = nullptr;
     QStackedWidget *m_detail = nullptr;

@@ -28,6 +28,11 @@ public:
 
     QUrl issuer() const { return m_issuer; }
     quint16 port() const { return quint16(m_issuer.port()); }
+    // The double's own server certificate (PEM), for clients that keep their own trust store.
+    QString serverCertificatePath() const
+    {
+        return m_folder.path() + QStringLiteral("/server.pem");
+    }
 
     // Sends one control command ({"cmd": name, ...members}) and returns its answer; a refused
     // command fails the test.

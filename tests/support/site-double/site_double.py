@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A local double of Lumetra's web service, for tests and benchmarks.
 
-It serves the OAuth endpoints, the REST API under /api/v1 and the public scenario search over
-real TLS on 127.0.0.1, keeps its state in memory and is steered through its standard input: one
+It serves the OAuth endpoints, the REST API under /api/v1, the public scenario search and the
+site's page index under /pagefind/ (files of a folder the test names) over real TLS on 127.0.0.1, keeps its state in memory and is steered through its standard input: one
 JSON command a line, one JSON answer a line on standard output. On start it makes a throw-away
 certificate authority with openssl in the folder given as its only argument and prints
 {"port", "issuer", "ca"} as its first line. Its clock is virtual: only the "time" command moves
@@ -15,7 +15,8 @@ members: {user: role}, public}; edit {design, title, document} (another client's
 editMeta {design, meta} (another client's change of some "meta" fields, made on the current
 copy in one step); addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
 firstSaves {mode: dedup|duplicate}; lagListing {on}; omitFolders {on}; presenceTTL {seconds};
-tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit; and
+tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit;
+pageIndex {root} (serves root/<language>/... under /pagefind/<language>/, kept across reset); and
 fault {endpoint, kind, times (1), bodyHas, ...} queued per endpoint file name, one taken per request
 (whose body holds bodyHas, when given):
   reply {status, contentType, body | json}  answer this instead, nothing applied
@@ -112,6 +113,7 @@ def is_int(value):
 class State:
     def __init__(self):
         self.lock = threading.RLock()
+        self.page_index = None
         self.reset()
 
     def reset(self):
@@ -622,6 +624,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.revoke(raw)
             if target.path == "/search_public_designs.php" and method == "GET":
                 return 200, {}, self.search(query)
+            if target.path.startswith("/pagefind/") and method == "GET":
+                return self.page_index(target.path[len("/pagefind/"):])
             if target.path.startswith("/api/v1/") and target.path.count("/") == 3:
                 return 200, {}, self.api(method, name, query, raw)
             raise Refusal(404, "Adresse inconnue.")
@@ -726,6 +730,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         STATE.access.pop(value, None)
         return 200, {}, {"success": True}
 
+    def page_index(self, relative):
+        root = STATE.page_index
+        if not root:
+            raise Refusal(404, "Adresse inconnue.")
+        path = os.path.realpath(os.path.join(root, urllib.parse.unquote(relative)))
+        if not path.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(path):
+            raise Refusal(404, "Adresse inconnue.")
+        types = {".js": "text/javascript", ".json": "application/json", ".css": "text/css"}
+        kind = types.get(os.path.splitext(path)[1], "application/octet-stream")
+        with open(path, "rb") as f:
+            return 200, {"Content-Type": kind}, f.read()
+
     def search(self, query):
         text = query.get("q", [""])[0].strip().lower()
         offset = int(query.get("offset", ["0"])[0] or 0)
@@ -822,6 +838,9 @@ def control(command):
         return {}
     if name == "tokenLifetimes":
         s.lifetimes = {"access": command["access"], "refresh": command["refresh"]}
+        return {}
+    if name == "pageIndex":
+        s.page_index = command["root"]
         return {}
     if name == "tokens":
         return {"access": len(s.access), "refresh": len(s.refresh)}
