@@ -1,6 +1,7 @@
 #include "editor/SiteDeletionCleanup.h"
 
 #include "editor/DocumentController.h"
+#include "editor/SiteDeletionTrash.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
 
@@ -10,40 +11,44 @@ namespace lumetra {
 
 void SiteDeletionCleanup::apply(DocumentController &controller,
                                 const SyncDocumentIdentity &identity,
-                                const std::optional<QString> &workingFile)
+                                const std::optional<QString> &workingFile,
+                                const std::optional<Scenario> &base)
 {
     const QList<OpenDocument *> open = controller.documents();
-    QSet<QString> discard;
+    QSet<QString> linked;
     if (const std::optional<QString> folder = ScenarioFolder::current()) {
         for (const QString &file : ScenarioFolder::files(identity, *folder))
-            discard.insert(DocumentController::standardPath(file));
+            linked.insert(DocumentController::standardPath(file));
     }
     for (OpenDocument *document : open) {
         if (!document->isUntitled() && ScenarioFolder::isLinked(document->filePath(), identity))
-            discard.insert(DocumentController::standardPath(document->filePath()));
+            linked.insert(DocumentController::standardPath(document->filePath()));
     }
     const QString working =
         workingFile ? DocumentController::standardPath(*workingFile) : QString();
+    linked.remove(working);
+    // What the windows hold is on disk before the files are compared with the base.
     for (OpenDocument *document : open) {
-        if (document->isUntitled())
-            continue;
-        const QString file = DocumentController::standardPath(document->filePath());
-        if (!working.isEmpty() && file == working) {
-            // The sync store already deleted this file: writing it would bring it back.
-            controller.close(document);
-        } else if (discard.contains(file)) {
-            // The file goes to the trash with its last edits, so nothing typed is lost.
+        if (!document->isUntitled() &&
+            linked.contains(DocumentController::standardPath(document->filePath()))) {
             try {
                 document->flush();
             } catch (const UserError &) {
             }
-            controller.close(document);
         }
     }
-    for (const QString &file : std::as_const(discard)) {
-        if (file != working)
-            SafeFiles::moveToTrash(file);
+    const QStringList unchanged = SiteDeletionTrash::filesToTrash(linked.values(), base);
+    const QSet<QString> discard(unchanged.cbegin(), unchanged.cend());
+    for (OpenDocument *document : open) {
+        if (document->isUntitled())
+            continue;
+        const QString file = DocumentController::standardPath(document->filePath());
+        // The sync store already deleted its working file: writing it would bring it back.
+        if ((!working.isEmpty() && file == working) || discard.contains(file))
+            controller.close(document);
     }
+    for (const QString &file : discard)
+        SafeFiles::moveToTrash(file);
 }
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Scenario.h"
 #include "model/SyncDocumentIdentity.h"
 
 #include <QString>
@@ -10,12 +11,14 @@ namespace lumetra {
 
 class DocumentController;
 
-// Removes the local traces of a synced record whose design is gone: its open documents close
-// and its files in the save folder (and any open elsewhere) go to the trash. Silent.
+// Removes the local traces of a synced record whose design is gone: its open documents write
+// their edits, then its files in the save folder (and any open elsewhere) that hold exactly
+// `base`, the last copy both sides agreed on, go to the trash and their windows close. A file
+// with anything else (an edit that never reached the site) stays, open if it was. Silent.
 namespace SiteDeletionCleanup {
 
 void apply(DocumentController &controller, const SyncDocumentIdentity &identity,
-           const std::optional<QString> &workingFile);
+           const std::optional<QString> &workingFile, const std::optional<Scenario> &base);
 
 } // namespace SiteDeletionCleanup
 

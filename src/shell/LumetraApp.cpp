@@ -4,10 +4,13 @@
 #include "ai/accounts/SignInBrowser.h"
 #include "ai/accounts/views/AISettingsView.h"
 #include "ai/clients/CredentialStore.h"
+#include "editor/OpenDocument.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
+#include "editor/SiteDeletionCleanup.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "model/UserError.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
 #include "shell/Placeholder.h"
@@ -232,6 +235,22 @@ SiteAccountModel &LumetraApp::siteAccount()
                 },
             .organization = &m_organization,
             .refresh = [](SiteSyncWorkspace &workspace) { return workspace.refresh(); },
+            .removedFromSite =
+                [this](const SyncDocumentIdentity &identity,
+                       const std::optional<QString> &workingFile,
+                       const std::optional<Scenario> &base) {
+                    SiteDeletionCleanup::apply(m_controller, identity, workingFile, base);
+                },
+            .flushOpenDocuments =
+                [this] {
+                    for (OpenDocument *document : m_controller.documents()) {
+                        try {
+                            if (!document->isUntitled())
+                                document->flush();
+                        } catch (const UserError &) {
+                        }
+                    }
+                },
         });
         if (!m_siteAccount)
             m_siteAccount = std::move(made);

@@ -1,5 +1,6 @@
 #include "site/sync/SiteAccountModel.h"
 
+#include "library/OrganizationStore.h"
 #include "model/JSONValue.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
@@ -47,6 +48,8 @@ SiteAccountModel::SiteAccountModel(Setup setup, QObject *parent)
     , m_organization(setup.organization)
     , m_authorize(std::move(setup.authorize))
     , m_refresh(std::move(setup.refresh))
+    , m_removedFromSite(std::move(setup.removedFromSite))
+    , m_flushOpenDocuments(std::move(setup.flushOpenDocuments))
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
@@ -164,6 +167,13 @@ void SiteAccountModel::activateLiveAccount()
     auto service = std::make_unique<SiteSyncAPI>(m_auth->api(key));
     auto *workspace = new SiteSyncWorkspace(SiteSyncAccount{key, user->username},
                                             std::move(service), disk(), *m_organization, this);
+    workspace->setOnRemovedFromSite(m_removedFromSite);
+    workspace->flushOpenDocuments = m_flushOpenDocuments;
+    // The library's own changes go to the site shortly after, while the account is online.
+    m_organization->onLocalChange = [self = QPointer<SiteAccountModel>(this)] {
+        if (self && self->networkAvailable())
+            self->m_workspace->scheduleOrganizationSync();
+    };
     setWorkspace(workspace);
 }
 

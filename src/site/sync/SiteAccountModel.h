@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Scenario.h"
+#include "model/SyncDocumentIdentity.h"
 #include "site/account/SiteAccountAuth.h"
 
 #include <QObject>
@@ -57,6 +59,12 @@ public:
         std::chrono::milliseconds refreshInterval = SiteAccountModel::refreshInterval;
         // What each automatic refresh runs; none runs nothing.
         Refresh refresh = {};
+        // The local traces of a record whose design left the account (its files and windows).
+        std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
+                           const std::optional<Scenario> &)>
+            removedFromSite = {};
+        // Saves or stages the open windows before records are forgotten.
+        std::function<void()> flushOpenDocuments = {};
     };
 
     // Loads the stored session and the cached identity, then opens the workspace of the known
@@ -112,6 +120,8 @@ private:
     OrganizationStore *m_organization;
     Authorize m_authorize;
     Refresh m_refresh;
+    decltype(Setup::removedFromSite) m_removedFromSite;
+    std::function<void()> m_flushOpenDocuments;
     std::optional<SiteUser> m_cachedUser;
     // Present exactly while a connect or disconnect runs.
     std::unique_ptr<CancelToken> m_operation;

@@ -186,4 +186,9 @@ void SiteSyncWorkspace::setOrganizationSyncDelay(std::chrono::milliseconds delay
     organizationSyncTimer(*this, m_organizationSyncTimer)->setInterval(delay);
 }
 
+bool SiteSyncWorkspace::organizationSyncScheduled() const
+{
+    return m_organizationSyncTimer && m_organizationSyncTimer->isActive();
+}
+
 } // namespace lumetra

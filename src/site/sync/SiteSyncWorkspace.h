@@ -33,9 +33,11 @@ class SiteSyncWorkspace : public QObject
     Q_OBJECT
 
 public:
-    // The record's identity and where its working file was.
+    // The record's identity, where its working file was and its last agreed copy: the local
+    // files that hold anything else keep edits that never reached the site.
     using RemovedFromSite =
-        std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &)>;
+        std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
+                           const std::optional<Scenario> &)>;
 
     // Reads the account's records from `disk` (none without a store: the records then live in
     // memory only); throws the store's error when they cannot be read. `organization` must
@@ -158,6 +160,7 @@ public:
     // Does nothing while a refresh runs.
     QCoro::Task<void> refresh();
     void scheduleOrganizationSync();
+    bool organizationSyncScheduled() const;
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds max);
     void setOrganizationSyncDelay(std::chrono::milliseconds delay);
     bool automaticSyncScheduled(const QUuid &id) const;

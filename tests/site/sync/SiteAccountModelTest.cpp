@@ -64,7 +64,10 @@ protected:
                 ++refreshes;
                 if (holdRefresh)
                     co_await refreshWake.next();
-            }};
+            },
+            [this](const SyncDocumentIdentity &identity, const std::optional<QString> &,
+                   const std::optional<Scenario> &) { cleanedUp.append(identity); },
+            [this] { ++flushes; }};
         return std::make_unique<SiteAccountModel>(std::move(setup));
     }
 
@@ -101,6 +104,8 @@ protected:
     std::chrono::milliseconds interval = SiteAccountModel::refreshInterval;
     int refreshes = 0;
     bool holdRefresh = false;
+    QList<SyncDocumentIdentity> cleanedUp;
+    int flushes = 0;
     Wake refreshWake;
 };
 
@@ -349,6 +354,26 @@ TEST_F(SiteAccountModelTest, ConnectingSyncsWhatWaited)
     connectAs(*model, ana);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return model->workspace()->record(identity.id)->remoteID.has_value(); }, 10000));
+}
+
+// The account's workspace cleans up after designs deleted on the site, the library's changes
+// reach it while online, and it has the open windows write their edits first.
+TEST_F(SiteAccountModelTest, TheWorkspaceIsJoinedToTheWindowsAndTheLibrary)
+{
+    const auto model = make();
+    connectAs(*model, ana);
+    SiteSyncWorkspace *workspace = model->workspace();
+    ASSERT_TRUE(workspace->onRemovedFromSite());
+    const SyncDocumentIdentity gone{QUuid::createUuid(), keyOf(ana)};
+    workspace->onRemovedFromSite()(gone, std::nullopt, std::nullopt);
+    EXPECT_EQ(cleanedUp, QList{gone});
+    ASSERT_TRUE(workspace->flushOpenDocuments);
+    workspace->flushOpenDocuments();
+    EXPECT_EQ(flushes, 1);
+    ASSERT_TRUE(organization.onLocalChange);
+    workspace->setOrganizationSyncDelay(std::chrono::hours(1));
+    organization.onLocalChange();
+    EXPECT_TRUE(workspace->organizationSyncScheduled());
 }
 
 TEST_F(SiteAccountModelTest, NetworkNeedsTheWorkspacesOwnConnectedAccount)

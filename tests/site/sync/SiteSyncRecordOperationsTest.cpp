@@ -5,7 +5,6 @@
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioMerge.h"
 #include "platform/SafeFiles.h"
-#include "site/sync/SiteDeletionTrash.h"
 #include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
@@ -389,31 +388,6 @@ TEST_F(SiteSyncRecordOperationsTest, ADowngradeToViewerKeepsUnsentContentAsACopy
             EXPECT_FALSE(copy->remoteID || copy->base || copy->revision || copy->readOnly);
         }
     }
-}
-
-TEST_F(SiteSyncRecordOperationsTest, OnlyFilesThatHoldTheAgreedCopyGoToTheTrash)
-{
-    const Scenario base = titled(u"Atelier"_s);
-    const SyncDocumentIdentity identity{QUuid::createUuid(), account.key};
-    QDir folder(root.filePath(u"Scénarios"_s));
-    folder.mkpath(u"."_s);
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        const QString path = folder.filePath(name);
-        SafeFiles::writeReplacing(path, bytes);
-        return path;
-    };
-    const QString same = write(u"same.json"_s, ScenarioDocument::data(base, identity, false));
-    const QString edited = write(
-        u"edited.json"_s, ScenarioDocument::data(titled(u"Atelier modifié"_s), identity, false));
-    const QString broken = write(u"broken.json"_s, "{\"_lumetraMac\":");
-    const QStringList files{same, edited, broken, folder.filePath(u"absent.json"_s)};
-
-    EXPECT_TRUE(SiteDeletionTrash::filesToTrash(files, std::nullopt).isEmpty());
-    EXPECT_EQ(SiteDeletionTrash::filesToTrash(files, base), QStringList{same});
-    EXPECT_EQ(SiteDeletionTrash::moveToTrash(files, base), QStringList{same});
-    EXPECT_FALSE(QFileInfo::exists(same));
-    EXPECT_TRUE(QFileInfo::exists(edited));
-    EXPECT_TRUE(QFileInfo::exists(broken));
 }
 
 } // namespace

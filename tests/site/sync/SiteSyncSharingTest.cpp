@@ -20,10 +20,11 @@ protected:
     {
         SiteWorkspaceFixture::SetUp();
         bo = site.addUser(u"bo"_s, u"bo@example.test"_s);
-        workspace->setOnRemovedFromSite(
-            [this](const SyncDocumentIdentity &identity, const std::optional<QString> &file) {
-                removed.append({identity, file});
-            });
+        workspace->setOnRemovedFromSite([this](const SyncDocumentIdentity &identity,
+                                               const std::optional<QString> &file,
+                                               const std::optional<Scenario> &) {
+            removed.append({identity, file});
+        });
         QObject::connect(workspace.get(), &SiteSyncWorkspace::remoteDesignsChanged,
                          [this] { ++designsTold; });
     }

@@ -46,10 +46,11 @@ protected:
             account, std::make_unique<SiteSyncAPI>(api()), disk, organization);
         // Tests that want the debounced refresh shorten it.
         made->setOrganizationSyncDelay(std::chrono::hours(1));
-        made->setOnRemovedFromSite(
-            [this](const SyncDocumentIdentity &identity, const std::optional<QString> &file) {
-                removed.append({identity, file});
-            });
+        made->setOnRemovedFromSite([this](const SyncDocumentIdentity &identity,
+                                          const std::optional<QString> &file,
+                                          const std::optional<Scenario> &) {
+            removed.append({identity, file});
+        });
         return made;
     }
 

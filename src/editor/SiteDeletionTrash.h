@@ -16,8 +16,6 @@ namespace SiteDeletionTrash {
 // that cannot be read or decoded, or that differs (an edit that never reached the site), stays;
 // without a base every file stays.
 QStringList filesToTrash(const QStringList &files, const std::optional<Scenario> &base);
-// Moves those files to the Trash and answers the ones moved; failures are skipped.
-QStringList moveToTrash(const QStringList &files, const std::optional<Scenario> &base);
 
 } // namespace SiteDeletionTrash
 

@@ -1,4 +1,4 @@
-#include "site/sync/SiteDeletionTrash.h"
+#include "editor/SiteDeletionTrash.h"
 
 #include "model/ScenarioDocument.h"
 
@@ -44,17 +44,6 @@ QStringList SiteDeletionTrash::filesToTrash(const QStringList &files,
             equal.append(file);
     }
     return equal;
-}
-
-QStringList SiteDeletionTrash::moveToTrash(const QStringList &files,
-                                           const std::optional<Scenario> &base)
-{
-    QStringList moved;
-    for (const QString &file : filesToTrash(files, base)) {
-        if (QFile::moveToTrash(file))
-            moved.append(file);
-    }
-    return moved;
 }
 
 } // namespace lumetra
