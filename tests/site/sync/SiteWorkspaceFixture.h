@@ -11,6 +11,14 @@
 
 namespace lumetra::test {
 
+// The sync account of a user of the double.
+inline SiteSyncAccount accountOn(const SiteDouble &site, qint64 user, const QString &label)
+{
+    return SiteSyncAccount{
+        SiteSyncAPI::accountKey(site.issuer().toString() + u"#user:"_s + QString::number(user)),
+        label};
+}
+
 // A workspace of "ana" over a store in a temporary folder, talking to the shared double.
 class SiteWorkspaceFixture : public SiteFixture
 {
@@ -18,9 +26,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        account = SiteSyncAccount{
-            SiteSyncAPI::accountKey(site.issuer().toString() + u"#user:"_s + QString::number(ana)),
-            u"ana"_s};
+        account = accountOn(site, ana, u"ana"_s);
         disk = SiteSyncDisk::open(root.filePath(u"Sync"_s));
         workspace = make(disk);
         site.requests(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SiteWorkspaceFixture.h"
 #include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
 #include "site/account/SiteTestParts.h"
@@ -34,9 +35,7 @@ protected:
     void SetUp() override
     {
         SiteFixture::SetUp();
-        account = SiteSyncAccount{
-            SiteSyncAPI::accountKey(site.issuer().toString() + u"#user:"_s + QString::number(ana)),
-            u"ana"_s};
+        account = accountOn(site, ana, u"ana"_s);
         workspace = makeWorkspace();
     }
 
