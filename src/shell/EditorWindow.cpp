@@ -267,11 +267,14 @@ void EditorWindow::buildStudio()
 {
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
-    m_siteSearch = new SiteSearchModel(m_hooks.siteSearch ? *m_hooks.siteSearch
-                                                          : SiteSearchWebIndex::sharedEngine());
+    auto *own = m_hooks.siteSearch ? nullptr : new SiteSearchService();
+    m_siteSearch = new SiteSearchModel(own ? own->engine() : *m_hooks.siteSearch);
     m_sidebar = new EditorSidebar(m_state, *m_siteSearch, m_splitter);
-    // A child made after the splitter goes after it, so the model outlives the views reading it.
+    // Children go in the order they were made: the views, then the model reading the engine,
+    // then the window's own engine.
     m_siteSearch->setParent(this);
+    if (own)
+        own->setParent(this);
 
     auto *detailColumn = new QWidget(m_splitter);
     auto *detailLayout = new QVBoxLayout(detailColumn);

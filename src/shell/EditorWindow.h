@@ -25,6 +25,7 @@ namespace lumetra {
 
 class EditorSidebar;
 class SiteSearchModel;
+class SiteSearchService;
 class SiteSearching;
 class OpenDocument;
 class ReadOnlyBanner;
@@ -53,7 +54,7 @@ public:
         // The application's AI settings and accounts; a window opened on its own (a test, a
         // benchmark) makes its own when not set.
         AIServices *ai = nullptr;
-        // The site search engine; the process-wide one when not set.
+        // The site search engine; one of the window's own when not set.
         SiteSearching *siteSearch = nullptr;
     };
 

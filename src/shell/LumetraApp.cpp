@@ -18,6 +18,7 @@
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
@@ -145,6 +146,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.openWindow = [this](const QString &id) { m_windows.open(id); };
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
+    hooks.siteSearch = &siteSearch().engine();
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
@@ -256,6 +258,13 @@ SiteAccountModel &LumetraApp::siteAccount()
             m_siteAccount = std::move(made);
     }
     return *m_siteAccount;
+}
+
+SiteSearchService &LumetraApp::siteSearch()
+{
+    if (!m_siteSearch)
+        m_siteSearch = std::make_unique<SiteSearchService>();
+    return *m_siteSearch;
 }
 
 QWidget *LumetraApp::makeSettings()

@@ -25,6 +25,7 @@ class QWindow;
 namespace lumetra {
 
 class DesktopBrowser;
+class SiteSearchService;
 class EditorWindow;
 
 // The application: the process's services, its single windows by identifier, one editor
@@ -50,6 +51,7 @@ public:
     const AppServices &services() const { return m_services; }
     // The web-service account, made once launching has finished (or earlier, by a first use).
     SiteAccountModel &siteAccount();
+    SiteSearchService &siteSearch();
 
 private:
     void openEditor(OpenDocument *document);
@@ -71,6 +73,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_siteNetwork;
     std::unique_ptr<DesktopBrowser> m_siteBrowser;
     std::unique_ptr<SiteAccountModel> m_siteAccount;
+    // Made when a window first searches the site; its hidden page goes before the application.
+    std::unique_ptr<SiteSearchService> m_siteSearch;
     bool m_siteAccountScheduled = false;
     // Before the windows, so that it outlives those that show its documents.
     DocumentController m_controller;

@@ -324,12 +324,12 @@ QCoro::Task<std::optional<QString>> SiteSearchWebIndex::search(QString query, in
     }
 }
 
-SiteSearchEngine &SiteSearchWebIndex::sharedEngine()
+SiteSearchService::SiteSearchService(QObject *parent)
+    : QObject(parent)
+    , m_index(SiteSearch::site())
+    , m_engine(SiteSearch::site(), NetworkSession{makeNetworkAccess(&m_index), nullptr, 1.0},
+               &m_index)
 {
-    static SiteSearchWebIndex *index = new SiteSearchWebIndex(SiteSearch::site());
-    static SiteSearchEngine *engine = new SiteSearchEngine(
-        SiteSearch::site(), NetworkSession{makeNetworkAccess(index), nullptr, 1.0}, index);
-    return *engine;
 }
 
 } // namespace lumetra

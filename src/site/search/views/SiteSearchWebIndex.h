@@ -42,9 +42,6 @@ public:
     static QString scriptArgument(const QString &query, int offset, int pageSize,
                                   const QString &language, int id);
 
-    // The process-wide engine over the hidden page of the configured site.
-    static SiteSearchEngine &sharedEngine();
-
 signals:
     // The page load ended; `ok` false when it failed or the page went away.
     void settled(bool ok);
@@ -64,6 +61,20 @@ private:
     int m_nextID = 0;
     int m_running = 0;
     QTimer m_idle;
+};
+
+// The site search of the application: the engine over one hidden page of the site's index,
+// made once by the application and handed to its windows.
+class SiteSearchService : public QObject
+{
+public:
+    explicit SiteSearchService(QObject *parent = nullptr);
+
+    SiteSearchEngine &engine() { return m_engine; }
+
+private:
+    SiteSearchWebIndex m_index;
+    SiteSearchEngine m_engine;
 };
 
 } // namespace lumetra
