@@ -55,7 +55,9 @@ protected:
             ids.append(add(start, i > 0));
         QList<Marker> markers;
         int next = 0;
-        const auto marker = [&](const QString &side) { return side + QString::number(next++); };
+        const auto marker = [&](const QString &side) -> QString {
+            return side + QString::number(next++);
+        };
         for (int step = 0; step < steps; ++step) {
             const QUuid id = ids.at(random.bounded(records));
             const std::optional<SiteSyncRecord> r = workspace->record(id);
