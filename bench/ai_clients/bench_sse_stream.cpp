@@ -3,6 +3,7 @@
 // Run through bench/ai_clients/sse.sh, which starts the server and times python3 beside it.
 
 #include "ai/clients/AIClient.h"
+#include "support/ProcStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,18 +16,6 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-long peakKilobytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 QCoro::Task<void> runAll(QString endpoint, int runs)
 {
@@ -41,7 +30,7 @@ QCoro::Task<void> runAll(QString endpoint, int runs)
         std::printf("run %d: %.1f ms, %lld characters\n", i, clock.nsecsElapsed() / 1e6,
                     qint64(text.size()));
     }
-    std::printf("peak memory: %ld kB\n", peakKilobytes());
+    std::printf("peak memory: %ld kB\n", test::statusKilobytes("VmHWM:"));
 }
 
 } // namespace

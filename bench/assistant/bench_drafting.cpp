@@ -9,6 +9,7 @@
 #include "platform/CancelToken.h"
 #include "support/DraftedMomentReply.h"
 #include "support/FakeHttpServer.h"
+#include "support/ProcStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,18 +31,6 @@ namespace {
 
 constexpr int kMoments = 30;
 constexpr int kReplyMs = 50;
-
-long statusKilobytes(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 JSONObject plan()
 {
@@ -70,7 +59,7 @@ QCoro::Task<int> runAll(int runs)
         return AIClient::generate(std::move(system), std::move(user), configuration, QString(),
                                   request);
     };
-    const long idle = statusKilobytes("VmRSS:");
+    const long idle = test::statusKilobytes("VmRSS:");
     int failures = 0;
     for (const int parallelism : {6, 3, 1}) {
         const double ideal = std::ceil(double(kMoments) / parallelism) * kReplyMs;
@@ -97,7 +86,7 @@ QCoro::Task<int> runAll(int runs)
                     parallelism, times.front(), median, ideal, 1.2 * ideal, median / ideal,
                     median <= 1.2 * ideal ? "" : "  MISSED");
     }
-    const long peak = statusKilobytes("VmHWM:");
+    const long peak = test::statusKilobytes("VmHWM:");
     std::printf("memory: idle %ld kB, peak %ld kB, %.1f MB above idle (goal <= 50 MB)\n", idle,
                 peak, double(peak - idle) / 1024.0);
     co_return failures;

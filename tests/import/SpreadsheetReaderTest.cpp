@@ -4,6 +4,7 @@
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
+#include "support/ProcStatus.h"
 
 #include <QFile>
 
@@ -39,16 +40,10 @@ public:
     qint64 growth() const { return status("VmHWM:") - m_base; }
 
 private:
-    static qint64 status(const QByteArray &field)
+    static qint64 status(const char *field)
     {
-        QFile file(u"/proc/self/status"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.startsWith(field))
-                return line.mid(field.size()).trimmed().split(' ').first().toLongLong() * 1024;
-        }
-        return 0;
+        const long kilobytes = test::statusKilobytes(field);
+        return kilobytes < 0 ? 0 : qint64(kilobytes) * 1024;
     }
     qint64 m_base = 0;
 };

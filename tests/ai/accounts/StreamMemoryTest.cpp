@@ -4,6 +4,7 @@
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/clients/AIClient.h"
 #include "model/UserError.h"
+#include "support/ProcStatus.h"
 #include "support/RunTask.h"
 
 #include <QFile>
@@ -112,18 +113,6 @@ private:
     std::thread m_thread;
 };
 
-long statusKilobytes(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 // Starts a new peak: the high-water mark becomes the present resident size.
 bool resetPeak()
 {
@@ -208,12 +197,12 @@ TEST_P(StreamMemory, PeakStaysBoundedAndMemoryComesBack)
                  100);
     ASSERT_EQ(ask(), u"answered"_s);
 
-    const long idle = statusKilobytes("VmRSS:");
+    const long idle = test::statusKilobytes("VmRSS:");
     ASSERT_TRUE(resetPeak());
     server.serve(streamHead, std::get<1>(GetParam()).body, 60'000'000);
     EXPECT_NE(ask(), u"answered"_s);
-    const long peak = statusKilobytes("VmHWM:");
-    const long after = statusKilobytes("VmRSS:");
+    const long peak = test::statusKilobytes("VmHWM:");
+    const long after = test::statusKilobytes("VmRSS:");
     RecordProperty("peak_kB", int(peak - idle));
     RecordProperty("after_kB", int(after - idle));
     EXPECT_LE(peak - idle, 60'000) << "peak above idle, kB";

@@ -2,6 +2,7 @@
 #include "assistant/engine/AssistantDocumentReader.h"
 #include "import/OfficeTestSupport.h"
 #include "model/ScenarioError.h"
+#include "support/ProcStatus.h"
 #include "support/RunTask.h"
 #include "support/TextPdf.h"
 
@@ -91,18 +92,6 @@ QByteArray pdfBomb(int megabytes)
     return out;
 }
 
-long virtualKilobytes()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 // This process may map at most `extra` bytes more while it lives.
 class AddressSpaceLimit
 {
@@ -111,7 +100,7 @@ public:
     {
         ::getrlimit(RLIMIT_AS, &m_saved);
         rlimit limit = m_saved;
-        limit.rlim_cur = rlim_t(virtualKilobytes()) * 1024 + extra;
+        limit.rlim_cur = rlim_t(test::statusKilobytes("VmSize:")) * 1024 + extra;
         m_set = ::setrlimit(RLIMIT_AS, &limit) == 0;
     }
     ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_saved); }
