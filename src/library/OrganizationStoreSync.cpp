@@ -206,8 +206,11 @@ QCoro::Task<void> OrganizationStore::syncFolders(QString accountKey,
         }
         ScenarioOrgFolder &stored = m_archive.folders[at];
         stored.remoteID = created.id;
-        stored.name = created.name;
-        stored.color = folderColorFromName(created.color);
+        // Renamed or recoloured meanwhile: the user's choice stays and goes with the next sync.
+        if (stored.name == folder.name && stored.color == folder.color) {
+            stored.name = created.name;
+            stored.color = folderColorFromName(created.color);
+        }
         commit(false);
         onSite.insert(created.id, created);
         m_syncStates[accountKey].folders.insert(created.id, created);
