@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
@@ -312,7 +314,6 @@ void OrganizationStore::storeSynced(const QString &accountKey, const QString &ke
         m_archive.items.remove(key);
     else
         m_archive.items.insert(key, value);
-    commit(false);
 }
 
 QCoro::Task<void> OrganizationStore::syncItems(QString accountKey,
@@ -326,34 +327,52 @@ QCoro::Task<void> OrganizationStore::syncItems(QString accountKey,
             onSiteFolders.insert(*folder.remoteID);
     }
     QSet<qint64> listed;
-    for (const RemoteOrganizationItem &item : std::as_const(items)) {
-        listed.insert(item.designID);
-        const QString key = remoteKey(accountKey, item.designID);
-        const ItemOrganization before = organization(key);
-        const RemoteOrganizationItem here = onSiteForm(accountKey, item.designID, before);
-        RemoteOrganizationItem there = item;
-        there.tags = OrganizationText::normalizedTags(there.tags);
-        if (there.folderID && !onSiteFolders.contains(*there.folderID))
-            there.folderID.reset();
-        const auto agreed = m_syncStates[accountKey].items.constFind(item.designID);
-        const RemoteOrganizationItem merged = mergedItem(
-            agreed == m_syncStates[accountKey].items.cend() ? std::nullopt : std::optional(*agreed),
-            here, there);
-        if (!sameItem(merged, there)) {
-            OrganizationAction action;
-            action.kind = Action::setOrganization;
-            action.designID = item.designID;
-            action.designFolderID = merged.folderID;
-            action.favorite = merged.isFavorite;
-            action.tags = merged.tags;
-            requireSuccess(co_await service->organize(action));
-            ensureAlive(self);
+    // A first sync may take back thousands of items: they are saved and published together,
+    // and before each request so that nothing taken is lost if the sync ends there.
+    bool taken = false;
+    const auto publish = [&] {
+        if (std::exchange(taken, false))
+            commit(false);
+    };
+    try {
+        for (const RemoteOrganizationItem &item : std::as_const(items)) {
+            listed.insert(item.designID);
+            const QString key = remoteKey(accountKey, item.designID);
+            const ItemOrganization before = organization(key);
+            const RemoteOrganizationItem here = onSiteForm(accountKey, item.designID, before);
+            RemoteOrganizationItem there = item;
+            there.tags = OrganizationText::normalizedTags(there.tags);
+            if (there.folderID && !onSiteFolders.contains(*there.folderID))
+                there.folderID.reset();
+            const auto agreed = m_syncStates[accountKey].items.constFind(item.designID);
+            const RemoteOrganizationItem merged =
+                mergedItem(agreed == m_syncStates[accountKey].items.cend() ? std::nullopt
+                                                                           : std::optional(*agreed),
+                           here, there);
+            if (!sameItem(merged, there)) {
+                OrganizationAction action;
+                action.kind = Action::setOrganization;
+                action.designID = item.designID;
+                action.designFolderID = merged.folderID;
+                action.favorite = merged.isFavorite;
+                action.tags = merged.tags;
+                publish();
+                requireSuccess(co_await service->organize(action));
+                ensureAlive(self);
+            }
+            m_syncStates[accountKey].items.insert(item.designID, merged);
+            // Changed by the user while the request was out: kept, and sent by the next sync.
+            if (!sameItem(merged, here) && organization(key) == before) {
+                storeSynced(accountKey, key, before, here, merged);
+                taken = true;
+            }
         }
-        m_syncStates[accountKey].items.insert(item.designID, merged);
-        // Changed by the user while the request was out: kept, and sent by the next sync.
-        if (!sameItem(merged, here) && organization(key) == before)
-            storeSynced(accountKey, key, before, here, merged);
+    } catch (...) {
+        if (self)
+            publish();
+        throw;
     }
+    publish();
     OrganizationSyncState &state = m_syncStates[accountKey];
     for (auto it = state.items.begin(); it != state.items.end();) {
         if (listed.contains(it.key()))

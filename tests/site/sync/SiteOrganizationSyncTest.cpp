@@ -3,6 +3,7 @@
 #include "site/sync/SiteOrganizationService.h"
 
 #include <QSet>
+#include <QSignalSpy>
 
 namespace lumetra::test {
 namespace {
@@ -169,8 +170,13 @@ TEST_F(SiteOrganizationSyncTest, ChangesOnTheSiteReachTheStoreAndAreRememberedAc
     const qint64 projects = folderOnSite(u"Projets"_s, u" Rose\n"_s);
     folderOnSite(u"Divers"_s, u"magenta"_s);
     fileOnSite(plan, projects, true, {u"a"_s, u"b"_s});
+    for (int i = 0; i < 5; ++i)
+        fileOnSite(design(u"Séance"_s), std::nullopt, true, {});
 
+    // Taken in one change of the store for the folders and one for the items, not one per item.
+    QSignalSpy changes(&organization, &OrganizationStore::archiveChanged);
     ASSERT_EQ(refresh(), u"ok"_s);
+    EXPECT_EQ(changes.count(), 2);
     EXPECT_TRUE(sentBodies().isEmpty());
     const ScenarioOrgFolder local = folderNamed(u"Projets"_s);
     EXPECT_EQ(local.color, FolderColor::Rose);
