@@ -7,6 +7,7 @@
     <message><source>Saisissez un nom de dossier.</source><translation>Enter a folder name.</translation></message>
     <message><source>Un dossier porte déjà ce nom.</source><translation>A folder already has this name.</translation></message>
     <message><source>Dossier introuvable.</source><translation>Folder not found.</translation></message>
+    <message><source>Le site a renvoyé une réponse inattendue. Votre copie locale est conservée.</source><translation>The site returned an unexpected response. Your local copy is kept.</translation></message>
     <message><source>Ardoise</source><translation>Slate</translation></message>
     <message><source>Sarcelle</source><translation>Teal</translation></message>
     <message><source>Vert</source><translation>Green</translation></message>

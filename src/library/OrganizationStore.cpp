@@ -48,6 +48,13 @@ OrganizationStore::OrganizationStore(QString filePath, QObject *parent)
     , m_filePath(std::move(filePath))
 {
     load();
+    if (QFileInfo::exists(syncStatePath())) {
+        try {
+            m_syncStates = OrganizationSyncState::fromJson(SafeFiles::read(syncStatePath()));
+        } catch (const UserError &) {
+            // Unreadable: the next sync starts over as a first one, which loses no side.
+        }
+    }
 }
 
 void OrganizationStore::load()
@@ -382,11 +389,8 @@ void OrganizationStore::setFolderColor(const QString &id, FolderColor color)
     commit(true);
 }
 
-void OrganizationStore::deleteFolder(const QString &id)
+void OrganizationStore::unfileFolder(const QString &id)
 {
-    const int index = folderIndex(id);
-    if (index < 0 || m_archive.folders.at(index).pendingDeletion)
-        return;
     for (auto it = m_archive.items.begin(); it != m_archive.items.end();) {
         if (it->folderID == id) {
             it->folderID.reset();
@@ -397,6 +401,14 @@ void OrganizationStore::deleteFolder(const QString &id)
         }
         ++it;
     }
+}
+
+void OrganizationStore::deleteFolder(const QString &id)
+{
+    const int index = folderIndex(id);
+    if (index < 0 || m_archive.folders.at(index).pendingDeletion)
+        return;
+    unfileFolder(id);
     if (m_archive.folders.at(index).remoteID)
         m_archive.folders[index].pendingDeletion = true;
     else

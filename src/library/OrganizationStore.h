@@ -1,6 +1,8 @@
 #pragma once
 
 #include "library/OrganizationArchive.h"
+#include "library/OrganizationService.h"
+#include "library/OrganizationSyncState.h"
 #include "model/SyncDocumentIdentity.h"
 
 #include <QHash>
@@ -8,6 +10,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace lumetra {
@@ -84,9 +87,23 @@ public:
     // organization sync hooks in here.
     std::function<void()> onLocalChange;
 
+    // Brings the account's folders, favourites and tags in step with the web service, given the
+    // designs and folders it has just listed. A side that changed since the last agreement wins
+    // over one that did not; where both changed, this computer's value wins (tags are merged as
+    // sets). Never fails: the failure is kept in syncProblem(). Returns at once while one runs.
+    QCoro::Task<void> synchronize(QString accountKey, QList<RemoteOrganizationItem> items,
+                                  QList<RemoteOrganizationFolder> remoteFolders,
+                                  std::shared_ptr<OrganizationService> service);
+    bool synchronizing() const { return m_synchronizing; }
+    // Why the last organization sync stopped; none once one went through.
+    std::optional<QString> syncProblem() const { return m_syncProblem; }
+    // Beside the store's file: what the store and the site last agreed on.
+    QString syncStatePath() const;
+
 signals:
     void archiveChanged();
     void problemChanged();
+    void syncProblemChanged();
 
 private:
     void load();
@@ -96,6 +113,19 @@ private:
     bool isDuplicateName(const QString &name, const std::optional<QString> &accountKey,
                          const QString &exceptID) const;
     int folderIndex(const QString &id) const;
+    // Items filed in the folder lose it; the folder itself stays.
+    void unfileFolder(const QString &id);
+    QCoro::Task<void> syncFolders(QString accountKey, QList<RemoteOrganizationFolder> remote,
+                                  std::shared_ptr<OrganizationService> service);
+    QCoro::Task<void> syncItems(QString accountKey, QList<RemoteOrganizationItem> items,
+                                std::shared_ptr<OrganizationService> service);
+    // The item as the site would hold it: only the account's folders known there count.
+    RemoteOrganizationItem onSiteForm(const QString &accountKey, qint64 designID,
+                                      const ItemOrganization &organization) const;
+    void storeSynced(const QString &accountKey, const QString &key, const ItemOrganization &before,
+                     const RemoteOrganizationItem &wasSent, const RemoteOrganizationItem &agreed);
+    void saveSyncState();
+    void setSyncProblem(std::optional<QString> problem);
 
     QString m_filePath;
     OrganizationArchive m_archive;
@@ -106,6 +136,9 @@ private:
     bool m_writesBlocked = false;
     bool m_problemReported = false;
     mutable QHash<QString, QList<ScenarioOrgFolder>> m_visibleCache;
+    QMap<QString, OrganizationSyncState> m_syncStates;
+    bool m_synchronizing = false;
+    std::optional<QString> m_syncProblem;
 };
 
 } // namespace lumetra

@@ -5,6 +5,7 @@
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteAuthError.h"
+#include "site/sync/SiteOrganizationService.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
@@ -169,6 +170,7 @@ void SiteAccountModel::activateLiveAccount()
                                             std::move(service), disk(), *m_organization, this);
     workspace->setOnRemovedFromSite(m_removedFromSite);
     workspace->flushOpenDocuments = m_flushOpenDocuments;
+    workspace->organizationSync = SiteOrganizationService::hook(*workspace, *m_organization);
     // The library's own changes go to the site shortly after, while the account is online.
     m_organization->onLocalChange = [self = QPointer<SiteAccountModel>(this)] {
         if (self && self->networkAvailable())

@@ -157,6 +157,8 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
 {
     const QPointer<SiteSyncWorkspace> self(this);
     for (int attempt = 0;; ++attempt) {
+        // A refused save resumes here: the workspace may be gone by then.
+        ensureAlive(self);
         const SiteDesign design = co_await m_service->download(remoteID);
         ensureAlive(self);
         integrate(design, id);
@@ -224,6 +226,7 @@ QCoro::Task<void> SiteSyncWorkspace::recover(QUuid id, bool hadSiteID, std::exce
             throw;
         again = std::current_exception();
     }
+    ensureAlive(self);
     if (again) {
         co_await forgetConfirmed(id, *current->remoteID);
         co_return;

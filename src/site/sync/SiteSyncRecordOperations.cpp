@@ -171,6 +171,7 @@ QCoro::Task<void> SiteSyncWorkspace::deleteRemote(SiteDesignSummary summary)
 
 QCoro::Task<void> SiteSyncWorkspace::deleteOnSite(qint64 designID, qint64 revision)
 {
+    QPointer<SiteSyncWorkspace> alive(this);
     std::optional<Kind> refused;
     try {
         co_await m_service->deleteDesign(designID, revision);
@@ -181,6 +182,8 @@ QCoro::Task<void> SiteSyncWorkspace::deleteOnSite(qint64 designID, qint64 revisi
     }
     if (!refused)
         co_return;
+    if (!alive)
+        throw CancellationError();
     if (*refused == Kind::conflict)
         throw SiteSyncError(Kind::changedBeforeDeletion);
     // Only the service's own 404 reaches here; a site that still returns the design kept it.

@@ -376,6 +376,42 @@ TEST_F(SiteAccountModelTest, TheWorkspaceIsJoinedToTheWindowsAndTheLibrary)
     EXPECT_TRUE(workspace->organizationSyncScheduled());
 }
 
+TEST_F(SiteAccountModelTest, OrganizationChangesTravelBothWaysThroughTheAccount)
+{
+    const auto model = make();
+    connectAs(*model, ana);
+    SiteSyncWorkspace *workspace = model->workspace();
+    workspace->setOrganizationSyncDelay(std::chrono::milliseconds(20));
+    const qint64 plan = site.createDesign(ana, u"Plan"_s, {});
+    const QString planKey = OrganizationStore::remoteKey(keyOf(ana), plan);
+    // The refresh moves entries to keys of listed designs only: the design is listed first.
+    runTask(workspace->refresh());
+
+    const ScenarioOrgFolder folder =
+        organization.createFolder(u"Projets"_s, FolderColor::Green, keyOf(ana), false);
+    organization.setOrganization({folder.id, true, {u"maths"_s}}, planKey, {});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const JSONArray entries = site.command(u"organization"_s).toArray();
+            return !entries.isEmpty() && entries.at(0).toObject().value(u"folderId"_s).number() &&
+                   !workspace->refreshing() && !organization.synchronizing();
+        },
+        5000));
+    const JSONArray folders = site.command(u"folders"_s).toArray();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_EQ(folders.at(0).toObject().value(u"name"_s).toString(), u"Projets"_s);
+
+    site.command(u"organize"_s, {{u"user"_s, ana},
+                                 {u"action"_s, u"set_organization"_s},
+                                 {u"designId"_s, plan},
+                                 {u"folderId"_s, nullptr},
+                                 {u"favorite"_s, false},
+                                 {u"tags"_s, JSONArray{u"histoire"_s}}});
+    runTask(workspace->refresh());
+    EXPECT_EQ(organization.organization(planKey),
+              (ItemOrganization{std::nullopt, false, {u"histoire"_s}}));
+}
+
 TEST_F(SiteAccountModelTest, NetworkNeedsTheWorkspacesOwnConnectedAccount)
 {
     storeSession(ana, u"ana"_s);

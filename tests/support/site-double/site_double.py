@@ -13,7 +13,9 @@ authorize {user, decision: approve|deny, state, iss (null: left out), code, extr
 the next authorization pages; time {now, advance}; createDesign {owner, title, document,
 members: {user: role}, public}; edit {design, title, document} (another client's change);
 editMeta {design, meta} (another client's change of some "meta" fields, made on the current
-copy in one step); addPresence {design, user, clientId, focus}; designs; organization; requests {clear};
+copy in one step); addPresence {design, user, clientId, focus}; designs; organization; folders;
+organize {user, action, ...} (another client's organization change, as organize_designs.php
+takes it); requests {clear};
 firstSaves {mode: dedup|duplicate}; lagListing {on}; omitFolders {on}; presenceTTL {seconds};
 tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit;
 pageIndex {root} (serves root/<language>/... under /pagefind/<language>/, kept across reset); and
@@ -551,6 +553,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if kind == "delay":
             time.sleep(fault["ms"] / 1000.0)
         if kind == "reply":
+            if "gate" in fault:
+                STATE.gate(fault["gate"]).wait(60)
             body = fault.get("body")
             if body is None:
                 body = json.dumps(fault.get("json", {"success": False}))
@@ -818,6 +822,11 @@ def control(command):
                 for d in s.designs.values()]
     if name == "organization":
         return [{"user": k[0], "design": k[1], **v} for k, v in s.organization.items()]
+    if name == "folders":
+        return sorted(s.folders.values(), key=lambda f: f["id"])
+    if name == "organize":
+        body = {k: v for k, v in command.items() if k not in ("cmd", "user")}
+        return Api(s).organize_designs(command["user"], {}, body)
     if name == "requests":
         found = list(s.requests)
         if command.get("clear"):

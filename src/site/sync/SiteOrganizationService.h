@@ -1,0 +1,32 @@
+#pragma once
+
+#include "library/OrganizationService.h"
+#include "site/account/SiteRequests.h"
+#include "site/sync/SiteSyncWorkspace.h"
+
+#include <QPointer>
+
+namespace lumetra {
+
+// The organization store's way to the web service, through the client of a workspace. Once the
+// workspace is gone it sends nothing and fails with a cancellation.
+class SiteOrganizationService final : public OrganizationService
+{
+public:
+    explicit SiteOrganizationService(QPointer<SiteSyncWorkspace> workspace);
+
+    QCoro::Task<OrganizationReply> organize(OrganizationAction action) override;
+
+    // The body of one action: only the keys that action carries.
+    static SiteOrganizationRequest request(const OrganizationAction &action);
+    static QList<RemoteOrganizationItem> items(const QList<SiteDesignSummary> &designs);
+    static QList<RemoteOrganizationFolder> folders(const QList<SiteRemoteFolder> &folders);
+    // The workspace's organizationSync: the store's sync over the workspace's client.
+    static SiteSyncWorkspace::OrganizationSync hook(SiteSyncWorkspace &workspace,
+                                                    OrganizationStore &store);
+
+private:
+    QPointer<SiteSyncWorkspace> m_workspace;
+};
+
+} // namespace lumetra
