@@ -21,7 +21,8 @@ tokenLifetimes {access, refresh}; tokens; clearFaults; release {gate}; quit;
 pageIndex {root} (serves root/<language>/... under /pagefind/<language>/, kept across reset); and
 fault {endpoint, kind, times (1), bodyHas, ...} queued per endpoint file name, one taken per request
 (whose body holds bodyHas, when given):
-  reply {status, contentType, body | json}  answer this instead, nothing applied
+  reply {status, contentType, body | json, gate}  answer this instead (once "release {gate}"
+                                            came, when a gate is given), nothing applied
   redirect {location}                       a 302, nothing applied
   delay {ms}                                wait, then serve as usual
   lateReply {ms}                            serve at once, then wait before answering
