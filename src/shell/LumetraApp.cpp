@@ -7,7 +7,6 @@
 #include "editor/OpenDocument.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
-#include "editor/SiteDeletionCleanup.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "model/UserError.h"
@@ -18,6 +17,8 @@
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "site/library/DocumentSync.h"
+#include "site/library/SiteDocumentOpener.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
@@ -147,6 +148,11 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
     hooks.siteSearch = &siteSearch().engine();
+    hooks.siteAccount = [this] { return &siteAccount(); };
+    hooks.openRecord = [this](const QUuid &id) {
+        if (SiteSyncWorkspace *workspace = siteAccount().workspace())
+            SiteDocumentOpener::open(id, *workspace, controller());
+    };
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
@@ -237,12 +243,7 @@ SiteAccountModel &LumetraApp::siteAccount()
                 },
             .organization = &m_organization,
             .refresh = [](SiteSyncWorkspace &workspace) { return workspace.refresh(); },
-            .removedFromSite =
-                [this](const SyncDocumentIdentity &identity,
-                       const std::optional<QString> &workingFile,
-                       const std::optional<Scenario> &base) {
-                    SiteDeletionCleanup::apply(m_controller, identity, workingFile, base);
-                },
+            .removedFromSite = DocumentSync::removedFromSite(m_controller),
             .flushOpenDocuments =
                 [this] {
                     for (OpenDocument *document : m_controller.documents()) {
