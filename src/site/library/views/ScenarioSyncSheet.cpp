@@ -80,8 +80,13 @@ void ScenarioSyncSheet::refresh()
 {
     if (!m_documentSync || !m_workspace)
         return;
-    // Rebuilt whole at each change; the keyboard focus stays on the sheet.
-    delete m_body;
+    // Rebuilt whole at each change. The old rows go later: the change may come from one of
+    // their own buttons.
+    if (m_body) {
+        m_body->hide();
+        m_body->setParent(nullptr);
+        m_body->deleteLater();
+    }
     m_syncButton = nullptr;
     m_body = new QWidget(this);
     auto *column = new QVBoxLayout(m_body);
@@ -180,6 +185,7 @@ void ScenarioSyncSheet::refresh()
         error->setVisible(true);
     }
     column->addWidget(error);
+    m_body->show();
     if (m_syncButton && m_syncButton->isEnabled())
         m_syncButton->setFocus();
 }

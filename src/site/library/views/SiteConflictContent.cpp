@@ -90,6 +90,7 @@ void SiteConflictContent::showVersions(bool shown)
     }
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(column->indexOf(m_toggle) + 1, m_versions);
+    m_versions->show();
 }
 
 QWidget *SiteConflictContent::version(const QString &title, const QString &json)
@@ -106,7 +107,7 @@ QWidget *SiteConflictContent::version(const QString &title, const QString &json)
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(StudioStyle::font(TextStyle::Caption).pointSizeF());
+    mono.setPixelSize(StudioStyle::font(TextStyle::Caption).pixelSize());
     text->setFont(mono);
     text->setFixedHeight(240);
     text->setAccessibleName(title);
@@ -156,7 +157,12 @@ void SiteConflictView::refresh()
     if (shown == m_shown)
         return;
     m_shown = shown;
-    delete m_content;
+    // Not at once: keeping both, in the content's own handler, is what changed the record.
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
     m_content = nullptr;
     if (!shown)
         return;
@@ -164,6 +170,7 @@ void SiteConflictView::refresh()
         *shown, *m_workspace, [this](const SiteSyncRecord &) { accept(); }, this);
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(1, m_content);
+    m_content->show();
 }
 
 } // namespace lumetra
