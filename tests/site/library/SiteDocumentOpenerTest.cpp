@@ -93,6 +93,12 @@ TEST_F(SiteDocumentOpenerTest, AMissingCopyIsWrittenUnderAFreeNameAndAnOpenOneCo
 
     EXPECT_EQ(SiteDocumentOpener::open(r.id, *workspace, controller), document);
     EXPECT_EQ(controller.documents().size(), 1);
+    // A title of 80 four-byte characters still gives a name the file system takes.
+    const QString longTitle = QString(80, u'x').replace(u"x"_s, u"🌳"_s);
+    const SiteSyncRecord tree = put(scenarioWith({{u"name"_s, longTitle}}), std::nullopt);
+    OpenDocument *named = SiteDocumentOpener::open(tree.id, *workspace, controller);
+    ASSERT_TRUE(named);
+    EXPECT_LE(QFileInfo(named->filePath()).fileName().toUtf8().size(), 255);
     // Another account's copy of the same record is another document.
     const QString foreign = folder + u"/Autre.json"_s;
     SafeFiles::writeNew(foreign,

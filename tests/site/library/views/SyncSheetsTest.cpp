@@ -7,7 +7,7 @@
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
-#include "site/account/SiteTestParts.h"
+#include "site/library/AccountOnDouble.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/views/DocumentSyncLabel.h"
 #include "site/library/views/ScenarioSyncSheet.h"
@@ -26,6 +26,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace lumetra;
@@ -52,48 +53,9 @@ QStringList texts(const QWidget &widget)
     return found;
 }
 
-// An account of "ana" whose session the keyring still holds, so it is connected at once;
-// `live` false leaves only the identity cached from an earlier launch.
-class SyncSheetsTest : public SiteFixture
+class SyncSheetsTest : public AccountOnDouble
 {
 protected:
-    void SetUp() override
-    {
-        SiteFixture::SetUp();
-        QDir().mkpath(folder());
-        ScenarioFolder::remember(folder());
-    }
-
-    QString folder() const { return root.filePath(u"Scénarios"_s); }
-
-    QDateTime now()
-    {
-        const double seconds = site.command(u"time"_s).toObject().value(u"now"_s).number().value();
-        return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
-    }
-
-    SiteAccountModel &account(bool live = true)
-    {
-        const auto [access, refresh] = site.issueTokens(ana);
-        const SiteUser user{ana, u"ana"_s, u"ana@example.test"_s};
-        std::optional<SiteOAuthTokens> tokens;
-        if (live)
-            tokens = SiteOAuthTokens{access, refresh, now().addSecs(900), now().addDays(30),
-                                     SiteOAuthConfiguration::scopes()};
-        secrets.items.insert({QString::fromLatin1(SiteAccountAuth::keyringService),
-                              QString::fromLatin1(SiteAccountAuth::keyringAccount)},
-                             StoredSiteSession{site.issuer(), user, tokens}.encode());
-        model = std::make_unique<SiteAccountModel>(SiteAccountModel::Setup{
-            .defaults = &settings,
-            .client = SiteOAuthClient(configuration(), session),
-            .secrets = &secrets,
-            .organization = &organization,
-            .directory = root.filePath(u"Sync"_s),
-            .now = [this] { return now(); },
-        });
-        return *model;
-    }
-
     EditorState &editorOn(const Scenario &scenario,
                           const std::optional<SyncDocumentIdentity> &identity = std::nullopt)
     {
@@ -113,12 +75,7 @@ protected:
         return editor->document()->document().syncIdentity;
     }
 
-    QTemporaryDir root;
-    QSettings settings{root.filePath(u"settings.ini"_s), QSettings::IniFormat};
-    MemorySecretStore secrets;
-    OrganizationStore organization{root.filePath(u"organization.json"_s)};
     DocumentController controller;
-    std::unique_ptr<SiteAccountModel> model;
     std::unique_ptr<EditorState> editor;
     std::unique_ptr<DocumentSync> sync;
     QStringList opened;
@@ -309,8 +266,29 @@ TEST_F(ConflictTest, TheSheetsDrawInBothAppearances)
         sheet.findChild<QToolButton *>(u"conflictVersionsToggle"_s)->click();
         const QImage image = sheet.grab().toImage();
         EXPECT_FALSE(image.isNull());
-        if (!grabs.isEmpty())
-            image.save(grabs + (dark ? u"/sync-sheet-dark.png"_s : u"/sync-sheet-light.png"_s));
+        // Every state of the toolbar's label, side by side.
+        QToolBar bar;
+        bar.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bar.setMinimumWidth(1000);
+        SiteSyncRecord pending = r;
+        pending.remoteConflict.reset();
+        SiteSyncRecord synced = pending;
+        synced.base = synced.local;
+        SiteSyncRecord deleted = synced;
+        deleted.remoteMissing = true;
+        for (const std::optional<SiteSyncRecord> &state :
+             {std::optional<SiteSyncRecord>(), std::optional(pending), std::optional(synced),
+              std::optional(r), std::optional(deleted)})
+            DocumentSyncLabel::apply(*bar.addAction(QString()), DocumentSyncLabel::of(state));
+        DocumentSyncLabel::apply(*bar.addAction(QString()), DocumentSyncLabel::account());
+        bar.show();
+        const QImage labels = bar.grab().toImage();
+        EXPECT_FALSE(labels.isNull());
+        if (!grabs.isEmpty()) {
+            const QString appearance = dark ? u"dark"_s : u"light"_s;
+            image.save(grabs + u"/sync-sheet-"_s + appearance + u".png"_s);
+            labels.save(grabs + u"/sync-labels-"_s + appearance + u".png"_s);
+        }
     }
     StudioStyle::applyPalette(*qApp, false);
 }
