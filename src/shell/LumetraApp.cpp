@@ -18,6 +18,7 @@
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
 #include "site/library/DocumentSync.h"
+#include "site/library/DocumentSyncObserver.h"
 #include "site/library/SiteDocumentOpener.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
@@ -246,6 +247,7 @@ SiteAccountModel &LumetraApp::siteAccount()
             .removedFromSite = DocumentSync::removedFromSite(m_controller),
             .flushOpenDocuments =
                 [this] {
+                    stageOpenDocuments(std::nullopt);
                     for (OpenDocument *document : m_controller.documents()) {
                         try {
                             if (!document->isUntitled())
@@ -255,10 +257,31 @@ SiteAccountModel &LumetraApp::siteAccount()
                     }
                 },
         });
-        if (!m_siteAccount)
+        if (!m_siteAccount) {
             m_siteAccount = std::move(made);
+            // Each workspace of the account asks the windows for what they have not staged.
+            const auto hook = [this] {
+                if (SiteSyncWorkspace *workspace = m_siteAccount->workspace())
+                    workspace->setStageOpenDocuments(
+                        [this](const QUuid &id) { stageOpenDocuments(id); });
+            };
+            connect(m_siteAccount.get(), &SiteAccountModel::changed, this, hook);
+            hook();
+        }
     }
     return *m_siteAccount;
+}
+
+void LumetraApp::stageOpenDocuments(const std::optional<QUuid> &record)
+{
+    for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
+        DocumentSyncObserver *observer =
+            window && window->documentSync() ? window->documentSync()->observer() : nullptr;
+        const std::optional<SyncDocumentIdentity> identity =
+            observer ? observer->identity() : std::nullopt;
+        if (identity && (!record || identity->id == *record))
+            observer->flushStage(false);
+    }
 }
 
 SiteSearchService &LumetraApp::siteSearch()

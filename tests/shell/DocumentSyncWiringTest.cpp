@@ -3,6 +3,7 @@
 // step while the caret stays where the teacher is typing.
 #include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
+#include "editor/MarkedScenarioFile.h"
 #include "model/ScenarioDocument.h"
 #include "platform/SafeFiles.h"
 #include "shell/BoardHeader.h"
@@ -102,6 +103,34 @@ TEST_F(DocumentSyncWiringTest, TheAccountButtonOpensTheSheetOrSaysTheDocumentIsA
     window->action(EditorCommand::Account)->trigger();
     EXPECT_EQ(window->state().navigation().sheet(), EditorState::Sheet::Sync);
     window->state().navigation().dismissSheet(EditorState::Sheet::Sync);
+}
+
+TEST_F(DocumentSyncWiringTest, AMarkedNewScenarioJoinsTheConnectedAccountWithItsOrganization)
+{
+    SiteSyncWorkspace &workspace = *account().workspace();
+    const QString path = MarkedScenarioFile::write(plan, false, folder());
+    ItemOrganization favourite;
+    favourite.isFavorite = true;
+    services.organization.setOrganization(favourite, OrganizationStore::fileKey(path, folder()),
+                                          {});
+    EditorWindow::Hooks hooks;
+    hooks.ai = &ai.ai;
+    hooks.siteAccount = [this] { return model.get(); };
+    window = new EditorWindow(controller.open(path), applicationContext(controller),
+                              services.services, hooks);
+    window->show();
+    ASSERT_TRUE(
+        waitFor([&] { return window->documentSync() && window->documentSync()->observer(); }));
+    const std::optional<SyncDocumentIdentity> identity =
+        window->document()->document().syncIdentity;
+    ASSERT_TRUE(identity);
+    ASSERT_EQ(workspace.records().size(), 1);
+    EXPECT_EQ(workspace.records().first().id, identity->id);
+    EXPECT_FALSE(window->document()->document().pendingUpload);
+    EXPECT_TRUE(
+        services.organization
+            .organization(OrganizationStore::syncKey(identity->accountKey, identity->id), {})
+            .isFavorite);
 }
 
 } // namespace
