@@ -3,9 +3,9 @@
 // reverted to it, and the window's going stages what is pending.
 #include "site/library/DocumentSyncObserver.h"
 
+#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/EditorState.h"
-#include "editor/ScenarioRules.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
@@ -41,11 +41,7 @@ protected:
     EditorState &open(const QString &path)
     {
         OpenDocument *document = controller.open(path);
-        EditorContext context;
-        context.controller = &controller;
-        context.merge = &ScenarioRules::undoMerge;
-        context.sameContent = &ScenarioRules::sameContent;
-        editors.push_back(std::make_unique<EditorState>(document, std::move(context)));
+        editors.push_back(std::make_unique<EditorState>(document, applicationContext(controller)));
         return *editors.back();
     }
 

@@ -1,8 +1,8 @@
 // The toolbar's sync label, the document's sync sheet and the conflict content, offscreen, over
 // an account of the web service's double.
+#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/EditorState.h"
-#include "editor/ScenarioRules.h"
 #include "library/OrganizationStore.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Scenario named(const QString &name, const QString &note = {})
+Scenario scenarioNamed(const QString &name, const QString &note = {})
 {
     JSONObject meta{{u"name"_s, name}};
     if (!note.isEmpty())
@@ -61,11 +61,8 @@ protected:
     {
         const QString path = ScenarioFolder::availableURL(scenario.name(), folder());
         SafeFiles::writeNew(path, ScenarioDocument::data(scenario, identity, false));
-        EditorContext context;
-        context.controller = &controller;
-        context.merge = &ScenarioRules::undoMerge;
-        context.sameContent = &ScenarioRules::sameContent;
-        editor = std::make_unique<EditorState>(controller.open(path), std::move(context));
+        editor =
+            std::make_unique<EditorState>(controller.open(path), applicationContext(controller));
         sync = std::make_unique<DocumentSync>(*editor, *model, organization);
         return *editor;
     }
@@ -111,7 +108,7 @@ TEST_F(SyncSheetsTest, TheLabelNamesTheRecordsStateOrOffersToSync)
         EXPECT_EQ(DocumentSyncLabel::of(c.record), c.look);
     }
     SiteSyncWorkspace &workspace = *account().workspace();
-    const SyncDocumentIdentity known = workspace.addLocal(named(u"Plan"_s));
+    const SyncDocumentIdentity known = workspace.addLocal(scenarioNamed(u"Plan"_s));
     EXPECT_EQ(DocumentSyncLabel::of(known, workspace).text, u"Modifications en attente"_s);
     for (const std::optional<SyncDocumentIdentity> &unknown :
          {std::optional<SyncDocumentIdentity>(),
@@ -123,7 +120,7 @@ TEST_F(SyncSheetsTest, TheLabelNamesTheRecordsStateOrOffersToSync)
 TEST_F(SyncSheetsTest, ReturnAddsANewScenarioUploadsItAndLinksItsFile)
 {
     account();
-    EditorState &shown = editorOn(named(u"Séance"_s));
+    EditorState &shown = editorOn(scenarioNamed(u"Séance"_s));
     ScenarioSyncSheet sheet(*sync, hooks);
     sheet.show();
     EXPECT_TRUE(texts(sheet).contains(u"Ce scénario sera enregistré dans votre compte sur "_s +
@@ -152,7 +149,7 @@ TEST_F(SyncSheetsTest, SignedOutTheSheetSendsToTheAccountInsteadOfSyncing)
     account(false);
     ASSERT_TRUE(model->workspace());
     ASSERT_FALSE(model->networkAvailable());
-    editorOn(named(u"Séance"_s));
+    editorOn(scenarioNamed(u"Séance"_s));
     ScenarioSyncSheet sheet(*sync, hooks);
     sheet.show();
     EXPECT_FALSE(sheet.syncButton()->isEnabled());
@@ -173,14 +170,15 @@ protected:
         account();
         SiteSyncRecord r;
         r.id = QUuid::createUuid();
-        r.local = named(u"Séance"_s, u"ici"_s);
-        r.remoteID = site.createDesign(ana, u"Séance"_s, named(u"Séance"_s, u"site"_s).fields);
+        r.local = scenarioNamed(u"Séance"_s, u"ici"_s);
+        r.remoteID =
+            site.createDesign(ana, u"Séance"_s, scenarioNamed(u"Séance"_s, u"site"_s).fields);
         r.revision = 2;
-        r.base = named(u"Séance"_s);
+        r.base = scenarioNamed(u"Séance"_s);
         SiteDesign design;
         design.id = *r.remoteID;
         design.revision = 4;
-        design.document = named(u"Séance"_s, u"site"_s);
+        design.document = scenarioNamed(u"Séance"_s, u"site"_s);
         r.remoteConflict = design;
         put(r);
         return r;
@@ -244,7 +242,7 @@ TEST_F(ConflictTest, TheSyncSheetKeepsBothPuttingTheSiteVersionInTheWindow)
     sheet.show();
     EXPECT_EQ(sheet.syncButton(), nullptr);
     QTest::mouseClick(sheet.findChild<QPushButton *>(u"conflictKeepBoth"_s), Qt::LeftButton);
-    EXPECT_EQ(shown.scenario(), named(u"Séance"_s, u"site"_s));
+    EXPECT_EQ(shown.scenario(), scenarioNamed(u"Séance"_s, u"site"_s));
     ASSERT_EQ(openedRecords.size(), 1);
     EXPECT_NE(openedRecords.first(), r.id);
     // The copy holds this window's version.
