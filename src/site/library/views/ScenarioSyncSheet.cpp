@@ -185,7 +185,10 @@ void ScenarioSyncSheet::refresh()
         error->setVisible(true);
     }
     column->addWidget(error);
+    column->addStretch(1);
     m_body->show();
+    // The sheet fits its rows again: a conflict's versions leave a lot of room behind them.
+    adjustSize();
     if (m_syncButton && m_syncButton->isEnabled())
         m_syncButton->setFocus();
 }

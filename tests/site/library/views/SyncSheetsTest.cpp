@@ -282,10 +282,16 @@ TEST_F(ConflictTest, TheSheetsDrawInBothAppearances)
         bar.show();
         const QImage labels = bar.grab().toImage();
         EXPECT_FALSE(labels.isNull());
+        // The same sheet once the design is deleted on the site.
+        put(deleted);
+        const QImage gone = sheet.grab().toImage();
+        EXPECT_TRUE(sheet.findChild<QPushButton *>(u"keepCopyButton"_s));
+        put(r);
         if (!grabs.isEmpty()) {
             const QString appearance = dark ? u"dark"_s : u"light"_s;
             image.save(grabs + u"/sync-sheet-"_s + appearance + u".png"_s);
             labels.save(grabs + u"/sync-labels-"_s + appearance + u".png"_s);
+            gone.save(grabs + u"/sync-sheet-deleted-"_s + appearance + u".png"_s);
         }
     }
     StudioStyle::applyPalette(*qApp, false);
