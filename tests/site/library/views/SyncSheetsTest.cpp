@@ -251,6 +251,27 @@ TEST_F(ConflictTest, TheSyncSheetKeepsBothPuttingTheSiteVersionInTheWindow)
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
+TEST_F(ConflictTest, ADesignDeletedOnTheSiteIsKeptAsACopyOpenedBesideTheWindow)
+{
+    SiteSyncRecord r = inConflict();
+    r.remoteConflict.reset();
+    r.remoteMissing = true;
+    put(r);
+    const SyncDocumentIdentity identity{r.id, model->workspace()->account().key};
+    editorOn(r.local, identity);
+    ScenarioSyncSheet sheet(*sync, hooks);
+    sheet.show();
+    EXPECT_EQ(sheet.syncButton(), nullptr);
+    QTest::mouseClick(sheet.findChild<QPushButton *>(u"keepCopyButton"_s), Qt::LeftButton);
+    ASSERT_EQ(openedRecords.size(), 1);
+    const std::optional<SiteSyncRecord> copy = model->workspace()->record(openedRecords.first());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->id, r.id);
+    EXPECT_EQ(copy->local, r.local);
+    EXPECT_EQ(this->identity(), identity);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
 // Grabbed in both appearances for a look at the layout; the files go where LUMETRA_GRABS says.
 TEST_F(ConflictTest, TheSheetsDrawInBothAppearances)
 {
