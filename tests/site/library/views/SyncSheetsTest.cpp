@@ -9,6 +9,7 @@
 #include "platform/SafeFiles.h"
 #include "site/library/AccountOnDouble.h"
 #include "site/library/DocumentSync.h"
+#include "site/library/DocumentSyncObserver.h"
 #include "site/library/views/DocumentSyncLabel.h"
 #include "site/library/views/ScenarioSyncSheet.h"
 #include "site/library/views/SiteConflictContent.h"
@@ -159,6 +160,23 @@ TEST_F(SyncSheetsTest, SignedOutTheSheetSendsToTheAccountInsteadOfSyncing)
     QTest::mouseClick(toAccount, Qt::LeftButton);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(opened, QStringList{u"site-account"_s});
+}
+
+TEST_F(SyncSheetsTest, OpeningStagesWhatWasJustTypedAndARunningSyncDisablesTheButton)
+{
+    SiteSyncWorkspace &workspace = *account().workspace();
+    const SyncDocumentIdentity known = workspace.addLocal(scenarioNamed(u"Plan"_s));
+    EditorState &shown = editorOn(scenarioNamed(u"Plan"_s), known);
+    shown.binding().replace(scenarioNamed(u"Plan"_s, u"à l’instant"_s));
+    ASSERT_TRUE(sync->observer()->stagePending());
+    ScenarioSyncSheet sheet(*sync, hooks);
+    EXPECT_EQ(workspace.record(known.id)->local, shown.scenario());
+
+    EXPECT_TRUE(sheet.syncButton()->isEnabled());
+    SiteSyncWorkspaceAccess::setSyncing(workspace, {known.id});
+    EXPECT_FALSE(sheet.syncButton()->isEnabled());
+    SiteSyncWorkspaceAccess::setSyncing(workspace, {});
+    EXPECT_TRUE(sheet.syncButton()->isEnabled());
 }
 
 class ConflictTest : public SyncSheetsTest
