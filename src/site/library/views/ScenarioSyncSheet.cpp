@@ -189,8 +189,6 @@ void ScenarioSyncSheet::refresh()
     m_body->show();
     // The sheet fits its rows again: a conflict's versions leave a lot of room behind them.
     adjustSize();
-    if (m_syncButton && m_syncButton->isEnabled())
-        m_syncButton->setFocus();
 }
 
 void ScenarioSyncSheet::setBusy(bool busy)
