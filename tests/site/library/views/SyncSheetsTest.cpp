@@ -228,6 +228,13 @@ TEST_F(ConflictTest, TheVersionsAreBuiltOnlyWhileOpenAndShowWhatDiffers)
 TEST_F(ConflictTest, KeepingBothResolvesOrShowsWhyNot)
 {
     const SiteSyncRecord r = inConflict();
+    {
+        SiteConflictView escaped(*model->workspace(), r.id);
+        escaped.show();
+        QTest::keyClick(&escaped, Qt::Key_Escape);
+        EXPECT_FALSE(escaped.isVisible());
+        EXPECT_EQ(model->workspace()->record(r.id), r);
+    }
     SiteConflictView view(*model->workspace(), r.id);
     view.show();
     ASSERT_TRUE(view.content());
