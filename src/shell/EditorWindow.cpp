@@ -16,6 +16,10 @@
 #include "shell/EditorPanes.h"
 #include "shell/EditorSidebar.h"
 #include "shell/ReadOnlyBanner.h"
+#include "site/account/SiteSyncError.h"
+#include "site/library/DocumentSync.h"
+#include "site/library/views/DocumentSyncLabel.h"
+#include "site/library/views/ScenarioSyncSheet.h"
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "style/FA.h"
@@ -136,6 +140,8 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     refreshTitle();
 }
 
+EditorWindow::~EditorWindow() = default;
+
 EditorPane *EditorWindow::pane(StudioPane pane) const
 {
     const auto found = m_panes.find(pane);
@@ -224,10 +230,7 @@ void EditorWindow::buildToolbar()
     // Without an account model the account button opens the account window.
     connect(
         add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
-        &QAction::triggered, this, [this] {
-            if (m_hooks.openWindow)
-                m_hooks.openWindow(u"site-account"_s);
-        });
+        &QAction::triggered, this, &EditorWindow::accountClicked);
 }
 
 namespace {
@@ -441,6 +444,7 @@ void EditorWindow::showEvent(QShowEvent *event)
         return;
     }
     m_state.appeared();
+    QTimer::singleShot(0, this, &EditorWindow::attachAccount);
     // A damaged organization file was set aside: the user hears of it once.
     if (const std::optional<QString> problem = m_services.organization.takeUnreportedProblem())
         m_state.setMessage(*problem);
@@ -505,8 +509,12 @@ void EditorWindow::presentSheet()
         m_state.navigation().dismissSheet(sheet);
         presentOrganization();
         break;
+    case EditorState::Sheet::Sync:
+        m_state.navigation().dismissSheet(sheet);
+        presentSync();
+        break;
     default:
-        // Sync and sharing come with the account.
+        // Sharing comes with the collaboration session.
         m_state.navigation().dismissSheet(sheet);
         break;
     }
@@ -528,6 +536,53 @@ void EditorWindow::presentOrganization()
         store, {m_state.scenario().name(), keys->primary, keys->fallbacks, std::nullopt, suggested},
         this);
     sheet.setObjectName(u"organizationSheet"_s);
+    sheet.exec();
+}
+
+void EditorWindow::attachAccount()
+{
+    SiteAccountModel *account = m_hooks.siteAccount ? m_hooks.siteAccount() : nullptr;
+    if (m_documentSync || !account || !m_document)
+        return;
+    m_documentSync =
+        std::make_unique<DocumentSync>(m_state, *account, m_services.organization, nullptr);
+    connect(m_documentSync.get(), &DocumentSync::changed, this, &EditorWindow::refreshSyncLabel);
+    refreshSyncLabel();
+}
+
+void EditorWindow::refreshSyncLabel()
+{
+    QAction *account = action(EditorCommand::Account);
+    SiteSyncWorkspace *workspace = m_documentSync ? m_documentSync->workspace() : nullptr;
+    if (!account)
+        return;
+    DocumentSyncLabel::apply(
+        *account, workspace && m_document
+                      ? DocumentSyncLabel::of(m_document->document().syncIdentity, *workspace)
+                      : DocumentSyncLabel::account());
+}
+
+void EditorWindow::accountClicked()
+{
+    switch (m_documentSync ? m_documentSync->click() : DocumentSync::Click::openAccount) {
+    case DocumentSync::Click::openAccount:
+        if (m_hooks.openWindow)
+            m_hooks.openWindow(u"site-account"_s);
+        break;
+    case DocumentSync::Click::wrongAccount:
+        m_state.setMessage(SiteSyncError(SiteSyncError::Kind::wrongAccount).message());
+        break;
+    case DocumentSync::Click::showSheet:
+        m_state.navigation().requestSheet(EditorState::Sheet::Sync);
+        break;
+    }
+}
+
+void EditorWindow::presentSync()
+{
+    if (!m_documentSync || !m_documentSync->workspace())
+        return;
+    ScenarioSyncSheet sheet(*m_documentSync, {m_hooks.openWindow, m_hooks.openRecord}, this);
     sheet.exec();
 }
 
@@ -665,9 +720,12 @@ void EditorWindow::closeEvent(QCloseEvent *event)
             return;
         }
         m_closingForController = true;
+        // What was typed last reaches the record before the document goes.
+        m_documentSync.reset();
         if (m_document && m_state.controller())
             m_state.controller()->close(m_document);
     }
+    m_documentSync.reset();
     m_services.focusedEditor.withdraw(this);
     QMainWindow::closeEvent(event);
 }

@@ -29,6 +29,8 @@ class SiteSearchService;
 class SiteSearching;
 class OpenDocument;
 class ReadOnlyBanner;
+class DocumentSync;
+class SiteAccountModel;
 
 // A document window: the studio (sidebar, detail pane, assistant inspector and toolbar) over
 // the window's EditorState, with its sheets, dialogs and alert. Closing it saves a JSON
@@ -56,15 +58,22 @@ public:
         AIServices *ai = nullptr;
         // The site search engine; one of the window's own when not set.
         SiteSearching *siteSearch = nullptr;
+        // The web-service account, asked once the window shows its editor; none: no sync.
+        std::function<SiteAccountModel *()> siteAccount;
+        // Shows a synced record in a document window; throws UserError.
+        std::function<void(const QUuid &)> openRecord;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,
                  Hooks hooks, QWidget *parent = nullptr);
+    ~EditorWindow() override;
 
     EditorState &state() { return m_state; }
     OpenDocument *document() const { return m_document; }
     EditorSidebar *sidebar() const { return m_sidebar; }
     ReadOnlyBanner *readOnlyBanner() const { return m_banner; }
+    // The document's link to the account; none before the window shows or without an account.
+    DocumentSync *documentSync() const { return m_documentSync.get(); }
     QStackedWidget *detail() const { return m_detail; }
     QWidget *inspector() const { return m_inspector; }
     // The window's one conversation, shown by the assistant pane and the inspector.
@@ -101,6 +110,10 @@ private:
     void presentDiskConflict();
     void refreshReadOnly();
     bool settleBeforeClose();
+    void attachAccount();
+    void accountClicked();
+    void refreshSyncLabel();
+    void presentSync();
 
     QPointer<OpenDocument> m_document;
     AppServices m_services;
@@ -124,6 +137,8 @@ private:
     bool m_closingForController = false;
     bool m_presenting = false;
     bool m_askingAboutFile = false;
+    // Last: it stages into the account's workspace from the window's state when it goes.
+    std::unique_ptr<DocumentSync> m_documentSync;
 };
 
 } // namespace lumetra

@@ -7,7 +7,6 @@
 #include "editor/OpenDocument.h"
 #include "editor/QtTranslations.h"
 #include "editor/ScenarioRules.h"
-#include "editor/SiteDeletionCleanup.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "model/UserError.h"
@@ -18,6 +17,9 @@
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "site/library/DocumentSync.h"
+#include "site/library/DocumentSyncObserver.h"
+#include "site/library/SiteDocumentOpener.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
@@ -147,6 +149,11 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
     hooks.siteSearch = &siteSearch().engine();
+    hooks.siteAccount = [this] { return &siteAccount(); };
+    hooks.openRecord = [this](const QUuid &id) {
+        if (SiteSyncWorkspace *workspace = siteAccount().workspace())
+            SiteDocumentOpener::open(id, *workspace, controller());
+    };
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
@@ -237,14 +244,10 @@ SiteAccountModel &LumetraApp::siteAccount()
                 },
             .organization = &m_organization,
             .refresh = [](SiteSyncWorkspace &workspace) { return workspace.refresh(); },
-            .removedFromSite =
-                [this](const SyncDocumentIdentity &identity,
-                       const std::optional<QString> &workingFile,
-                       const std::optional<Scenario> &base) {
-                    SiteDeletionCleanup::apply(m_controller, identity, workingFile, base);
-                },
+            .removedFromSite = DocumentSync::removedFromSite(m_controller),
             .flushOpenDocuments =
                 [this] {
+                    stageOpenDocuments(std::nullopt);
                     for (OpenDocument *document : m_controller.documents()) {
                         try {
                             if (!document->isUntitled())
@@ -254,10 +257,31 @@ SiteAccountModel &LumetraApp::siteAccount()
                     }
                 },
         });
-        if (!m_siteAccount)
+        if (!m_siteAccount) {
             m_siteAccount = std::move(made);
+            // Each workspace of the account asks the windows for what they have not staged.
+            const auto hook = [this] {
+                if (SiteSyncWorkspace *workspace = m_siteAccount->workspace())
+                    workspace->setStageOpenDocuments(
+                        [this](const QUuid &id) { stageOpenDocuments(id); });
+            };
+            connect(m_siteAccount.get(), &SiteAccountModel::changed, this, hook);
+            hook();
+        }
     }
     return *m_siteAccount;
+}
+
+void LumetraApp::stageOpenDocuments(const std::optional<QUuid> &record)
+{
+    for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
+        DocumentSyncObserver *observer =
+            window && window->documentSync() ? window->documentSync()->observer() : nullptr;
+        const std::optional<SyncDocumentIdentity> identity =
+            observer ? observer->identity() : std::nullopt;
+        if (identity && (!record || identity->id == *record))
+            observer->flushStage(false);
+    }
 }
 
 SiteSearchService &LumetraApp::siteSearch()

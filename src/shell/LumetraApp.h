@@ -15,8 +15,10 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QSettings;
@@ -58,6 +60,8 @@ private:
     void focusChanged(QWindow *focused);
     QWidget *makeSettings();
     AIServices &ai();
+    // Stages what the windows of the record (of every record without one) have not staged yet.
+    void stageOpenDocuments(const std::optional<QUuid> &record);
 
     LaunchOptions m_options;
     // Made once, before anything that is handed them, and outliving it.

@@ -206,6 +206,13 @@ const QHash<QString, QString> &symbols()
         {u"xmark"_s, u"x"_s},
         {u"chevron.up.chevron.down"_s, u"chevrons-up-down"_s},
         {u"circle"_s, u"circle"_s},
+        {u"icloud"_s, u"cloud"_s},
+        {u"internaldrive"_s, u"hard-drive"_s},
+        {u"sync.pending"_s, u"refresh-cw"_s},
+        {u"checkmark.icloud"_s, u"cloud-upload"_s},
+        {u"sync.conflict"_s, u"git-compare"_s},
+        {u"icloud.slash"_s, u"cloud-off"_s},
+        {u"person.crop.circle"_s, u"circle-user"_s},
     };
     return map;
 }

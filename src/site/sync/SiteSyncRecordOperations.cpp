@@ -59,10 +59,13 @@ void SiteSyncWorkspace::removeRemoteDesign(qint64 designID)
         emit remoteDesignsChanged();
 }
 
-SyncDocumentIdentity SiteSyncWorkspace::addLocal(const Scenario &scenario)
+SyncDocumentIdentity SiteSyncWorkspace::addLocal(const Scenario &scenario,
+                                                 const std::optional<QUuid> &id)
 {
+    if (id && record(*id))
+        throw SiteSyncError(Kind::invalidResponse);
     SiteSyncRecord added;
-    added.id = QUuid::createUuid();
+    added.id = id.value_or(QUuid::createUuid());
     added.local = scenario;
     QList<SiteSyncRecord> list = m_records;
     list.prepend(added);

@@ -82,8 +82,10 @@ public:
     void setStageOpenDocuments(StageOpenDocuments hook) { m_stageOpenDocuments = std::move(hook); }
 
     // A new record holding `scenario` unchanged, put first and uploaded by its next sync; the
-    // caller links its document to the identity.
-    SyncDocumentIdentity addLocal(const Scenario &scenario);
+    // caller links its document to the identity. A caller that wrote the identity into the file
+    // first gives its id.
+    SyncDocumentIdentity addLocal(const Scenario &scenario,
+                                  const std::optional<QUuid> &id = std::nullopt);
     // A scenario of its own, never uploaded, from a record deleted on the site (which stays).
     SiteSyncRecord copyDeleted(const QUuid &id);
     // The record that holds the design, fetched when there is none yet.
