@@ -88,8 +88,11 @@ protected:
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(ScenarioDocument::data(named(title), identity, false));
-        if (modified.isValid())
+        file.close();
+        if (modified.isValid()) {
+            file.open(QIODevice::ReadWrite);
             file.setFileTime(modified, QFileDevice::FileModificationTime);
+        }
         return path;
     }
 

@@ -1,6 +1,7 @@
 #include "site/library/views/SiteLibraryList.h"
 
 #include "library/views/FolderPillBadge.h"
+#include "library/views/OrganizationSidebar.h"
 #include "library/views/ScenarioTagChips.h"
 #include "model/L10n.h"
 #include "site/library/SiteLibraryModel.h"
@@ -130,7 +131,10 @@ Qt::ItemFlags SiteLibraryListModel::flags(const QModelIndex &index) const
     return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
 }
 
-QStringList SiteLibraryListModel::mimeTypes() const { return {QString::fromLatin1(itemKeysMime)}; }
+QStringList SiteLibraryListModel::mimeTypes() const
+{
+    return {QString::fromLatin1(OrganizationSidebar::itemKeysMime)};
+}
 
 QMimeData *SiteLibraryListModel::mimeData(const QModelIndexList &indexes) const
 {
@@ -139,7 +143,8 @@ QMimeData *SiteLibraryListModel::mimeData(const QModelIndexList &indexes) const
         keys.append(m_entries.at(index.row()).primaryKey);
     auto *data = new QMimeData;
     // The keys travel in the application's own type only: a sidebar folder takes nothing else.
-    data->setData(QString::fromLatin1(itemKeysMime), keys.join(u'\n').toUtf8());
+    data->setData(QString::fromLatin1(OrganizationSidebar::itemKeysMime),
+                  keys.join(u'\n').toUtf8());
     return data;
 }
 

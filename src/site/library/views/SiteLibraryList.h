@@ -22,8 +22,6 @@ class SiteLibraryListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    static constexpr const char *itemKeysMime = "application/x-lumetra-item-keys";
-
     explicit SiteLibraryListModel(SiteLibraryModel &library, QObject *parent = nullptr);
 
     void setEntries(QList<LibraryUnifiedEntry> entries);

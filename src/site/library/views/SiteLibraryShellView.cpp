@@ -365,10 +365,11 @@ void SiteLibraryShellView::confirmFolderDeletion(const ScenarioOrgFolder &folder
     QPushButton *remove =
         box->addButton(L10n::tr(u"Supprimer le dossier"_s), QMessageBox::DestructiveRole);
     SiteLibraryModel &library = *m_library;
-    connect(remove, &QPushButton::clicked, this,
-            [&library, folder] { library.deleteFolder(folder); });
     m_sheet = box;
-    present(box, {});
+    present(box, [&library, box, remove, folder] {
+        if (box->clickedButton() == remove)
+            library.deleteFolder(folder);
+    });
 }
 
 void SiteLibraryShellView::syncConfirmation()
@@ -386,11 +387,14 @@ void SiteLibraryShellView::syncConfirmation()
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(shown->message);
     QPushButton *confirm = box->addButton(shown->confirm, QMessageBox::DestructiveRole);
-    SiteLibraryModel &library = *m_library;
-    connect(confirm, &QPushButton::clicked, this, [&library] { library.confirm(); });
     m_confirmation = box;
-    present(box, [this, box] {
-        if (m_confirmation == box && m_library->pendingConfirmation())
+    // The box closes before its button's own signal arrives: the button it closed with decides.
+    present(box, [this, box, confirm] {
+        if (m_confirmation != box)
+            return;
+        if (box->clickedButton() == confirm)
+            m_library->confirm();
+        else
             m_library->cancelConfirmation();
     });
 }
