@@ -16,8 +16,11 @@
 #include "shell/EditorPanes.h"
 #include "shell/EditorSidebar.h"
 #include "shell/ReadOnlyBanner.h"
+#include "site/library/views/SiteAccountControls.h"
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchWebIndex.h"
+#include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncWorkspace.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "welcome/views/TemplateLibrary.h"
@@ -221,13 +224,26 @@ void EditorWindow::buildToolbar()
     connect(add(C::Export, u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
             &QAction::triggered, this,
             [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Export); });
-    // Without an account model the account button opens the account window.
-    connect(
-        add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
-        &QAction::triggered, this, [this] {
-            if (m_hooks.openWindow)
-                m_hooks.openWindow(u"site-account"_s);
-        });
+    // The account menu, synchronising while the account's workspace refreshes or syncs a record;
+    // without an account model the account button opens the account window.
+    if (SiteAccountModel *account = m_hooks.siteAccount) {
+        auto *menu = new SiteAccountMenu(*account, bar);
+        m_actions.insert(C::Account, bar->addWidget(menu));
+        const auto follow = [account, menu] {
+            const SiteSyncWorkspace *workspace = account->workspace();
+            menu->setSyncing(workspace &&
+                             (workspace->refreshing() || !workspace->syncing().isEmpty()));
+        };
+        connect(account, &SiteAccountModel::changed, menu, follow);
+        follow();
+    } else {
+        connect(add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s,
+                    u"account"_s),
+                &QAction::triggered, this, [this] {
+                    if (m_hooks.openWindow)
+                        m_hooks.openWindow(u"site-account"_s);
+                });
+    }
 }
 
 namespace {

@@ -24,6 +24,7 @@ class QStackedWidget;
 namespace lumetra {
 
 class EditorSidebar;
+class SiteAccountModel;
 class SiteSearchModel;
 class SiteSearchService;
 class SiteSearching;
@@ -56,6 +57,9 @@ public:
         AIServices *ai = nullptr;
         // The site search engine; one of the window's own when not set.
         SiteSearching *siteSearch = nullptr;
+        // The web-service account the toolbar's account menu shows; none: a button that opens
+        // the account window.
+        SiteAccountModel *siteAccount = nullptr;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,

@@ -13,11 +13,11 @@
 #include "model/UserError.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
-#include "shell/Placeholder.h"
 #include "shell/RecoveryOffer.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "site/library/views/SiteAccountView.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
@@ -73,8 +73,14 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(u"license"_s, [this] {
         return new LicenseWindow(m_help, [this](const QString &id) { m_windows.open(id); });
     });
-    m_windows.add(u"site-account"_s, [] {
-        return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
+    m_windows.add(u"site-account"_s, [this]() -> QWidget * {
+        // Without the document sync's opener, a synced record opens as its working file.
+        SiteLibraryShellView::Hooks hooks;
+        hooks.library.openFile = [this](const QString &path) { controller().open(path); };
+        auto *view = new SiteAccountView(siteAccount(), m_organization, std::move(hooks));
+        view->setWindowTitle(L10n::tr(u"Mon compte et mes scénarios"_s));
+        view->resize(980, 660);
+        return view;
     });
     m_windows.add(
         u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);
@@ -147,6 +153,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
     hooks.siteSearch = &siteSearch().engine();
+    hooks.siteAccount = &siteAccount();
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 

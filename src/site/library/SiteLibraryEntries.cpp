@@ -7,19 +7,23 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace lumetra::SiteLibraryEntries {
 
 namespace {
 
+// In UTC: comparing dates in local time asks the time-zone database each time, which the sort of
+// a long library does thousands of times per keystroke.
 QDateTime later(const QDateTime &a, const QDateTime &b)
 {
     if (!a.isValid())
-        return b;
+        return b.isValid() ? b.toUTC() : b;
     if (!b.isValid())
-        return a;
-    return a < b ? b : a;
+        return a.toUTC();
+    return a < b ? b.toUTC() : a.toUTC();
 }
 
 QDateTime siteDate(const std::optional<SiteDesignSummary> &summary)
@@ -127,7 +131,7 @@ QList<LibraryUnifiedEntry> merge(const QList<LocalScenarioFile> &files,
         LibraryUnifiedEntry entry;
         entry.id = u"remote-"_s + QString::number(design.id);
         entry.title = untitled(design.title);
-        entry.modified = siteDate(design);
+        entry.modified = later(siteDate(design), QDateTime());
         entry.primaryKey = OrganizationStore::remoteKey(*accountKey, design.id);
         entry.summary = design;
         entries.append(std::move(entry));
@@ -160,12 +164,31 @@ QList<OrganizationStore::TagCount> availableTags(const QList<LibraryUnifiedEntry
     return organization.allTags(items);
 }
 
-QList<LibraryUnifiedEntry> filtered(const QList<LibraryUnifiedEntry> &entries,
-                                    const Filters &filters, const OrganizationStore &organization,
-                                    const QDateTime &now)
+QList<Searchable> searchables(const QList<LibraryUnifiedEntry> &entries,
+                              const OrganizationStore &organization)
+{
+    QList<Searchable> out;
+    out.reserve(entries.size());
+    for (const LibraryUnifiedEntry &entry : entries) {
+        Searchable item{organization.organization(entry.primaryKey, entry.fallbacks), {}};
+        // Title, folder name, owner, then the tags, as a search reads them.
+        QStringList texts{entry.title};
+        const std::optional<ScenarioOrgFolder> folder =
+            organization.folder(item.organization.folderID);
+        texts.append(folder ? folder->name : QString());
+        texts.append(entry.summary && entry.summary->owner ? *entry.summary->owner : QString());
+        texts.append(item.organization.tags);
+        item.foldedText = OrganizationText::folded(OrganizationText::collapsed(texts.join(u' ')));
+        out.append(std::move(item));
+    }
+    return out;
+}
+
+QList<qsizetype> filteredPositions(const QList<LibraryUnifiedEntry> &entries,
+                                   const QList<Searchable> &searchable, const Filters &filters,
+                                   const QDateTime &now)
 {
     using Kind = LibrarySidebarItem::Kind;
-    const QString query = filters.search.trimmed();
     const std::optional<LibrarySidebarItem> &selection = filters.selection;
     const QString selectedTag = selection && selection->kind == Kind::Tag
                                     ? OrganizationText::tagKey(selection->value)
@@ -173,10 +196,16 @@ QList<LibraryUnifiedEntry> filtered(const QList<LibraryUnifiedEntry> &entries,
     const std::optional<QString> filterTag =
         filters.tagFilter ? std::optional(OrganizationText::tagKey(*filters.tagFilter))
                           : std::nullopt;
+    // The words of OrganizationText::matchesQuery, folded once for every entry.
+    const QStringList words =
+        OrganizationText::folded(OrganizationText::collapsed(filters.search.trimmed()))
+            .split(u' ', Qt::SkipEmptyParts);
+    const QDateTime nowUTC = now.toUTC();
 
-    QList<LibraryUnifiedEntry> kept;
-    for (const LibraryUnifiedEntry &entry : entries) {
-        const ItemOrganization org = organization.organization(entry.primaryKey, entry.fallbacks);
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const LibraryUnifiedEntry &entry = entries.at(i);
+        const ItemOrganization &org = searchable.at(i).organization;
         if (selection) {
             switch (selection->kind) {
             case Kind::All:
@@ -201,26 +230,35 @@ QList<LibraryUnifiedEntry> filtered(const QList<LibraryUnifiedEntry> &entries,
         }
         if (filterTag && !hasTag(org, *filterTag))
             continue;
-        if (!LibraryDates::matches(filters.dateFilter, entry.modified, now))
+        if (filters.dateFilter != LibraryDateFilter::All &&
+            !LibraryDates::matches(filters.dateFilter, entry.modified, nowUTC))
             continue;
         if (filters.sourceFilter == LibrarySourceFilter::local && !entry.isOnDevice())
             continue;
         if (filters.sourceFilter == LibrarySourceFilter::remote && !entry.summary)
             continue;
-        if (!query.isEmpty()) {
-            QStringList texts{entry.title};
-            const std::optional<ScenarioOrgFolder> folder = organization.folder(org.folderID);
-            texts.append(folder ? folder->name : QString());
-            texts.append(entry.summary && entry.summary->owner ? *entry.summary->owner : QString());
-            texts.append(org.tags);
-            if (!OrganizationText::matchesQuery(query, texts))
-                continue;
-        }
-        kept.append(entry);
+        const QString &text = searchable.at(i).foldedText;
+        if (!std::all_of(words.cbegin(), words.cend(),
+                         [&text](const QString &word) { return text.contains(word); }))
+            continue;
+        kept.append(i);
     }
     LibrarySort::sort(
-        kept, filters.sortOrder, [](const LibraryUnifiedEntry &e) { return e.title; },
-        [](const LibraryUnifiedEntry &e) { return e.modified; });
+        kept, filters.sortOrder, [&entries](qsizetype i) { return entries.at(i).title; },
+        [&entries](qsizetype i) { return entries.at(i).modified; });
+    return kept;
+}
+
+QList<LibraryUnifiedEntry> filtered(const QList<LibraryUnifiedEntry> &entries,
+                                    const Filters &filters, const OrganizationStore &organization,
+                                    const QDateTime &now)
+{
+    const QList<qsizetype> positions =
+        filteredPositions(entries, searchables(entries, organization), filters, now);
+    QList<LibraryUnifiedEntry> kept;
+    kept.reserve(positions.size());
+    for (qsizetype i : positions)
+        kept.append(entries.at(i));
     return kept;
 }
 

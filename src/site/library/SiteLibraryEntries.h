@@ -46,6 +46,20 @@ QList<OrganizationStore::TagCount> availableTags(const QList<LibraryUnifiedEntry
 QList<LibraryUnifiedEntry> filtered(const QList<LibraryUnifiedEntry> &entries,
                                     const Filters &filters, const OrganizationStore &organization,
                                     const QDateTime &now = QDateTime::currentDateTime());
+
+// What the filter reads of one entry, worth keeping while neither the entries nor the
+// organization change: its organization and its searchable text, folded.
+struct Searchable
+{
+    ItemOrganization organization;
+    QString foldedText;
+};
+QList<Searchable> searchables(const QList<LibraryUnifiedEntry> &entries,
+                              const OrganizationStore &organization);
+// The positions of the entries kept, in their sorted order; `searchable` is aligned with them.
+QList<qsizetype> filteredPositions(const QList<LibraryUnifiedEntry> &entries,
+                                   const QList<Searchable> &searchable, const Filters &filters,
+                                   const QDateTime &now = QDateTime::currentDateTime());
 QString headerTitle(const std::optional<LibrarySidebarItem> &selection,
                     const OrganizationStore &organization);
 

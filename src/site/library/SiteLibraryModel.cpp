@@ -133,23 +133,43 @@ const QList<LibraryUnifiedEntry> &SiteLibraryModel::allEntries()
     return m_entries;
 }
 
-LibrarySidebarCounts SiteLibraryModel::sidebarCounts()
+const LibrarySidebarCounts &SiteLibraryModel::sidebarCounts()
 {
-    return SiteLibraryEntries::sidebarCounts(allEntries(), m_organization);
+    availableTags();
+    return m_counts;
 }
 
 const QList<OrganizationStore::TagCount> &SiteLibraryModel::availableTags()
 {
     if (m_tagsDirty || m_entriesDirty) {
-        m_tags = SiteLibraryEntries::availableTags(allEntries(), m_organization);
+        const QList<LibraryUnifiedEntry> &entries = allEntries();
+        m_tags = SiteLibraryEntries::availableTags(entries, m_organization);
+        m_counts = SiteLibraryEntries::sidebarCounts(entries, m_organization);
+        m_searchables = SiteLibraryEntries::searchables(entries, m_organization);
         m_tagsDirty = false;
     }
     return m_tags;
 }
 
+const QList<SiteLibraryEntries::Searchable> &SiteLibraryModel::searchables()
+{
+    availableTags();
+    return m_searchables;
+}
+
+QList<qsizetype> SiteLibraryModel::filteredPositions()
+{
+    return SiteLibraryEntries::filteredPositions(allEntries(), searchables(), m_filters);
+}
+
 QList<LibraryUnifiedEntry> SiteLibraryModel::filteredEntries()
 {
-    return SiteLibraryEntries::filtered(allEntries(), m_filters, m_organization);
+    const QList<qsizetype> positions = filteredPositions();
+    QList<LibraryUnifiedEntry> kept;
+    kept.reserve(positions.size());
+    for (qsizetype i : positions)
+        kept.append(allEntries().at(i));
+    return kept;
 }
 
 QString SiteLibraryModel::headerTitle() const

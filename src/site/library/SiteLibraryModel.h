@@ -61,9 +61,12 @@ public:
 
     // Built once per change of the files, the workspace or the library folder.
     const QList<LibraryUnifiedEntry> &allEntries();
-    LibrarySidebarCounts sidebarCounts();
+    const LibrarySidebarCounts &sidebarCounts();
     const QList<OrganizationStore::TagCount> &availableTags();
     QList<LibraryUnifiedEntry> filteredEntries();
+    // The same, as positions in allEntries(), with what the filter read of every entry.
+    QList<qsizetype> filteredPositions();
+    const QList<SiteLibraryEntries::Searchable> &searchables();
     QString headerTitle() const;
     std::optional<LibraryUnifiedEntry> entry(const QString &id);
     std::optional<LibraryUnifiedEntry> entryWithKey(const QString &primaryKey);
@@ -172,8 +175,11 @@ private:
     WorkspaceObserverState m_wsState;
     bool m_entriesDirty = true;
     QList<LibraryUnifiedEntry> m_entries;
+    // Tags, counts and searchable texts follow the entries and the organization.
     bool m_tagsDirty = true;
     QList<OrganizationStore::TagCount> m_tags;
+    LibrarySidebarCounts m_counts;
+    QList<SiteLibraryEntries::Searchable> m_searchables;
 
     SiteLibraryEntries::Filters m_filters;
     std::optional<qint64> m_opening;

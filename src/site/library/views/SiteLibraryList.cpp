@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -45,8 +46,7 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const bool tags = !m_list->rows()->row(index.row()).organization.tags.isEmpty();
-        return {200, tags ? kRowHeightWithTags : kRowHeight};
+        return {200, m_list->rows()->hasTags(index.row()) ? kRowHeightWithTags : kRowHeight};
     }
 
 private:
@@ -87,10 +87,11 @@ SiteLibraryListModel::SiteLibraryListModel(SiteLibraryModel &library, QObject *p
 {
 }
 
-void SiteLibraryListModel::setEntries(QList<LibraryUnifiedEntry> entries)
+void SiteLibraryListModel::setEntries(QList<LibraryUnifiedEntry> entries, QList<bool> hasTags)
 {
     beginResetModel();
     m_entries = std::move(entries);
+    m_hasTags = std::move(hasTags);
     m_rows.clear();
     endResetModel();
 }
@@ -192,8 +193,9 @@ SiteLibraryRowGeometry SiteLibraryList::geometryOf(const QRect &rect,
     const int textLeft = g.star.right() + 1 + kSpacing;
     const int textRight = right - 10;
     const QFontMetrics titleMetrics(StudioStyle::font(TextStyle::Body, QFont::Medium));
+    // A little slack: the painter's metrics may round differently from these.
     const int titleWidth =
-        std::min(titleMetrics.horizontalAdvance(row.title), std::max(0, textRight - textLeft));
+        std::min(titleMetrics.horizontalAdvance(row.title) + 4, std::max(0, textRight - textLeft));
     g.title = QRect(textLeft, top, titleWidth, titleMetrics.height());
     if (row.badgeFolder) {
         const_cast<FolderPillBadge *>(m_badge)->setFolder(*row.badgeFolder);
@@ -210,8 +212,15 @@ SiteLibraryRowGeometry SiteLibraryList::geometryOf(const QRect &rect,
 void SiteLibraryList::layoutChips(const SiteLibraryRow &row, int width) const
 {
     m_chips->setTags(row.organization.tags, row.activeTag);
+    // The chips of the previous row wait for their deferred deletion: they must not be drawn.
+    const QList<QAbstractButton *> current = m_chips->chips();
+    for (QAbstractButton *chip : m_chips->findChildren<QAbstractButton *>()) {
+        if (!current.contains(chip))
+            chip->hide();
+    }
     m_chips->resize(width, m_chips->heightForWidth(width) > 0 ? m_chips->heightForWidth(width)
                                                               : m_chips->sizeHint().height());
+    m_chips->layout()->activate();
 }
 
 void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteLibraryRow &row,

@@ -24,9 +24,12 @@ class SiteLibraryListModel : public QAbstractListModel
 public:
     explicit SiteLibraryListModel(SiteLibraryModel &library, QObject *parent = nullptr);
 
-    void setEntries(QList<LibraryUnifiedEntry> entries);
+    // `hasTags` tells, for each entry, whether its row shows tag chips.
+    void setEntries(QList<LibraryUnifiedEntry> entries, QList<bool> hasTags);
     const QList<LibraryUnifiedEntry> &entries() const { return m_entries; }
     const SiteLibraryRow &row(int index) const;
+    // Whether a row shows tag chips, known without building the row.
+    bool hasTags(int index) const { return m_hasTags.value(index); }
     int indexOf(const QString &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -40,6 +43,7 @@ private:
     SiteLibraryModel &m_library;
     QList<LibraryUnifiedEntry> m_entries;
     mutable QHash<int, SiteLibraryRow> m_rows;
+    QList<bool> m_hasTags;
 };
 
 // One row's clickable parts, in the row's rectangle.

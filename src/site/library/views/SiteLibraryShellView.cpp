@@ -67,6 +67,7 @@ SiteLibraryShellView::SiteLibraryShellView(SiteAccountModel &model, Organization
     split->addWidget(makeDetail());
     split->setStretchFactor(1, 1);
     split->setSizes({230, 750});
+    split->handle(1)->setAccessibleName(L10n::tr(u"Séparation de la barre latérale"_s));
 
     SiteLibraryModel &library = *m_library;
     m_sidebar->onDropOntoFolder = [&library](const QString &id, const QStringList &keys) {
@@ -110,6 +111,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_search = new QLineEdit(m_toolBar);
     m_search->setObjectName(u"librarySearch"_s);
     m_search->setPlaceholderText(L10n::tr(u"Rechercher un scénario, dossier ou étiquette"_s));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(260);
     m_toolBar->addWidget(m_search);
@@ -217,9 +219,12 @@ QWidget *SiteLibraryShellView::makeDetail()
     block->addWidget(m_filterBar);
     column->addWidget(header);
 
-    auto *divider = new QFrame(detail);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
+    auto *divider = new QWidget(detail);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, StudioStyle::line());
+    divider->setPalette(dividerPalette);
     column->addWidget(divider);
 
     m_stack = new QStackedWidget(detail);
@@ -296,12 +301,22 @@ void SiteLibraryShellView::rebuild()
     if (m_search->text() != filters.search)
         m_search->setText(filters.search);
 
-    const QList<LibraryUnifiedEntry> shown = library.filteredEntries();
+    const QList<qsizetype> positions = library.filteredPositions();
+    const QList<LibraryUnifiedEntry> &all = library.allEntries();
+    const QList<SiteLibraryEntries::Searchable> &searchables = library.searchables();
+    QList<LibraryUnifiedEntry> shown;
+    QList<bool> hasTags;
+    shown.reserve(positions.size());
+    hasTags.reserve(positions.size());
+    for (qsizetype i : positions) {
+        shown.append(all.at(i));
+        hasTags.append(!searchables.at(i).organization.tags.isEmpty());
+    }
     m_count->setText(QLocale().toString(shown.size()));
     const QModelIndex current = m_list->currentIndex();
     const QString currentID =
         current.isValid() ? m_list->rows()->entries().value(current.row()).id : QString();
-    m_list->rows()->setEntries(shown);
+    m_list->rows()->setEntries(shown, hasTags);
     if (const int at = m_list->rows()->indexOf(currentID); at >= 0)
         m_list->setCurrentIndex(m_list->rows()->index(at));
     if (shown.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "site/library/views/SiteAccountControls.h"
 #include "site/library/views/SiteAccountView.h"
 #include "site/library/views/SiteLibraryList.h"
+#include "style/StudioStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -618,6 +619,44 @@ TEST_F(SiteLibraryWindowTest, AccountMenuFollowsTheSession)
     EXPECT_EQ(menu->symbol(), u"person.crop.circle.badge.exclamationmark"_s);
     EXPECT_EQ(menu->commandAction()->text(), u"Reconnecter mon compte"_s);
     EXPECT_FALSE(shell().accountStrip()->isVisible());
+}
+
+// Folders, tags and shared designs in both appearances, for a person to look at.
+TEST_F(SiteLibraryWindowTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("LUMETRA_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "LUMETRA_SCREENSHOT_DIR not set";
+    const qint64 bruno = site.addUser(u"bruno"_s, u"bruno@example.test"_s);
+    signIn();
+    const SiteSyncRecord energy = synced(u"Séquence sur l’énergie"_s);
+    SiteSyncRecord pending = synced(u"Fractions en 6e"_s);
+    pending.local.fields.insert(u"notes"_s, u"à envoyer"_s);
+    put({energy, pending});
+    writeFile(u"energie.json"_s, u"Séquence sur l’énergie"_s,
+              SyncDocumentIdentity{energy.id, accountKey()});
+    writeFile(u"volcans.json"_s, u"Les volcans"_s, std::nullopt,
+              QDateTime::currentDateTime().addDays(-9));
+    site.createDesign(bruno, u"Débat argumenté"_s, named(u"d"_s).fields,
+                      {{QString::number(ana), u"viewer"_s}});
+    site.createDesign(ana, u"Projet radio"_s, named(u"r"_s).fields);
+    const ScenarioOrgFolder sciences =
+        organization.createFolder(u"Sciences"_s, FolderColor::Teal, std::nullopt, false);
+    organization.createFolder(u"Projets"_s, FolderColor::Amber, std::nullopt, false);
+    organization.setOrganization({sciences.id, true, {u"cycle 4"_s, u"énergie"_s}},
+                                 OrganizationStore::remoteKey(accountKey(), *energy.remoteID), {});
+    organization.setOrganization({sciences.id, false, {u"cycle 4"_s}}, u"file:rel:volcans.json"_s,
+                                 {});
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*qApp, dark);
+        open();
+        view->resize(1180, 620);
+        settle();
+        view->grab().save(shots + (dark ? u"/library-dark.png"_s : u"/library-light.png"_s));
+        EXPECT_EQ(listed().size(), 5);
+        view.reset();
+    }
+    StudioStyle::applyPalette(*qApp, false);
 }
 
 } // namespace
