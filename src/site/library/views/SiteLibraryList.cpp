@@ -156,8 +156,11 @@ SiteLibraryList::SiteLibraryList(SiteLibraryModel &library, QWidget *parent)
     , m_badge(new FolderPillBadge({}, {}, this))
     , m_chips(new ScenarioTagChips({}, {}, 4, {}, this))
 {
+    // Stamps for painting rows: polished now, so that their sizes are those they draw at.
     m_badge->hide();
     m_chips->hide();
+    m_badge->ensurePolished();
+    m_chips->ensurePolished();
     setModel(m_rows);
     setItemDelegate(new RowDelegate(this));
     setUniformItemSizes(false);
@@ -199,7 +202,8 @@ SiteLibraryRowGeometry SiteLibraryList::geometryOf(const QRect &rect,
     g.title = QRect(textLeft, top, titleWidth, titleMetrics.height());
     if (row.badgeFolder) {
         const_cast<FolderPillBadge *>(m_badge)->setFolder(*row.badgeFolder);
-        const QSize size = m_badge->sizeHint();
+        // The hint rounds the name's width; a little more keeps a short name from eliding.
+        const QSize size = m_badge->sizeHint() + QSize(2, 0);
         g.badge = QRect(g.title.right() + 1 + 8, top + (g.title.height() - size.height()) / 2,
                         size.width(), size.height());
     }
@@ -252,6 +256,8 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
     if (row.badgeFolder) {
         m_badge->setFolder(*row.badgeFolder);
         m_badge->resize(g.badge.size());
+        // A widget rendered into a painter draws with the painter's font.
+        painter.setFont(m_badge->font());
         m_badge->render(&painter, painter.deviceTransform().map(g.badge.topLeft()), QRegion(),
                         QWidget::DrawChildren);
     }
@@ -284,6 +290,8 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
     }
     if (!g.chips.isNull()) {
         layoutChips(row, g.chips.width());
+        if (!m_chips->chips().isEmpty())
+            painter.setFont(m_chips->chips().first()->font());
         m_chips->render(&painter, painter.deviceTransform().map(g.chips.topLeft()), QRegion(),
                         QWidget::DrawChildren);
     }

@@ -113,7 +113,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_search->setPlaceholderText(L10n::tr(u"Rechercher un scénario, dossier ou étiquette"_s));
     m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(260);
+    m_search->setMinimumWidth(320);
     m_toolBar->addWidget(m_search);
     auto *spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

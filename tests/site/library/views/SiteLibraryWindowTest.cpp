@@ -621,6 +621,55 @@ TEST_F(SiteLibraryWindowTest, AccountMenuFollowsTheSession)
     EXPECT_FALSE(shell().accountStrip()->isVisible());
 }
 
+TEST_F(SiteLibraryWindowTest, TheAccountWindowShowsTheKeyringWarningAndEveryMessageOnce)
+{
+    secrets.failWith = 9;
+    open();
+    EXPECT_TRUE(view->storageBar()->isVisible());
+    EXPECT_EQ(view->storageText()->text(), model().auth().storageMessage());
+    // Nothing of the window takes the first keys typed.
+    shell().searchField()->setFocus();
+    QTest::qWait(SiteAccountView::focusDelayMs + 100);
+    EXPECT_FALSE(shell().searchField()->hasFocus());
+
+    for (const QString &text : {u"Premier"_s, u"Second"_s}) {
+        model().setMessage(text);
+        ASSERT_TRUE(view->alert());
+        EXPECT_EQ(view->alert()->informativeText(), text);
+        press(view->alert(), u"Fermer"_s);
+        EXPECT_EQ(model().message(), std::nullopt);
+        QTest::qWait(10);
+    }
+}
+
+TEST_F(SiteLibraryWindowTest, ResetsClearWhatTheyNameAndKeepTheFolder)
+{
+    writeFile(u"a.json"_s, u"Algèbre"_s);
+    const ScenarioOrgFolder folder =
+        organization.createFolder(u"Maths"_s, FolderColor::Teal, std::nullopt, false);
+    organization.setOrganization({folder.id, false, {u"calcul"_s}}, u"file:rel:a.json"_s, {});
+    open();
+    library().setSelection(LibrarySidebarItem::folder(folder.id));
+    QTest::keyClicks(shell().searchField(), u"zebre"_s);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(shell().emptyTitle()->text(), u"Aucun résultat"_s);
+    ASSERT_TRUE(shell().emptyReset()->isVisible());
+    // The bar's reset keeps the folder: it stays visible, the folder counting as a filter.
+    shell().filterBar()->resetButton()->click();
+    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::folder(folder.id));
+    EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
+    EXPECT_TRUE(shell().filterBar()->resetButton()->isVisible());
+
+    // The empty state's reset turns a tag selection into all scenarios.
+    library().setSelection(LibrarySidebarItem::tag(u"calcul"_s));
+    library().setDateFilter(LibraryDateFilter::Older);
+    EXPECT_TRUE(listed().isEmpty());
+    shell().emptyReset()->click();
+    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::all());
+    EXPECT_EQ(library().filters().dateFilter, LibraryDateFilter::All);
+    EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
+}
+
 // Folders, tags and shared designs in both appearances, for a person to look at.
 TEST_F(SiteLibraryWindowTest, Screenshots)
 {
@@ -654,6 +703,28 @@ TEST_F(SiteLibraryWindowTest, Screenshots)
         settle();
         view->grab().save(shots + (dark ? u"/library-dark.png"_s : u"/library-light.png"_s));
         EXPECT_EQ(listed().size(), 5);
+        view.reset();
+    }
+    StudioStyle::applyPalette(*qApp, false);
+}
+
+TEST_F(SiteLibraryWindowTest, ScreenshotsWithoutAnAccount)
+{
+    const QString shots = qEnvironmentVariable("LUMETRA_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "LUMETRA_SCREENSHOT_DIR not set";
+    writeFile(u"a.json"_s, u"Algèbre en 4e"_s);
+    writeFile(u"b.json"_s, u"Biologie"_s, std::nullopt, QDateTime::currentDateTime().addDays(-40));
+    const ScenarioOrgFolder maths =
+        organization.createFolder(u"Maths"_s, FolderColor::Purple, std::nullopt, false);
+    organization.setOrganization({maths.id, false, {u"calcul"_s}}, u"file:rel:a.json"_s, {});
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*qApp, dark);
+        open();
+        view->resize(1000, 460);
+        settle();
+        view->grab().save(shots + (dark ? u"/local-dark.png"_s : u"/local-light.png"_s));
+        EXPECT_TRUE(shell().accountStrip()->isVisible());
         view.reset();
     }
     StudioStyle::applyPalette(*qApp, false);
