@@ -77,6 +77,16 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
         // Without the document sync's opener, a synced record opens as its working file.
         SiteLibraryShellView::Hooks hooks;
         hooks.library.openFile = [this](const QString &path) { controller().open(path); };
+        hooks.library.hasOpenEdits = [this](const SiteSyncRecord &record) {
+            for (OpenDocument *document : controller().documents()) {
+                const std::optional<SyncDocumentIdentity> &identity =
+                    document->document().syncIdentity;
+                if (identity && identity->id == record.id &&
+                    !ScenarioRules::sameContent(document->currentScenario(), record.local))
+                    return true;
+            }
+            return false;
+        };
         auto *view = new SiteAccountView(siteAccount(), m_organization, std::move(hooks));
         view->setWindowTitle(L10n::tr(u"Mon compte et mes scénarios"_s));
         view->resize(980, 660);

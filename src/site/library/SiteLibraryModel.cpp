@@ -705,7 +705,7 @@ QString SiteLibraryModel::removalWarning(const SiteSyncRecord &record) const
         const bool unsent = record.status() == SiteSyncStatus::pending ||
                             record.status() == SiteSyncStatus::conflict ||
                             SiteSyncLocalCopy::hasUnsentContent(record) ||
-                            (m_hooks.hasOpenEdits && m_hooks.hasOpenEdits(record.id));
+                            (m_hooks.hasOpenEdits && m_hooks.hasOpenEdits(record));
         if (!unsent)
             return leaveWarning();
         return leaveWarning() + u' ' +

@@ -34,7 +34,7 @@ public:
         // Moves a file to the trash; throws UserError. QFile::moveToTrash when not set.
         std::function<void(const QString &path)> moveToTrash;
         // Whether an open window of the record holds edits not yet staged into it.
-        std::function<bool(const QUuid &)> hasOpenEdits;
+        std::function<bool(const SiteSyncRecord &)> hasOpenEdits;
     };
 
     // The three confirmations: a synced record, a design only on the site, a local file.

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -447,9 +448,21 @@ void SiteLibraryList::mouseDoubleClickEvent(QMouseEvent *event)
         m_library.open(m_rows->entries().at(index.row()));
 }
 
+void SiteLibraryList::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && index.isValid()) {
+        m_library.open(m_rows->entries().at(index.row()));
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void SiteLibraryList::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QModelIndex index = indexAt(event->pos());
+    // From the keyboard, the menu is the current row's.
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Keyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid())
         return;
     if (QMenu *menu = contextMenuFor(m_rows->entries().at(index.row()).id))

@@ -53,6 +53,9 @@ protected:
                 throw UserError(u"Le gestionnaire de fichiers refuse."_s);
             QFile::remove(path);
         };
+        hooks.library.hasOpenEdits = [this](const SiteSyncRecord &record) {
+            return openEdits.contains(record.id);
+        };
         hooks.examine = [this](const QUuid &id, SiteSyncWorkspace &, QWidget *parent) {
             examined.append(id);
             return new QDialog(parent);
@@ -150,6 +153,7 @@ protected:
     QList<QUuid> openedRecords;
     QStringList openedFiles;
     QList<QUuid> examined;
+    QSet<QUuid> openEdits;
     bool trashFails = false;
 };
 
@@ -188,10 +192,14 @@ TEST_F(SiteLibraryWindowTest, WithoutAnAccountTheSaveFolderIsOrganizedLocally)
     EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
     EXPECT_EQ(shell().headerTitle()->text(), u"Favoris"_s);
 
-    // Opening a file goes to the shell's open-file path.
+    // Opening a file goes to the shell's open-file path, by double click or by the keyboard.
     QTest::mouseDClick(list().viewport(), Qt::LeftButton, {},
                        list().visualRect(list().rows()->index(0)).center());
     EXPECT_EQ(openedFiles, (QStringList{savePath() + u"/a.json"_s}));
+    list().setFocus();
+    list().setCurrentIndex(list().rows()->index(0));
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(openedFiles.size(), 2);
 }
 
 TEST_F(SiteLibraryWindowTest, SignedInTheAccountsDesignsAndSharesJoinTheList)
@@ -227,6 +235,13 @@ TEST_F(SiteLibraryWindowTest, SignedInTheAccountsDesignsAndSharesJoinTheList)
     shell().filterBar()->resetButton()->click();
     EXPECT_EQ(shell().searchField()->text(), QString());
     EXPECT_EQ(listed().size(), 3);
+
+    // Filing a scenario from the window schedules the account's organization sync.
+    click(u"Mon cours"_s, Control::star);
+    EXPECT_TRUE(
+        organization.organization(OrganizationStore::remoteKey(accountKey(), *mine.remoteID))
+            .isFavorite);
+    EXPECT_TRUE(workspace().organizationSyncScheduled());
 
     // Ctrl+R refreshes on demand.
     site.requests(true);
@@ -354,6 +369,20 @@ TEST_F(SiteLibraryWindowTest, LeavingAShareWarnsOfUnsentWorkAndKeepsItAsACopy)
     EXPECT_FALSE(site.design(*lent.remoteID).isNull());
     ASSERT_EQ(workspace().records().size(), 1);
     EXPECT_FALSE(workspace().records()[0].remoteID);
+}
+
+TEST_F(SiteLibraryWindowTest, LeavingWarnsOfEditsStillInAnOpenWindow)
+{
+    const qint64 bruno = site.addUser(u"bruno"_s, u"bruno@example.test"_s);
+    signIn();
+    const SiteSyncRecord lent = synced(u"En cours"_s, bruno, u"viewer"_s);
+    put({lent});
+    open();
+    const QString unsent = u" Les modifications pas encore envoyées seront gardées dans une copie "
+                           u"sur cet ordinateur."_s;
+    EXPECT_EQ(library().removalWarning(lent), SiteLibraryModel::leaveWarning());
+    openEdits.insert(lent.id);
+    EXPECT_EQ(library().removalWarning(lent), SiteLibraryModel::leaveWarning() + unsent);
 }
 
 TEST_F(SiteLibraryWindowTest, ARecordOfUnknownSharingIsNotDeletableBeforeTheListingIsRead)
