@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 using namespace Qt::StringLiterals;
 
@@ -224,26 +225,34 @@ void EditorWindow::buildToolbar()
     connect(add(C::Export, u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
             &QAction::triggered, this,
             [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Export); });
-    // The account menu, synchronising while the account's workspace refreshes or syncs a record;
-    // without an account model the account button opens the account window.
-    if (SiteAccountModel *account = m_hooks.siteAccount) {
-        auto *menu = new SiteAccountMenu(*account, bar);
-        m_actions.insert(C::Account, bar->addWidget(menu));
-        const auto follow = [account, menu] {
-            const SiteSyncWorkspace *workspace = account->workspace();
-            menu->setSyncing(workspace &&
-                             (workspace->refreshing() || !workspace->syncing().isEmpty()));
-        };
-        connect(account, &SiteAccountModel::changed, menu, follow);
-        follow();
-    } else {
-        connect(add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s,
-                    u"account"_s),
-                &QAction::triggered, this, [this] {
-                    if (m_hooks.openWindow)
-                        m_hooks.openWindow(u"site-account"_s);
-                });
-    }
+    // Until the application has its account model, the account button opens the account window.
+    connect(
+        add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
+        &QAction::triggered, this, [this] {
+            if (m_hooks.openWindow)
+                m_hooks.openWindow(u"site-account"_s);
+        });
+    if (m_hooks.siteAccount)
+        showAccountMenu(*m_hooks.siteAccount);
+}
+
+void EditorWindow::showAccountMenu(SiteAccountModel &account)
+{
+    QAction *button = m_actions.value(EditorCommand::Account);
+    auto *bar = findChild<QToolBar *>();
+    if (!button || !bar || qobject_cast<QWidgetAction *>(button))
+        return;
+    auto *menu = new SiteAccountMenu(account, bar);
+    m_actions.insert(EditorCommand::Account, bar->insertWidget(button, menu));
+    bar->removeAction(button);
+    button->deleteLater();
+    // Synchronising while the account's workspace refreshes or syncs a record.
+    const auto follow = [&account, menu] {
+        const SiteSyncWorkspace *workspace = account.workspace();
+        menu->setSyncing(workspace && (workspace->refreshing() || !workspace->syncing().isEmpty()));
+    };
+    connect(&account, &SiteAccountModel::changed, menu, follow);
+    follow();
 }
 
 namespace {

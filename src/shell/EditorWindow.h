@@ -58,7 +58,7 @@ public:
         // The site search engine; one of the window's own when not set.
         SiteSearching *siteSearch = nullptr;
         // The web-service account the toolbar's account menu shows; none: a button that opens
-        // the account window.
+        // the account window, until showAccountMenu.
         SiteAccountModel *siteAccount = nullptr;
     };
 
@@ -77,6 +77,8 @@ public:
     QAction *action(EditorCommand command) const { return m_actions.value(command); }
     // The keys the library files this document under; none for an untitled document.
     std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
+    // Puts the account menu in the toolbar in place of the account button.
+    void showAccountMenu(SiteAccountModel &account);
 
     // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
     // shown).

@@ -163,7 +163,8 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
     hooks.siteSearch = &siteSearch().engine();
-    hooks.siteAccount = &siteAccount();
+    // The account model is made after launch; windows opened before it get the menu then.
+    hooks.siteAccount = m_siteAccount.get();
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
@@ -271,8 +272,13 @@ SiteAccountModel &LumetraApp::siteAccount()
                     }
                 },
         });
-        if (!m_siteAccount)
+        if (!m_siteAccount) {
             m_siteAccount = std::move(made);
+            for (const QPointer<EditorWindow> &window : std::as_const(m_editors)) {
+                if (window)
+                    window->showAccountMenu(*m_siteAccount);
+            }
+        }
     }
     return *m_siteAccount;
 }

@@ -8,6 +8,8 @@
 #include "shell/EditorWindow.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
+#include "site/library/views/SiteAccountControls.h"
+#include "site/library/views/SiteAccountView.h"
 #include "style/StudioStyle.h"
 #include "welcome/HelpTopic.h"
 
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +373,34 @@ TEST_F(LumetraAppTest, EveryWindowIsHandedTheApplicationsServices)
     EXPECT_EQ(help.topic(), HelpTopic::legal);
     app.windows().close(u"license"_s);
     app.windows().close(u"help"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, EditorsGetTheAccountMenuOnceTheAccountExistsAndTheWindowShowsTheLibrary)
+{
+    OpenDocument *early =
+        app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
+    EditorWindow *first = app.editorFor(early);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(qobject_cast<QWidgetAction *>(first->action(EditorCommand::Account)));
+
+    SiteAccountModel &account = app.siteAccount();
+    for (OpenDocument *document :
+         {early, app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false))}) {
+        auto *action =
+            qobject_cast<QWidgetAction *>(app.editorFor(document)->action(EditorCommand::Account));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(qobject_cast<SiteAccountMenu *>(action->defaultWidget()));
+    }
+
+    auto *window = qobject_cast<SiteAccountView *>(app.windows().open(u"site-account"_s));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), L10n::tr(u"Mon compte et mes scénarios"_s));
+    EXPECT_EQ(&window->library()->library().account(), &account);
+    app.windows().close(u"site-account"_s);
 }
 
 } // namespace

@@ -54,7 +54,9 @@ SiteLibraryModel::SiteLibraryModel(SiteAccountModel &account, OrganizationStore 
 {
     connect(&m_account, &SiteAccountModel::changed, this, [this] {
         followWorkspace();
-        windowShown();
+        // Only a window on screen refreshes: the key is followed from its first showing.
+        if (m_shown)
+            windowShown();
         emit changed();
     });
     connect(&m_organization, &OrganizationStore::archiveChanged, this, [this] {
