@@ -17,7 +17,7 @@
     <message><source>Synchroniser le scénario</source><translation>Sync the Scenario</translation></message>
     <message><source>Ce scénario sera enregistré dans votre compte sur %@.</source><translation>This scenario will be saved in your account on %@.</translation></message>
     <message><source>Votre travail reste sur %@. Vous pouvez en faire une nouvelle copie indépendante.</source><translation>Your work stays on %@. You can make a new independent copy of it.</translation></message>
-    <message><source>Conserver une copie</source><translation>Keep a Copy</translation></message>
+    <message><source>Conserver une copie</source><translation>Keep a copy</translation></message>
     <message><source>Dernière synchronisation : %@</source><translation>Last synced: %@</translation></message>
     <message><source>Reconnectez votre compte pour synchroniser.</source><translation>Reconnect your account to sync.</translation></message>
 </context>

@@ -12,7 +12,6 @@
 #include "model/UserError.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
-#include "shell/Placeholder.h"
 #include "shell/RecoveryOffer.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
@@ -20,6 +19,8 @@
 #include "site/library/DocumentSync.h"
 #include "site/library/DocumentSyncObserver.h"
 #include "site/library/SiteDocumentOpener.h"
+#include "site/library/views/SiteAccountView.h"
+#include "site/library/views/SiteConflictContent.h"
 #include "site/search/views/SiteSearchWebIndex.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
@@ -75,8 +76,32 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     m_windows.add(u"license"_s, [this] {
         return new LicenseWindow(m_help, [this](const QString &id) { m_windows.open(id); });
     });
-    m_windows.add(u"site-account"_s, [] {
-        return Placeholder::window(L10n::tr(u"Mon compte et mes scénarios"_s), QSize(980, 660));
+    m_windows.add(u"site-account"_s, [this]() -> QWidget * {
+        SiteLibraryShellView::Hooks hooks;
+        hooks.library.openFile = [this](const QString &path) { controller().open(path); };
+        hooks.library.openRecord = [this](QUuid id,
+                                          SiteSyncWorkspace &workspace) -> QCoro::Task<void> {
+            SiteDocumentOpener::open(id, workspace, controller());
+            co_return;
+        };
+        hooks.examine = [](const QUuid &id, SiteSyncWorkspace &workspace,
+                           QWidget *parent) -> QDialog * {
+            return new SiteConflictView(workspace, id, parent);
+        };
+        hooks.library.hasOpenEdits = [this](const SiteSyncRecord &record) {
+            for (OpenDocument *document : controller().documents()) {
+                const std::optional<SyncDocumentIdentity> &identity =
+                    document->document().syncIdentity;
+                if (identity && identity->id == record.id &&
+                    !ScenarioRules::sameContent(document->currentScenario(), record.local))
+                    return true;
+            }
+            return false;
+        };
+        auto *view = new SiteAccountView(siteAccount(), m_organization, std::move(hooks));
+        view->setWindowTitle(L10n::tr(u"Mon compte et mes scénarios"_s));
+        view->resize(980, 660);
+        return view;
     });
     m_windows.add(
         u"settings"_s, [this] { return makeSettings(); }, WindowRegistry::Placement::Centred);

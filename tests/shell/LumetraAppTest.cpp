@@ -8,6 +8,7 @@
 #include "shell/EditorWindow.h"
 #include "shell/ScenarioFolderSection.h"
 #include "shell/StartWindow.h"
+#include "site/library/views/SiteAccountView.h"
 #include "style/StudioStyle.h"
 #include "welcome/HelpTopic.h"
 
@@ -370,6 +371,20 @@ TEST_F(LumetraAppTest, EveryWindowIsHandedTheApplicationsServices)
     EXPECT_EQ(help.topic(), HelpTopic::legal);
     app.windows().close(u"license"_s);
     app.windows().close(u"help"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LumetraAppTest, TheAccountWindowShowsTheLibraryOfTheApplicationsAccount)
+{
+    SiteAccountModel &account = app.siteAccount();
+    auto *window = qobject_cast<SiteAccountView *>(app.windows().open(u"site-account"_s));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), L10n::tr(u"Mon compte et mes scénarios"_s));
+    EXPECT_EQ(&window->library()->library().account(), &account);
+    app.windows().close(u"site-account"_s);
 }
 
 } // namespace

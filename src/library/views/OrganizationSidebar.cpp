@@ -104,7 +104,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (event->mimeData()->hasText())
+        if (carriesKeys(event->mimeData()))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -113,7 +113,7 @@ protected:
     {
         const std::optional<LibrarySidebarItem> target =
             itemOf(itemAt(event->position().toPoint()));
-        if (event->mimeData()->hasText() && target &&
+        if (carriesKeys(event->mimeData()) && target &&
             target->kind == LibrarySidebarItem::Kind::Folder)
             event->acceptProposedAction();
         else
@@ -124,11 +124,14 @@ protected:
         const std::optional<LibrarySidebarItem> target =
             itemOf(itemAt(event->position().toPoint()));
         if (!target || target->kind != LibrarySidebarItem::Kind::Folder ||
-            !event->mimeData()->hasText()) {
+            !carriesKeys(event->mimeData())) {
             event->ignore();
             return;
         }
-        const QStringList texts = event->mimeData()->text().split(u'\n', Qt::SkipEmptyParts);
+        const QStringList texts =
+            QString::fromUtf8(
+                event->mimeData()->data(QString::fromLatin1(OrganizationSidebar::itemKeysMime)))
+                .split(u'\n', Qt::SkipEmptyParts);
         if (m_sidebar->dropOntoFolder(target->value, texts))
             event->acceptProposedAction();
         else
@@ -136,6 +139,11 @@ protected:
     }
 
 private:
+    static bool carriesKeys(const QMimeData *data)
+    {
+        return data->hasFormat(QString::fromLatin1(OrganizationSidebar::itemKeysMime));
+    }
+
     OrganizationSidebar *m_sidebar;
 };
 

@@ -24,6 +24,10 @@ class OrganizationSidebar : public QWidget
 {
     Q_OBJECT
 public:
+    // The drag type of the library's rows: item keys, one a line. Folder rows take nothing else,
+    // so text dragged in from another application never files anything.
+    static constexpr const char *itemKeysMime = "application/x-lumetra-item-keys";
+
     explicit OrganizationSidebar(OrganizationStore &organization, QWidget *parent = nullptr);
 
     std::optional<LibrarySidebarItem> selection() const { return m_selection; }

@@ -89,6 +89,8 @@ public:
     std::optional<QCoro::Task<void>> disconnect();
     // Stops the running connect while it waits for the browser; message() stays as it was.
     void cancel();
+    // The account window shows the message in its alert, and clears it when the alert closes.
+    void setMessage(std::optional<QString> message);
 
     // Once per model: a refresh at once, then every refreshInterval counted from the end of the
     // last, and one each time the application becomes active.
@@ -107,7 +109,6 @@ private:
     void cache(const SiteUser &user);
     void setWorkspace(SiteSyncWorkspace *workspace);
     void setAction(Action action);
-    void setMessage(std::optional<QString> message);
     static QCoro::Task<void> refreshQuietly(QPointer<SiteAccountModel> self);
     static QCoro::Task<void> refreshPass(QPointer<SiteAccountModel> self);
 

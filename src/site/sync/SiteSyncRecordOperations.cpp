@@ -160,6 +160,8 @@ QCoro::Task<void> SiteSyncWorkspace::deleteRecord(QUuid id)
     }
     if (!alive)
         throw CancellationError();
+    // Gone from the site: the listing must not offer it again as a design of the account.
+    removeRemoteDesign(*held->remoteID);
     remove(id);
 }
 

@@ -345,9 +345,13 @@ TEST_F(StoreFixture, SidebarDropsKeysOntoFolderRows)
         dropped = texts;
         return accept;
     };
-    auto drop = [&](QListWidgetItem *row) {
+    auto drop = [&](QListWidgetItem *row, bool asText = false) {
         QMimeData data;
-        data.setText(u"file:rel:A.json\nremote:acct:4"_s);
+        const QByteArray keys = "file:rel:A.json\nremote:acct:4";
+        if (asText)
+            data.setText(QString::fromUtf8(keys));
+        else
+            data.setData(QString::fromLatin1(OrganizationSidebar::itemKeysMime), keys);
         const QPoint at = sidebar.list()->visualItemRect(row).center();
         // Qt routes moves and drops to the widget that took the drag's entry.
         QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
@@ -361,6 +365,10 @@ TEST_F(StoreFixture, SidebarDropsKeysOntoFolderRows)
     EXPECT_TRUE(drop(sidebar.row(LibrarySidebarItem::folder(folder.id))));
     EXPECT_EQ(droppedOn, folder.id);
     EXPECT_EQ(dropped, (QStringList{u"file:rel:A.json"_s, u"remote:acct:4"_s}));
+    // Text from another application files nothing.
+    dropped.clear();
+    EXPECT_FALSE(drop(sidebar.row(LibrarySidebarItem::folder(folder.id)), true));
+    EXPECT_TRUE(dropped.isEmpty());
     accept = false;
     EXPECT_FALSE(drop(sidebar.row(LibrarySidebarItem::folder(folder.id))));
     dropped.clear();

@@ -20,11 +20,11 @@ DocumentSyncLabel::Look DocumentSyncLabel::of(const std::optional<SiteSyncRecord
     case SiteSyncStatus::local:
         return {u"internaldrive"_s, text};
     case SiteSyncStatus::pending:
-        return {u"sync.pending"_s, text};
+        return {u"arrow.triangle.2.circlepath"_s, text};
     case SiteSyncStatus::synced:
         return {u"checkmark.icloud"_s, text};
     case SiteSyncStatus::conflict:
-        return {u"sync.conflict"_s, text};
+        return {u"exclamationmark.arrow.triangle.2.circlepath"_s, text};
     case SiteSyncStatus::deletedOnSite:
         return {u"icloud.slash"_s, text};
     }

@@ -99,9 +99,11 @@ TEST_F(SyncSheetsTest, TheLabelNamesTheRecordsStateOrOffersToSync)
         DocumentSyncLabel::Look look;
     } cases[] = {
         {"no record", std::nullopt, {u"icloud"_s, u"Synchroniser"_s}},
-        {"pending", pending, {u"sync.pending"_s, u"Modifications en attente"_s}},
+        {"pending", pending, {u"arrow.triangle.2.circlepath"_s, u"Modifications en attente"_s}},
         {"synced", synced, {u"checkmark.icloud"_s, u"Synchronisé"_s}},
-        {"conflict", conflict, {u"sync.conflict"_s, u"Conflit à examiner"_s}},
+        {"conflict",
+         conflict,
+         {u"exclamationmark.arrow.triangle.2.circlepath"_s, u"Conflit à examiner"_s}},
         {"deleted on the site", deleted, {u"icloud.slash"_s, u"Supprimé sur le site"_s}},
     };
     for (const auto &c : cases) {
