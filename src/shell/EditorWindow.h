@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "library/OrganizationStore.h"
 #include "shell/EditorMarkdownHooks.h"
+#include "site/sync/SiteAccountModel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +24,8 @@ class QStackedWidget;
 
 namespace lumetra {
 
+class CollaborationSession;
+class CollaborationToolbarButton;
 class EditorSidebar;
 class SiteSearchModel;
 class SiteSearchService;
@@ -56,6 +59,8 @@ public:
         AIServices *ai = nullptr;
         // The site search engine; one of the window's own when not set.
         SiteSearching *siteSearch = nullptr;
+        // The web-service account, asked for once the window is on screen; none without.
+        std::function<SiteAccountModel *()> siteAccount;
     };
 
     EditorWindow(OpenDocument *document, EditorContext context, const AppServices &services,
@@ -73,6 +78,11 @@ public:
     QAction *action(EditorCommand command) const { return m_actions.value(command); }
     // The keys the library files this document under; none for an untitled document.
     std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
+
+    // The presence of co-editors in this window, for its whole life.
+    CollaborationSession *collaboration() const { return m_collaboration; }
+    CollaborationToolbarButton *collaborationButton() const { return m_collaborationButton; }
+    SiteAccountModel *siteAccount() const { return m_siteAccount; }
 
     // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
     // shown).
@@ -101,6 +111,11 @@ private:
     void presentDiskConflict();
     void refreshReadOnly();
     bool settleBeforeClose();
+    // Collaboration: the account joined once shown, the co-editors button, the presence loop of
+    // the document's record and the viewer's read-only state follow the account and the record.
+    void attachSiteAccount();
+    void refreshCollaboration();
+    void presentShare();
 
     QPointer<OpenDocument> m_document;
     AppServices m_services;
@@ -124,6 +139,14 @@ private:
     bool m_closingForController = false;
     bool m_presenting = false;
     bool m_askingAboutFile = false;
+
+    CollaborationSession *m_collaboration = nullptr;
+    CollaborationToolbarButton *m_collaborationButton = nullptr;
+    QAction *m_collaborationAction = nullptr;
+    QPointer<SiteAccountModel> m_siteAccount;
+    QPointer<QObject> m_watchedWorkspace;
+    std::optional<SyncDocumentIdentity> m_collaborationIdentity;
+    bool m_collaborationDemo = false;
 };
 
 } // namespace lumetra

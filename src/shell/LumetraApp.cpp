@@ -147,6 +147,7 @@ void LumetraApp::openEditor(OpenDocument *document)
     hooks.closeWindow = [this](const QString &id) { m_windows.close(id); };
     hooks.ai = &ai();
     hooks.siteSearch = &siteSearch().engine();
+    hooks.siteAccount = [this] { return &siteAccount(); };
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
 
