@@ -82,6 +82,8 @@ public:
     // The presence of co-editors in this window, for its whole life.
     CollaborationSession *collaboration() const { return m_collaboration; }
     CollaborationToolbarButton *collaborationButton() const { return m_collaborationButton; }
+    // The toolbar item of the button: shown with a synced document or the demo.
+    QAction *collaborationAction() const { return m_collaborationAction; }
     SiteAccountModel *siteAccount() const { return m_siteAccount; }
 
     // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
