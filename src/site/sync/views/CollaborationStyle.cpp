@@ -99,6 +99,12 @@ QString toolbarHelp(const CollaborationSession &session)
     return lines.join(u'\n');
 }
 
+QString plainToolTip(const QString &text)
+{
+    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped().replace(u'\n', u"<br>"_s) +
+           u"</p>"_s;
+}
+
 QString initial(const QString &username)
 {
     if (username.isEmpty())

@@ -28,6 +28,8 @@ QString names(const QList<SiteParticipant> &participants);
 QString activityDescription(const SiteParticipant &participant);
 // The tooltip of the co-editors button.
 QString toolbarHelp(const CollaborationSession &session);
+// A tooltip that shows `text` as it is: Qt reads a tooltip that looks like markup as markup.
+QString plainToolTip(const QString &text);
 // The first character of the name, upper-cased, or "?".
 QString initial(const QString &username);
 

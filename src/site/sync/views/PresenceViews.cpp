@@ -310,7 +310,7 @@ void CollaborationToolbarButton::refresh()
 {
     if (!m_session)
         return;
-    setToolTip(CollaborationStyle::toolbarHelp(*m_session));
+    setToolTip(CollaborationStyle::plainToolTip(CollaborationStyle::toolbarHelp(*m_session)));
     const QList<SiteParticipant> people = m_session->people();
     if (people.isEmpty()) {
         setAccessibleName(L10n::tr(u"Partager"_s));

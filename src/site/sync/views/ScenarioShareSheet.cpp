@@ -645,8 +645,8 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
             },
             row);
         menu->setObjectName(u"memberRole"_s);
-        menu->setToolTip(L10n::tr(u"Droits de "_s) + member.username +
-                         L10n::tr(u" sur ce scénario"_s));
+        menu->setToolTip(CollaborationStyle::plainToolTip(
+            L10n::tr(u"Droits de "_s) + member.username + L10n::tr(u" sur ce scénario"_s)));
         menu->setAccessibleName(L10n::tr(u"Droits de "_s) + member.username);
         line->addWidget(menu);
         auto *removeButton = new QToolButton(row);
@@ -654,8 +654,8 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
         removeButton->setAutoRaise(true);
         removeButton->setIcon(FA::icon(u"xmark.circle.fill"_s));
         removeButton->setAccessibleName(L10n::tr(u"Retirer"_s));
-        removeButton->setToolTip(L10n::tr(u"Retirer "_s) + member.username +
-                                 L10n::tr(u" du partage"_s));
+        removeButton->setToolTip(CollaborationStyle::plainToolTip(
+            L10n::tr(u"Retirer "_s) + member.username + L10n::tr(u" du partage"_s)));
         connect(removeButton, &QToolButton::clicked, this, [this, member] { askRemoval(member); });
         line->addWidget(removeButton);
     }

@@ -128,21 +128,27 @@ TEST_F(PresenceViewsTest, TheToolbarButtonShowsThreeAvatarsThenACount)
 {
     CollaborationToolbarButton button(window);
     EXPECT_EQ(button.shownAvatars(), 0);
-    EXPECT_EQ(button.toolTip(), u"Partager ce scénario avec des collègues"_s);
+    EXPECT_EQ(CollaborationStyle::toolbarHelp(window),
+              u"Partager ce scénario avec des collègues"_s);
     window.markShared();
-    EXPECT_EQ(button.toolTip(), u"Scénario partagé · gérer les enseignants invités"_s);
+    EXPECT_EQ(CollaborationStyle::toolbarHelp(window),
+              u"Scénario partagé · gérer les enseignants invités"_s);
 
-    present({{u"Ana2"_s, u"activity:a1:instructions"_s},
+    present({{u"<i>Ana2</i>"_s, u"activity:a1:instructions"_s},
              {u"Béa"_s, std::nullopt},
              {u"Chloé"_s, u"moment:m1:objectives"_s},
              {u"Dan"_s, std::nullopt},
              {u"Éva"_s, std::nullopt}});
     EXPECT_EQ(button.shownAvatars(), 3);
     EXPECT_EQ(button.countText(), u"+2"_s);
-    EXPECT_EQ(button.accessibleName(), u"Partager. Présents : Ana2, Béa, Chloé, Dan et Éva"_s);
-    EXPECT_EQ(button.toolTip().split(u'\n').first(),
-              u"Ana2 · modifie les consignes d’une activité"_s);
-    EXPECT_EQ(button.toolTip().split(u'\n').at(1), u"Béa · consulte le scénario"_s);
+    EXPECT_EQ(button.accessibleName(),
+              u"Partager. Présents : <i>Ana2</i>, Béa, Chloé, Dan et Éva"_s);
+    const QStringList lines = CollaborationStyle::toolbarHelp(window).split(u'\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], u"<i>Ana2</i> · modifie les consignes d’une activité"_s);
+    EXPECT_EQ(lines[1], u"Béa · consulte le scénario"_s);
+    // The name's markup is shown, not applied.
+    EXPECT_TRUE(button.toolTip().contains(u"&lt;i&gt;Ana2&lt;/i&gt;"_s));
 }
 
 TEST_F(PresenceViewsTest, ExactlyThreePeopleShowNoCount)
