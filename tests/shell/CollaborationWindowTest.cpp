@@ -2,7 +2,10 @@
 // the other works, on the board's cards and beside the fields; a viewer's window is read-only
 // with its banner; the demo shows two sample co-editors.
 #include "board/views/ScenarioBoard.h"
+#include "model/ScenarioMerge.h"
 #include "richtext/views/ExpandableText.h"
+#include "richtext/views/MarkdownEditorSheet.h"
+#include "richtext/views/MarkdownTextView.h"
 #include "shell/ReadOnlyBanner.h"
 #include "site/sync/CollaborationSession.h"
 #include "site/sync/LiveAccountParts.h"
@@ -112,6 +115,50 @@ TEST_F(CollaborationWindowTest, TwoTeachersWindowsShowWhereTheOtherWorks)
     anaWindow->closeForController();
     ASSERT_TRUE(QTest::qWaitFor([&] { return marked(beaWindow).isEmpty(); }));
     EXPECT_FALSE(line->isVisible());
+}
+
+// What a co-editor changed meanwhile comes into the open editor merged with the teacher's own
+// typing, and the caret stays on the same words.
+TEST_F(CollaborationWindowTest, AConcurrentEditKeepsTheCaretOnTheSameWords)
+{
+    Scenario base = workshop();
+    QList<Moment> moments = base.moments();
+    QList<Activity> activities = moments[0].activities();
+    activities[0].fields.insert(u"instructions"_s, u"Lire le texte."_s);
+    moments[0].setActivities(activities);
+    base.setMoments(moments);
+    EditorWindow *window = openWindow(base, false, {}, {});
+    window->show();
+    QApplication::processEvents();
+    ExpandableText *field = nullptr;
+    for (ExpandableText *text : window->findChildren<ExpandableText *>()) {
+        if (text->focus() == u"activity:a1:instructions"_s)
+            field = text;
+    }
+    ASSERT_TRUE(field);
+    field->setExpanded(true);
+    auto *sheet = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(sheet);
+    MarkdownTextView *view = sheet->textView();
+    QTextCursor cursor = view->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    view->setTextCursor(cursor);
+    QTest::keyClicks(view, u" Resume."_s);
+    sheet->flush();
+    const Scenario local = window->state().scenario();
+    ASSERT_EQ(local.moments()[0].activities()[0].fields.value(u"instructions"_s).toString(),
+              u"Lire le texte. Resume."_s);
+    EXPECT_EQ(view->selection(), (TextRange{22, 0}));
+
+    Scenario remote = base;
+    activities[0].fields.insert(u"instructions"_s, u"Puis lire le texte."_s);
+    moments[0].setActivities(activities);
+    remote.setMoments(moments);
+    window->state().binding().applyOutside(ScenarioMerge::merge(base, local, remote, true));
+    QApplication::processEvents();
+    EXPECT_EQ(view->toPlainText(), u"Puis lire le texte. Resume."_s);
+    EXPECT_EQ(view->selection(), (TextRange{27, 0}));
+    sheet->close();
 }
 
 TEST_F(CollaborationWindowTest, AViewersWindowIsReadOnlyWithTheBanner)

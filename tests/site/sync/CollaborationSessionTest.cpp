@@ -215,6 +215,12 @@ TEST_F(CollaborationSessionTest, ANewerSiteRevisionStartsOneSyncForThatRevision)
 {
     CollaborationSession window;
     window.setTiming(fast());
+    // The record holds the site's revision: nothing to fetch.
+    run(window, *anaAccount, anaRecord);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return presenceRequests() >= 4; }));
+    EXPECT_TRUE(requestsTo(u"get_design.php"_s).isEmpty());
+    window.stop();
+
     site.command(u"edit"_s, {{u"design"_s, design}, {u"title"_s, u"Atelier 2"_s}});
     site.fault(u"get_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"d"_s}});
     run(window, *anaAccount, anaRecord);
