@@ -178,31 +178,35 @@ FieldPresence::FieldPresence(CollaborationSession *session, const QString &field
     , m_field(field)
 {
     setObjectName(u"fieldPresence"_s);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    m_dot = new Dot(this);
-    m_dot->setFixedSize(7, 7);
-    row->addWidget(m_dot, 0, Qt::AlignVCenter);
-    m_label = new QLabel(this);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(StudioStyle::font(TextStyle::Caption));
-    row->addWidget(m_label);
     if (session)
         connect(session, &CollaborationSession::participantsChanged, this, &FieldPresence::refresh);
     refresh();
 }
 
-QString FieldPresence::text() const { return m_label->text(); }
+QString FieldPresence::text() const { return m_label ? m_label->text() : QString(); }
 
 void FieldPresence::refresh()
 {
     const QList<SiteParticipant> others =
         m_session ? m_session->participantsEditing(m_field) : QList<SiteParticipant>();
     if (others.isEmpty()) {
-        m_label->clear();
+        if (m_label)
+            m_label->clear();
         setVisible(false);
         return;
+    }
+    // A board has many fields and few co-editors: the row is made the first time it shows.
+    if (!m_label) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        m_dot = new Dot(this);
+        m_dot->setFixedSize(7, 7);
+        row->addWidget(m_dot, 0, Qt::AlignVCenter);
+        m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setFont(StudioStyle::font(TextStyle::Caption));
+        row->addWidget(m_label);
     }
     const QColor color = CollaborationStyle::color(others);
     static_cast<Dot *>(m_dot)->color = color;
