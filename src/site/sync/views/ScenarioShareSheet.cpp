@@ -9,6 +9,7 @@
 #include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/CollaborationStyle.h"
+#include "site/sync/views/PresenceViews.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,8 +34,6 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
-
-constexpr int memberAvatarSize = 30;
 
 QLabel *plainLabel(const QString &text, QWidget *parent, const QFont &font,
                    std::optional<QColor> color = std::nullopt, bool wrap = false)
@@ -52,36 +50,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent, const QFont &font,
     }
     return label;
 }
-
-// A member's initial on a disc of their colour, as in the presence views.
-class MemberAvatar : public QWidget
-{
-public:
-    MemberAvatar(const SiteMember &member, QWidget *parent)
-        : QWidget(parent)
-        , m_color(CollaborationStyle::color(member.id))
-        , m_initial(CollaborationStyle::initial(member.username))
-    {
-        setFixedSize(memberAvatarSize, memberAvatarSize);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_color);
-        painter.drawEllipse(QRectF(rect()));
-        painter.setPen(Qt::white);
-        painter.setFont(StudioStyle::font(14, QFont::DemiBold));
-        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QColor m_color;
-    QString m_initial;
-};
 
 // Menu texts take "&" as a mnemonic mark.
 QString menuText(const QString &text)
@@ -601,7 +569,8 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(new MemberAvatar(member, row));
+    // The same disc as in the presence views, so that a teacher keeps one colour.
+    line->addWidget(new ParticipantAvatar({member.id, member.username, {}, {}}, 30, row));
     auto *texts = new QVBoxLayout();
     texts->setSpacing(1);
     auto *first = new QHBoxLayout();
