@@ -16,7 +16,8 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 // One pause of the loop: ends when its time is up or when it is woken, whichever comes first.
-// Both ends arrive through the event loop, so a wake never runs the loop inside its caller.
+// Both arrive through the event loop, so a wake never runs the loop inside its caller; stopping
+// ends it at once.
 class CollaborationSession::Gate
 {
 public:
@@ -230,9 +231,9 @@ void CollaborationSession::stop()
     const QUuid id = *std::exchange(m_running, std::nullopt);
     ++m_generation;
     m_pendingWake = false;
-    if (const std::shared_ptr<Gate> sleeping = m_sleep.lock())
-        Gate::releaseLater(sleeping, std::chrono::milliseconds(0));
-    m_sleep.reset();
+    // The loop ends now rather than on its next turn, which may never come.
+    if (const std::shared_ptr<Gate> sleeping = std::exchange(m_sleep, {}).lock())
+        sleeping->release();
     setParticipants({});
     if (m_shared) [[maybe_unused]]
         QCoro::Task<void> leave = sendLeave(m_workspace, id, m_clientID);

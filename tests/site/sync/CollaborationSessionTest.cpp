@@ -27,6 +27,8 @@ protected:
         anaRecord = anaAccount->hold(workshop(), design).id;
         site.requests(true);
     }
+    // A window that goes tells the site; its request ends before the network does.
+    void TearDown() override { QTest::qWait(150); }
 
     static CollaborationSession::Timing fast()
     {
