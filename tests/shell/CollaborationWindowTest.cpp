@@ -10,12 +10,14 @@
 #include "site/sync/CollaborationSession.h"
 #include "site/sync/LiveAccountParts.h"
 #include "site/sync/views/PresenceViews.h"
+#include "site/sync/views/ScenarioShareSheet.h"
 #include "style/StudioStyle.h"
 #include "support/EditorWindowFixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -161,6 +163,29 @@ TEST_F(CollaborationWindowTest, AConcurrentEditKeepsTheCaretOnTheSameWords)
     sheet->close();
 }
 
+TEST_F(CollaborationWindowTest, TheButtonOpensTheShareSheetOfTheDocument)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    LiveAccount anaAccount(site, network, ana, u"ana"_s);
+    EditorWindow *window = openLinked(anaAccount, anaAccount.hold(workshop(), design));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->collaborationAction()->isVisible(); }));
+    std::optional<qint64> shown;
+    // The sheet runs its own event loop: a timer looks in on it from there.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *sheet = window->findChild<ScenarioShareSheet *>();
+        if (!sheet || !sheet->sharing())
+            return;
+        shown = sheet->remoteID();
+        poll.stop();
+        sheet->reject();
+    });
+    poll.start(20);
+    window->collaborationButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }));
+    EXPECT_EQ(shown, design);
+}
+
 TEST_F(CollaborationWindowTest, AViewersWindowIsReadOnlyWithTheBanner)
 {
     const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
@@ -182,6 +207,20 @@ TEST_F(CollaborationWindowTest, TheDemoShowsTwoSampleCoEditors)
     EXPECT_EQ(window->collaborationButton()->shownAvatars(), 2);
     EXPECT_EQ(fieldPresence(window, u"activity:a1:instructions"_s)->text(), u"Ruver écrit…"_s);
     EXPECT_EQ(fieldPresence(window, u"moment:m2:objectives"_s)->text(), u"Rore écrit…"_s);
+    // The expanded editor of that field says who else edits it, and this window now edits it.
+    for (ExpandableText *text : window->findChildren<ExpandableText *>()) {
+        if (text->focus() == u"activity:a1:instructions"_s)
+            text->setExpanded(true);
+    }
+    auto *sheet = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(sheet);
+    auto *banner = sheet->findChild<CollaborationFieldBanner *>();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->text().startsWith(u"Ruver modifie aussi ce texte."_s));
+    EXPECT_EQ(window->collaboration()->editingField(), u"activity:a1:instructions"_s);
+    sheet->close();
+    QApplication::processEvents();
+    EXPECT_EQ(window->collaboration()->editingField(), std::nullopt);
 
     // Without the demo or a synced document the button stays away.
     EditorWindow *plain = openWindow(workshop(), false, {}, {});
