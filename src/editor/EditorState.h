@@ -75,6 +75,7 @@ public:
     void chooseLayout(const QString &layout);
 
     bool started() const { return m_started; }
+    const LaunchOptions &launchOptions() const { return m_context.launch; }
     bool readOnly() const { return m_binding.readOnly(); }
     // A read-only file comes first: it is the reason the user can do something about.
     ReadOnlyReason readOnlyReason() const { return m_readOnlyReason; }

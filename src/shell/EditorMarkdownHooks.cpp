@@ -2,6 +2,7 @@
 
 #include "assistant/engine/views/FieldAIButton.h"
 #include "editor/ScenarioBinding.h"
+#include "site/sync/views/PresenceViews.h"
 #include "welcome/HelpCenter.h"
 
 #include <QPointer>
@@ -61,6 +62,11 @@ void EditorMarkdownHooks::openHelp(const QString &topic, const QString &anchor)
         m_help.show(*found, anchor);
     if (m_openWindow)
         m_openWindow(u"help"_s);
+}
+
+QWidget *EditorMarkdownHooks::createCollaborationBanner(const QString &field, QWidget *parent)
+{
+    return m_collaboration ? new CollaborationFieldBanner(m_collaboration, field, parent) : nullptr;
 }
 
 } // namespace lumetra

@@ -8,12 +8,13 @@
 
 namespace lumetra {
 
+class CollaborationSession;
 class HelpCenter;
 class ScenarioBinding;
 
 // What the editor window lends the expanded Markdown editor: its help button opens the help
 // window on the topic it names, and its fields get the field assistant over the window's
-// scenario and the AI services. The co-editor hook comes with that area.
+// scenario and the AI services, and the co-editors writing in the same field.
 class EditorMarkdownHooks : public MarkdownEditorHooks
 {
 public:
@@ -26,8 +27,12 @@ public:
     QWidget *createFieldAIButton(const QString &label, const Draft &draft, const QVariant &purpose,
                                  QWidget *parent) override;
     void openHelp(const QString &topic, const QString &anchor) override;
+    // The window's session, which outlives the hooks' editors; none shows no banner.
+    void setCollaboration(CollaborationSession *session) { m_collaboration = session; }
+    QWidget *createCollaborationBanner(const QString &field, QWidget *parent) override;
 
 private:
+    CollaborationSession *m_collaboration = nullptr;
     HelpCenter &m_help;
     std::function<void(const QString &)> m_openWindow;
     ScenarioBinding *m_binding = nullptr;

@@ -18,10 +18,17 @@
 #include "shell/ReadOnlyBanner.h"
 #include "site/account/SiteSyncError.h"
 #include "site/library/DocumentSync.h"
+#include "site/library/SessionCollaboration.h"
 #include "site/library/views/DocumentSyncLabel.h"
 #include "site/library/views/ScenarioSyncSheet.h"
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchWebIndex.h"
+#include "site/sync/CollaborationSession.h"
+#include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncWorkspace.h"
+#include "site/sync/views/CollaborationEnvironment.h"
+#include "site/sync/views/PresenceViews.h"
+#include "site/sync/views/ScenarioShareSheet.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "welcome/views/TemplateLibrary.h"
@@ -85,11 +92,16 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     , m_ai(m_hooks.ai ? *m_hooks.ai : *m_ownAI)
     , m_markdownHooks(std::make_unique<EditorMarkdownHooks>(
           services.help, m_hooks.openWindow, &m_state.binding(), assistantServices(m_ai)))
+    , m_collaboration(new CollaborationSession(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    // Every Markdown field of the window's panes opens the expanded editor over the window.
-    ExpandableTextEnvironment::install(this,
-                                       new MarkdownEditorEnvironment(m_markdownHooks.get(), this));
+    m_collaborationDemo = m_state.launchOptions().collaborationDemo || CollaborationSession::demo();
+    m_markdownHooks->setCollaboration(m_collaboration);
+    // Every Markdown field of the window's panes opens the expanded editor over the window and
+    // names the co-editors writing in it; the board's cards show where they work.
+    ExpandableTextEnvironment::install(
+        this, new CollaborationTextEnvironment(*m_collaboration, m_markdownHooks.get(), this));
+    CardPresence::install(this, new CollaborationCardPresence(*m_collaboration, this));
     setMinimumSize(minimumSize);
     resize(defaultSize);
     qApp->installEventFilter(this);
@@ -227,6 +239,12 @@ void EditorWindow::buildToolbar()
     connect(add(C::Export, u"Exporter"_s, u"Exporter le scénario (Ctrl+Maj+E)"_s, u"export"_s),
             &QAction::triggered, this,
             [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Export); });
+    // The co-editors and the share sheet, shown with a synced document (or the demo).
+    m_collaborationButton = new CollaborationToolbarButton(*m_collaboration, bar);
+    m_collaborationAction = bar->addWidget(m_collaborationButton);
+    m_collaborationAction->setVisible(m_collaborationDemo);
+    connect(m_collaborationButton, &QToolButton::clicked, this,
+            [&navigation] { navigation.requestSheet(EditorNavigation::Sheet::Share); });
     // Without an account model the account button opens the account window.
     connect(
         add(C::Account, u"Mon compte"_s, u"Compte et synchronisation du scénario"_s, u"account"_s),
@@ -458,6 +476,9 @@ void EditorWindow::showEvent(QShowEvent *event)
     });
     if (m_state.navigation().sheet() != EditorState::Sheet::None)
         QTimer::singleShot(0, this, &EditorWindow::presentSheet);
+    if (m_collaborationDemo)
+        m_collaboration->showDemo(m_state.scenario());
+    QTimer::singleShot(0, this, &EditorWindow::attachSiteAccount);
 }
 
 void EditorWindow::presentSheet()
@@ -513,8 +534,11 @@ void EditorWindow::presentSheet()
         m_state.navigation().dismissSheet(sheet);
         presentSync();
         break;
+    case EditorState::Sheet::Share:
+        m_state.navigation().dismissSheet(sheet);
+        presentShare();
+        break;
     default:
-        // Sharing comes with the collaboration session.
         m_state.navigation().dismissSheet(sheet);
         break;
     }
@@ -544,8 +568,11 @@ void EditorWindow::attachAccount()
     SiteAccountModel *account = m_hooks.siteAccount ? m_hooks.siteAccount() : nullptr;
     if (m_documentSync || !account || !m_document)
         return;
-    m_documentSync =
-        std::make_unique<DocumentSync>(m_state, *account, m_services.organization, nullptr);
+    QPointer<SiteAccountModel> online = account;
+    m_presence = std::make_unique<SessionCollaboration>(
+        *m_collaboration, [online] { return online && online->networkAvailable(); });
+    m_documentSync = std::make_unique<DocumentSync>(m_state, *account, m_services.organization,
+                                                    m_presence.get());
     connect(m_documentSync.get(), &DocumentSync::changed, this, &EditorWindow::refreshSyncLabel);
     refreshSyncLabel();
 }
@@ -728,6 +755,56 @@ void EditorWindow::closeEvent(QCloseEvent *event)
     m_documentSync.reset();
     m_services.focusedEditor.withdraw(this);
     QMainWindow::closeEvent(event);
+}
+
+void EditorWindow::attachSiteAccount()
+{
+    if (m_siteAccount || !m_hooks.siteAccount)
+        return;
+    m_siteAccount = m_hooks.siteAccount();
+    if (!m_siteAccount)
+        return;
+    connect(m_siteAccount, &SiteAccountModel::changed, this, &EditorWindow::refreshCollaboration);
+    // Linking the document to a record, or leaving it, changes its identity.
+    connect(m_document, &OpenDocument::changed, this, [this] {
+        if (m_document && m_document->document().syncIdentity != m_collaborationIdentity)
+            refreshCollaboration();
+    });
+    refreshCollaboration();
+}
+
+void EditorWindow::refreshCollaboration()
+{
+    SiteSyncWorkspace *workspace = m_siteAccount ? m_siteAccount->workspace() : nullptr;
+    if (workspace != m_watchedWorkspace) {
+        if (m_watchedWorkspace)
+            disconnect(m_watchedWorkspace, nullptr, this, nullptr);
+        m_watchedWorkspace = workspace;
+        if (workspace)
+            connect(workspace, &SiteSyncWorkspace::recordsChanged, this,
+                    &EditorWindow::refreshCollaboration);
+    }
+    const std::optional<SyncDocumentIdentity> identity =
+        m_document ? m_document->document().syncIdentity : std::nullopt;
+    m_collaborationIdentity = identity;
+    const bool synced = workspace && identity && identity->accountKey == workspace->account().key;
+    // The document sync runs the presence loop and sets the viewer's read-only state.
+    m_collaborationAction->setVisible(m_collaborationDemo || synced);
+}
+
+void EditorWindow::presentShare()
+{
+    SiteSyncWorkspace *workspace = m_siteAccount ? m_siteAccount->workspace() : nullptr;
+    if (!workspace)
+        return;
+    QPointer<OpenDocument> document = m_document;
+    ScenarioShareSheet sheet({[document]() -> std::optional<SyncDocumentIdentity> {
+                                  return document ? document->document().syncIdentity
+                                                  : std::nullopt;
+                              },
+                              [this] { return m_state.scenario().name(); }},
+                             *workspace, *m_siteAccount, *m_collaboration, this);
+    sheet.exec();
 }
 
 } // namespace lumetra

@@ -8,6 +8,7 @@
 #include "editor/EditorState.h"
 #include "library/OrganizationStore.h"
 #include "shell/EditorMarkdownHooks.h"
+#include "site/sync/SiteAccountModel.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +24,8 @@ class QStackedWidget;
 
 namespace lumetra {
 
+class CollaborationSession;
+class CollaborationToolbarButton;
 class EditorSidebar;
 class SiteSearchModel;
 class SiteSearchService;
@@ -31,6 +34,7 @@ class OpenDocument;
 class ReadOnlyBanner;
 class DocumentSync;
 class SiteAccountModel;
+class SessionCollaboration;
 
 // A document window: the studio (sidebar, detail pane, assistant inspector and toolbar) over
 // the window's EditorState, with its sheets, dialogs and alert. Closing it saves a JSON
@@ -83,6 +87,13 @@ public:
     // The keys the library files this document under; none for an untitled document.
     std::optional<OrganizationStore::ItemKeys> currentOrgKeys() const;
 
+    // The presence of co-editors in this window, for its whole life.
+    CollaborationSession *collaboration() const { return m_collaboration; }
+    CollaborationToolbarButton *collaborationButton() const { return m_collaborationButton; }
+    // The toolbar item of the button: shown with a synced document or the demo.
+    QAction *collaborationAction() const { return m_collaborationAction; }
+    SiteAccountModel *siteAccount() const { return m_siteAccount; }
+
     // Asks for a JSON file and goes on there; false when cancelled or failed (the failure is
     // shown).
     bool saveAs();
@@ -114,6 +125,11 @@ private:
     void accountClicked();
     void refreshSyncLabel();
     void presentSync();
+    // Collaboration: the account joined once shown, the co-editors button, the presence loop of
+    // the document's record and the viewer's read-only state follow the account and the record.
+    void attachSiteAccount();
+    void refreshCollaboration();
+    void presentShare();
 
     QPointer<OpenDocument> m_document;
     AppServices m_services;
@@ -137,6 +153,14 @@ private:
     bool m_closingForController = false;
     bool m_presenting = false;
     bool m_askingAboutFile = false;
+    CollaborationSession *m_collaboration = nullptr;
+    CollaborationToolbarButton *m_collaborationButton = nullptr;
+    QAction *m_collaborationAction = nullptr;
+    QPointer<SiteAccountModel> m_siteAccount;
+    QPointer<QObject> m_watchedWorkspace;
+    std::optional<SyncDocumentIdentity> m_collaborationIdentity;
+    bool m_collaborationDemo = false;
+    std::unique_ptr<SessionCollaboration> m_presence;
     // Last: it stages into the account's workspace from the window's state when it goes.
     std::unique_ptr<DocumentSync> m_documentSync;
 };

@@ -228,6 +228,7 @@ const QHash<QString, QString> &symbols()
         {u"xmark"_s, u"x"_s},
         {u"chevron.up.chevron.down"_s, u"chevrons-up-down"_s},
         {u"circle"_s, u"circle"_s},
+        {u"person.badge.plus"_s, u"user-plus"_s},
     };
     return map;
 }

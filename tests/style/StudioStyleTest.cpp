@@ -70,7 +70,7 @@ TEST(StudioStyle, CollaborateColourIsOpaqueSrgb)
 TEST(StudioStyle, SymbolTableHasEveryIconShippedUnderItsName)
 {
     const auto &symbols = StudioStyle::symbols();
-    EXPECT_EQ(symbols.size(), 118);
+    EXPECT_EQ(symbols.size(), 119);
     EXPECT_EQ(symbols.value(u"whole"_s), symbols.value(u"collaborate"_s));
     EXPECT_EQ(symbols.value(u"settings"_s), symbols.value(u"sliders"_s));
     EXPECT_EQ(symbols.value(u"columns"_s), symbols.value(u"board"_s));

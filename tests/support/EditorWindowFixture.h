@@ -23,8 +23,13 @@ protected:
     EditorWindow *openWindow(const Scenario &scenario, bool startWithAI,
                              const QStringList &arguments, EditorWindow::Hooks hooks)
     {
-        OpenDocument *document =
-            controller.openUntitled(ScenarioDocument(scenario, true, startWithAI));
+        return openWindow(ScenarioDocument(scenario, true, startWithAI), arguments,
+                          std::move(hooks));
+    }
+    EditorWindow *openWindow(const ScenarioDocument &opened, const QStringList &arguments,
+                             EditorWindow::Hooks hooks)
+    {
+        OpenDocument *document = controller.openUntitled(opened);
         EditorContext context;
         context.controller = &controller;
         context.launch = LaunchOptions::parse(arguments);

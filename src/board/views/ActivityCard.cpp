@@ -2,6 +2,7 @@
 
 #include "board/BoardChoices.h"
 #include "board/views/BoardViewParts.h"
+#include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "editor/BoardFigures.h"
@@ -82,6 +83,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     // Found by the field assistant of any field inside; none for an activity without an id.
     if (!activityId.isEmpty())
         setProperty("fieldAIActivityID", activityId);
+    CardPresence::attach(this, activityId, cornerRadius);
     setAttribute(Qt::WA_StyledBackground, false);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivitySlots.h"
 #include "board/views/BoardViewParts.h"
+#include "board/views/CardPresence.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
@@ -53,6 +54,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     setObjectName(u"momentCard"_s);
     // Found by the field assistant of any field inside, walking up its ancestors.
     setProperty("fieldAIMomentID", momentId);
+    CardPresence::attach(this, momentId, 20);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 16, 16, 16);
     m_column->setSpacing(16);

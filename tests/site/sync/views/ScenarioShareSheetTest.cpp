@@ -1,0 +1,274 @@
+// The share sheet against the web service's double: the owner invites, changes roles and
+// removes; a member leaves; the sheet explains why it cannot share, shows the site's words as
+// they are, never lets a slow load replace a newer list and stays open while a change is sent.
+#include "site/sync/views/ScenarioShareSheet.h"
+
+#include "site/sync/CollaborationSession.h"
+#include "site/sync/LiveAccountParts.h"
+#include "site/sync/SiteSyncLocalCopy.h"
+#include "style/StudioStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace lumetra;
+using namespace lumetra::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScenarioShareSheetTest : public SiteFixture
+{
+protected:
+    void SetUp() override
+    {
+        SiteFixture::SetUp();
+        bea = site.addUser(u"bea"_s, u"bea@example.test"_s);
+        owner = std::make_unique<LiveAccount>(site, session, ana, u"ana"_s);
+    }
+
+    std::unique_ptr<ScenarioShareSheet> open(LiveAccount &account,
+                                             std::optional<SyncDocumentIdentity> identity)
+    {
+        linked = identity;
+        auto sheet = std::make_unique<ScenarioShareSheet>(
+            ScenarioShareSheet::Document{[this] { return linked; }, [] { return u"Atelier"_s; }},
+            account.workspace(), *account.model, window);
+        sheet->show();
+        return sheet;
+    }
+
+    static bool settled(const ScenarioShareSheet &sheet)
+    {
+        return !sheet.loading() && !sheet.busy();
+    }
+
+    static QStringList memberNames(const ScenarioShareSheet &sheet)
+    {
+        QStringList names;
+        for (const SiteMember &member : sheet.sharing()->members)
+            names.append(member.username + u':' + member.role);
+        return names;
+    }
+
+    qint64 bea = 0;
+    std::unique_ptr<LiveAccount> owner;
+    std::optional<SyncDocumentIdentity> linked;
+    CollaborationSession window;
+};
+
+TEST_F(ScenarioShareSheetTest, TheOwnerInvitesChangesTheRoleAndRemoves)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    const auto sheet = open(*owner, owner->hold(workshop(), design));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
+    EXPECT_EQ(memberNames(*sheet), QStringList{u"ana:owner"_s});
+    EXPECT_TRUE(sheet->findChild<QLabel *>(u"memberName"_s)->text().endsWith(u" (vous)"_s));
+
+    // Refused addresses leave the button off; the address goes out trimmed.
+    for (const QString &typed : {u"bea@example"_s, u"@example.test"_s, u"b ea@example.test"_s}) {
+        sheet->emailField()->setText(typed);
+        EXPECT_FALSE(sheet->inviteButton()->isEnabled()) << typed.toStdString();
+    }
+    sheet->emailField()->setText(u"  bea@example.test\n"_s);
+    EXPECT_TRUE(sheet->inviteButton()->isEnabled());
+    site.requests(true);
+    QTest::mouseClick(sheet->inviteButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(*sheet); }));
+    EXPECT_EQ(bodyOf(requestsTo(u"share_design.php"_s).first()).value(u"email"_s).toString(),
+              u"bea@example.test"_s);
+    EXPECT_EQ(memberNames(*sheet), (QStringList{u"ana:owner"_s, u"bea:editor"_s}));
+    EXPECT_TRUE(sheet->emailField()->text().isEmpty());
+    EXPECT_TRUE(window.shared());
+    EXPECT_EQ(sheet->message(), std::nullopt);
+
+    const SiteMember member = sheet->sharing()->members.at(1);
+    runTask(sheet->changeRole(member, SiteShareRole::editor));
+    EXPECT_TRUE(requestsTo(u"collaborator_role.php"_s).isEmpty());
+    runTask(sheet->changeRole(member, SiteShareRole::viewer));
+    EXPECT_EQ(memberNames(*sheet), (QStringList{u"ana:owner"_s, u"bea:viewer"_s}));
+
+    sheet->askRemoval(sheet->sharing()->members.at(1));
+    ASSERT_TRUE(sheet->question());
+    EXPECT_EQ(sheet->question()->informativeText(), u"bea ne pourra plus ouvrir ce scénario."_s);
+    QTest::mouseClick(sheet->question()->findChild<QPushButton *>(u"confirmRemove"_s),
+                      Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settled(*sheet) && memberNames(*sheet).size() == 1; }));
+    EXPECT_EQ(site.design(design).toObject().value(u"members"_s).toObject().size(), 0);
+}
+
+TEST_F(ScenarioShareSheetTest, WithoutASiteIdOnlyTheReasonIsShownAndNothingIsSent)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    const SyncDocumentIdentity held = owner->hold(workshop(), design);
+    const SyncDocumentIdentity neverSent = owner->hold(workshop(), std::nullopt);
+    SiteSyncRecord gone = *owner->workspace().record(owner->hold(workshop(), design));
+    gone.remoteMissing = true;
+    QList<SiteSyncRecord> records = owner->workspace().records();
+    records[0] = gone;
+    SiteSyncWorkspaceAccess::commit(owner->workspace(), records);
+    const std::optional<SyncDocumentIdentity> cases[] = {
+        std::nullopt,
+        SyncDocumentIdentity{held.id, u"another account"_s},
+        neverSent,
+        SyncDocumentIdentity{gone.id, owner->key()},
+    };
+    site.requests(true);
+    for (const auto &identity : cases) {
+        const auto sheet = open(*owner, identity);
+        QTest::qWait(50);
+        EXPECT_EQ(sheet->statusText(),
+                  u"Ce scénario doit d’abord rejoindre votre compte. Synchronisez-le, puis "
+                  u"revenez ici pour inviter des collègues."_s);
+        EXPECT_FALSE(sheet->sharing());
+    }
+    EXPECT_TRUE(site.requests().isEmpty());
+}
+
+TEST_F(ScenarioShareSheetTest, AViewerSeesTheMembersAndLeavesKeepingUnsentWork)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
+                                            {{QString::number(bea), u"viewer"_s}});
+    LiveAccount member(site, session, bea, u"bea"_s);
+    Scenario edited = workshop();
+    edited.fields.insert(u"meta"_s, JSONObject{{u"name"_s, u"Atelier de Béa"_s}});
+    const SyncDocumentIdentity identity = member.hold(workshop(), design);
+    QList<SiteSyncRecord> records = member.workspace().records();
+    records[0].local = edited;
+    SiteSyncWorkspaceAccess::commit(member.workspace(), records);
+
+    const auto sheet = open(member, identity);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
+    EXPECT_FALSE(sheet->sharing()->canManage);
+    EXPECT_FALSE(sheet->emailField()->isVisible());
+    EXPECT_TRUE(sheet->leaveButton()->isVisible());
+    EXPECT_TRUE(sheet->findChild<QPushButton *>(u"memberRemove"_s) == nullptr);
+    const QList<QLabel *> labels = sheet->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+        return label->isVisible() &&
+               label->text() ==
+                   u"Scénario partagé avec vous en consultation par son propriétaire."_s;
+    }));
+
+    sheet->askLeave();
+    ASSERT_TRUE(sheet->question());
+    EXPECT_TRUE(sheet->question()->informativeText().contains(u"cet ordinateur"_s));
+    QTest::mouseClick(sheet->question()->findChild<QPushButton *>(u"confirmLeave"_s),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }));
+    EXPECT_FALSE(member.workspace().record(identity));
+    // What was never sent stays here, under a name of its own.
+    ASSERT_EQ(member.workspace().records().size(), 1);
+    EXPECT_EQ(member.workspace().records().first().local.name(),
+              SiteSyncLocalCopy::copyName(edited));
+    EXPECT_FALSE(site.design(design)
+                     .toObject()
+                     .value(u"members"_s)
+                     .toObject()
+                     .contains(QString::number(bea)));
+}
+
+TEST_F(ScenarioShareSheetTest, TheSitesWordsAndAMissingShareReadAsTheyShould)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    site.fault(u"collaborators.php"_s,
+               {{u"kind"_s, u"reply"_s}, {u"status"_s, 404}, {u"json"_s, JSONObject()}});
+    const auto sheet = open(*owner, owner->hold(workshop(), design));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->message().has_value(); }));
+    EXPECT_EQ(*sheet->message(), u"Ce scénario n’est pas disponible pour le partage, ou le site "
+                                 u"n’a pas encore été mis à jour."_s);
+
+    runTask(sheet->load());
+    ASSERT_TRUE(sheet->sharing());
+    const QString words = u"<b>Adresse</b> inconnue & refusée"_s;
+    site.fault(u"share_design.php"_s, {{u"kind"_s, u"reply"_s},
+                                       {u"status"_s, 422},
+                                       {u"json"_s, JSONObject{{u"error_description"_s, words}}}});
+    sheet->emailField()->setText(u"nobody@example.test"_s);
+    runTask(sheet->invite(sheet->emailField()->text()));
+    EXPECT_EQ(sheet->message(), words);
+    auto *error = sheet->findChild<QLabel *>(u"shareError"_s);
+    EXPECT_EQ(error->text(), words);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    // A failed invitation keeps what was typed.
+    EXPECT_EQ(sheet->emailField()->text(), u"nobody@example.test"_s);
+}
+
+TEST_F(ScenarioShareSheetTest, ASlowLoadNeverReplacesANewerListAndASendingSheetStaysOpen)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    site.fault(u"collaborators.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"load"_s}});
+    const auto sheet = open(*owner, owner->hold(workshop(), design));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo(u"collaborators.php"_s).isEmpty(); }));
+    EXPECT_EQ(sheet->statusText(), u"Chargement…"_s);
+
+    site.fault(u"share_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"share"_s}});
+    auto invitation = sheet->invite(u"bea@example.test"_s);
+    ASSERT_TRUE(sheet->busy());
+    // Neither the button nor Escape closes it while the invitation is on its way.
+    sheet->reject();
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible());
+    site.command(u"release"_s, {{u"gate"_s, u"share"_s}});
+    runTask(std::move(invitation));
+    EXPECT_EQ(memberNames(*sheet), (QStringList{u"ana:owner"_s, u"bea:editor"_s}));
+
+    // The load asked before the invitation answers with the list before it: dropped.
+    site.command(u"release"_s, {{u"gate"_s, u"load"_s}});
+    QTest::qWait(300);
+    EXPECT_EQ(memberNames(*sheet), (QStringList{u"ana:owner"_s, u"bea:editor"_s}));
+    sheet->reject();
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ScenarioShareSheetTest, AddressesAreCheckedAfterTrimming)
+{
+    const QString local = QString(u'a').repeated(178);
+    const struct
+    {
+        QString email;
+        bool valid;
+    } cases[] = {
+        {u"ana@example.test"_s, true},
+        {u" \n ana@example.test\t"_s, true},
+        {u"a@b.c"_s, true},
+        {local + u"@example.test"_s, false},
+        {local.left(177) + u"@example.test"_s, true},
+        {u"@example.test"_s, false},
+        {u"ana@@example.test"_s, false},
+        {u"ana@exa mple.test"_s, false},
+        {u"ana@example"_s, false},
+        {u"ana@example."_s, false},
+        {u"ana@.test"_s, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScenarioShareSheet::validEmail(c.email), c.valid) << c.email.toStdString();
+    EXPECT_EQ(ScenarioShareSheet::roleOf(u"editor"_s), SiteShareRole::editor);
+    EXPECT_EQ(ScenarioShareSheet::roleOf(u"owner?"_s), SiteShareRole::viewer);
+}
+
+TEST_F(ScenarioShareSheetTest, ScreenshotsWhenAsked)
+{
+    const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
+                                            {{QString::number(bea), u"editor"_s}});
+    auto *app = qobject_cast<QApplication *>(QApplication::instance());
+    for (const bool dark : {false, true}) {
+        StudioStyle::applyPalette(*app, dark);
+        const auto sheet = open(*owner, owner->hold(workshop(), design));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
+        sheet->adjustSize();
+        sheet->grab().save(QString::fromLocal8Bit(folder) + u"/share-sheet-"_s +
+                           (dark ? u"dark"_s : u"light"_s) + u".png"_s);
+    }
+    StudioStyle::applyPalette(*app, false);
+}
+
+} // namespace
