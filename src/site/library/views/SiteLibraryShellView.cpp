@@ -323,6 +323,10 @@ void SiteLibraryShellView::rebuild()
         const SiteLibraryEntries::EmptyState state = SiteLibraryEntries::emptyState(filters);
         m_emptyTitle->setText(state.title);
         m_emptyDescription->setText(state.description);
+        // A wrapped label centred in a box layout gets only its one-line height.
+        constexpr int descriptionWidth = 360;
+        m_emptyDescription->setFixedSize(descriptionWidth,
+                                         m_emptyDescription->heightForWidth(descriptionWidth));
         m_emptyReset->setVisible(state.offersReset);
         m_stack->setCurrentWidget(m_empty);
     } else {
