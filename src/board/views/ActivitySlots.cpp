@@ -165,10 +165,20 @@ void ActivitySlots::buildWanted()
         return;
     }
     const QList<QPointer<ActivityPlaceholder>> wanted = std::exchange(m_wanted, {});
+    // Each widget shown would lay out the owner and, as its size may change, every layout
+    // above it up to the window: with the owner's layout held, they are laid out once.
+    QLayout *owner = m_owner->layout();
+    const bool held = owner && owner->isEnabled() && wanted.size() > 1;
+    if (held)
+        owner->setEnabled(false);
     bool any = false;
     for (const QPointer<ActivityPlaceholder> &placeholder : wanted) {
         if (placeholder && m_placed.contains(placeholder.data()))
             any = realise(placeholder) || any;
+    }
+    if (held) {
+        owner->setEnabled(true);
+        owner->activate();
     }
     if (any)
         emit builtOnDemand();

@@ -46,6 +46,8 @@ public:
     void setPlaceholderOutline(bool outlined) { m_outlined = outlined; }
     // What a placeholder reserves before any widget was built here.
     void setExpectedHeight(int height) { m_expectedHeight = height; }
+    // The height of the last widget built here, or the one set.
+    int expectedHeight() const { return m_expectedHeight; }
     // Whether the widgets changed order or number.
     bool sync(const QList<Activity> &activities, const MomentAddress &moment, bool hideDetails,
               double width);

@@ -633,6 +633,53 @@ TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
     EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
 }
 
+// A moment card scrolled into view is built without repainting the cards already on screen, and
+// its activities' placeholders are as tall as the activity cards built before, so the card does
+// not grow as its own are built.
+TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
+{
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    binding.replace(largeScenario());
+    waitForCards();
+    ASSERT_NE(momentAt(0), nullptr);
+    const int activityHeight = momentAt(0)->activityCards().value(0)->height();
+    QScrollBar *sideways =
+        board->findChild<QScrollArea *>(u"boardColumns"_s)->horizontalScrollBar();
+    // The first card built with its placeholders at that height makes the board taller, once.
+    sideways->setValue(600);
+    waitForCards();
+    ASSERT_NE(momentAt(4), nullptr);
+    ASSERT_EQ(momentAt(5), nullptr);
+    ActivityPlaceholder *place = placeholder(4, 19);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->height(), activityHeight);
+
+    // Painted before the scroll, as a screen would be.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    Paints paints;
+    momentAt(2)->installEventFilter(&paints);
+    sideways->setValue(1200);
+    waitForCards();
+    ASSERT_NE(momentAt(5), nullptr);
+    ASSERT_NE(momentAt(2), nullptr);
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(momentAt(4)->height(), momentAt(5)->height());
+    // Built in one turn, its activity cards stand one below the other where their placeholders
+    // stood.
+    const QList<ActivityCard *> built = momentAt(5)->activityCards();
+    ASSERT_GE(built.size(), 2);
+    for (qsizetype i = 1; i < built.size(); ++i)
+        EXPECT_GT(built.at(i)->y(), built.at(i - 1)->geometry().bottom());
+}
+
 // A card that goes away with the focus hands it to what stands in its place, where it stood;
 // passed down the Tab chain instead, it scrolled the columns to some other moment.
 TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
