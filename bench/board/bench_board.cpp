@@ -174,9 +174,16 @@ void columnsScrollFrame(benchmark::State &state)
         QElapsedTimer frame;
         frame.start();
         bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
-        do
+        for (;;) {
             QApplication::processEvents();
-        while (b.board->building());
+            if (b.board->building())
+                continue;
+            // The cards built in the last turn are painted in the next one; left pending, that
+            // paint would fall into the next frame and stop its scroll from moving pixels.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            if (!b.board->building())
+                break;
+        }
         slowest = std::max(slowest, double(frame.nsecsElapsed()) / 1e6);
     }
     state.counters["slowest_ms"] = slowest;
