@@ -155,6 +155,16 @@ BoardCard *ActivitySlots::build(qsizetype index)
     return static_cast<BoardCard *>(m_placed.at(index));
 }
 
+void ActivitySlots::buildShown()
+{
+    for (QWidget *widget : std::as_const(m_placed)) {
+        auto *placeholder = qobject_cast<ActivityPlaceholder *>(widget);
+        if (placeholder && !placeholder->visibleRegion().isEmpty())
+            m_wanted.append(placeholder);
+    }
+    buildWanted();
+}
+
 void ActivitySlots::buildWanted()
 {
     m_scheduled = false;

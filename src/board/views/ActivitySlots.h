@@ -58,6 +58,9 @@ public:
     qsizetype placeholderCount() const { return m_placed.size() - m_built.size(); }
     // The widget of the activity at `index`, built now if needed; null past the end.
     BoardCard *build(qsizetype index);
+    // Builds now the widgets of the placeholders on screen, which would otherwise be painted
+    // only to ask for them.
+    void buildShown();
     // Placeholders were painted and their widgets are built in the next turn of the event loop.
     bool pending() const { return m_scheduled; }
     // Puts the widgets built since the last call in their place in the Tab order. Done when the

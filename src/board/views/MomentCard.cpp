@@ -335,6 +335,8 @@ ActivityCard *MomentCard::buildActivity(qsizetype index)
     return static_cast<ActivityCard *>(m_slots->build(index));
 }
 
+void MomentCard::buildShownActivities() { m_slots->buildShown(); }
+
 ActivityCard *MomentCard::makeCard(const QString &activityId)
 {
     auto *card = new ActivityCard(m_binding, m_motion, activityId, this);

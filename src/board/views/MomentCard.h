@@ -56,6 +56,8 @@ public:
     qsizetype placeholderCount() const;
     // The card of the activity at `index`, built now if it was a placeholder; null past the end.
     ActivityCard *buildActivity(qsizetype index);
+    // Builds the activity cards whose placeholders are on screen.
+    void buildShownActivities();
     // The activity deletion waiting for confirmation, if any.
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }

@@ -518,8 +518,12 @@ void ScenarioBoard::buildWanted()
     }
     const QList<QPointer<MomentPlaceholder>> wanted = std::exchange(m_wanted, {});
     for (const QPointer<MomentPlaceholder> &placeholder : wanted) {
-        if (placeholder && !placeholder->isHidden())
-            realise(placeholder);
+        if (!placeholder || placeholder->isHidden())
+            continue;
+        // Its activities on screen are built before the card is first painted, which would
+        // paint their placeholders only for them to be built and painted a turn later.
+        if (MomentCard *card = realise(placeholder))
+            card->buildShownActivities();
     }
     releaseFar();
 }

@@ -633,17 +633,22 @@ TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
     EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
 }
 
-// A moment card scrolled into view is built without repainting the cards already on screen, and
-// its activities' placeholders are as tall as the activity cards built before, so the card does
-// not grow as its own are built.
+// A moment card scrolled into view is built without repainting the cards already on screen, with
+// its activity cards on screen built before it is first painted. Its activities' placeholders are
+// as tall as the activity cards built before, so the card does not grow as its own are built.
 TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
 {
     struct Paints : QObject
     {
-        int count = 0;
-        bool eventFilter(QObject *, QEvent *event) override
+        QObject *card = nullptr;
+        int cardPaints = 0;
+        int placeholderPaints = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
         {
-            count += event->type() == QEvent::Paint ? 1 : 0;
+            if (event->type() == QEvent::Paint) {
+                cardPaints += watched == card ? 1 : 0;
+                placeholderPaints += qobject_cast<ActivityPlaceholder *>(watched) ? 1 : 0;
+            }
             return false;
         }
     };
@@ -665,12 +670,15 @@ TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
     // Painted before the scroll, as a screen would be.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     Paints paints;
-    momentAt(2)->installEventFilter(&paints);
+    paints.card = momentAt(2);
+    qApp->installEventFilter(&paints);
     sideways->setValue(1200);
     waitForCards();
+    qApp->removeEventFilter(&paints);
     ASSERT_NE(momentAt(5), nullptr);
     ASSERT_NE(momentAt(2), nullptr);
-    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(paints.cardPaints, 0);
+    EXPECT_EQ(paints.placeholderPaints, 0);
     EXPECT_EQ(momentAt(4)->height(), momentAt(5)->height());
     // Built in one turn, its activity cards stand one below the other where their placeholders
     // stood.
