@@ -567,10 +567,23 @@ void ScenarioBoard::fit(QWidget *card)
         placeholder->setHorizontal(columns);
     if (columns) {
         card->setFixedWidth(columnWidth);
+        if (auto *moment = qobject_cast<MomentCard *>(card))
+            fixHeight(moment);
     } else {
         card->setMinimumWidth(0);
         card->setMaximumWidth(listMaximumWidth);
+        if (qobject_cast<MomentCard *>(card)) {
+            card->setMinimumHeight(0);
+            card->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
+}
+
+void ScenarioBoard::fixHeight(MomentCard *card)
+{
+    const int height = card->layout()->totalHeightForWidth(columnWidth);
+    if (height != card->minimumHeight() || height != card->maximumHeight())
+        card->setFixedHeight(height);
 }
 
 void ScenarioBoard::placeCards()
@@ -747,6 +760,13 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         const QPointF delta = at - m_press->at;
         drop(at, QSizeF(delta.x(), delta.y()));
         return true;
+    }
+    case QEvent::LayoutRequest: {
+        // Something inside a card changed size: the card follows if its height changed.
+        auto *card = qobject_cast<MomentCard *>(watched);
+        if (card && card->parentWidget() == m_canvas && m_layout == u"columns"_s)
+            fixHeight(card);
+        return false;
     }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();

@@ -688,6 +688,51 @@ TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
         EXPECT_GT(built.at(i)->y(), built.at(i - 1)->geometry().bottom());
 }
 
+// A moment card is as tall as its content in either layout: shown notes make it taller and hidden
+// ones shorter again. In columns an edit that keeps its height lays out nothing around it.
+TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
+{
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    };
+    for (const QString &layout : {u"list"_s, u"columns"_s}) {
+        SCOPED_TRACE(layout.toStdString());
+        navigation.setBoardLayout(layout);
+        settle();
+        MomentCard *card = board->momentCard(u"M1"_s);
+        ASSERT_NE(card, nullptr);
+        const int height = card->height();
+        auto fits = [&] {
+            const QRect notes(card->notes()->mapTo(card, QPoint(0, 0)), card->notes()->size());
+            return card->height() == card->layout()->totalHeightForWidth(card->width()) &&
+                   (card->notes()->isHidden() || card->rect().contains(notes));
+        };
+        card->notesButton()->click();
+        settle();
+        EXPECT_GT(card->height(), height);
+        EXPECT_TRUE(fits());
+        card->notesButton()->click();
+        settle();
+        EXPECT_EQ(card->height(), height);
+        EXPECT_TRUE(fits());
+    }
+
+    LayoutRequests requests;
+    board->canvas()->installEventFilter(&requests);
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, u"M1"_s, u"title"_s, u"Accueil !"_s);
+    });
+    settle();
+    EXPECT_EQ(board->momentCard(u"M1"_s)->titleField()->text(), u"Accueil !"_s);
+    EXPECT_EQ(requests.count, 0);
+}
+
 // A card that goes away with the focus hands it to what stands in its place, where it stood;
 // passed down the Tab chain instead, it scrolled the columns to some other moment.
 TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
