@@ -54,6 +54,21 @@ Scenario big(int momentCount)
     return scenario;
 }
 
+// Turns of the event loop until the cards that came on screen are built and painted. The cards
+// built in a turn are painted in the next; left pending, that paint would fall into what is timed
+// next, and a scroll with the window still dirty repaints the whole view instead of moving pixels.
+void settle(const ScenarioBoard &board)
+{
+    for (;;) {
+        QApplication::processEvents();
+        if (board.building())
+            continue;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        if (!board.building())
+            return;
+    }
+}
+
 struct Board
 {
     OpenDocument document;
@@ -75,10 +90,7 @@ struct Board
         scroll.setWidget(content);
         scroll.resize(1500, 1000);
         scroll.show();
-        // The cards on screen are built in the turn after their first paint.
-        do
-            QApplication::processEvents();
-        while (board->building());
+        settle(*board);
     }
 
     // The card of the moment at `index`, revealed and so built if it was a placeholder.
@@ -174,9 +186,7 @@ void columnsScrollFrame(benchmark::State &state)
         QElapsedTimer frame;
         frame.start();
         bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
-        do
-            QApplication::processEvents();
-        while (b.board->building());
+        settle(*b.board);
         slowest = std::max(slowest, double(frame.nsecsElapsed()) / 1e6);
     }
     state.counters["slowest_ms"] = slowest;

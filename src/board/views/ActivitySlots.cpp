@@ -155,6 +155,16 @@ BoardCard *ActivitySlots::build(qsizetype index)
     return static_cast<BoardCard *>(m_placed.at(index));
 }
 
+void ActivitySlots::buildShown()
+{
+    for (QWidget *widget : std::as_const(m_placed)) {
+        auto *placeholder = qobject_cast<ActivityPlaceholder *>(widget);
+        if (placeholder && !placeholder->visibleRegion().isEmpty())
+            m_wanted.append(placeholder);
+    }
+    buildWanted();
+}
+
 void ActivitySlots::buildWanted()
 {
     m_scheduled = false;
@@ -165,10 +175,20 @@ void ActivitySlots::buildWanted()
         return;
     }
     const QList<QPointer<ActivityPlaceholder>> wanted = std::exchange(m_wanted, {});
+    // Each widget shown would lay out the owner and, as its size may change, every layout
+    // above it up to the window: with the owner's layout held, they are laid out once.
+    QLayout *owner = m_owner->layout();
+    const bool held = owner && owner->isEnabled() && wanted.size() > 1;
+    if (held)
+        owner->setEnabled(false);
     bool any = false;
     for (const QPointer<ActivityPlaceholder> &placeholder : wanted) {
         if (placeholder && m_placed.contains(placeholder.data()))
             any = realise(placeholder) || any;
+    }
+    if (held) {
+        owner->setEnabled(true);
+        owner->activate();
     }
     if (any)
         emit builtOnDemand();

@@ -46,6 +46,8 @@ public:
     void setPlaceholderOutline(bool outlined) { m_outlined = outlined; }
     // What a placeholder reserves before any widget was built here.
     void setExpectedHeight(int height) { m_expectedHeight = height; }
+    // The height of the last widget built here, or the one set.
+    int expectedHeight() const { return m_expectedHeight; }
     // Whether the widgets changed order or number.
     bool sync(const QList<Activity> &activities, const MomentAddress &moment, bool hideDetails,
               double width);
@@ -56,6 +58,9 @@ public:
     qsizetype placeholderCount() const { return m_placed.size() - m_built.size(); }
     // The widget of the activity at `index`, built now if needed; null past the end.
     BoardCard *build(qsizetype index);
+    // Builds now the widgets of the placeholders on screen, which would otherwise be painted
+    // only to ask for them.
+    void buildShown();
     // Placeholders were painted and their widgets are built in the next turn of the event loop.
     bool pending() const { return m_scheduled; }
     // Puts the widgets built since the last call in their place in the Tab order. Done when the

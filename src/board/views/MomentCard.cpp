@@ -328,10 +328,16 @@ bool MomentCard::chainBuilt()
 
 void MomentCard::setOnDemand(bool onDemand) { m_slots->setOnDemand(onDemand); }
 
+void MomentCard::setExpectedActivityHeight(int height) { m_slots->setExpectedHeight(height); }
+
+int MomentCard::expectedActivityHeight() const { return m_slots->expectedHeight(); }
+
 ActivityCard *MomentCard::buildActivity(qsizetype index)
 {
     return static_cast<ActivityCard *>(m_slots->build(index));
 }
+
+void MomentCard::buildShownActivities() { m_slots->buildShown(); }
 
 ActivityCard *MomentCard::makeCard(const QString &activityId)
 {

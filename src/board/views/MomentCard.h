@@ -56,6 +56,8 @@ public:
     qsizetype placeholderCount() const;
     // The card of the activity at `index`, built now if it was a placeholder; null past the end.
     ActivityCard *buildActivity(qsizetype index);
+    // Builds the activity cards whose placeholders are on screen.
+    void buildShownActivities();
     // The activity deletion waiting for confirmation, if any.
     QMessageBox *deleteDialog() const { return m_deleteDialog; }
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }
@@ -65,6 +67,10 @@ public:
     // On a large board an activity card is built when it is first painted or focused; until then
     // a placeholder of the expected height stands in. Applies to the activities added from now.
     void setOnDemand(bool onDemand);
+    // What an activity placeholder reserves until one of this card's activities is built.
+    void setExpectedActivityHeight(int height);
+    // The height of the activity card built last, or the one set.
+    int expectedActivityHeight() const;
     // Placeholders were painted and their cards are about to be built.
     bool activitiesPending() const;
     // Puts the activity cards built since the last call in their place in the Tab order; whether

@@ -219,6 +219,9 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_canvas->setObjectName(u"boardCanvas"_s);
     m_canvas->installEventFilter(this);
     m_overlay = new Overlay(this, m_canvas);
+    // Shown for a drag only: raised over a board whose cards are being built, it would repaint
+    // the whole visible board each time.
+    m_overlay->hide();
     m_addMoment = new AddMomentCard(m_canvas);
     connect(m_addMoment, &QAbstractButton::clicked, this, &ScenarioBoard::addMoment);
 
@@ -339,7 +342,6 @@ void ScenarioBoard::refresh()
     if (m_gridView) {
         m_gridView->setContent(moments, m_hideDetails,
                                GridColumns::gridWidth(m_viewport, m_hideDetails));
-        m_overlay->raise();
         return;
     }
 
@@ -411,7 +413,6 @@ void ScenarioBoard::refresh()
         else
             place->setFocus(Qt::OtherFocusReason);
     }
-    m_overlay->raise();
 }
 
 void ScenarioBoard::chainFocus()
@@ -430,7 +431,6 @@ void ScenarioBoard::chainFocus()
     m_addMoment->raise();
     chain << m_addMoment;
     chainTabStops(chain);
-    m_overlay->raise();
 }
 
 MomentCard *ScenarioBoard::makeCard(const QString &id)
@@ -468,6 +468,14 @@ MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
         return nullptr;
     MomentCard *card = makeCard(placeholder->key()->value.id());
     card->setOnDemand(true);
+    // Placeholders as tall as the activity cards already built keep the card from growing, and
+    // the cards below from moving, as its own activities are built.
+    for (MomentCard *built : std::as_const(m_order)) {
+        if (!built->activityCards().isEmpty()) {
+            card->setExpectedActivityHeight(built->expectedActivityHeight());
+            break;
+        }
+    }
     card->setKey(*placeholder->key());
     m_cardsById.insert(key, card);
     fit(card);
@@ -486,7 +494,6 @@ MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
         takeFocusPlace(nullptr, card, card->focusChain(), focus);
     }
     placeholder->hide();
-    m_overlay->raise();
     return card;
 }
 
@@ -511,8 +518,12 @@ void ScenarioBoard::buildWanted()
     }
     const QList<QPointer<MomentPlaceholder>> wanted = std::exchange(m_wanted, {});
     for (const QPointer<MomentPlaceholder> &placeholder : wanted) {
-        if (placeholder && !placeholder->isHidden())
-            realise(placeholder);
+        if (!placeholder || placeholder->isHidden())
+            continue;
+        // Its activities on screen are built before the card is first painted, which would
+        // paint their placeholders only for them to be built and painted a turn later.
+        if (MomentCard *card = realise(placeholder))
+            card->buildShownActivities();
     }
     releaseFar();
 }
@@ -556,10 +567,23 @@ void ScenarioBoard::fit(QWidget *card)
         placeholder->setHorizontal(columns);
     if (columns) {
         card->setFixedWidth(columnWidth);
+        if (auto *moment = qobject_cast<MomentCard *>(card))
+            fixHeight(moment);
     } else {
         card->setMinimumWidth(0);
         card->setMaximumWidth(listMaximumWidth);
+        if (qobject_cast<MomentCard *>(card)) {
+            card->setMinimumHeight(0);
+            card->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
+}
+
+void ScenarioBoard::fixHeight(MomentCard *card)
+{
+    const int height = card->layout()->totalHeightForWidth(columnWidth);
+    if (height != card->minimumHeight() || height != card->maximumHeight())
+        card->setFixedHeight(height);
 }
 
 void ScenarioBoard::placeCards()
@@ -737,6 +761,13 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         drop(at, QSizeF(delta.x(), delta.y()));
         return true;
     }
+    case QEvent::LayoutRequest: {
+        // Something inside a card changed size: the card follows if its height changed.
+        auto *card = qobject_cast<MomentCard *>(watched);
+        if (card && card->parentWidget() == m_canvas && m_layout == u"columns"_s)
+            fixHeight(card);
+        return false;
+    }
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (m_dragging && key == Qt::Key_Escape) {
@@ -770,6 +801,8 @@ void ScenarioBoard::startDrag()
     m_backdropRect = m_canvas->visibleRegion().boundingRect();
     m_backdrop = m_canvas->grab(m_backdropRect);
     m_overlay->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_overlay->raise();
+    m_overlay->show();
     m_lastFeedback = QRect();
 }
 
@@ -819,7 +852,7 @@ void ScenarioBoard::cancelDrag()
     m_backdrop = QPixmap();
     m_overlay->setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (was)
-        m_overlay->update();
+        m_overlay->hide();
 }
 
 void ScenarioBoard::paintFeedback(QPainter &painter)

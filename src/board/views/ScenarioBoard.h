@@ -105,6 +105,10 @@ private:
     void chainBuilt();
     // Sizes a card or placeholder for the layout.
     void fit(QWidget *card);
+    // In columns a moment card's height is fixed at what its content needs, so that a change
+    // inside it that keeps that height stops at the card instead of laying out the columns and
+    // every layout up to the window.
+    void fixHeight(MomentCard *card);
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();

@@ -633,6 +633,106 @@ TEST_F(BoardViewsTest, ACardFarOffScreenGoesBackToItsPlaceholder)
     EXPECT_EQ(momentAt(0)->titleField()->text(), u"Début"_s);
 }
 
+// A moment card scrolled into view is built without repainting the cards already on screen, with
+// its activity cards on screen built before it is first painted. Its activities' placeholders are
+// as tall as the activity cards built before, so the card does not grow as its own are built.
+TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
+{
+    struct Paints : QObject
+    {
+        QObject *card = nullptr;
+        int cardPaints = 0;
+        int placeholderPaints = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                cardPaints += watched == card ? 1 : 0;
+                placeholderPaints += qobject_cast<ActivityPlaceholder *>(watched) ? 1 : 0;
+            }
+            return false;
+        }
+    };
+    binding.replace(largeScenario());
+    waitForCards();
+    ASSERT_NE(momentAt(0), nullptr);
+    const int activityHeight = momentAt(0)->activityCards().value(0)->height();
+    QScrollBar *sideways =
+        board->findChild<QScrollArea *>(u"boardColumns"_s)->horizontalScrollBar();
+    // The first card built with its placeholders at that height makes the board taller, once.
+    sideways->setValue(600);
+    waitForCards();
+    ASSERT_NE(momentAt(4), nullptr);
+    ASSERT_EQ(momentAt(5), nullptr);
+    ActivityPlaceholder *place = placeholder(4, 19);
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(place->height(), activityHeight);
+
+    // Painted before the scroll, as a screen would be.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    Paints paints;
+    paints.card = momentAt(2);
+    qApp->installEventFilter(&paints);
+    sideways->setValue(1200);
+    waitForCards();
+    qApp->removeEventFilter(&paints);
+    ASSERT_NE(momentAt(5), nullptr);
+    ASSERT_NE(momentAt(2), nullptr);
+    EXPECT_EQ(paints.cardPaints, 0);
+    EXPECT_EQ(paints.placeholderPaints, 0);
+    EXPECT_EQ(momentAt(4)->height(), momentAt(5)->height());
+    // Built in one turn, its activity cards stand one below the other where their placeholders
+    // stood.
+    const QList<ActivityCard *> built = momentAt(5)->activityCards();
+    ASSERT_GE(built.size(), 2);
+    for (qsizetype i = 1; i < built.size(); ++i)
+        EXPECT_GT(built.at(i)->y(), built.at(i - 1)->geometry().bottom());
+}
+
+// A moment card is as tall as its content in either layout: shown notes make it taller and hidden
+// ones shorter again. In columns an edit that keeps its height lays out nothing around it.
+TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
+{
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    };
+    for (const QString &layout : {u"list"_s, u"columns"_s}) {
+        SCOPED_TRACE(layout.toStdString());
+        navigation.setBoardLayout(layout);
+        settle();
+        MomentCard *card = board->momentCard(u"M1"_s);
+        ASSERT_NE(card, nullptr);
+        const int height = card->height();
+        auto fits = [&] {
+            const QRect notes(card->notes()->mapTo(card, QPoint(0, 0)), card->notes()->size());
+            return card->height() == card->layout()->totalHeightForWidth(card->width()) &&
+                   (card->notes()->isHidden() || card->rect().contains(notes));
+        };
+        card->notesButton()->click();
+        settle();
+        EXPECT_GT(card->height(), height);
+        EXPECT_TRUE(fits());
+        card->notesButton()->click();
+        settle();
+        EXPECT_EQ(card->height(), height);
+        EXPECT_TRUE(fits());
+    }
+
+    LayoutRequests requests;
+    board->canvas()->installEventFilter(&requests);
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, u"M1"_s, u"title"_s, u"Accueil !"_s);
+    });
+    settle();
+    EXPECT_EQ(board->momentCard(u"M1"_s)->titleField()->text(), u"Accueil !"_s);
+    EXPECT_EQ(requests.count, 0);
+}
+
 // A card that goes away with the focus hands it to what stands in its place, where it stood;
 // passed down the Tab chain instead, it scrolled the columns to some other moment.
 TEST_F(BoardViewsTest, AReplacedScenarioKeepsTheFocusInPlaceWithoutScrolling)
