@@ -326,7 +326,9 @@ TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrors
               SiteSyncError(SiteSyncError::Kind::unauthorized).message());
     EXPECT_FALSE(workspace->automaticSyncScheduled(id));
     workspace->synchronizePending();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onSite(remoteOf(id)) == plan; }, 5000));
+    // Until the reply is in: the site applies the save before the workspace hears of it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return onSite(remoteOf(id)) == plan && workspace->syncing().isEmpty(); }, 5000));
 }
 
 // A window that closes hands its pending sync over: it runs on the workspace's timer.
@@ -336,7 +338,8 @@ TEST_F(SiteSyncEngineTest, AScheduledAutomaticSyncRunsWithoutItsWindow)
     const Scenario edited = withMeta(plan, u"a"_s, u"a1"_s);
     stage(id, edited);
     workspace->scheduleAutomaticSync(id, std::chrono::milliseconds(10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onSite(remoteOf(id)) == edited; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return onSite(remoteOf(id)) == edited && workspace->syncing().isEmpty(); }, 5000));
 }
 
 class SiteSyncRefreshTest : public SiteSyncEngineTest
