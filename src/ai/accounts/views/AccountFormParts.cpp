@@ -12,18 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
-    return label;
-}
-
 QProgressBar *smallSpinner(QWidget *parent)
 {
     auto *spinner = new QProgressBar(parent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "style/StudioStyle.h"
+#include "style/SecondaryLabel.h"
 
 #include <QString>
 
@@ -10,13 +10,6 @@ class QPushButton;
 class QWidget;
 
 namespace lumetra {
-
-// A wrapping plain-text label in the secondary colour.
-QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent);
-inline QLabel *secondaryLabel(TextStyle style, QWidget *parent)
-{
-    return secondaryLabel(QString(), style, parent);
-}
 
 // An indeterminate bar small enough to sit beside a line of text.
 QProgressBar *smallSpinner(QWidget *parent);

@@ -126,7 +126,7 @@ void ScenarioSyncSheet::refresh()
     };
 
     if (!current) {
-        column->addWidget(SheetParts::secondaryText(
+        column->addWidget(secondaryLabel(
             L10n::fmt(u"Ce scénario sera enregistré dans votre compte sur %@."_s, serviceName),
             TextStyle::Body, m_body));
         syncRow();
@@ -140,7 +140,7 @@ void ScenarioSyncSheet::refresh()
                 *current, *m_workspace, [this](const SiteSyncRecord &copy) { opened(copy); },
                 m_body));
         } else if (current->remoteMissing) {
-            column->addWidget(SheetParts::secondaryText(
+            column->addWidget(secondaryLabel(
                 L10n::fmt(u"Votre travail reste sur %@. Vous pouvez en faire une nouvelle copie "
                           u"indépendante."_s,
                           thisComputer()),
@@ -154,18 +154,17 @@ void ScenarioSyncSheet::refresh()
                 const QString when =
                     QLocale().toString(current->lastSyncedAt->toLocalTime(), QLocale::ShortFormat);
                 column->addWidget(
-                    SheetParts::secondaryText(L10n::fmt(u"Dernière synchronisation : %@"_s, when),
-                                              TextStyle::Caption, m_body));
+                    secondaryLabel(L10n::fmt(u"Dernière synchronisation : %@"_s, when),
+                                   TextStyle::Caption, m_body));
             }
             syncRow();
         }
     }
     if (!online) {
         auto *row = new QHBoxLayout();
-        row->addWidget(
-            SheetParts::secondaryText(L10n::tr(u"Reconnectez votre compte pour synchroniser."_s),
+        row->addWidget(secondaryLabel(L10n::tr(u"Reconnectez votre compte pour synchroniser."_s),
                                       TextStyle::Callout, m_body),
-            1);
+                       1);
         auto *account = new QPushButton(L10n::tr(u"Mon compte"_s), m_body);
         account->setObjectName(u"syncAccountButton"_s);
         account->setAutoDefault(false);

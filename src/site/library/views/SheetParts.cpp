@@ -26,18 +26,6 @@ QHBoxLayout *SheetParts::titleRow(const QString &title, QDialog *dialog)
     return row;
 }
 
-QLabel *SheetParts::secondaryText(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
-    return label;
-}
-
 QLabel *SheetParts::errorText(QWidget *parent)
 {
     auto *label = new QLabel(parent);

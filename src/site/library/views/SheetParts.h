@@ -1,6 +1,6 @@
 #pragma once
 
-#include "style/StudioStyle.h"
+#include "style/SecondaryLabel.h"
 
 #include <QString>
 
@@ -16,8 +16,6 @@ namespace SheetParts {
 
 // The bold title, a stretch and "Fermer", which closes the dialog (as Escape does).
 QHBoxLayout *titleRow(const QString &title, QDialog *dialog);
-// Wrapped plain text in the secondary colour.
-QLabel *secondaryText(const QString &text, TextStyle style, QWidget *parent);
 // Red, selectable, hidden until it has a text.
 QLabel *errorText(QWidget *parent);
 

@@ -29,7 +29,7 @@ SiteConflictContent::SiteConflictContent(SiteSyncRecord record, SiteSyncWorkspac
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(SheetParts::secondaryText(
+    column->addWidget(secondaryLabel(
         L10n::fmt(u"Le scénario a changé sur %@ et sur le site. Conservez les deux versions pour "
                   u"poursuivre votre travail."_s,
                   L10n::pick(u"cet ordinateur"_s, u"this computer"_s)),
@@ -51,7 +51,7 @@ SiteConflictContent::SiteConflictContent(SiteSyncRecord record, SiteSyncWorkspac
     column->addWidget(keep, 0, Qt::AlignLeft);
     connect(keep, &QPushButton::clicked, this, &SiteConflictContent::keepBoth);
 
-    QLabel *note = SheetParts::secondaryText(
+    QLabel *note = secondaryLabel(
         L10n::tr(u"Votre version devient une copie indépendante sur cet ordinateur, en attente de "
                  u"synchronisation."_s),
         TextStyle::Caption, this);

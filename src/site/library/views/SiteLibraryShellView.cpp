@@ -11,6 +11,7 @@
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/FA.h"
+#include "style/SecondaryLabel.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -31,21 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace lumetra {
-
-namespace {
-
-QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
-    return label;
-}
-
-} // namespace
 
 SiteLibraryShellView::SiteLibraryShellView(SiteAccountModel &model, OrganizationStore &organization,
                                            Hooks hooks, QWidget *parent)
@@ -169,6 +155,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_title->setFont(StudioStyle::font(TextStyle::Title2, QFont::DemiBold));
     row->addWidget(m_title);
     m_count = secondaryLabel({}, TextStyle::Callout, header);
+    m_count->setWordWrap(false);
     row->addWidget(m_count);
     row->addStretch(1);
     row->addSpacing(12);
