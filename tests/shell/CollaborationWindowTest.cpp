@@ -6,10 +6,8 @@
 #include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
+#include "shell/CollaborationWindowParts.h"
 #include "shell/ReadOnlyBanner.h"
-#include "site/sync/CollaborationSession.h"
-#include "site/sync/LiveAccountParts.h"
-#include "site/sync/views/PresenceViews.h"
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/StudioStyle.h"
 #include "support/EditorWindowFixture.h"
@@ -22,7 +20,6 @@
 using namespace lumetra;
 using namespace lumetra::test;
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -41,35 +38,13 @@ protected:
     {
         ScenarioDocument document(workshop(), true, false);
         document.syncIdentity = identity;
-        EditorWindow::Hooks hooks;
-        SiteAccountModel *model = account.model.get();
-        hooks.siteAccount = [model] { return model; };
-        EditorWindow *window = openWindow(document, {}, std::move(hooks));
-        CollaborationSession::Timing timing;
-        timing.shared = timing.alone = 20ms;
-        window->collaboration()->setTiming(timing);
+        EditorWindow *window = openWindow(document, {}, accountHooks(account));
+        quickPresence(*window);
         window->show();
         return window;
     }
 
-    static QList<PresenceOutline *> marked(EditorWindow *window)
-    {
-        QList<PresenceOutline *> found;
-        for (PresenceOutline *outline : window->findChildren<PresenceOutline *>()) {
-            if (!outline->others().isEmpty())
-                found.append(outline);
-        }
-        return found;
-    }
-
-    static FieldPresence *fieldPresence(EditorWindow *window, const QString &focus)
-    {
-        for (ExpandableText *text : window->findChildren<ExpandableText *>()) {
-            if (text->focus() == focus)
-                return qobject_cast<FieldPresence *>(text->presence());
-        }
-        return nullptr;
-    }
+    static QList<PresenceOutline *> marked(EditorWindow *window) { return markedOutlines(window); }
 
     SiteDouble &site = SiteDouble::shared();
     std::unique_ptr<QNetworkAccessManager> access{makeNetworkAccess(nullptr)};
@@ -95,11 +70,7 @@ TEST_F(CollaborationWindowTest, TwoTeachersWindowsShowWhereTheOtherWorks)
     EXPECT_FALSE(beaWindow->state().readOnly());
 
     // Opening the expanded editor of a field is what the other window hears of.
-    ExpandableText *instructions = nullptr;
-    for (ExpandableText *text : anaWindow->findChildren<ExpandableText *>()) {
-        if (text->focus() == u"activity:a1:instructions"_s)
-            instructions = text;
-    }
+    ExpandableText *instructions = textField(anaWindow, u"activity:a1:instructions"_s);
     ASSERT_TRUE(instructions);
     anaWindow->collaboration()->setEditingField(instructions->focus());
     ASSERT_TRUE(QTest::qWaitFor([&] { return marked(beaWindow).size() == 1; }));
@@ -132,11 +103,7 @@ TEST_F(CollaborationWindowTest, AConcurrentEditKeepsTheCaretOnTheSameWords)
     EditorWindow *window = openWindow(base, false, {}, {});
     window->show();
     QApplication::processEvents();
-    ExpandableText *field = nullptr;
-    for (ExpandableText *text : window->findChildren<ExpandableText *>()) {
-        if (text->focus() == u"activity:a1:instructions"_s)
-            field = text;
-    }
+    ExpandableText *field = textField(window, u"activity:a1:instructions"_s);
     ASSERT_TRUE(field);
     field->setExpanded(true);
     auto *sheet = window->findChild<MarkdownEditorSheet *>();
@@ -208,10 +175,7 @@ TEST_F(CollaborationWindowTest, TheDemoShowsTwoSampleCoEditors)
     EXPECT_EQ(fieldPresence(window, u"activity:a1:instructions"_s)->text(), u"Ruver écrit…"_s);
     EXPECT_EQ(fieldPresence(window, u"moment:m2:objectives"_s)->text(), u"Rore écrit…"_s);
     // The expanded editor of that field says who else edits it, and this window now edits it.
-    for (ExpandableText *text : window->findChildren<ExpandableText *>()) {
-        if (text->focus() == u"activity:a1:instructions"_s)
-            text->setExpanded(true);
-    }
+    textField(window, u"activity:a1:instructions"_s)->setExpanded(true);
     auto *sheet = window->findChild<MarkdownEditorSheet *>();
     ASSERT_TRUE(sheet);
     auto *banner = sheet->findChild<CollaborationFieldBanner *>();

@@ -20,14 +20,6 @@ QString python()
     return system.isEmpty() ? u"python3"_s : system;
 }
 
-// The product's own TLS rules stay untouched: only this process learns the test authority.
-void trust(const QString &caPath)
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(QSslCertificate::fromPath(caPath));
-    QSslConfiguration::setDefaultConfiguration(configuration);
-}
-
 SiteDouble *sharedDouble = nullptr;
 
 } // namespace
@@ -43,7 +35,16 @@ SiteDouble::SiteDouble()
     const JSONValue ready = JSONValue::parse(readLine());
     const JSONObject start = ready.toObject();
     m_issuer = QUrl(start.value(u"issuer"_s).toString(), QUrl::StrictMode);
-    trust(start.value(u"ca"_s).toString());
+    m_authority = start.value(u"ca"_s).toString();
+    trust(m_authority);
+}
+
+// The product's own TLS rules stay untouched: only this process learns the test authority.
+void SiteDouble::trust(const QString &caPath)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(QSslCertificate::fromPath(caPath));
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 SiteDouble::~SiteDouble()

@@ -25,6 +25,8 @@ public:
 
     // One double per test process, started on first use and stopped with the application.
     static SiteDouble &shared();
+    // Makes this process trust the double's certificate authority (a peer process of a test).
+    static void trust(const QString &caPath);
 
     QUrl issuer() const { return m_issuer; }
     quint16 port() const { return quint16(m_issuer.port()); }
@@ -33,6 +35,8 @@ public:
     {
         return m_folder.path() + QStringLiteral("/server.pem");
     }
+    // The certificate authority (PEM) the double's certificate comes from.
+    QString authorityPath() const { return m_authority; }
 
     // Sends one control command ({"cmd": name, ...members}) and returns its answer; a refused
     // command fails the test.
@@ -58,6 +62,7 @@ private:
     QTemporaryDir m_folder;
     QProcess m_process;
     QUrl m_issuer;
+    QString m_authority;
 };
 
 } // namespace lumetra::test

@@ -10,7 +10,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace lumetra::test {
 
@@ -35,20 +37,30 @@ inline Scenario workshop()
 class LiveAccount
 {
 public:
+    using Clock = std::function<QDateTime()>;
+
     LiveAccount(SiteDouble &site, const NetworkSession &network, qint64 user, const QString &name)
-        : m_site(site)
+        : LiveAccount(site.issuer(), network, user, name, site.issueTokens(user),
+                      [&site] { return siteTime(site); })
     {
-        const auto [access, refresh] = site.issueTokens(user);
+    }
+
+    // The same account in another process of the test: the double's tokens and time handed in.
+    LiveAccount(const QUrl &issuer, const NetworkSession &network, qint64 user, const QString &name,
+                const std::pair<QString, QString> &issued, Clock clock)
+        : m_clock(std::move(clock))
+    {
+        const auto &[access, refresh] = issued;
         const SiteOAuthTokens tokens{access, refresh, now().addSecs(3600), now().addDays(30),
                                      SiteOAuthConfiguration::scopes()};
-        const StoredSiteSession stored{site.issuer(),
-                                       SiteUser{user, name, name + u"@example.test"_s}, tokens};
+        const StoredSiteSession stored{issuer, SiteUser{user, name, name + u"@example.test"_s},
+                                       tokens};
         secrets.items.insert({QString::fromLatin1(SiteAccountAuth::keyringService),
                               QString::fromLatin1(SiteAccountAuth::keyringAccount)},
                              stored.encode());
         SiteAccountModel::Setup setup{
             .defaults = &settings,
-            .client = SiteOAuthClient(SiteOAuthConfiguration{site.issuer()}, network),
+            .client = SiteOAuthClient(SiteOAuthConfiguration{issuer}, network),
             .secrets = &secrets,
             .organization = &organization,
             .directory = folder.filePath(u"SiteSync"_s),
@@ -79,10 +91,11 @@ public:
         return {held.id, key()};
     }
 
-    QDateTime now() const
+    QDateTime now() const { return m_clock(); }
+
+    static QDateTime siteTime(SiteDouble &site)
     {
-        const double seconds =
-            m_site.command(u"time"_s).toObject().value(u"now"_s).number().value();
+        const double seconds = site.command(u"time"_s).toObject().value(u"now"_s).number().value();
         return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000), Qt::UTC);
     }
 
@@ -93,7 +106,7 @@ public:
     std::unique_ptr<SiteAccountModel> model;
 
 private:
-    SiteDouble &m_site;
+    Clock m_clock;
 };
 
 } // namespace lumetra::test

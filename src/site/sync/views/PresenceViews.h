@@ -43,6 +43,8 @@ public:
                     QWidget *parent = nullptr);
 
     QList<SiteParticipant> others() const;
+    // The moment or activity of the card.
+    const QString &item() const { return m_item; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
