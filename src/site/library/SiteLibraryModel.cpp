@@ -199,50 +199,29 @@ std::optional<LibraryUnifiedEntry> SiteLibraryModel::entryWithKey(const QString 
 
 void SiteLibraryModel::setSelection(const std::optional<LibrarySidebarItem> &selection)
 {
-    if (m_filters.selection == selection)
-        return;
-    m_filters.selection = selection;
-    touch();
+    changeFilter(m_filters.selection, selection);
 }
 
-void SiteLibraryModel::setSearch(const QString &search)
-{
-    if (m_filters.search == search)
-        return;
-    m_filters.search = search;
-    touch();
-}
+void SiteLibraryModel::setSearch(const QString &search) { changeFilter(m_filters.search, search); }
 
 void SiteLibraryModel::setDateFilter(LibraryDateFilter filter)
 {
-    if (m_filters.dateFilter == filter)
-        return;
-    m_filters.dateFilter = filter;
-    touch();
+    changeFilter(m_filters.dateFilter, filter);
 }
 
 void SiteLibraryModel::setTagFilter(const std::optional<QString> &tag)
 {
-    if (m_filters.tagFilter == tag)
-        return;
-    m_filters.tagFilter = tag;
-    touch();
+    changeFilter(m_filters.tagFilter, tag);
 }
 
 void SiteLibraryModel::setSortOrder(LibrarySortOrder order)
 {
-    if (m_filters.sortOrder == order)
-        return;
-    m_filters.sortOrder = order;
-    touch();
+    changeFilter(m_filters.sortOrder, order);
 }
 
 void SiteLibraryModel::setSourceFilter(LibrarySourceFilter filter)
 {
-    if (m_filters.sourceFilter == filter)
-        return;
-    m_filters.sourceFilter = filter;
-    touch();
+    changeFilter(m_filters.sourceFilter, filter);
 }
 
 bool SiteLibraryModel::hasExternalFilters() const

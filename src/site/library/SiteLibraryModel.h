@@ -150,6 +150,14 @@ private:
     void takeSnapshot();
     void invalidate();
     void touch();
+    // Sets one filter; an unchanged value recomputes nothing.
+    template <typename T> void changeFilter(T &filter, const T &value)
+    {
+        if (filter == value)
+            return;
+        filter = value;
+        touch();
+    }
     void report(const std::exception_ptr &failure);
     void report(const QString &message);
     std::optional<Confirmation> present(const Pending &pending) const;

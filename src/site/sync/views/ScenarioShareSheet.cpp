@@ -347,6 +347,14 @@ void ScenarioShareSheet::setSharing(std::optional<SiteSharing> sharing)
     rebuildMembers();
 }
 
+void ScenarioShareSheet::adoptReply(std::optional<SiteSharing> sharing)
+{
+    // The answer is newer than any load still running.
+    ++m_loadEpoch;
+    m_loading = false;
+    setSharing(std::move(sharing));
+}
+
 QCoro::Task<void> ScenarioShareSheet::invite(const QString &typed)
 {
     const std::optional<qint64> id = remoteID();
@@ -366,10 +374,7 @@ QCoro::Task<void> ScenarioShareSheet::invite(const QString &typed)
     if (!self)
         co_return;
     if (reply) {
-        // The answer is newer than any load still running.
-        ++m_loadEpoch;
-        m_loading = false;
-        setSharing(reply);
+        adoptReply(reply);
         m_email->clear();
         if (m_session)
             m_session->markShared();
@@ -396,9 +401,7 @@ QCoro::Task<void> ScenarioShareSheet::changeRole(const SiteMember &member, SiteS
     if (!self)
         co_return;
     if (reply) {
-        ++m_loadEpoch;
-        m_loading = false;
-        setSharing(reply);
+        adoptReply(reply);
     } else {
         // The menu shows the role still held.
         rebuildMembers();
@@ -423,9 +426,7 @@ QCoro::Task<void> ScenarioShareSheet::remove(const SiteMember &member)
     if (!self)
         co_return;
     if (reply) {
-        ++m_loadEpoch;
-        m_loading = false;
-        setSharing(*reply);
+        adoptReply(*reply);
     }
     finish(failure);
 }

@@ -92,6 +92,8 @@ private:
     bool start();
     void finish(std::exception_ptr failure);
     void setSharing(std::optional<SiteSharing> sharing);
+    // A reply of a change made here: it replaces the list and outdates any load.
+    void adoptReply(std::optional<SiteSharing> sharing);
     void followRemoteID();
     void refresh();
     void rebuildMembers();
