@@ -112,7 +112,10 @@ TEST_F(DocumentSyncObserverTest, EditsReachTheSiteAndSiteEditsComeBackAsOneUndoS
     binding.undoStack()->undo();
     EXPECT_EQ(metaOf(editor.scenario(), u"b"_s), JSONValue());
     EXPECT_EQ(metaOf(editor.scenario(), u"c"_s), JSONValue(u"typing"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return siteMeta(id, u"b"_s) == JSONValue(); }, 8000));
+    // Until the reply is in: the site applies the save before the workspace hears of it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return siteMeta(id, u"b"_s) == JSONValue() && workspace->syncing().isEmpty(); },
+        8000));
     EXPECT_EQ(siteMeta(id, u"c"_s), JSONValue(u"typing"_s));
 }
 
