@@ -409,25 +409,38 @@ private:
     // Table C.
     void metaField(const QString &label, const QString &value)
     {
-        if (oneOf(label, {u"mode", u"mode du scenario", u"scenario mode"})) {
+        using ScenarioTextLines::MetaFact;
+        const auto fact = ScenarioTextLines::metaFact(label);
+        if (!fact)
+            return;
+        switch (*fact) {
+        case MetaFact::Mode:
             m_meta.insert(u"modeDelivery"_s, ImportValues::choice(value, u"locationMode"_s));
-        } else if (oneOf(label, {u"systeme scolaire", u"school system"})) {
+            break;
+        case MetaFact::SchoolSystem:
             m_meta.insert(u"schoolSystem"_s, ImportValues::school(value, std::nullopt));
-        } else if (oneOf(label, {u"niveau", u"level"})) {
+            break;
+        case MetaFact::Level: {
             const JSONValue system = m_meta.value(u"schoolSystem"_s);
             m_meta.insert(u"schoolLevel"_s,
                           ImportValues::school(value, system.isString()
                                                           ? std::optional(system.toString())
                                                           : std::nullopt));
-        } else if (oneOf(label, {u"taille du groupe", u"group size"})) {
+            break;
+        }
+        case MetaFact::GroupSize:
             m_meta.insert(u"sizeClass"_s, value);
-        } else if (oneOf(label, {u"concepteur(s)", u"designer(s)"})) {
+            break;
+        case MetaFact::Designers:
             m_meta.insert(u"designers"_s, value);
-        } else if (oneOf(label, {u"enseignant(s)", u"teacher(s)"})) {
+            break;
+        case MetaFact::Teachers:
             m_meta.insert(u"trainers"_s, value);
-        } else if (oneOf(label, {u"duree prevue", u"learning time", u"planned time"})) {
+            break;
+        case MetaFact::PlannedTime:
             ImportValues::learningTime(value, m_meta);
-        } else if (oneOf(label, {u"1 jour", u"1 day", u"heures par jour", u"hours per day"})) {
+            break;
+        case MetaFact::DayHours:
             if (const auto m = patterns().firstNumber.match(value); m.hasMatch()) {
                 QString digits = m.captured(1);
                 digits.replace(u',', u'.');
@@ -435,6 +448,9 @@ private:
                     hours && *hours > 0 && *hours <= 24)
                     m_meta.insert(u"dayHours"_s, *hours);
             }
+            break;
+        case MetaFact::DesignedTime:
+            break;
         }
     }
 
