@@ -25,7 +25,7 @@ struct Patterns
     QRegularExpression level3{u"^###\\s+(.+)$"_s, patternOptions};
     QRegularExpression step{u"^\\d+\\.\\d+\\s+(.+)$"_s, patternOptions};
     QRegularExpression activity{
-        u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*[\u2014\u2013-]\\s*(.+))?$"_s,
+        u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*(?:---|--|[\u2014\u2013-])\\s*(.+))?$"_s,
         patternOptions};
     QRegularExpression headingDuration{
         u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(min|minutes?|m|h|heures?|hours?)\\s*$"_s,
@@ -100,8 +100,8 @@ public:
             }
         }
 
-        for (QStringView view : m_lines) {
-            const QString line = view.toString();
+        for (m_next = 0; m_next < m_lines.size();) {
+            const QString line = m_lines[m_next++].toString();
             if (fence(line))
                 continue;
             if (line == m_titleLine)
@@ -461,12 +461,26 @@ private:
             return;
         }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
-            line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
+            line.contains(u'\u00B7') && bufferIsBlank()) {
+            // A Markdown tool may wrap the facts line: the lines of its paragraph are joined
+            // until the six facts are there.
+            const auto split = [](const QString &text) {
+                return text.split(patterns().factSeparator);
+            };
+            QString facts = line;
+            qsizetype end = m_next;
+            while (end < m_lines.size() && !m_lines[end].trimmed().isEmpty()) {
+                const QStringList parts = split(facts);
+                if (parts.size() >= 6 && !parts.last().trimmed().endsWith(u':'))
+                    break;
+                facts += u' ' + m_lines[end++].trimmed();
+            }
             // Empty facts leave "·  ·" behind, which Markdown tools collapse to "· ·".
-            QStringList parts = line.split(patterns().factSeparator);
+            QStringList parts = split(facts);
             for (QString &part : parts)
                 part = part.trimmed();
             if (parts.size() > 4) {
+                m_next = end;
                 flush();
                 const QString keys[] = {u"type"_s, u"groupMode"_s, u"teachingMode"_s,
                                         u"locationMode"_s, u"evaluationMode"_s};
@@ -495,6 +509,7 @@ private:
     }
 
     QList<QStringView> m_lines;
+    qsizetype m_next = 0;
     QString m_titleLine;
     Scenario m_scenario;
     JSONObject m_meta;
