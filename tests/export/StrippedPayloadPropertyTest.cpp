@@ -19,11 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Plain texts. A text that reads as a fact or a label ("Durée : 5 min", "Notes") steers the
-// readers of the visible text, which only the embedded copy gets around.
+// Texts of plain lines and lists. A text that reads as a fact or a label ("Durée : 5 min",
+// "Notes") steers the readers of the visible text, which only the embedded copy gets around.
 const QString texts[] = {
-    u"Lire le texte."_s,      u"Débat : pour ou contre"_s, u"l’eau & le feu <vif>"_s,
-    u"« Citez » un auteur"_s, u"Étape 2, puis 3"_s,        QString(),
+    u"Lire le texte."_s,       u"Débat : pour ou contre"_s, u"l’eau & le feu <vif>"_s,
+    u"« Citez » un auteur"_s,  u"Étape 2, puis 3"_s,        QString(),
+    u"Débattez.\nConcluez."_s, u"- un\n- deux"_s,
 };
 
 const QString titles[] = {u"Ouverture"_s, u"Synthèse : bilan"_s, u"Mode"_s,
