@@ -324,7 +324,10 @@ private:
         if (!item.hasMatch())
             return false;
         const QString label = ImportValues::token(item.captured(1));
-        const QString value = ImportValues::cleaned(item.captured(2));
+        QString value = ImportValues::cleaned(item.captured(2));
+        if ((m_activity && isOneLineActivityLabel(label)) ||
+            (!m_moment && ScenarioTextLines::isMetaLabel(label)))
+            value = ImportValues::cleaned(value + wrapped());
         if (m_activity && activityLabel(label, value))
             return true;
         if (m_moment)
@@ -349,6 +352,47 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The labels of table B whose value holds one line, which a Markdown tool may wrap.
+    static bool isOneLineActivityLabel(const QString &label)
+    {
+        return oneOf(label, {u"titre",
+                             u"title",
+                             u"duree",
+                             u"duration",
+                             u"groupe",
+                             u"group",
+                             u"enseignement",
+                             u"teaching",
+                             u"rythme",
+                             u"pacing",
+                             u"pace",
+                             u"modalite",
+                             u"mode of delivery",
+                             u"delivery mode",
+                             u"setting",
+                             u"evaluation",
+                             u"assessment",
+                             u"aias",
+                             u"competences",
+                             u"competencies"});
+    }
+
+    // The lines that a Markdown tool wrapped off a list item: indented, up to the paragraph's
+    // end or the next item.
+    QString wrapped()
+    {
+        QString rest;
+        while (m_next < m_lines.size()) {
+            const QStringView next = m_lines[m_next];
+            const QStringView trimmed = next.trimmed();
+            if (trimmed.isEmpty() || !next.front().isSpace() || trimmed.startsWith(u"- "))
+                break;
+            rest += u' ' + trimmed;
+            ++m_next;
+        }
+        return rest;
     }
 
     // Table B; true when the label is one of the activity's.
@@ -458,6 +502,14 @@ private:
     {
         if (auto text = ScenarioTextLines::unescaped(line)) {
             m_buffer << std::move(*text);
+            return;
+        }
+        // An outcome is one line: an indented line after it is the rest that a Markdown tool
+        // wrapped.
+        if (m_kind == Kind::Outcomes && !line.isEmpty() && line.front().isSpace() &&
+            !m_buffer.isEmpty() && !m_buffer.last().trimmed().isEmpty() &&
+            !line.trimmed().isEmpty() && !line.trimmed().startsWith(u"- ")) {
+            m_buffer.last() += u' ' + line.trimmed();
             return;
         }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&

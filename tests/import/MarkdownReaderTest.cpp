@@ -157,6 +157,34 @@ TEST(MarkdownReader, WhatPandocMakesOfTheActivityHeadingAndFacts)
     }
 }
 
+TEST(MarkdownReader, ListItemsThatPandocWrappedAreReadWhole)
+{
+    L10n::Scope fr(u"fr"_s);
+    const Scenario s =
+        md(u"# T\n\n## Acquis d'apprentissage\n\n"
+           u"-   Analyser : la structure d'un récit et les étapes du schéma\n"
+           u"    narratif en classe entière\n-   Décrire : le cycle\n\n## M\n\n"
+           u"### Activité 1 --- 5 min\n\n"
+           u"-   Titre: Lecture partagée d'un extrait de roman choisi par la classe\n"
+           u"    pour lancer le projet\n\n"
+           u"Lire / Regarder / Écouter · Groupe entier · Dirigé · En classe · Aucune\n"
+           u"· AIAS : 1\n\nUne description\n    en retrait\n- un\n  suite"_s);
+    const JSONArray sliders = s.meta().value(u"sliders"_s).toArray();
+    ASSERT_EQ(sliders.size(), 2);
+    EXPECT_EQ(sliders[0].toObject().value(u"verb"_s), JSONValue(u"Analyser"_s));
+    EXPECT_EQ(sliders[0].toObject().value(u"text"_s),
+              JSONValue(u"la structure d'un récit et les étapes du schéma narratif en classe "
+                        u"entière"_s));
+    EXPECT_EQ(sliders[1].toObject().value(u"text"_s), JSONValue(u"le cycle"_s));
+    const Activity a = firstActivity(s);
+    EXPECT_EQ(
+        a[u"title"_s],
+        u"Lecture partagée d'un extrait de roman choisi par la classe pour lancer le projet"_s);
+    EXPECT_EQ(a.aiasSelection(), u"1"_s);
+    // Indented lines of a text stay as they are.
+    EXPECT_EQ(a[u"description"_s], u"Une description\n    en retrait\n- un\n  suite"_s);
+}
+
 TEST(MarkdownReader, HeadingForms)
 {
     L10n::Scope fr(u"fr"_s);
