@@ -3,19 +3,7 @@
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
     <name>L10n</name>
-    <message><source>Mode</source><translation>Mode</translation></message>
-    <message><source>Présentiel</source><translation>On site</translation></message>
-    <message><source>Distanciel</source><translation>Online</translation></message>
-    <message><source>Hybride</source><translation>Hybrid</translation></message>
-    <message><source>Système scolaire</source><translation>School system</translation></message>
-    <message><source>Niveau</source><translation>Level</translation></message>
-    <message><source>Taille du groupe</source><translation>Group size</translation></message>
-    <message><source>Concepteur(s)</source><translation>Designer(s)</translation></message>
-    <message><source>Enseignant(s)</source><translation>Teacher(s)</translation></message>
     <message><source>j</source><translation>d</translation></message>
-    <message><source>Durée prévue</source><translation>Planned duration</translation></message>
-    <message><source>Durée conçue</source><translation>Designed duration</translation></message>
-    <message><source>Heures par jour</source><translation>Hours per day</translation></message>
     <message><source>Durée totale</source><translation>Total duration</translation></message>
     <message><source>Séances</source><translation>Sessions</translation></message>
     <message><source>Scénario sans titre</source><translation>Untitled scenario</translation></message>

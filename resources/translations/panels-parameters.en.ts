@@ -15,7 +15,7 @@
     <message><source>heures</source><translation>hours</translation></message>
     <message><source>Contexte</source><translation>Context</translation></message>
     <message><source>Mode</source><translation>Mode</translation></message>
-    <message><source>Présentiel</source><translation>On site</translation></message>
+    <message><source>Présentiel</source><translation>Face to face</translation></message>
     <message><source>Distanciel</source><translation>Online</translation></message>
     <message><source>Système / classification</source><translation>System / classification</translation></message>
     <message><source>Taille du groupe</source><translation>Group size</translation></message>

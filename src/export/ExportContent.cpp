@@ -3,6 +3,7 @@
 #include "catalogues/CompetencyCatalog.h"
 #include "catalogues/SchoolCatalog.h"
 #include "export/ScenarioExporter.h"
+#include "formats/ScenarioTextLines.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 
@@ -51,38 +52,40 @@ QString schoolLabel(const QList<SchoolCatalog::Option> &options, const QString &
     return value;
 }
 
-QList<ExportContent::Fact> teacherFacts(const Scenario &scenario)
+QList<ExportContent::Fact> teacherFacts(const Scenario &scenario, const Pedagogy::Lists &lists)
 {
+    using ScenarioTextLines::MetaFact;
+    using ScenarioTextLines::metaLabel;
     const JSONObject meta = scenario.meta();
     QList<ExportContent::Fact> facts;
     const QString mode = text(meta, u"modeDelivery"_s);
-    if (mode == u"onsite"_s)
-        facts.append({L10n::tr(u"Mode"_s), L10n::tr(u"Présentiel"_s)});
-    else if (mode == u"online"_s)
-        facts.append({L10n::tr(u"Mode"_s), L10n::tr(u"Distanciel"_s)});
-    else if (mode == u"hybrid"_s)
-        facts.append({L10n::tr(u"Mode"_s), L10n::tr(u"Hybride"_s)});
+    if (const auto label = ScenarioTextLines::scenarioModeLabel(mode)) {
+        facts.append({metaLabel(MetaFact::Mode), *label});
+    } else {
+        // The modes the parameters do not offer still come back from the visible text.
+        for (const Choice &choice : lists.locationMode) {
+            if (choice.id == mode)
+                facts.append({metaLabel(MetaFact::Mode), choice.label});
+        }
+    }
 
     if (const SchoolCatalog *schools = SchoolCatalog::shared().value()) {
         const QString system = text(meta, u"schoolSystem"_s);
         if (!system.isEmpty())
-            facts.append({L10n::tr(u"Système scolaire"_s), schoolLabel(schools->systems, system)});
+            facts.append(
+                {metaLabel(MetaFact::SchoolSystem), schoolLabel(schools->systems, system)});
         const QString level = text(meta, u"schoolLevel"_s);
         if (!level.isEmpty())
             facts.append(
-                {L10n::tr(u"Niveau"_s), schoolLabel(schools->levels.value(system), level)});
+                {metaLabel(MetaFact::Level), schoolLabel(schools->levels.value(system), level)});
     }
 
-    const struct
-    {
-        QString key;
-        QString label;
-    } plain[] = {{u"sizeClass"_s, L10n::tr(u"Taille du groupe"_s)},
-                 {u"designers"_s, L10n::tr(u"Concepteur(s)"_s)},
-                 {u"trainers"_s, L10n::tr(u"Enseignant(s)"_s)}};
-    for (const auto &fact : plain) {
-        if (const QString value = text(meta, fact.key); !value.isEmpty())
-            facts.append({fact.label, value});
+    const std::pair<QString, MetaFact> plain[] = {{u"sizeClass"_s, MetaFact::GroupSize},
+                                                  {u"designers"_s, MetaFact::Designers},
+                                                  {u"trainers"_s, MetaFact::Teachers}};
+    for (const auto &[key, fact] : plain) {
+        if (const QString value = text(meta, key); !value.isEmpty())
+            facts.append({metaLabel(fact), value});
     }
 
     const double days = numberAt(meta, u"learningDays"_s, 0, 0);
@@ -96,12 +99,13 @@ QList<ExportContent::Fact> teacherFacts(const Scenario &scenario)
             pieces.append(ExportContent::number(value) + u' ' + unit);
     }
     if (!pieces.isEmpty())
-        facts.append({L10n::tr(u"Durée prévue"_s), pieces.join(u' ')});
-    facts.append({L10n::tr(u"Durée conçue"_s), ExportContent::clock(scenario.duration())});
-    if (days > 0) {
-        const double dayHours = numberAt(meta, u"dayHours"_s, 7, 0);
-        facts.append({L10n::tr(u"Heures par jour"_s), ExportContent::number(dayHours) + u" h"_s});
-    }
+        facts.append({metaLabel(MetaFact::PlannedTime), pieces.join(u' ')});
+    facts.append({metaLabel(MetaFact::DesignedTime), ExportContent::clock(scenario.duration())});
+    // Without learning days the hours per day are shown only when they are not the usual 7, which
+    // a reader takes when the fact is missing.
+    const double dayHours = numberAt(meta, u"dayHours"_s, 7, 0);
+    if (days > 0 || dayHours != 7)
+        facts.append({metaLabel(MetaFact::DayHours), ExportContent::number(dayHours) + u" h"_s});
     return facts;
 }
 
@@ -200,7 +204,7 @@ ExportContent::ExportContent(const Scenario &scenario, bool students)
         facts.append({L10n::tr(u"Durée totale"_s), clock(scenario.duration())});
         facts.append({L10n::tr(u"Séances"_s), QString::number(scenario.moments().size())});
     } else {
-        facts = teacherFacts(scenario);
+        facts = teacherFacts(scenario, lists);
         const struct
         {
             QString key;

@@ -18,6 +18,10 @@ namespace {
 
 QString esc(const QString &text) { return RichText::escape(text); }
 
+// The colon after a fact's label is plain text: a word processor turns a visually hidden one into
+// a text frame apart from its paragraph, and the fact is no longer read as one.
+QString colon() { return L10n::language() == u"en"_s ? u":"_s : u" :"_s; }
+
 QString facts(const QList<ExportContent::Fact> &list, const QString &className)
 {
     if (list.isEmpty())
@@ -26,9 +30,8 @@ QString facts(const QList<ExportContent::Fact> &list, const QString &className)
     QString html = u"<ul class=\""_s + className + u"\">"_s;
     for (const ExportContent::Fact &fact : list) {
         html += u"<li"_s + (fact.label == competencies ? u" class=\"wide\""_s : QString()) +
-                u"><strong>"_s + esc(fact.label) +
-                u"<span class=\"vh\"> :</span></strong> <span>"_s + esc(fact.value) +
-                u"</span></li>"_s;
+                u"><strong>"_s + esc(fact.label) + colon() + u"</strong> <span>"_s +
+                esc(fact.value) + u"</span></li>"_s;
     }
     return html + u"</ul>"_s;
 }
@@ -53,8 +56,7 @@ QString label(const QString &text) { return esc(L10n::tr(text)); }
 
 QString fieldLabel(const QString &text)
 {
-    return u"<p class=\"label\"><strong>"_s + label(text) +
-           u"<span class=\"vh\"> :</span></strong></p>"_s;
+    return u"<p class=\"label\"><strong>"_s + label(text) + colon() + u"</strong></p>"_s;
 }
 
 void appendStep(QStringList &lines, const ExportContent &content, const ExportContent::Step &step)

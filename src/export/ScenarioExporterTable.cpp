@@ -62,6 +62,10 @@ QString worksheet(const Table &table)
         for (qsizetype c = 0; c < row.size(); ++c) {
             out += u"<c r=\""_s + letters[c] + rowNumber +
                    u"\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"_s;
+            // Inline strings never run, but a text that looks guarded already gets the
+            // apostrophe that the reader removes from the workbooks re-saved from our CSV.
+            if (r > 0 && row[c].startsWith(u'\'') && ScenarioTableColumns::startsFormula(row[c]))
+                out += u'\'';
             appendCellText(out, row[c]);
             out += u"</t></is></c>"_s;
         }

@@ -1,7 +1,9 @@
 #include "formats/ScenarioTextLines.h"
 
 #include "formats/FoldedText.h"
+#include "model/L10n.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -108,30 +110,71 @@ bool isActivityLabel(const QString &label)
                          u"notes"});
 }
 
-bool isMetaLabel(const QString &label)
+bool isMetaLabel(const QString &label) { return metaFact(label).has_value(); }
+
+QString metaLabel(MetaFact fact)
 {
-    return oneOf(label, {u"mode",
-                         u"mode du scenario",
-                         u"scenario mode",
-                         u"systeme scolaire",
-                         u"school system",
-                         u"niveau",
-                         u"level",
-                         u"taille du groupe",
-                         u"group size",
-                         u"concepteur(s)",
-                         u"designer(s)",
-                         u"enseignant(s)",
-                         u"teacher(s)",
-                         u"duree prevue",
-                         u"learning time",
-                         u"planned time",
-                         u"1 jour",
-                         u"1 day",
-                         u"heures par jour",
-                         u"hours per day",
-                         u"duree concue",
-                         u"designed time"});
+    switch (fact) {
+    case MetaFact::Mode:
+        return L10n::tr(u"Mode"_s);
+    case MetaFact::SchoolSystem:
+        return L10n::tr(u"Système scolaire"_s);
+    case MetaFact::Level:
+        return L10n::tr(u"Niveau"_s);
+    case MetaFact::GroupSize:
+        return L10n::tr(u"Taille du groupe"_s);
+    case MetaFact::Designers:
+        return L10n::tr(u"Concepteur(s)"_s);
+    case MetaFact::Teachers:
+        return L10n::tr(u"Enseignant(s)"_s);
+    case MetaFact::PlannedTime:
+        return L10n::tr(u"Durée prévue"_s);
+    case MetaFact::DesignedTime:
+        return L10n::tr(u"Durée conçue"_s);
+    case MetaFact::DayHours:
+        return L10n::tr(u"Heures par jour"_s);
+    }
+    return {};
+}
+
+std::optional<MetaFact> metaFact(const QString &label)
+{
+    constexpr MetaFact all[] = {MetaFact::Mode,        MetaFact::SchoolSystem, MetaFact::Level,
+                                MetaFact::GroupSize,   MetaFact::Designers,    MetaFact::Teachers,
+                                MetaFact::PlannedTime, MetaFact::DesignedTime, MetaFact::DayHours};
+    // Both languages' labels, folded once per thread; the English table does not change.
+    thread_local const QHash<QString, MetaFact> byLabel = [&] {
+        QHash<QString, MetaFact> names;
+        for (const char *language : {"fr", "en"}) {
+            const L10n::Scope scope(QString::fromLatin1(language));
+            for (const MetaFact fact : all)
+                names.insert(FoldedText::token(metaLabel(fact)), fact);
+        }
+        // Older labels, and those of documents written by hand.
+        const std::pair<const char16_t *, MetaFact> older[] = {
+            {u"mode du scenario", MetaFact::Mode},     {u"scenario mode", MetaFact::Mode},
+            {u"learning time", MetaFact::PlannedTime}, {u"planned time", MetaFact::PlannedTime},
+            {u"1 jour", MetaFact::DayHours},           {u"1 day", MetaFact::DayHours},
+            {u"designed time", MetaFact::DesignedTime}};
+        for (const auto &[name, fact] : older)
+            names.insert(QString::fromUtf16(name), fact);
+        return names;
+    }();
+    const auto found = byLabel.constFind(label);
+    if (found == byLabel.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> scenarioModeLabel(const QString &mode)
+{
+    if (mode == u"onsite")
+        return L10n::tr(u"Présentiel"_s);
+    if (mode == u"online")
+        return L10n::tr(u"Distanciel"_s);
+    if (mode == u"hybrid")
+        return L10n::tr(u"Hybride"_s);
+    return std::nullopt;
 }
 
 std::optional<QString> fenceMarker(QStringView line)

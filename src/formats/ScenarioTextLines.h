@@ -38,6 +38,27 @@ bool isActivityLabel(const QString &label);
 // Table C: the scenario list labels.
 bool isMetaLabel(const QString &label);
 
+// The scenario facts that the rich exports show and the readers read back: one text per meaning
+// in each language, so that what a writer labels a reader knows.
+enum class MetaFact {
+    Mode,
+    SchoolSystem,
+    Level,
+    GroupSize,
+    Designers,
+    Teachers,
+    PlannedTime,
+    DesignedTime,
+    DayHours
+};
+// The fact's label in the interface language.
+QString metaLabel(MetaFact fact);
+// The fact that a folded label names, in either language or by an older name.
+std::optional<MetaFact> metaFact(const QString &label);
+// The scenario mode's text in the interface language, for the modes that have one of their own
+// ("onsite", "online", "hybrid"); none for the others.
+std::optional<QString> scenarioModeLabel(const QString &mode);
+
 // A line the reader could take for structure in some place of the document.
 bool steers(QStringView line);
 // The text with each steering line behind a backslash, a Markdown escape; code fences closed

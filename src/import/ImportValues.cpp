@@ -225,7 +225,7 @@ double duration(const QString &text)
 void learningTime(const QString &text, JSONObject &meta)
 {
     const QString t = token(text);
-    LUMETRA_PATTERN(days, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:j(?:ours?)?|days?)\\b"_s);
+    LUMETRA_PATTERN(days, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:j(?:ours?)?|d(?:ays?)?)\\b"_s);
     LUMETRA_PATTERN(hours, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:h(?:eures?)?|hours?)\\b"_s);
     LUMETRA_PATTERN(minutes, u"([0-9]+(?:[.,][0-9]+)?)\\s*(?:min(?:utes?)?)\\b"_s);
     const std::pair<QString, const QRegularExpression *> rows[] = {

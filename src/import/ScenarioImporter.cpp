@@ -78,6 +78,15 @@ Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype
 }
 
 // Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
+void unguardRow(QStringList &row)
+{
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QString &cell = row.at(i);
+        if (!cell.isEmpty() && cell.front() == u'\'')
+            row[i] = ScenarioTableColumns::unguarded(cell);
+    }
+}
+
 Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
 {
     const QString decoded = text(data);
@@ -86,21 +95,25 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
         [&](QStringList &row) {
             if (!records.next(row))
                 return false;
-            for (qsizetype i = 0; i < row.size(); ++i) {
-                const QString &cell = row.at(i);
-                if (!cell.isEmpty() && cell.front() == u'\'')
-                    row[i] = ScenarioTableColumns::unguarded(cell);
-            }
+            unguardRow(row);
             return true;
         },
         prettySize);
 }
 
-// The worksheet is read as a stream into the scenario, never held whole.
+// The worksheet is read as a stream into the scenario, never held whole. A spreadsheet program
+// that opened our CSV keeps its guard apostrophes as text when it saves a workbook.
 Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
 {
     ScenarioOfficeReader::SpreadsheetRows rows(data);
-    return streamedTable([&](QStringList &row) { return rows.next(row); }, prettySize);
+    return streamedTable(
+        [&](QStringList &row) {
+            if (!rows.next(row))
+                return false;
+            unguardRow(row);
+            return true;
+        },
+        prettySize);
 }
 
 // A Word document that gives no moment says what was not recognised, instead of becoming an

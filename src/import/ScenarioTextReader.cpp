@@ -25,7 +25,7 @@ struct Patterns
     QRegularExpression level3{u"^###\\s+(.+)$"_s, patternOptions};
     QRegularExpression step{u"^\\d+\\.\\d+\\s+(.+)$"_s, patternOptions};
     QRegularExpression activity{
-        u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*[\u2014\u2013-]\\s*(.+))?$"_s,
+        u"^(?:Activit[eé]|Activity)\\s+\\d+(?:\\.\\d+)?(?:\\s*(?:---|--|[\u2014\u2013-])\\s*(.+))?$"_s,
         patternOptions};
     QRegularExpression headingDuration{
         u"^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(min|minutes?|m|h|heures?|hours?)\\s*$"_s,
@@ -100,8 +100,8 @@ public:
             }
         }
 
-        for (QStringView view : m_lines) {
-            const QString line = view.toString();
+        for (m_next = 0; m_next < m_lines.size();) {
+            const QString line = m_lines[m_next++].toString();
             if (fence(line))
                 continue;
             if (line == m_titleLine)
@@ -324,7 +324,10 @@ private:
         if (!item.hasMatch())
             return false;
         const QString label = ImportValues::token(item.captured(1));
-        const QString value = ImportValues::cleaned(item.captured(2));
+        QString value = ImportValues::cleaned(item.captured(2));
+        if ((m_activity && isOneLineActivityLabel(label)) ||
+            (!m_moment && ScenarioTextLines::isMetaLabel(label)))
+            value = ImportValues::cleaned(value + wrapped());
         if (m_activity && activityLabel(label, value))
             return true;
         if (m_moment)
@@ -349,6 +352,47 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The labels of table B whose value holds one line, which a Markdown tool may wrap.
+    static bool isOneLineActivityLabel(const QString &label)
+    {
+        return oneOf(label, {u"titre",
+                             u"title",
+                             u"duree",
+                             u"duration",
+                             u"groupe",
+                             u"group",
+                             u"enseignement",
+                             u"teaching",
+                             u"rythme",
+                             u"pacing",
+                             u"pace",
+                             u"modalite",
+                             u"mode of delivery",
+                             u"delivery mode",
+                             u"setting",
+                             u"evaluation",
+                             u"assessment",
+                             u"aias",
+                             u"competences",
+                             u"competencies"});
+    }
+
+    // The lines that a Markdown tool wrapped off a list item: indented, up to the paragraph's
+    // end or the next item.
+    QString wrapped()
+    {
+        QString rest;
+        while (m_next < m_lines.size()) {
+            const QStringView next = m_lines[m_next];
+            const QStringView trimmed = next.trimmed();
+            if (trimmed.isEmpty() || !next.front().isSpace() || trimmed.startsWith(u"- "))
+                break;
+            rest += u' ' + trimmed;
+            ++m_next;
+        }
+        return rest;
     }
 
     // Table B; true when the label is one of the activity's.
@@ -409,25 +453,38 @@ private:
     // Table C.
     void metaField(const QString &label, const QString &value)
     {
-        if (oneOf(label, {u"mode", u"mode du scenario", u"scenario mode"})) {
+        using ScenarioTextLines::MetaFact;
+        const auto fact = ScenarioTextLines::metaFact(label);
+        if (!fact)
+            return;
+        switch (*fact) {
+        case MetaFact::Mode:
             m_meta.insert(u"modeDelivery"_s, ImportValues::choice(value, u"locationMode"_s));
-        } else if (oneOf(label, {u"systeme scolaire", u"school system"})) {
+            break;
+        case MetaFact::SchoolSystem:
             m_meta.insert(u"schoolSystem"_s, ImportValues::school(value, std::nullopt));
-        } else if (oneOf(label, {u"niveau", u"level"})) {
+            break;
+        case MetaFact::Level: {
             const JSONValue system = m_meta.value(u"schoolSystem"_s);
             m_meta.insert(u"schoolLevel"_s,
                           ImportValues::school(value, system.isString()
                                                           ? std::optional(system.toString())
                                                           : std::nullopt));
-        } else if (oneOf(label, {u"taille du groupe", u"group size"})) {
+            break;
+        }
+        case MetaFact::GroupSize:
             m_meta.insert(u"sizeClass"_s, value);
-        } else if (oneOf(label, {u"concepteur(s)", u"designer(s)"})) {
+            break;
+        case MetaFact::Designers:
             m_meta.insert(u"designers"_s, value);
-        } else if (oneOf(label, {u"enseignant(s)", u"teacher(s)"})) {
+            break;
+        case MetaFact::Teachers:
             m_meta.insert(u"trainers"_s, value);
-        } else if (oneOf(label, {u"duree prevue", u"learning time", u"planned time"})) {
+            break;
+        case MetaFact::PlannedTime:
             ImportValues::learningTime(value, m_meta);
-        } else if (oneOf(label, {u"1 jour", u"1 day", u"heures par jour", u"hours per day"})) {
+            break;
+        case MetaFact::DayHours:
             if (const auto m = patterns().firstNumber.match(value); m.hasMatch()) {
                 QString digits = m.captured(1);
                 digits.replace(u',', u'.');
@@ -435,6 +492,9 @@ private:
                     hours && *hours > 0 && *hours <= 24)
                     m_meta.insert(u"dayHours"_s, *hours);
             }
+            break;
+        case MetaFact::DesignedTime:
+            break;
         }
     }
 
@@ -444,13 +504,35 @@ private:
             m_buffer << std::move(*text);
             return;
         }
+        // An outcome is one line: an indented line after it is the rest that a Markdown tool
+        // wrapped.
+        if (m_kind == Kind::Outcomes && !line.isEmpty() && line.front().isSpace() &&
+            !m_buffer.isEmpty() && !m_buffer.last().trimmed().isEmpty() &&
+            !line.trimmed().isEmpty() && !line.trimmed().startsWith(u"- ")) {
+            m_buffer.last() += u' ' + line.trimmed();
+            return;
+        }
         if (m_activity && m_kind == Kind::ActivityField && m_key == u"description" &&
-            line.contains(u" \u00B7 "_s) && bufferIsBlank()) {
+            line.contains(u'\u00B7') && bufferIsBlank()) {
+            // A Markdown tool may wrap the facts line: the lines of its paragraph are joined
+            // until the six facts are there.
+            const auto split = [](const QString &text) {
+                return text.split(patterns().factSeparator);
+            };
+            QString facts = line;
+            qsizetype end = m_next;
+            while (end < m_lines.size() && !m_lines[end].trimmed().isEmpty()) {
+                const QStringList parts = split(facts);
+                if (parts.size() >= 6 && !parts.last().trimmed().endsWith(u':'))
+                    break;
+                facts += u' ' + m_lines[end++].trimmed();
+            }
             // Empty facts leave "·  ·" behind, which Markdown tools collapse to "· ·".
-            QStringList parts = line.split(patterns().factSeparator);
+            QStringList parts = split(facts);
             for (QString &part : parts)
                 part = part.trimmed();
             if (parts.size() > 4) {
+                m_next = end;
                 flush();
                 const QString keys[] = {u"type"_s, u"groupMode"_s, u"teachingMode"_s,
                                         u"locationMode"_s, u"evaluationMode"_s};
@@ -479,6 +561,7 @@ private:
     }
 
     QList<QStringView> m_lines;
+    qsizetype m_next = 0;
     QString m_titleLine;
     Scenario m_scenario;
     JSONObject m_meta;

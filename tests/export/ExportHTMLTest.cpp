@@ -88,8 +88,8 @@ TEST_F(ExportHTMLTest, TimelineLegendAndOverview)
     EXPECT_TRUE(body.contains(u"<b>30 min</b> · 25 %</span>"_s));
     EXPECT_TRUE(body.contains(u"<td class=\"time\">2 h</td>"_s));
     EXPECT_TRUE(body.contains(u"<p class=\"moment-meta\">Durée : 0 min · aucune activité</p>"_s));
-    EXPECT_TRUE(body.contains(u"<li><strong>Durée<span class=\"vh\"> :</span></strong> "
-                              u"<span>7,5 min</span></li>"_s));
+    // The colon is plain text, which a word processor keeps in the fact's paragraph.
+    EXPECT_TRUE(body.contains(u"<li><strong>Durée :</strong> <span>7,5 min</span></li>"_s));
     EXPECT_TRUE(
         body.endsWith(u"<footer><span>Exporté depuis Lumetra le 5 mars 2025</span></footer>"_s));
     {
@@ -97,6 +97,7 @@ TEST_F(ExportHTMLTest, TimelineLegendAndOverview)
         const QString englishBody = ExportHTML::body(ExportContent(s, false), kDate);
         EXPECT_TRUE(englishBody.contains(u"<b>30 min</b> · 25%</span>"_s));
         EXPECT_TRUE(englishBody.contains(u"Exported from Lumetra on March 5, 2025"_s));
+        EXPECT_TRUE(englishBody.contains(u"<li><strong>Duration:</strong> <span>7.5 min</span>"_s));
     }
 
     const QString empty = ExportHTML::body(ExportContent(withActivities(u"T"_s, {}), false), kDate);
@@ -117,11 +118,11 @@ TEST_F(ExportHTMLTest, StudentPage)
     const QString students = ExportHTML::body(ExportContent(s, true), kDate);
     EXPECT_FALSE(students.contains(u"class=\"facts\""_s));
     EXPECT_TRUE(students.contains(u"<ul class=\"fiche compact\"><li><strong>Durée"_s));
-    EXPECT_TRUE(students.contains(u"<strong>Consignes<span class=\"vh\">"_s));
+    EXPECT_TRUE(students.contains(u"<strong>Consignes :</strong>"_s));
     EXPECT_TRUE(students.contains(u"Consignes pour les élèves</div>"_s)); // the eyebrow
     const QString teacher = ExportHTML::body(ExportContent(s, false), kDate);
     EXPECT_TRUE(teacher.contains(u"<li class=\"wide\"><strong>Compétences"_s));
-    EXPECT_TRUE(teacher.contains(u"<strong>Consignes pour les élèves<span class=\"vh\">"_s));
+    EXPECT_TRUE(teacher.contains(u"<strong>Consignes pour les élèves :</strong>"_s));
 }
 
 TEST_F(ExportHTMLTest, FieldMarkdown)

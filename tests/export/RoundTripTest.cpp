@@ -154,11 +154,17 @@ TEST(ExportImportRoundTrip, CsvFormulaCellsAreWrittenBehindAnApostropheAndReadBa
     EXPECT_FALSE(text.contains(u"\"'1\""_s));
     EXPECT_FALSE(text.contains(u"\"'5.0\""_s));
 
-    const Scenario back = ScenarioImporter::decode(csv, u"export.csv"_s);
-    const QList<Activity> read = back.moments().first().activities();
-    ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
-    for (qsizetype i = 0; i < read.size(); ++i)
-        EXPECT_EQ(read[i][u"title"_s], cases[i].title);
+    // The workbook reader removes the guard too (a spreadsheet program keeps it as text when it
+    // saves our CSV as a workbook), so the workbook export guards a text that looks guarded.
+    const QByteArray xlsx = test::exported(scenario, ScenarioFormat::excel);
+    for (const auto &[file, bytes] : {std::pair{u"export.csv"_s, csv}, {u"export.xlsx"_s, xlsx}}) {
+        SCOPED_TRACE(file.toStdString());
+        const Scenario back = ScenarioImporter::decode(bytes, file);
+        const QList<Activity> read = back.moments().first().activities();
+        ASSERT_EQ(read.size(), qsizetype(std::size(cases)));
+        for (qsizetype i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i][u"title"_s], cases[i].title);
+    }
     // The Excel sheet keeps the texts as they are: inline strings are never evaluated.
     EXPECT_TRUE(ScenarioExporter::rows(scenario, false)[1][6] == cases[0].title);
 }

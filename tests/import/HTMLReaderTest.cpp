@@ -35,6 +35,21 @@ TEST(HTMLReader, HeadingsAndFactsFollowTheMomentAndActivityFlags)
                 u"- 1 jour = 6 h\n#### Petit\n#### x"_s);
 }
 
+TEST(HTMLReader, FactLabelsWithTheirColonHiddenOrShown)
+{
+    // Exports written before the colon became plain text hid it from the eye in a span.
+    const QString expected = u"- Durée : 5 min\n- Duration : 5 min\n- AIAS : 3 · Collaboration"_s;
+    EXPECT_TEXT(html(u"<ul class=\"fiche\"><li><strong>Durée<span class=\"vh\"> :</span></strong> "
+                     u"<span>5 min</span></li><li><strong>Duration<span class=\"vh\"> :</span>"
+                     u"</strong> <span>5 min</span></li><li><strong>AIAS<span class=\"vh\"> :"
+                     u"</span></strong> <span>3 · Collaboration</span></li></ul>"_s),
+                expected);
+    EXPECT_TEXT(html(u"<ul class=\"fiche\"><li><strong>Durée :</strong> <span>5 min</span></li>"
+                     u"<li><strong>Duration:</strong> <span>5 min</span></li>"
+                     u"<li><strong>AIAS :</strong> <span>3 · Collaboration</span></li></ul>"_s),
+                u"- Durée : 5 min\n- Duration: 5 min\n- AIAS : 3 · Collaboration"_s);
+}
+
 TEST(HTMLReader, ListsContainersInlineTextAndDroppedText)
 {
     EXPECT_TEXT(html(u"loose text<ul><li>item <em>one</em></li><li><p>inner</p><p>two</p></li></ul>"

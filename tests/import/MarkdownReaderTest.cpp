@@ -117,6 +117,74 @@ TEST(MarkdownReader, ActivityHeadingsWithDurationsInHoursAreConverted)
                   u"Durée d’activité invalide : « 2 h ». Indiquez un nombre positif de minutes."_s);
 }
 
+TEST(MarkdownReader, WhatPandocMakesOfTheActivityHeadingAndFacts)
+{
+    L10n::Scope fr(u"fr"_s);
+    // pandoc writes the dash as "---" (an en dash as "--") and wraps the facts line anywhere.
+    const struct
+    {
+        const char *name;
+        QString dash;
+        QString facts;
+    } cases[] = {
+        {"as exported", u"—"_s,
+         u"Pratiquer · Sous-groupes · Guidé · En ligne · Formative · AIAS\u00A0: 4"_s},
+        {"before the level", u"---"_s,
+         u"Pratiquer · Sous-groupes · Guidé · En ligne · Formative\n· AIAS\u00A0: 4"_s},
+        {"after a dot", u"--"_s,
+         u"Pratiquer · Sous-groupes · Guidé ·\nEn ligne · Formative · AIAS\u00A0: 4"_s},
+        {"inside the level", u"---"_s,
+         u"Practise · Subgroups · Guided · Online · Formative · AIAS:\n4"_s},
+        {"three lines", u"-"_s,
+         u"Pratiquer ·\nSous-groupes · Guidé · En ligne\n· Formative · AIAS\u00A0: 4"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scenario s = md(u"# T\n\n## M\n\n### Activité 1 "_s + c.dash + u" 25 min\n\n"_s +
+                              c.facts + u"\nLire la suite.\n\nLire la fiche.\n\n**Notes**\n\nn"_s);
+        const Activity a = firstActivity(s);
+        EXPECT_EQ(a.fields.value(u"duration"_s), JSONValue(25));
+        EXPECT_EQ(a[u"title"_s], u""_s);
+        EXPECT_EQ(a[u"type"_s], u"practice"_s);
+        EXPECT_EQ(a[u"groupMode"_s], u"subgroups"_s);
+        EXPECT_EQ(a[u"teachingMode"_s], u"guided"_s);
+        EXPECT_EQ(a[u"locationMode"_s], u"online"_s);
+        EXPECT_EQ(a[u"evaluationMode"_s], u"formative"_s);
+        EXPECT_EQ(a.aiasSelection(), u"4"_s);
+        // Joining stops at the six facts: what follows in the paragraph is the description.
+        EXPECT_EQ(a[u"description"_s], u"Lire la suite.\n\nLire la fiche."_s);
+        EXPECT_EQ(a[u"notes"_s], u"n"_s);
+    }
+}
+
+TEST(MarkdownReader, ListItemsThatPandocWrappedAreReadWhole)
+{
+    L10n::Scope fr(u"fr"_s);
+    const Scenario s =
+        md(u"# T\n\n## Acquis d'apprentissage\n\n"
+           u"-   Analyser : la structure d'un récit et les étapes du schéma\n"
+           u"    narratif en classe entière\n-   Décrire : le cycle\n\n## M\n\n"
+           u"### Activité 1 --- 5 min\n\n"
+           u"-   Titre: Lecture partagée d'un extrait de roman choisi par la classe\n"
+           u"    pour lancer le projet\n\n"
+           u"Lire / Regarder / Écouter · Groupe entier · Dirigé · En classe · Aucune\n"
+           u"· AIAS : 1\n\nUne description\n    en retrait\n- un\n  suite"_s);
+    const JSONArray sliders = s.meta().value(u"sliders"_s).toArray();
+    ASSERT_EQ(sliders.size(), 2);
+    EXPECT_EQ(sliders[0].toObject().value(u"verb"_s), JSONValue(u"Analyser"_s));
+    EXPECT_EQ(sliders[0].toObject().value(u"text"_s),
+              JSONValue(u"la structure d'un récit et les étapes du schéma narratif en classe "
+                        u"entière"_s));
+    EXPECT_EQ(sliders[1].toObject().value(u"text"_s), JSONValue(u"le cycle"_s));
+    const Activity a = firstActivity(s);
+    EXPECT_EQ(
+        a[u"title"_s],
+        u"Lecture partagée d'un extrait de roman choisi par la classe pour lancer le projet"_s);
+    EXPECT_EQ(a.aiasSelection(), u"1"_s);
+    // Indented lines of a text stay as they are.
+    EXPECT_EQ(a[u"description"_s], u"Une description\n    en retrait\n- un\n  suite"_s);
+}
+
 TEST(MarkdownReader, HeadingForms)
 {
     L10n::Scope fr(u"fr"_s);
