@@ -34,8 +34,8 @@ inline QString teacherYearScenario(int activities, const QString &layout,
                                    const QString &language = QStringLiteral("fr"))
 {
     static std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
-    const QString path = folder->filePath(
-        QStringLiteral("%1-%2-%3.json").arg(layout, language).arg(activities));
+    const QString path =
+        folder->filePath(QStringLiteral("%1-%2-%3.json").arg(layout, language).arg(activities));
     if (QFileInfo::exists(path))
         return path;
     const QString tool = teacherYearTool();
@@ -47,8 +47,8 @@ inline QString teacherYearScenario(int activities, const QString &layout,
                    QStringLiteral("--layout"), layout, QStringLiteral("--lang"), language});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0 || !QFileInfo::exists(path)) {
-        std::fprintf(stderr, "cannot write the realistic scenario with %s: %s\n",
-                     qPrintable(tool), process.readAllStandardError().constData());
+        std::fprintf(stderr, "cannot write the realistic scenario with %s: %s\n", qPrintable(tool),
+                     process.readAllStandardError().constData());
         std::exit(2);
     }
     return path;

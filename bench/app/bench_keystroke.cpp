@@ -192,7 +192,13 @@ void paneShown(benchmark::State &state, StudioPane pane)
 
 void keys(benchmark::internal::Benchmark *b)
 {
-    b->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(qEnvironmentVariableIntValue("BENCH_KEYS") > 0 ? qEnvironmentVariableIntValue("BENCH_KEYS") : 30);
+    b->Arg(2000)
+        ->Arg(10000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(qEnvironmentVariableIntValue("BENCH_KEYS") > 0
+                         ? qEnvironmentVariableIntValue("BENCH_KEYS")
+                         : 30);
 }
 
 } // namespace
