@@ -9,7 +9,9 @@
 # Prints one line per layout and size: "LAYOUT SIZE first-paint S settled S rss-mb MB pss-mb MB",
 # then the runs. A run that does not settle within TIMEOUT seconds counts as TIMEOUT and is named.
 # PANE opens another pane than the board (analysis, chronology: goal 0.3 s to first paint at
-# 2,000 activities); its lines start with the pane's name.
+# 2,000 activities); its lines start with the pane's name. FORMULAS=1 gives the activities on
+# screen at launch the scenario's formulas (inline and display), so that the formula renderer's
+# processes start and count; its lines start with "formulas".
 # Usage: bench/app/settle.sh [build dir, default build/release]
 #   (SIZES="1000 2000", LAYOUTS="list columns grid", RUNS=3, TIMEOUT=60, PANE=board)
 set -euo pipefail
@@ -21,6 +23,22 @@ timeout_s=${TIMEOUT:-60}
 pane=${PANE:-board}
 label=
 [ "$pane" = board ] || label="$pane "
+[ -z "${FORMULAS:-}" ] || label="${label}formulas "
+
+# The first moment's activities take descriptions with the formulas found elsewhere in the file.
+with_formulas() {
+    python3 - "$1" <<'PY'
+import json, sys
+path = sys.argv[1]
+data = json.load(open(path, encoding="utf-8"))
+activities = [a for s in data["sessions"] for a in s["activities"]]
+inline = next(a["description"] for a in activities if "$" in a["description"] and "$$" not in a["description"])
+display = next(a["description"] for a in activities if "$$" in a["description"])
+for i, a in enumerate(data["sessions"][0]["activities"]):
+    a["description"] = display if i % 2 else inline
+json.dump(data, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+PY
+}
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
@@ -89,6 +107,7 @@ median_settled() {
 for size in $sizes; do
     for layout in $layouts; do
         make_scenario "$tmp/$layout-$size.json" "$size" "$layout"
+        [ -z "${FORMULAS:-}" ] || with_formulas "$tmp/$layout-$size.json"
         paints=()
         settles=()
         memory=()
