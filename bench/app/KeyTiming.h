@@ -5,6 +5,8 @@
 // event loop found nothing more to do for 50 ms), with the main thread's processor time until
 // idle. Every event the application receives counts as work, so a timer or a posted refresh that
 // runs after the paint is not left out.
+#include "Settle.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -12,17 +14,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 namespace lumetra::bench {
-
-inline double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 struct KeyTime
 {
