@@ -11,12 +11,15 @@
 
 namespace lumetra::bench {
 
-inline double processSeconds()
+inline double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+inline double processSeconds() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+inline double threadSeconds() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 struct Settled
 {

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Launch of the application with a scenario file under Xvfb, in each board layout: to the first
 # paint of the document window, to settled (the process has stopped using the processor: no
-# clock tick for 300 ms), and the memory it holds then. Each figure is the median of RUNS new
-# processes. Goals at 2,000 activities: first paint 0.5 s, settled 1 s, 200 MB; settled at
-# 10,000 activities 3 s, and from 1,000 to 10,000 at most 12 times longer.
-# Prints one line per layout and size: "LAYOUT SIZE first-paint S settled S rss-mb MB", then
-# the runs. A run that does not settle within TIMEOUT seconds counts as TIMEOUT and is named.
+# clock tick for 300 ms), and the memory it holds then: the main process's resident memory and
+# the proportional memory of it and every process it started (the formula renderer's), together.
+# Each figure is the median of RUNS new processes, on a teacher's realistic scenario. Goals at
+# 2,000 activities: first paint 0.5 s, settled 1 s, 200 MB for the main process, 300 MB for all;
+# settled at 10,000 activities 3 s.
+# Prints one line per layout and size: "LAYOUT SIZE first-paint S settled S rss-mb MB pss-mb MB",
+# then the runs. A run that does not settle within TIMEOUT seconds counts as TIMEOUT and is named.
 # PANE opens another pane than the board (analysis, chronology: goal 0.3 s to first paint at
-# 2,000 activities); its lines start with the pane's name.
+# 2,000 activities); its lines start with the pane's name. FORMULAS=1 gives the activities on
+# screen at launch the scenario's formulas (inline and display), so that the formula renderer's
+# processes start and count; its lines start with "formulas".
 # Usage: bench/app/settle.sh [build dir, default build/release]
 #   (SIZES="1000 2000", LAYOUTS="list columns grid", RUNS=3, TIMEOUT=60, PANE=board)
 set -euo pipefail
@@ -19,12 +23,45 @@ timeout_s=${TIMEOUT:-60}
 pane=${PANE:-board}
 label=
 [ "$pane" = board ] || label="$pane "
+[ -z "${FORMULAS:-}" ] || label="${label}formulas "
+
+# The first moment's activities take descriptions with the formulas found elsewhere in the file.
+with_formulas() {
+    python3 - "$1" <<'PY'
+import json, sys
+path = sys.argv[1]
+data = json.load(open(path, encoding="utf-8"))
+activities = [a for s in data["sessions"] for a in s["activities"]]
+inline = next(a["description"] for a in activities if "$" in a["description"] and "$$" not in a["description"])
+display = next(a["description"] for a in activities if "$$" in a["description"])
+for i, a in enumerate(data["sessions"][0]["activities"]):
+    a["description"] = display if i % 2 else inline
+json.dump(data, open(path, "w", encoding="utf-8"), ensure_ascii=False)
+PY
+}
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
 
-# FILE → "seconds-to-settled rss-mb", the seconds prefixed by ">" when it never settled.
+# The process and all its descendants.
+tree() {
+    local child
+    echo "$1"
+    for child in $(pgrep -P "$1"); do tree "$child"; done
+}
+
+# Proportional memory of the process tree, in MB.
+tree_pss() {
+    local pid total=0 kb
+    for pid in $(tree "$1"); do
+        kb=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null) || kb=0
+        total=$((total + ${kb:-0}))
+    done
+    awk -v k="$total" 'BEGIN { printf "%.0f", k / 1024 }'
+}
+
+# FILE → "seconds-to-settled rss-mb pss-mb", the seconds prefixed by ">" when it never settled.
 settled() {
-    local start pid ticks last changed now rss
+    local start pid ticks last changed now rss pss
     start=$(date +%s%N)
     "$bin" --pane="$pane" "$1" >/dev/null 2>&1 &
     pid=$!
@@ -47,13 +84,14 @@ settled() {
         fi
     done
     rss=$(awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status")
+    pss=$(tree_pss "$pid")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     if [ "$changed" -eq 0 ]; then
-        echo ">$timeout_s $rss"
+        echo ">$timeout_s $rss $pss"
     else
         awk -v a="$start" -v b="$changed" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
-        echo " $rss"
+        echo " $rss $pss"
     fi
 }
 
@@ -68,22 +106,26 @@ median_settled() {
 
 for size in $sizes; do
     for layout in $layouts; do
-        "$maker" "$tmp/$layout-$size.json" "$size" "$layout"
+        make_scenario "$tmp/$layout-$size.json" "$size" "$layout"
+        [ -z "${FORMULAS:-}" ] || with_formulas "$tmp/$layout-$size.json"
         paints=()
         settles=()
         memory=()
+        shared=()
         for i in $(seq "$runs"); do
             # A fresh copy each time: a window may adopt or rename its file.
             cp "$tmp/$layout-$size.json" "$tmp/run.json"
             paints+=("$(measure editor --pane="$pane" "$tmp/run.json")")
             cp "$tmp/$layout-$size.json" "$tmp/run.json"
-            read -r s m <<<"$(settled "$tmp/run.json")"
+            read -r s m p <<<"$(settled "$tmp/run.json")"
             settles+=("$s")
             memory+=("$m")
+            shared+=("$p")
         done
-        printf '%s%s %s first-paint %s settled %s rss-mb %s\n' "$label" "$layout" "$size" \
-            "$(median "${paints[@]}")" "$(median_settled "${settles[@]}")" "$(median "${memory[@]}")"
-        printf '  runs: first paint %s s; settled %s s; memory %s MB\n' "${paints[*]}" \
-            "${settles[*]}" "${memory[*]}"
+        printf '%s%s %s first-paint %s settled %s rss-mb %s pss-mb %s\n' "$label" "$layout" \
+            "$size" "$(median "${paints[@]}")" "$(median_settled "${settles[@]}")" \
+            "$(median "${memory[@]}")" "$(median "${shared[@]}")"
+        printf '  runs: first paint %s s; settled %s s; memory %s MB; all processes %s MB\n' \
+            "${paints[*]}" "${settles[*]}" "${memory[*]}" "${shared[*]}"
     done
 done

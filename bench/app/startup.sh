@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/first-paint.sh" "$@"
 
-"$maker" "$tmp/big.json" 500
+make_scenario "$tmp/big.json" 500
 ls -l "$tmp/big.json" | awk '{printf "scenario: 500 activities, %.0f kB\n", $5/1e3}'
 
 report() {

@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../app/first-paint.sh" "$@"
 
-"$maker" "$tmp/columns.json" 500
+make_scenario "$tmp/columns.json" 500
 python3 - "$tmp/columns.json" "$tmp/grid.json" <<'PY'
 import json, sys
 scenario = json.load(open(sys.argv[1]))

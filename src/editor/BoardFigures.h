@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Scenario.h"
+#include "model/ScenarioChanges.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,12 @@ struct BoardFigures
     qsizetype activityCount = 0;
 
     static BoardFigures from(const Scenario &scenario);
+    // Whether the figures of `after` may differ from those of `before`, given what changed
+    // between them: a list change may, an activity's other fields than its type and duration
+    // never do. Costs the changed activities, not the scenario, so a keystroke in a title does
+    // not sum the whole scenario again.
+    static bool mayDiffer(const Scenario &before, const Scenario &after,
+                          const ScenarioChanges &changes);
     bool operator==(const BoardFigures &) const = default;
 };
 

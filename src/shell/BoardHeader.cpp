@@ -84,10 +84,13 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
             &ScenarioBinding::endTypingBurst);
     connect(&m_binding, &ScenarioBinding::metaChanged, this, &BoardHeader::refreshTitle);
     connect(&m_binding, &ScenarioBinding::readOnlyChanged, this, &BoardHeader::refreshTitle);
-    // The figures sum every activity; a moment's own fields and view state never move them.
+    // The figures sum every activity; a moment's own fields, view state and an activity's text
+    // never move them.
     connect(&m_binding, &ScenarioBinding::changed, this, [this](const ScenarioChanges &changes) {
-        if (changes.momentList || !changes.activityLists.isEmpty() || !changes.activities.isEmpty())
+        if (BoardFigures::mayDiffer(m_figuresOf, m_binding.scenario(), changes))
             refreshFigures();
+        else
+            m_figuresOf = m_binding.scenario();
     });
     refreshTitle();
     refreshFigures();
@@ -111,6 +114,7 @@ void BoardHeader::refreshTitle()
 void BoardHeader::refreshFigures()
 {
     const Scenario scenario = m_binding.scenario();
+    m_figuresOf = scenario;
     const BoardFigures figures = BoardFigures::from(scenario);
     m_strip->setSegments(TypeSegment::from(scenario.fields));
     m_strip->setVisible(!figures.segments.isEmpty());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Scenario.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -39,6 +41,8 @@ private:
     QLabel *m_moments = nullptr;
     QLabel *m_activities = nullptr;
     TypeStrip *m_strip = nullptr;
+    // The scenario the figures shown were read from.
+    Scenario m_figuresOf;
 };
 
 } // namespace lumetra

@@ -126,6 +126,17 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
+    // The title's minutes and count follow the activities, summed again only when a change can
+    // move them: a keystroke in a title must not walk the whole scenario.
+    connect(&binding, &ScenarioBinding::changed, this, [this](const ScenarioChanges &changes) {
+        const Scenario now = m_state.scenario();
+        const bool moved = BoardFigures::mayDiffer(m_subtitleOf, now, changes);
+        m_subtitleOf = now;
+        if (moved) {
+            m_subtitle.clear();
+            refreshTitle();
+        }
+    });
     connect(&m_state.file(), &EditorFile::fileChanged, this, [this] {
         refreshTitle();
         refreshToolbar();
@@ -411,11 +422,14 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.file().currentFile();
     const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
-    const qint64 activities = scenario.activityCount();
-    const QString subtitle = L10n::fmt(
-        L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
-        formatMinutes(scenario.duration()), activities);
-    setWindowTitle(name + u"[*] — "_s + subtitle);
+    if (m_subtitle.isNull()) {
+        const qint64 activities = scenario.activityCount();
+        m_subtitle = L10n::fmt(
+            L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
+            formatMinutes(scenario.duration()), activities);
+        m_subtitleOf = scenario;
+    }
+    setWindowTitle(name + u"[*] — "_s + m_subtitle);
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
 }
 

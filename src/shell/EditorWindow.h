@@ -132,6 +132,9 @@ private:
     void presentShare();
 
     QPointer<OpenDocument> m_document;
+    // The title's figures (null until summed) and the scenario they were summed from.
+    QString m_subtitle;
+    Scenario m_subtitleOf;
     AppServices m_services;
     EditorState m_state;
     Hooks m_hooks;

@@ -593,6 +593,30 @@ TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
 
 namespace {
 
+// Regression: the title bar's minutes and count stayed as they were at opening until the
+// scenario's name changed.
+TEST_F(EditorWindowTest, TitleFiguresFollowTheActivities)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorWindow *window = open(named(u"Plan"_s, 1));
+    ScenarioBinding &binding = window->state().binding();
+    const Moment moment = *binding.scenario().moment(0);
+    const QString activity = moment.activities().at(0).id();
+    EXPECT_TRUE(window->windowTitle().endsWith(u"— 45 min · 1 activité"_s));
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setActivityField(s, activity, u"duration"_s, 20);
+    });
+    EXPECT_TRUE(window->windowTitle().endsWith(u"— 20 min · 1 activité"_s));
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::addActivity(s, MomentAddress(moment.id()), Activity::blank());
+    });
+    EXPECT_TRUE(window->windowTitle().endsWith(u"activités"_s))
+        << window->windowTitle().toStdString();
+    binding.undoStack()->undo();
+    binding.undoStack()->undo();
+    EXPECT_TRUE(window->windowTitle().endsWith(u"— 45 min · 1 activité"_s));
+}
+
 // Regression: after "Enregistrer sous…" the title bar still named the old file.
 TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
 {

@@ -221,6 +221,12 @@ bool GridMomentBlock::takeOrderChanged()
 void GridMomentBlock::setContent(const Moment &moment, qsizetype index, qsizetype count,
                                  bool hideDetails, double width, const GridColumns &columns)
 {
+    // An edit elsewhere leaves this moment's storage shared: nothing of the block can change.
+    if (m_hasContent && moment.fields.isSharedWith(m_moment.fields) && index == m_index &&
+        count == m_count && hideDetails == m_hideDetails && width == m_width &&
+        columns == m_columns)
+        return;
+    m_hasContent = true;
     m_index = index;
     m_moment = moment;
     m_count = count;
@@ -367,8 +373,10 @@ void ScenarioGrid::setContent(const QList<Moment> &moments, bool hideDetails, do
     QHash<QString, int> seen;
     bool rowsMoved = false;
     qsizetype activities = 0;
-    for (const Moment &moment : moments)
-        activities += moment.activities().size();
+    for (const Moment &moment : moments) {
+        const JSONValue *list = moment.fields.find(u"activities"_s);
+        activities += list && list->array() ? list->array()->size() : 0;
+    }
     for (qsizetype i = 0; i < moments.size(); ++i) {
         const Moment &moment = moments.at(i);
         const QString id = moment.id();

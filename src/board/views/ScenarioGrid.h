@@ -99,6 +99,7 @@ private:
     qsizetype m_index = 0;
     // What the last setContent() gave, for rows built later.
     Moment m_moment;
+    bool m_hasContent = false;
     qsizetype m_count = 0;
     bool m_hideDetails = false;
     double m_width = 0;
