@@ -195,8 +195,8 @@ const Archive::Entry &Archive::admitted(qsizetype index) const
     if (entry.size > maximumTotalBytes)
         throw totalTooLarge();
     if (entry.size > maximumEntryBytes && entry.size > entry.stored.size() * maximumRatio)
-        throw ScenarioError::invalid(
-            L10n::tr(u"Une partie du fichier Office est trop volumineuse une fois décompressée."_s));
+        throw ScenarioError::invalid(L10n::tr(
+            u"Une partie du fichier Office est trop volumineuse une fois décompressée."_s));
     if (!m_admitted.contains(index)) {
         if (m_admittedBytes + entry.size > maximumTotalBytes)
             throw totalTooLarge();
