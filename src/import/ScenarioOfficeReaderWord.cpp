@@ -351,7 +351,12 @@ private:
         if (label.isEmpty())
             return;
         if (!m_inMoment || m_inActivity) {
-            lines.append(u"- "_s + label + u": "_s + value);
+            // The export writes each competency as its own paragraph of the cell; the list
+            // line holds them all.
+            const bool list = ScenarioTextLines::oneOf(ImportValues::token(label),
+                                                       {u"competences", u"competencies"});
+            lines.append(u"- "_s + label + u": "_s +
+                         (list ? value.split(u'\n', Qt::SkipEmptyParts).join(u" ; "_s) : value));
         } else {
             lines.append(u"> "_s + label + u':');
             for (const QString &line : value.split(u'\n'))
