@@ -1,6 +1,7 @@
 #include "import/ScenarioOfficeReader.h"
 
 #include "formats/ScenarioTextLines.h"
+#include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -133,6 +134,56 @@ bool isActivityHeading(const QString &text)
         u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(text).hasMatch();
+}
+
+bool isMomentHeading(const QString &text)
+{
+    thread_local const QRegularExpression pattern(u"^\\d+\\.\\s"_s,
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+bool isExportEyebrow(const QString &text)
+{
+    return ScenarioTextLines::oneOf(ImportValues::token(text),
+                                    {u"scenario pedagogique", u"learning scenario"});
+}
+
+bool isFactLabel(const QString &name)
+{
+    return ScenarioTextLines::oneOf(
+        name, {u"", u"duree", u"duration", u"groupe", u"group", u"enseignement", u"teaching",
+               u"rythme", u"pacing", u"pace", u"modalite", u"mode of delivery", u"delivery mode",
+               u"setting", u"evaluation", u"assessment", u"aias", u"competences", u"competencies"});
+}
+
+bool isActivityFieldLabel(const QString &name)
+{
+    return isActivityTextLabel(name) ||
+           ScenarioTextLines::oneOf(name, {u"titre", u"title", u"description", u"consignes"});
+}
+
+void titleFromFirstLine(QStringList &lines)
+{
+    bool headings = false;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(u"# "))
+            return;
+        headings = headings || line.startsWith(u"## ") || line.startsWith(u"### ");
+    }
+    if (!headings)
+        return;
+    for (QString &line : lines) {
+        if (line.startsWith(u'#'))
+            return;
+        const QString text = ImportValues::cleaned(line);
+        if (text.isEmpty())
+            continue;
+        if (!text.startsWith(u'-') && !text.startsWith(u'>') && !text.startsWith(u'*') &&
+            !text.contains(u'\n') && !isExportClosingLine(text))
+            line = u"# "_s + text;
+        return;
+    }
 }
 
 bool isStructureHeading(const QString &name)

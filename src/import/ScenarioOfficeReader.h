@@ -31,6 +31,18 @@ QString textRuns(const XMLNode &node);
 
 // Whether a heading opens an activity: "1.2 …" or "Activité 3 …".
 bool isActivityHeading(const QString &text);
+// Whether a heading opens a moment: "2. Mise en route".
+bool isMomentHeading(const QString &text);
+// Whether a paragraph is the line the rich exports write above the scenario's title.
+bool isExportEyebrow(const QString &text);
+// Folded labels of the facts that tables lay out as a row of labels over a row of values.
+bool isFactLabel(const QString &name);
+// Folded labels of an activity's texts as a paragraph of their own, the word processor having
+// dropped the style that marked them.
+bool isActivityFieldLabel(const QString &name);
+// A document that names no title in a heading: its first line of text above the first heading
+// becomes the title line. The lines are the readers' Markdown.
+void titleFromFirstLine(QStringList &lines);
 // Whether a folded heading is one the Markdown reader takes as a section or a scenario field
 // rather than a moment.
 bool isStructureHeading(const QString &name);

@@ -20,36 +20,6 @@ namespace {
 constexpr auto patternOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-const QSet<QString> &fieldLabels()
-{
-    static const QSet<QString> labels = {u""_s,
-                                         u"duree"_s,
-                                         u"duration"_s,
-                                         u"groupe"_s,
-                                         u"group"_s,
-                                         u"enseignement"_s,
-                                         u"teaching"_s,
-                                         u"rythme"_s,
-                                         u"pacing"_s,
-                                         u"pace"_s,
-                                         u"modalite"_s,
-                                         u"mode of delivery"_s,
-                                         u"delivery mode"_s,
-                                         u"setting"_s,
-                                         u"evaluation"_s,
-                                         u"assessment"_s,
-                                         u"aias"_s,
-                                         u"competences"_s,
-                                         u"competencies"_s};
-    return labels;
-}
-
-bool isNumberedHeading(const QString &text)
-{
-    thread_local const QRegularExpression pattern(u"^\\d+\\.\\s"_s, patternOptions);
-    return pattern.match(text).hasMatch();
-}
-
 XMLNode first(const QList<XMLNode> &nodes) { return nodes.isEmpty() ? XMLNode() : nodes.first(); }
 
 enum class StyleKind { Other, Title, Heading1, Heading2, Heading3, FieldLabel };
@@ -152,7 +122,7 @@ public:
             m_styles.kind(paragraphStyle(firstHeading)) == StyleKind::Heading1) {
             const QString text = content(firstHeading);
             const QString name = ImportValues::token(text);
-            m_byLevel = !name.isEmpty() && !isNumberedHeading(text) && !isStructureHeading(name);
+            m_byLevel = !name.isEmpty() && !isMomentHeading(text) && !isStructureHeading(name);
         }
     }
 
@@ -166,6 +136,7 @@ public:
             if (last)
                 lines.remove(m_closingLine);
         }
+        titleFromFirstLine(lines);
     }
 
     void handle(const XMLNode &node)
@@ -183,6 +154,10 @@ private:
     const WordStyles &m_styles;
     bool m_byLevel = false;
     bool m_titleSeen = false;
+    // A level-1 line was written; a heading of any level was seen; the eyebrow line was read.
+    bool m_titled = false;
+    bool m_headingSeen = false;
+    bool m_eyebrow = false;
     bool m_inMoment = false;
     bool m_inActivity = false;
     qsizetype m_closingLine = -1;
@@ -222,6 +197,16 @@ private:
     // Heading level of a paragraph of a built-in heading style, with its effect on the flags.
     int headingLevel(StyleKind kind, const QString &text)
     {
+        // Numbering tells moments from activities whatever level a word processor gave them.
+        if (isMomentHeading(text) && !isStructureHeading(ImportValues::token(text))) {
+            m_inMoment = true;
+            m_inActivity = false;
+            return 2;
+        }
+        if (m_inMoment && isActivityHeading(text)) {
+            m_inActivity = true;
+            return 3;
+        }
         if (m_byLevel) {
             int level = kind == StyleKind::Heading1 ? 1 : kind == StyleKind::Heading2 ? 2 : 3;
             if (level == 1 && std::exchange(m_titleSeen, true))
@@ -236,7 +221,7 @@ private:
         }
         if (ScenarioTextLines::isSectionHeading(ImportValues::token(text)))
             return 2;
-        if (isNumberedHeading(text)) {
+        if (isMomentHeading(text)) {
             m_inMoment = true;
             m_inActivity = false;
             return 2;
@@ -278,15 +263,46 @@ private:
         }
         if (level == 0 && m_byLevel && boldLabel(node, text))
             return;
-        if (level > 0)
+        if (level == 0 && !hasNumbering(node) && plainParagraph(text))
+            return;
+        if (level > 0) {
+            m_headingSeen = true;
+            if (level == 1)
+                m_titled = true;
             lines.append(QString(level, u'#') + u' ' + text);
-        else if (hasNumbering(node))
+        } else if (hasNumbering(node))
             lines.append(u"- "_s + text);
         else {
             if (isExportClosingLine(text))
                 m_closingLine = lines.size();
             lines.append(text);
         }
+    }
+
+    // What a word processor that drops the export's styles leaves: the title after the
+    // export's eyebrow line, and each text of an activity under its label as a plain paragraph.
+    bool plainParagraph(const QString &text)
+    {
+        const QString cleaned = ImportValues::cleaned(text);
+        if (cleaned.isEmpty())
+            return false;
+        if (!m_titled && !m_headingSeen) {
+            if (isExportEyebrow(cleaned)) {
+                m_eyebrow = true;
+                return true;
+            }
+            if (m_eyebrow) {
+                m_titled = true;
+                lines.append(u"# "_s + cleaned);
+                return true;
+            }
+        }
+        if (m_inActivity && !cleaned.contains(u'\n') &&
+            isActivityFieldLabel(ImportValues::token(cleaned))) {
+            lines.append(u"- "_s + cleaned + u':');
+            return true;
+        }
+        return false;
     }
 
     bool isBold(const XMLNode &run) const
@@ -389,7 +405,7 @@ private:
         bool pairs = rows.size() % 2 == 0;
         for (qsizetype r = 0; pairs && r < rows.size(); r += 2) {
             for (const XMLNode &cell : rows[r]) {
-                if (!fieldLabels().contains(ImportValues::token(cellText(cell)))) {
+                if (!isFactLabel(ImportValues::token(cellText(cell)))) {
                     pairs = false;
                     break;
                 }

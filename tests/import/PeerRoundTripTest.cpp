@@ -54,6 +54,11 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         // Titles in a Heading 1.
         {u"pandoc-export.docx"_s, softBreak},
         {u"libreoffice-from-html.docx"_s, frames},
+        // The Word export without its styles: the title after the eyebrow line, plain field
+        // labels, moments and activities told apart by their numbering.
+        {u"pandoc-resaved-export.docx"_s, {}},
+        {u"libreoffice-word-export.html"_s, {}},
+        {u"libreoffice-word-export-xhtml.html"_s, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());

@@ -183,6 +183,37 @@ TEST(WordReader, WithoutATitleStyleAPlainFirstHeadingIsTheTitle)
                 u"## 1. Accueil\n### Lire"_s);
 }
 
+// Word processors that drop the export's styles, or write their own levels, leave the
+// numbering, the eyebrow line above the title and the labels as plain paragraphs.
+TEST(WordReader, NumberingEyebrowAndPlainLabelsGiveTheStructure)
+{
+    const struct
+    {
+        const char *what;
+        QString body;
+        QString text;
+    } cases[] = {
+        {"activities in Heading 2 under a level-for-level title",
+         p(u"Atelier"_s, u"Heading1"_s) + p(u"1. Accueil"_s, u"Heading1"_s) +
+             p(u"1.1 Lecture"_s, u"Heading2"_s) + p(u"2. Fin"_s, u"Heading3"_s),
+         u"# Atelier\n## 1. Accueil\n### 1.1 Lecture\n## 2. Fin"_s},
+        {"the title after the eyebrow, not the first heading",
+         p(u"Scénario pédagogique"_s) + p(u"Atelier"_s) + p(u"Description"_s, u"Heading1"_s) +
+             p(u"1. Accueil"_s, u"Heading1"_s),
+         u"# Atelier\n### Description\n## 1. Accueil"_s},
+        {"plain labels inside an activity only",
+         p(u"Titre"_s) + p(u"1. Accueil"_s, u"Heading1"_s) + p(u"Notes"_s) +
+             p(u"1.1 Lire"_s, u"Heading2"_s) + p(u"Titre"_s) + p(u"Lecture"_s) +
+             p(u"Consignes pour les élèves"_s) + p(u"Lisez."_s) + p(u"Notes du jour"_s),
+         u"# Titre\n## 1. Accueil\nNotes\n### 1.1 Lire\n- Titre:\nLecture\n"
+         u"- Consignes pour les élèves:\nLisez.\nNotes du jour"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TEXT(word(c.body), c.text);
+    }
+}
+
 TEST(WordReader, TheExportClosingLineIsSkippedWhereItEndsTheDocument)
 {
     const QString closing = u"Exporté depuis Lumetra le 5 mars 2025"_s;
