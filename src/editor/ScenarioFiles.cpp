@@ -10,13 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-Scenario ScenarioFiles::read(const QString &path)
+Scenario ScenarioFiles::read(const QString &path, ScenarioImporter::Report *report)
 {
     const QFileInfo info(path);
     // The size the file system reports decides before a byte is read.
     if (info.exists() && info.size() > ScenarioImporter::maximumBytes)
         throw ScenarioError::invalid(L10n::tr(u"Le document dépasse 20 Mo."_s));
-    return ScenarioImporter::decodeFile(path);
+    return ScenarioImporter::decodeFile(path, report);
 }
 
 Scenario ScenarioFiles::readVersion(const QString &path, SafeFiles::FileStamp &version)

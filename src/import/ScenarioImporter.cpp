@@ -105,7 +105,7 @@ Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
 
 // A Word document that gives no moment says what was not recognised, instead of becoming an
 // empty scenario.
-Scenario wordScenario(QByteArrayView data)
+Scenario wordScenario(QByteArrayView data, qsizetype *dropped)
 {
     const ScenarioOfficeReader::WordText word = ScenarioOfficeReader::wordText(data);
     const auto unknownStyles = [&] {
@@ -130,7 +130,7 @@ Scenario wordScenario(QByteArrayView data)
         throw unknownStyles();
     if (titled && !sections)
         throw noMoment();
-    Scenario scenario = ScenarioTextReader::markdown(word.markdown);
+    Scenario scenario = ScenarioTextReader::markdown(word.markdown, dropped);
     if (scenario.moments().isEmpty())
         throw noMoment();
     return scenario;
@@ -138,17 +138,17 @@ Scenario wordScenario(QByteArrayView data)
 
 // The application's own HTML and Word exports come back from their embedded copy while their
 // visible content is untouched; otherwise what they show is read like any other file.
-Scenario officeDocument(QByteArrayView data, const QString &extension)
+Scenario officeDocument(QByteArrayView data, const QString &extension, qsizetype *dropped)
 {
     if (extension == u"docx") {
         if (std::optional<Scenario> exported = ExportPayload::word(data))
             return *exported;
-        return wordScenario(data);
+        return wordScenario(data, dropped);
     }
     const QString page = text(data);
     if (std::optional<Scenario> exported = ExportPayload::html(page))
         return *exported;
-    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page));
+    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page), dropped);
 }
 
 } // namespace
@@ -159,8 +159,26 @@ QStringList contentTypes()
             u"xlsx"_s, u"html"_s, u"htm"_s, u"docx"_s};
 }
 
+QString notice(const Report &report)
+{
+    if (report.droppedParagraphs == 0)
+        return {};
+    return L10n::fmt(L10n::plural(report.droppedParagraphs,
+                                  u"%lld paragraphe du document n’a pas été importé : il ne se "
+                                  u"rattache à aucune séance ni activité."_s,
+                                  u"%lld paragraphes du document n’ont pas été importés : ils ne "
+                                  u"se rattachent à aucune séance ni activité."_s),
+                     qint64(report.droppedParagraphs));
+}
+
 Scenario decode(QByteArrayView data, const QString &filename)
 {
+    return decode(data, filename, nullptr);
+}
+
+Scenario decode(QByteArrayView data, const QString &filename, Report *report)
+{
+    qsizetype dropped = 0;
     if (data.size() > maximumBytes)
         throw tooLarge();
 
@@ -171,13 +189,13 @@ Scenario decode(QByteArrayView data, const QString &filename)
     if (extension == u"json" || extension == u"ldj")
         scenario = json(data, &native, &prettySize);
     else if (extension == u"md" || extension == u"markdown")
-        scenario = ScenarioTextReader::markdown(text(data));
+        scenario = ScenarioTextReader::markdown(text(data), &dropped);
     else if (extension == u"csv")
         scenario = csvTable(data, &prettySize);
     else if (extension == u"xlsx")
         scenario = workbookTable(data, &prettySize);
     else if (extension == u"html" || extension == u"htm" || extension == u"docx")
-        scenario = officeDocument(data, extension);
+        scenario = officeDocument(data, extension, &dropped);
     else
         throw unsupportedFormat();
 
@@ -194,12 +212,17 @@ Scenario decode(QByteArrayView data, const QString &filename)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
         throw scenarioTooLarge();
+    if (report)
+        report->droppedParagraphs += dropped;
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;
     return Scenario::decode(root, false);
 }
 
-Scenario decodeFile(const QString &path) { return decode(readFile(path), path); }
+Scenario decodeFile(const QString &path, Report *report)
+{
+    return decode(readFile(path), path, report);
+}
 
 } // namespace lumetra::ScenarioImporter

@@ -66,9 +66,12 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         for (const auto &[from, to] : c.changes)
             expected.replace(from, to);
         try {
-            EXPECT_EQ(
-                test::roundTripContent(ScenarioImporter::decode(fixture(c.file), c.file), false),
-                expected.toStdString());
+            ScenarioImporter::Report report;
+            EXPECT_EQ(test::roundTripContent(
+                          ScenarioImporter::decode(fixture(c.file), c.file, &report), false),
+                      expected.toStdString());
+            // The export's own overview and summary lines are no lost text.
+            EXPECT_EQ(report.droppedParagraphs, 0);
         } catch (const std::exception &error) {
             ADD_FAILURE() << error.what();
         }
