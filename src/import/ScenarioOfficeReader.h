@@ -107,6 +107,8 @@ private:
     std::vector<Role> m_open;
     // Whether the open worksheet's header carries the scenario columns.
     bool m_scenarioSheet = false;
+    // Rows read ahead: those above the header, then the header.
+    QList<QStringList> m_pending;
     bool m_done = false;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
@@ -122,6 +124,8 @@ struct WordText
 {
     QString markdown;
     QStringList unknownHeadings;
+    // Table cells that had no place in the Markdown.
+    qsizetype droppedCells = 0;
 };
 WordText wordText(QByteArrayView data);
 // The Markdown alone.

@@ -82,6 +82,9 @@ const QHash<QString, int> &headerNames()
             {u"Teacher presence"_s, TeachingMode},
             {u"activity_tools"_s, ActivityCompetencies},
             {u"Titre de l’activité"_s, ActivityTitle},
+            // A teacher's own table names the column without its unit, which is minutes.
+            {u"Durée"_s, DurationMinutes},
+            {u"Duration"_s, DurationMinutes},
         };
         for (const auto &[alias, id] : aliases)
             map.insert(ImportValues::token(alias), id);
@@ -117,6 +120,24 @@ bool holdsValue(QStringView cell)
 {
     const QStringView t = cell.trimmed();
     return !t.isEmpty() && t != u"-";
+}
+
+bool cellHoldsValue(const QString &cell) { return holdsValue(QStringView(cell)); }
+
+// Rows of at most one cell that may stand above the header.
+constexpr int maximumTitleRows = 2;
+
+// Whether a row names the two columns every scenario table has.
+bool namesSessions(const QStringList &row)
+{
+    bool index = false;
+    bool title = false;
+    for (const QString &cell : row) {
+        const auto found = headerNames().constFind(ImportValues::token(cell));
+        index = index || (found != headerNames().constEnd() && *found == SessionIndex);
+        title = title || (found != headerNames().constEnd() && *found == SessionTitle);
+    }
+    return index && title;
 }
 
 struct PendingActivity
@@ -352,6 +373,19 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     QStringList header;
     if (!next(header))
         throw ScenarioError::invalid(L10n::tr(u"Le tableau est vide."_s));
+    // A teacher's table may carry its title in a row of one cell above the header.
+    QString titleAbove;
+    qint64 rowsAbove = 0;
+    for (; rowsAbove < maximumTitleRows && !namesSessions(header); ++rowsAbove) {
+        const auto filled = std::count_if(header.cbegin(), header.cend(), cellHoldsValue);
+        if (filled > 1)
+            break;
+        const auto cell = std::find_if(header.cbegin(), header.cend(), cellHoldsValue);
+        if (titleAbove.isEmpty() && cell != header.cend())
+            titleAbove = ImportValues::cleaned(*cell);
+        if (!next(header))
+            break;
+    }
     const Table table(header);
     if (!table.names(SessionIndex) || !table.names(SessionTitle))
         throw ScenarioError::invalid(L10n::tr(
@@ -377,7 +411,7 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
             continue;
         if (kept == 0)
             readMeta(table, row, result);
-        const qint64 line = ++kept + 1;
+        const qint64 line = ++kept + 1 + rowsAbove;
         if (row.size() > header.size())
             throw ScenarioError::invalid(
                 L10n::fmt(u"La ligne %lld contient plus de cellules que l’en-tête."_s, line));
@@ -421,6 +455,12 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     }
     if (kept == 0)
         throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
+    if (!titleAbove.isEmpty() &&
+        (!table.names(DesignTitle) || ImportValues::cleaned(result.name()).isEmpty())) {
+        JSONObject meta = result.meta();
+        meta.insert(u"name"_s, titleAbove);
+        result.fields.insert(u"meta"_s, meta);
+    }
 
     const auto bySort = [](const auto &a, const auto &b) { return a.sort < b.sort; };
     std::stable_sort(moments.begin(), moments.end(), bySort);
