@@ -131,6 +131,8 @@ Scenario wordScenario(QByteArrayView data, qsizetype *dropped)
     if (titled && !sections)
         throw noMoment();
     Scenario scenario = ScenarioTextReader::markdown(word.markdown, dropped);
+    if (dropped)
+        *dropped += word.droppedCells;
     if (scenario.moments().isEmpty())
         throw noMoment();
     return scenario;

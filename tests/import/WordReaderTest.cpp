@@ -214,6 +214,35 @@ TEST(WordReader, NumberingEyebrowAndPlainLabelsGiveTheStructure)
     }
 }
 
+// A teacher's table of a session's activities: a header naming their fields over a row per
+// activity, with a caption row above; a column with no place is counted, not read.
+TEST(WordReader, TablesOfActivitiesGiveAnActivityARow)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString body = p(u"Séquence"_s, u"Title"_s) + p(u"1. Découvrir"_s, u"Heading1"_s) +
+                         table({{u"Activités de la séance"_s},
+                                {u"Activité"_s, u"Durée"_s, u"Consignes"_s, u"Matériel"_s},
+                                {u"Observer"_s, u"20"_s, u"Regardez le verre."_s, u"Verres"_s},
+                                {u"Débattre"_s, u"15"_s, u"Discutez."_s, u""_s}}) +
+                         p(u"2. Conclure"_s, u"Heading1"_s) +
+                         table({{u"Titre"_s, u"Durée"_s, u"Description"_s, u"Évaluation"_s},
+                                {u"Écrire"_s, u"30"_s, u"Un bilan."_s, u"Sommative"_s}});
+    ScenarioImporter::Report report;
+    const Scenario s = ScenarioImporter::decode(test::wordDocument(body), u"a.docx"_s, &report);
+    ASSERT_EQ(test::titles(s), QStringList({u"Découvrir"_s, u"Conclure"_s}));
+    QStringList read;
+    for (const Moment &moment : s.moments()) {
+        for (const Activity &a : moment.activities())
+            read << a[u"title"_s] + u" / "_s + QString::number(a.duration()) + u" / "_s +
+                        a[u"instructions"_s] + a[u"description"_s] + u" / "_s +
+                        a[u"evaluationMode"_s];
+    }
+    EXPECT_EQ(read, QStringList({u"Observer / 20 / Regardez le verre. / none"_s,
+                                 u"Débattre / 15 / Discutez. / none"_s,
+                                 u"Écrire / 30 / Un bilan. / summative"_s}));
+    EXPECT_EQ(report.droppedParagraphs, 1);
+}
+
 TEST(WordReader, TheExportClosingLineIsSkippedWhereItEndsTheDocument)
 {
     const QString closing = u"Exporté depuis Lumetra le 5 mars 2025"_s;
