@@ -4,6 +4,7 @@
 #include "formats/ScenarioTableColumns.h"
 #include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
+#include "import/ScenarioTextLayout.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
@@ -153,6 +154,14 @@ Scenario officeDocument(QByteArrayView data, const QString &extension, qsizetype
     return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page), dropped);
 }
 
+// A converter's Markdown of a rich export is first laid out as the Markdown export is.
+Scenario markdownFile(const QString &text, qsizetype *dropped)
+{
+    if (ScenarioTextLayout::isOfficeLayout(text))
+        return ScenarioTextReader::markdown(ScenarioTextLayout::exportLayout(text), dropped);
+    return ScenarioTextReader::markdown(text, dropped);
+}
+
 } // namespace
 
 QStringList contentTypes()
@@ -191,7 +200,7 @@ Scenario decode(QByteArrayView data, const QString &filename, Report *report)
     if (extension == u"json" || extension == u"ldj")
         scenario = json(data, &native, &prettySize);
     else if (extension == u"md" || extension == u"markdown")
-        scenario = ScenarioTextReader::markdown(text(data), &dropped);
+        scenario = markdownFile(text(data), &dropped);
     else if (extension == u"csv")
         scenario = csvTable(data, &prettySize);
     else if (extension == u"xlsx")

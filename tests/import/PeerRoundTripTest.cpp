@@ -59,6 +59,9 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         {u"pandoc-resaved-export.docx"_s, {}},
         {u"libreoffice-word-export.html"_s, {}},
         {u"libreoffice-word-export-xhtml.html"_s, {}},
+        // pandoc's Markdown of it: levels by numbering, the cover left out, facts out of their
+        // tables; pandoc writes apostrophes straight.
+        {u"pandoc-word-export.md"_s, {{u"’"_s, u"'"_s}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
