@@ -27,11 +27,20 @@ OpenDocument *DocumentController::open(const QString &path)
         return existing;
     }
     SafeFiles::FileStamp version;
+    ScenarioImporter::Report report;
     ScenarioDocument document =
-        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version));
+        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version, &report));
     auto *opened = new OpenDocument(document, file, false, this);
     opened->followFile({version, std::move(document)});
+    // Its window asks for it as soon as `opened` makes it.
+    if (const QString notice = ScenarioImporter::notice(report); !notice.isEmpty())
+        m_importNotices.insert(opened, notice);
     return adopt(opened);
+}
+
+QString DocumentController::takeImportNotice(OpenDocument *document)
+{
+    return m_importNotices.take(document);
 }
 
 OpenDocument *DocumentController::openContinuing(const QString &path, const Scenario &current)
@@ -101,6 +110,7 @@ void DocumentController::close(OpenDocument *document)
     if (!document || !m_documents.contains(document))
         return;
     m_documents.removeAll(document);
+    m_importNotices.remove(document);
     document->discard();
     emit closing(document);
     document->deleteLater();

@@ -2,6 +2,7 @@
 
 #include "editor/OpenDocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,10 @@ public:
     // that goes on writing there. Throws FileError or the reader's UserError.
     OpenDocument *openRecovered(std::unique_ptr<RecoveryFile> file);
 
+    // What the import of an opened file could not place, to be said in its window once: the
+    // notice is handed over (empty when there is none). See ScenarioImporter::notice.
+    QString takeImportNotice(OpenDocument *document);
+
     QList<OpenDocument *> documents() const;
     // The open document of that file, paths compared with "." and ".." resolved.
     OpenDocument *documentForFile(const QString &path) const;
@@ -56,6 +61,7 @@ private:
     OpenDocument *adopt(OpenDocument *document);
 
     QList<QPointer<OpenDocument>> m_documents;
+    QHash<OpenDocument *, QString> m_importNotices;
 };
 
 } // namespace lumetra

@@ -19,12 +19,17 @@ Scenario ScenarioFiles::read(const QString &path, ScenarioImporter::Report *repo
     return ScenarioImporter::decodeFile(path, report);
 }
 
-Scenario ScenarioFiles::readVersion(const QString &path, SafeFiles::FileStamp &version)
+Scenario ScenarioFiles::readVersion(const QString &path, SafeFiles::FileStamp &version,
+                                    ScenarioImporter::Report *report)
 {
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         const SafeFiles::FileStamp before = SafeFiles::stamp(path);
-        Scenario scenario = read(path);
+        // Only the read that is kept reports.
+        ScenarioImporter::Report read;
+        Scenario scenario = ScenarioFiles::read(path, &read);
+        if (report)
+            *report = read;
         if (SafeFiles::stamp(path) == before || attempt == attempts) {
             version = before;
             return scenario;

@@ -17,7 +17,8 @@ namespace ScenarioFiles {
 Scenario read(const QString &path, ScenarioImporter::Report *report = nullptr);
 // read(), and the version of the file that gave the scenario: a file that changes during the
 // read is read again, and its version is then the one before the read, to be checked again.
-Scenario readVersion(const QString &path, SafeFiles::FileStamp &version);
+Scenario readVersion(const QString &path, SafeFiles::FileStamp &version,
+                     ScenarioImporter::Report *report = nullptr);
 
 // The extensions the open panels offer, in their order.
 QStringList extensions();
