@@ -53,7 +53,8 @@ ScenarioError scenarioTooLarge()
 // Rows go to the scenario as they are read, which stops once past the size limit. When the
 // table reader refuses a row, a fault of the file further on is the one to report, as when the
 // whole file was read before the table.
-Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype *prettySize)
+Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype *prettySize,
+                       QStringList *ignoredColumns)
 {
     bool unreadable = false;
     const auto next = [&](QStringList &row) {
@@ -66,7 +67,8 @@ Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype
     };
     std::optional<Scenario> scenario;
     try {
-        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
+        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize,
+                                                 ignoredColumns);
     } catch (const ScenarioError &) {
         QStringList rest;
         while (!unreadable && read(rest)) {
@@ -79,7 +81,7 @@ Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype
 }
 
 // Text cells lose the apostrophe that keeps spreadsheets from running them as formulas.
-Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
+Scenario csvTable(QByteArrayView data, qsizetype *prettySize, QStringList *ignoredColumns)
 {
     const QString decoded = text(data);
     ScenarioTableReader::CSVRecords records(decoded);
@@ -94,14 +96,15 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
             }
             return true;
         },
-        prettySize);
+        prettySize, ignoredColumns);
 }
 
 // The worksheet is read as a stream into the scenario, never held whole.
-Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
+Scenario workbookTable(QByteArrayView data, qsizetype *prettySize, QStringList *ignoredColumns)
 {
     ScenarioOfficeReader::SpreadsheetRows rows(data);
-    return streamedTable([&](QStringList &row) { return rows.next(row); }, prettySize);
+    return streamedTable([&](QStringList &row) { return rows.next(row); }, prettySize,
+                         ignoredColumns);
 }
 
 // A Word document that gives no moment says what was not recognised, instead of becoming an
@@ -154,6 +157,16 @@ Scenario officeDocument(QByteArrayView data, const QString &extension, qsizetype
     return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page), dropped);
 }
 
+QString paragraphsNotice(qsizetype count)
+{
+    return L10n::fmt(L10n::plural(count,
+                                  u"%lld paragraphe du document n’a pas été importé : il ne se "
+                                  u"rattache à aucune séance ni activité."_s,
+                                  u"%lld paragraphes du document n’ont pas été importés : ils ne "
+                                  u"se rattachent à aucune séance ni activité."_s),
+                     qint64(count));
+}
+
 // A converter's Markdown of a rich export is first laid out as the Markdown export is.
 Scenario markdownFile(const QString &text, qsizetype *dropped)
 {
@@ -172,14 +185,18 @@ QStringList contentTypes()
 
 QString notice(const Report &report)
 {
-    if (report.droppedParagraphs == 0)
-        return {};
-    return L10n::fmt(L10n::plural(report.droppedParagraphs,
-                                  u"%lld paragraphe du document n’a pas été importé : il ne se "
-                                  u"rattache à aucune séance ni activité."_s,
-                                  u"%lld paragraphes du document n’ont pas été importés : ils ne "
-                                  u"se rattachent à aucune séance ni activité."_s),
-                     qint64(report.droppedParagraphs));
+    QStringList parts;
+    if (report.droppedParagraphs > 0)
+        parts << paragraphsNotice(report.droppedParagraphs);
+    if (!report.ignoredColumns.isEmpty())
+        parts << L10n::fmt(
+            L10n::plural(report.ignoredColumns.size(),
+                         u"La colonne « %@ » du tableau n’a pas été importée : le scénario n’a "
+                         u"pas de place pour elle."_s,
+                         u"Les colonnes « %@ » du tableau n’ont pas été importées : le scénario "
+                         u"n’a pas de place pour elles."_s),
+            report.ignoredColumns.join(L10n::tr(u" », « "_s)));
+    return parts.join(u' ');
 }
 
 Scenario decode(QByteArrayView data, const QString &filename)
@@ -190,6 +207,7 @@ Scenario decode(QByteArrayView data, const QString &filename)
 Scenario decode(QByteArrayView data, const QString &filename, Report *report)
 {
     qsizetype dropped = 0;
+    QStringList ignoredColumns;
     if (data.size() > maximumBytes)
         throw tooLarge();
 
@@ -202,9 +220,9 @@ Scenario decode(QByteArrayView data, const QString &filename, Report *report)
     else if (extension == u"md" || extension == u"markdown")
         scenario = markdownFile(text(data), &dropped);
     else if (extension == u"csv")
-        scenario = csvTable(data, &prettySize);
+        scenario = csvTable(data, &prettySize, &ignoredColumns);
     else if (extension == u"xlsx")
-        scenario = workbookTable(data, &prettySize);
+        scenario = workbookTable(data, &prettySize, &ignoredColumns);
     else if (extension == u"html" || extension == u"htm" || extension == u"docx")
         scenario = officeDocument(data, extension, &dropped);
     else
@@ -223,8 +241,10 @@ Scenario decode(QByteArrayView data, const QString &filename, Report *report)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
         throw scenarioTooLarge();
-    if (report)
+    if (report) {
         report->droppedParagraphs += dropped;
+        report->ignoredColumns += ignoredColumns;
+    }
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;

@@ -19,10 +19,12 @@ inline constexpr qsizetype maximumBytes = 20'000'000;
 QStringList contentTypes();
 
 // What an import read and could not place: a document's paragraphs with no session or
-// activity to go to.
+// activity to go to, a table's columns of no field.
 struct Report
 {
     qsizetype droppedParagraphs = 0;
+    // A table's columns that held text the scenario has no place for.
+    QStringList ignoredColumns;
 };
 // The sentence that tells the user, empty when everything was taken.
 QString notice(const Report &report);

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -162,8 +163,11 @@ public:
         const auto &names = headerNames();
         for (qsizetype i = 0; i < header.size(); ++i) {
             const auto it = names.constFind(ImportValues::token(header[i]));
-            if (it == names.constEnd())
+            if (it == names.constEnd()) {
+                if (holdsValue(QStringView(header[i])))
+                    m_unknown.append(i);
                 continue;
+            }
             if (m_index[*it] >= 0)
                 throw ScenarioError::invalid(
                     L10n::fmt(u"La colonne « %@ » apparaît plusieurs fois."_s, header[i]));
@@ -172,6 +176,9 @@ public:
     }
 
     bool names(Col column) const { return m_index[column] >= 0; }
+
+    // Named columns that no field reads, by position.
+    const QList<qsizetype> &unknown() const { return m_unknown; }
 
     const QString &read(const QStringList &row, Col column) const
     {
@@ -189,6 +196,7 @@ public:
 
 private:
     std::array<qsizetype, ColumnCount> m_index;
+    QList<qsizetype> m_unknown;
 };
 
 void readMeta(const Table &table, const QStringList &row, Scenario &scenario)
@@ -368,7 +376,8 @@ Scenario scenario(const Rows &rows)
 }
 
 std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
-                                 qsizetype prettyBound, qsizetype *prettySize)
+                                 qsizetype prettyBound, qsizetype *prettySize,
+                                 QStringList *ignoredColumns)
 {
     QStringList header;
     if (!next(header))
@@ -405,12 +414,21 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     AiasObjects aias(blankActivity);
     const ActivityLayout layout(blankActivity);
     qint64 kept = 0;
+    // Columns not yet seen holding text, and those that did.
+    QList<qsizetype> unknownLeft = table.unknown();
+    QSet<qsizetype> ignored;
     QStringList row;
     while (next(row)) {
         if (std::none_of(row.begin(), row.end(), holdsValue))
             continue;
         if (kept == 0)
             readMeta(table, row, result);
+        for (qsizetype &column : unknownLeft) {
+            if (column >= 0 && column < row.size() && holdsValue(QStringView(row[column]))) {
+                ignored.insert(column);
+                column = -1;
+            }
+        }
         const qint64 line = ++kept + 1 + rowsAbove;
         if (row.size() > header.size())
             throw ScenarioError::invalid(
@@ -455,6 +473,12 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     }
     if (kept == 0)
         throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
+    if (ignoredColumns) {
+        for (const qsizetype column : table.unknown()) {
+            if (ignored.contains(column))
+                ignoredColumns->append(ImportValues::cleaned(header[column]));
+        }
+    }
     if (!titleAbove.isEmpty() &&
         (!table.names(DesignTitle) || ImportValues::cleaned(result.name()).isEmpty())) {
         JSONObject meta = result.meta();

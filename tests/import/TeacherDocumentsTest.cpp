@@ -65,5 +65,12 @@ TEST(TeacherDocuments, TablesOfActivitiesTitleRowsAndUntakenTextSaid)
         if (c.file.endsWith(u"xlsx"_s))
             table = body;
         EXPECT_EQ(report.droppedParagraphs, c.dropped);
+        EXPECT_EQ(report.ignoredColumns,
+                  c.file.endsWith(u"docx"_s) ? QStringList() : QStringList({u"Matériel"_s}));
     }
+    L10n::Scope en(u"en"_s);
+    EXPECT_EQ(ScenarioImporter::notice({2, {u"Matériel"_s, u"Salle"_s}}),
+              u"2 paragraphs of the document were not imported: they belong to no session or "
+              u"activity. The columns “Matériel”, “Salle” of the table were not imported: the "
+              u"scenario has no place for them."_s);
 }
