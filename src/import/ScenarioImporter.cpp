@@ -154,7 +154,11 @@ Scenario officeDocument(QByteArrayView data, const QString &extension, qsizetype
     const QString page = text(data);
     if (std::optional<Scenario> exported = ExportPayload::html(page))
         return *exported;
-    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page), dropped);
+    qsizetype cells = 0;
+    const QString markdown = ScenarioOfficeReader::html(page, &cells);
+    Scenario scenario = ScenarioTextReader::markdown(markdown, dropped);
+    *dropped += cells;
+    return scenario;
 }
 
 QString paragraphsNotice(qsizetype count)

@@ -40,6 +40,13 @@ bool isFactLabel(const QString &name);
 // Folded labels of an activity's texts as a paragraph of their own, the word processor having
 // dropped the style that marked them.
 bool isActivityFieldLabel(const QString &name);
+// A teacher's table of a session's activities, as cell texts row by row: a header naming at
+// least two of an activity's fields, one of them its title or description, over one activity a
+// row (a row of one cell above the header is its caption). Writes the activities' lines,
+// numbering them on from `numbered`, and adds to `dropped` the cells of columns with no place;
+// false, writing nothing, for any other table.
+bool activityRows(const QList<QStringList> &rows, QStringList &lines, int &numbered,
+                  qsizetype &dropped);
 // A document that names no title in a heading: its first line of text above the first heading
 // becomes the title line. The lines are the readers' Markdown.
 void titleFromFirstLine(QStringList &lines);
@@ -137,8 +144,9 @@ XMLTree htmlTree(const QString &source);
 // Where the page's text starts: its body, else its first element; null for an empty page.
 XMLNode htmlStart(const XMLTree &tree);
 
-// Markdown in the layout of the Markdown export, from an HTML page. Throws ScenarioError.
-QString html(const QString &text);
+// Markdown in the layout of the Markdown export, from an HTML page; the cells of tables that had
+// no place in it are added to `droppedCells` when given. Throws ScenarioError.
+QString html(const QString &text, qsizetype *droppedCells = nullptr);
 
 } // namespace ScenarioOfficeReader
 } // namespace lumetra

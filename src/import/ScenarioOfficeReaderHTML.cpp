@@ -207,6 +207,8 @@ class HTMLWalker
 {
 public:
     QStringList lines;
+    // Cells of tables that the walker had no place for.
+    qsizetype dropped = 0;
 
     void walk(const XMLNode &node)
     {
@@ -277,6 +279,7 @@ private:
     bool m_titled = false;
     bool m_headingSeen = false;
     bool m_eyebrow = false;
+    int m_tableActivities = 0;
 
     // Numbering tells moments from activities whatever level an office program gave them; a
     // first-level heading is the title only while there is none.
@@ -370,6 +373,17 @@ private:
             }
         };
         collect(table);
+        if (m_inMoment && !m_inActivity) {
+            QList<QStringList> cells;
+            for (const auto &row : rows) {
+                QStringList texts;
+                for (const XMLNode &cell : row)
+                    texts.append(text(cell));
+                cells.append(texts);
+            }
+            if (activityRows(cells, lines, m_tableActivities, dropped))
+                return true;
+        }
         if (rows.isEmpty() || rows.size() % 2 != 0)
             return false;
         bool labelled = false;
@@ -520,7 +534,7 @@ XMLNode htmlStart(const XMLTree &tree)
     return {};
 }
 
-QString html(const QString &text)
+QString html(const QString &text, qsizetype *droppedCells)
 {
     const XMLTree tree = htmlTree(withoutStandardDoctypes(text));
     const XMLNode start = htmlStart(tree);
@@ -533,6 +547,8 @@ QString html(const QString &text)
         walker.walk(start);
     walker.finish();
     titleFromFirstLine(walker.lines);
+    if (droppedCells)
+        *droppedCells += walker.dropped;
     return walker.lines.join(u'\n');
 }
 

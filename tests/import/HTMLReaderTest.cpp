@@ -164,10 +164,16 @@ TEST(HTMLReader, PagesOfOtherProgramsAreReadByTheirNumbering)
         u"<p><span style=\"font-weight: bold\">Durée :</span> 15 min</p>"
         u"<p><span style=\"font-weight:400\">Titre :</span> Pas en gras</p>"
         u"<h1>2. Conclure</h1><h3>2.1 Écrire</h3><p><b>Durée :</b> 30 min</p>"
+        // A session's activities in a table, as teachers write them.
+        u"<h1>3. Prolonger</h1><table><tr><td><p>Activité</p></td><td>Durée</td>"
+        u"<td>Matériel</td></tr><tr><td>Chercher</td><td>25</td><td>Livres</td></tr></table>"
         u"</body></html>"_s;
-    const Scenario scenario = ScenarioImporter::decode(page.toUtf8(), u"page.html"_s);
+    ScenarioImporter::Report report;
+    const Scenario scenario = ScenarioImporter::decode(page.toUtf8(), u"page.html"_s, &report);
     EXPECT_EQ(scenario.name(), u"L’eau"_s);
-    EXPECT_EQ(test::titles(scenario), QStringList({u"Découvrir"_s, u"Conclure"_s}));
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Découvrir"_s, u"Conclure"_s, u"Prolonger"_s}));
+    // The paragraph after a fact and the materials have no place.
+    EXPECT_EQ(report.droppedParagraphs, 2);
     QList<double> durations;
     QStringList instructions;
     for (const Moment &moment : scenario.moments()) {
@@ -176,10 +182,11 @@ TEST(HTMLReader, PagesOfOtherProgramsAreReadByTheirNumbering)
             instructions.append(activity[u"instructions"_s]);
         }
     }
-    EXPECT_EQ(durations, QList<double>({20, 15, 30}));
-    EXPECT_EQ(instructions, QStringList({u"Observez le verre."_s, QString(), QString()}));
+    EXPECT_EQ(durations, QList<double>({20, 15, 30, 25}));
+    EXPECT_EQ(instructions,
+              QStringList({u"Observez le verre."_s, QString(), QString(), QString()}));
     // A weight that is not bold makes no label.
-    ASSERT_EQ(durations.size(), 3);
+    ASSERT_EQ(durations.size(), 4);
     EXPECT_EQ(scenario.moments()[0].activities()[1][u"title"_s], QString());
 }
 
