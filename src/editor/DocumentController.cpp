@@ -19,7 +19,7 @@ QString DocumentController::standardPath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-OpenDocument *DocumentController::open(const QString &path)
+OpenDocument *DocumentController::open(const QString &path, const QString &importNotice)
 {
     const QString file = standardPath(path);
     if (OpenDocument *existing = documentForFile(file)) {
@@ -33,7 +33,8 @@ OpenDocument *DocumentController::open(const QString &path)
     auto *opened = new OpenDocument(document, file, false, this);
     opened->followFile({version, std::move(document)});
     // Its window asks for it as soon as `opened` makes it.
-    if (const QString notice = ScenarioImporter::notice(report); !notice.isEmpty())
+    const QString notice = importNotice.isEmpty() ? ScenarioImporter::notice(report) : importNotice;
+    if (!notice.isEmpty())
         m_importNotices.insert(opened, notice);
     return adopt(opened);
 }
@@ -61,10 +62,13 @@ OpenDocument *DocumentController::openContinuing(const QString &path, const Scen
     return adopt(opened);
 }
 
-OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document)
+OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document,
+                                               const QString &importNotice)
 {
     auto *opened = new OpenDocument(document, QString(), false, this);
     opened->keepRecovery(std::make_unique<RecoveryFile>());
+    if (!importNotice.isEmpty())
+        m_importNotices.insert(opened, importNotice);
     return adopt(opened);
 }
 
