@@ -461,6 +461,13 @@ private:
         item = item || std::exchange(m_itemPending, false);
         const QString all = text(node);
         const QString plain = item ? u"- "_s + all : all;
+        // Online word processors mark the document's title paragraph by its class.
+        if (!item && !m_titled && !m_headingSeen && !all.isEmpty() &&
+            node.attribute(u"class").split(u' ', Qt::SkipEmptyParts).contains(u"title")) {
+            m_titled = true;
+            lines << u"# "_s + all << QString();
+            return;
+        }
         const XMLNode strong = leadingStrong(node, all);
         if (!item && (strong.isNull() || ImportValues::cleaned(content(strong)) == all) &&
             plainParagraph(all, !strong.isNull()))

@@ -187,6 +187,12 @@ TEST(HTMLReader, PagesOfOtherProgramsAreReadByTheirNumbering)
               QStringList({u"Observez le verre."_s, QString(), QString(), QString()}));
     // A weight that is not bold makes no label.
     ASSERT_EQ(durations.size(), 4);
+    // The title paragraph stays the title above sessions in unnumbered first-level headings.
+    EXPECT_EQ(ScenarioImporter::decode("<p class=\"c1 title\">Plan</p><h1>Séance</h1>"
+                                       "<h3>Activité 1</h3><p><b>Durée :</b> 5 min</p>",
+                                       u"p.html"_s)
+                  .name(),
+              u"Plan"_s);
     EXPECT_EQ(scenario.moments()[0].activities()[1][u"title"_s], QString());
 }
 
