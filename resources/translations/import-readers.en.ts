@@ -25,5 +25,10 @@
     <message><source>Le fichier ne contient pas de titre de scénario reconnu.</source><translation>The file contains no recognised scenario title.</translation></message>
     <message><source>Aucune structure de scénario reconnue. Importez un fichier Markdown exporté par Lumetra.</source><translation>No recognised scenario structure. Import a Markdown file exported by Lumetra.</translation></message>
     <message><source>Le scénario tiré de ce fichier dépasserait 20 Mo, la taille maximale d’un document.</source><translation>The scenario read from this file would exceed 20 MB, the largest size of a document.</translation></message>
+    <message><source>%lld paragraphe du document n’a pas été importé : il ne se rattache à aucune séance ni activité.</source><translation>%lld paragraph of the document was not imported: it belongs to no session or activity.</translation></message>
+    <message><source>%lld paragraphes du document n’ont pas été importés : ils ne se rattachent à aucune séance ni activité.</source><translation>%lld paragraphs of the document were not imported: they belong to no session or activity.</translation></message>
+    <message><source>La colonne « %@ » du tableau n’a pas été importée : le scénario n’a pas de place pour elle.</source><translation>The column “%@” of the table was not imported: the scenario has no place for it.</translation></message>
+    <message><source>Les colonnes « %@ » du tableau n’ont pas été importées : le scénario n’a pas de place pour elles.</source><translation>The columns “%@” of the table were not imported: the scenario has no place for them.</translation></message>
+    <message><source> », « </source><translation>”, “</translation></message>
 </context>
 </TS>

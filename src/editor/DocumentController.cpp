@@ -19,7 +19,7 @@ QString DocumentController::standardPath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-OpenDocument *DocumentController::open(const QString &path)
+OpenDocument *DocumentController::open(const QString &path, const QString &importNotice)
 {
     const QString file = standardPath(path);
     if (OpenDocument *existing = documentForFile(file)) {
@@ -27,11 +27,21 @@ OpenDocument *DocumentController::open(const QString &path)
         return existing;
     }
     SafeFiles::FileStamp version;
+    ScenarioImporter::Report report;
     ScenarioDocument document =
-        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version));
+        ScenarioDocument::fromImported(ScenarioFiles::readVersion(file, version, &report));
     auto *opened = new OpenDocument(document, file, false, this);
     opened->followFile({version, std::move(document)});
+    // Its window asks for it as soon as `opened` makes it.
+    const QString notice = importNotice.isEmpty() ? ScenarioImporter::notice(report) : importNotice;
+    if (!notice.isEmpty())
+        m_importNotices.insert(opened, notice);
     return adopt(opened);
+}
+
+QString DocumentController::takeImportNotice(OpenDocument *document)
+{
+    return m_importNotices.take(document);
 }
 
 OpenDocument *DocumentController::openContinuing(const QString &path, const Scenario &current)
@@ -52,10 +62,13 @@ OpenDocument *DocumentController::openContinuing(const QString &path, const Scen
     return adopt(opened);
 }
 
-OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document)
+OpenDocument *DocumentController::openUntitled(const ScenarioDocument &document,
+                                               const QString &importNotice)
 {
     auto *opened = new OpenDocument(document, QString(), false, this);
     opened->keepRecovery(std::make_unique<RecoveryFile>());
+    if (!importNotice.isEmpty())
+        m_importNotices.insert(opened, importNotice);
     return adopt(opened);
 }
 
@@ -101,6 +114,7 @@ void DocumentController::close(OpenDocument *document)
     if (!document || !m_documents.contains(document))
         return;
     m_documents.removeAll(document);
+    m_importNotices.remove(document);
     document->discard();
     emit closing(document);
     document->deleteLater();

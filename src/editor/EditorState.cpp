@@ -286,7 +286,13 @@ void EditorState::replaceWith(const Scenario &next)
 
 void EditorState::importFile(const QString &path)
 {
-    guarded([&] { replaceOrConfirm(ScenarioFiles::read(path)); });
+    guarded([&] {
+        ScenarioImporter::Report report;
+        replaceOrConfirm(ScenarioFiles::read(path, &report));
+        // What the file held and the scenario did not take is said, not lost in silence.
+        if (const QString notice = ScenarioImporter::notice(report); !notice.isEmpty())
+            setMessage(notice);
+    });
 }
 
 void EditorState::toggleAssistant()

@@ -20,9 +20,11 @@ LaunchActions::LaunchActions(DocumentController &controller,
 {
 }
 
-void LaunchActions::later(const Scenario &scenario, bool startWithAI)
+void LaunchActions::later(const Scenario &scenario, bool startWithAI, const QString &importNotice)
 {
-    QTimer::singleShot(0, this, [this, scenario, startWithAI] { open(scenario, startWithAI); });
+    QTimer::singleShot(0, this, [this, scenario, startWithAI, importNotice] {
+        open(scenario, startWithAI, importNotice);
+    });
 }
 
 void LaunchActions::create()
@@ -37,25 +39,27 @@ void LaunchActions::useTemplate(const Scenario &scenario) { later(scenario, fals
 void LaunchActions::importFile(const QString &path)
 {
     try {
-        later(ScenarioFiles::read(path), false);
+        ScenarioImporter::Report report;
+        const Scenario scenario = ScenarioFiles::read(path, &report);
+        later(scenario, false, ScenarioImporter::notice(report));
     } catch (const UserError &error) {
         setError(error.message());
     }
 }
 
-void LaunchActions::open(const Scenario &scenario, bool startWithAI)
+void LaunchActions::open(const Scenario &scenario, bool startWithAI, const QString &importNotice)
 {
     std::optional<QString> folder = ScenarioFolder::current();
     if (!folder && m_chooseFolder)
         folder = m_chooseFolder();
     if (!folder) {
-        m_controller.openUntitled(ScenarioDocument(scenario, true, startWithAI));
+        m_controller.openUntitled(ScenarioDocument(scenario, true, startWithAI), importNotice);
         emit closeWelcome();
         return;
     }
     try {
         const QString path = MarkedScenarioFile::write(scenario, startWithAI, *folder);
-        m_controller.open(path);
+        m_controller.open(path, importNotice);
         emit closeWelcome();
     } catch (const UserError &error) {
         setError(error.message());

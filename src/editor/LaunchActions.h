@@ -30,8 +30,9 @@ public:
     void importFile(const QString &path);
 
     // Writes the scenario into the save folder and opens it; the start window closes once
-    // the document is open and stays with the error otherwise.
-    void open(const Scenario &scenario, bool startWithAI);
+    // the document is open and stays with the error otherwise. The import's notice, when the
+    // scenario comes from a file, goes to the document's window.
+    void open(const Scenario &scenario, bool startWithAI, const QString &importNotice = {});
 
     const std::optional<QString> &error() const { return m_error; }
     void setError(const std::optional<QString> &error);
@@ -41,7 +42,7 @@ signals:
     void closeWelcome();
 
 private:
-    void later(const Scenario &scenario, bool startWithAI);
+    void later(const Scenario &scenario, bool startWithAI, const QString &importNotice = {});
 
     DocumentController &m_controller;
     std::function<std::optional<QString>()> m_chooseFolder;

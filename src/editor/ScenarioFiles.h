@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ScenarioImporter.h"
 #include "model/Scenario.h"
 #include "platform/SafeFiles.h"
 
@@ -13,10 +14,11 @@ namespace ScenarioFiles {
 
 // Refuses a file over the import limit before reading it ("Le document dépasse 20 Mo."),
 // then decodes it by its extension. Throws UserError.
-Scenario read(const QString &path);
+Scenario read(const QString &path, ScenarioImporter::Report *report = nullptr);
 // read(), and the version of the file that gave the scenario: a file that changes during the
 // read is read again, and its version is then the one before the read, to be checked again.
-Scenario readVersion(const QString &path, SafeFiles::FileStamp &version);
+Scenario readVersion(const QString &path, SafeFiles::FileStamp &version,
+                     ScenarioImporter::Report *report = nullptr);
 
 // The extensions the open panels offer, in their order.
 QStringList extensions();

@@ -132,6 +132,29 @@ QStringList outcomesOf(const JSONObject &meta)
     return outcomes;
 }
 
+// Competencies that share their code and a label with one of another framework (the CRCN
+// follows DigComp) are written with their framework, so that a reader can tell them apart.
+const QSet<QString> &sharedNames(const CompetencyCatalog &catalog)
+{
+    static const QSet<QString> shared = [&] {
+        QHash<QString, QStringList> owners;
+        for (const CompetencyCatalog::Competency &c : catalog.competencies) {
+            QSet<QString> names{CompetencyCatalog::folded(c.code + u' ' + c.labelFr)};
+            if (c.labelEn)
+                names.insert(CompetencyCatalog::folded(c.code + u' ' + *c.labelEn));
+            for (const QString &name : names)
+                owners[name].append(c.id);
+        }
+        QSet<QString> ids;
+        for (const QStringList &list : std::as_const(owners)) {
+            if (list.size() > 1)
+                ids.unite(QSet<QString>(list.cbegin(), list.cend()));
+        }
+        return ids;
+    }();
+    return shared;
+}
+
 QStringList competenciesOf(const Activity &activity)
 {
     QStringList result;
@@ -148,7 +171,15 @@ QStringList competenciesOf(const Activity &activity)
         if (catalog && found != catalog->competenciesByID.cend()) {
             const QString label =
                 found->labelEn ? L10n::pick(found->labelFr, *found->labelEn) : found->labelFr;
-            result.append(found->code + u" · "_s + label);
+            QString name = found->code + u" · "_s + label;
+            const auto framework = catalog->frameworksByID.constFind(found->frameworkId);
+            if (framework != catalog->frameworksByID.cend() &&
+                sharedNames(*catalog).contains(found->id))
+                name += u" ("_s +
+                        (framework->labelEn ? L10n::pick(framework->labelFr, *framework->labelEn)
+                                            : framework->labelFr) +
+                        u')';
+            result.append(name);
         } else {
             result.append(id);
         }

@@ -30,6 +30,13 @@ ScenarioError invalidArchive()
         L10n::tr(u"Archive Office invalide, corrompue ou non prise en charge."_s));
 }
 
+// A limit that refuses a sound archive says so; it never reads as damage.
+ScenarioError totalTooLarge()
+{
+    return ScenarioError::invalid(
+        L10n::tr(u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s));
+}
+
 class Reader
 {
 public:
@@ -107,8 +114,11 @@ Archive::Archive(QByteArrayView archive)
     if (zip.number(p + 4, 2) != 0 || zip.number(p + 6, 2) != 0)
         throw invalidArchive();
     const qint64 count = zip.number(p + 10, 2);
-    if (zip.number(p + 8, 2) != count || count < 1 || count > maximumEntries)
+    if (zip.number(p + 8, 2) != count || count < 1)
         throw invalidArchive();
+    if (count > maximumEntries)
+        throw ScenarioError::invalid(
+            L10n::tr(u"Le fichier Office contient plus de 4 096 parties."_s));
     const qint64 directorySize = zip.number(p + 12, 4);
     const qint64 start = zip.number(p + 16, 4);
     if (start + directorySize != p)
@@ -182,12 +192,14 @@ QStringList Archive::names() const
 const Archive::Entry &Archive::admitted(qsizetype index) const
 {
     const Entry &entry = m_entries[index];
-    if (entry.size > maximumEntryBytes)
-        throw invalidArchive();
+    if (entry.size > maximumTotalBytes)
+        throw totalTooLarge();
+    if (entry.size > maximumEntryBytes && entry.size > entry.stored.size() * maximumRatio)
+        throw ScenarioError::invalid(L10n::tr(
+            u"Une partie du fichier Office est trop volumineuse une fois décompressée."_s));
     if (!m_admitted.contains(index)) {
         if (m_admittedBytes + entry.size > maximumTotalBytes)
-            throw ScenarioError::invalid(
-                L10n::tr(u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s));
+            throw totalTooLarge();
         m_admittedBytes += entry.size;
         m_admitted.insert(index);
     }

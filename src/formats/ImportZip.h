@@ -20,7 +20,11 @@ namespace lumetra {
 // ever keys of the result, never paths on disk.
 namespace ImportZip {
 
+// An entry may always inflate to maximumEntryBytes; a larger one only while it inflates to at
+// most maximumRatio times its stored size (an office program's XML stays far below), and never
+// past the bound on the total.
 inline constexpr qint64 maximumEntryBytes = 20'000'000;
+inline constexpr qint64 maximumRatio = 200;
 inline constexpr qint64 maximumTotalBytes = 80'000'000;
 inline constexpr qint64 maximumEntries = 4096;
 

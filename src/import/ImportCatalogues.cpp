@@ -185,8 +185,12 @@ std::vector<CompetencyAlias> buildAliases(const ImportCompetencyCatalogue &catal
             QStringList labels{f->labelFr};
             if (f->labelEn)
                 labels << *f->labelEn;
-            for (const QString &label : labels)
+            for (const QString &label : labels) {
                 names << label + u' ' + c.code << label + u" \u00B7 "_s + c.code;
+                // As the rich exports write a competency another framework shares.
+                for (const QString &name : {c.labelFr, english})
+                    names << c.code + u" \u00B7 "_s + name + u" ("_s + label + u')';
+            }
         }
         for (const QString &name : names) {
             const QString folded = ImportValues::token(name);

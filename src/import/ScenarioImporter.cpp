@@ -4,6 +4,7 @@
 #include "formats/ScenarioTableColumns.h"
 #include "import/ScenarioOfficeReader.h"
 #include "import/ScenarioTableReader.h"
+#include "import/ScenarioTextLayout.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
@@ -52,7 +53,8 @@ ScenarioError scenarioTooLarge()
 // Rows go to the scenario as they are read, which stops once past the size limit. When the
 // table reader refuses a row, a fault of the file further on is the one to report, as when the
 // whole file was read before the table.
-Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype *prettySize)
+Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype *prettySize,
+                       QStringList *ignoredColumns)
 {
     bool unreadable = false;
     const auto next = [&](QStringList &row) {
@@ -65,7 +67,8 @@ Scenario streamedTable(const std::function<bool(QStringList &)> &read, qsizetype
     };
     std::optional<Scenario> scenario;
     try {
-        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize);
+        scenario = ScenarioTableReader::scenario(next, Scenario::maxDocumentBytes, prettySize,
+                                                 ignoredColumns);
     } catch (const ScenarioError &) {
         QStringList rest;
         while (!unreadable && read(rest)) {
@@ -87,7 +90,7 @@ void unguardRow(QStringList &row)
     }
 }
 
-Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
+Scenario csvTable(QByteArrayView data, qsizetype *prettySize, QStringList *ignoredColumns)
 {
     const QString decoded = text(data);
     ScenarioTableReader::CSVRecords records(decoded);
@@ -98,12 +101,12 @@ Scenario csvTable(QByteArrayView data, qsizetype *prettySize)
             unguardRow(row);
             return true;
         },
-        prettySize);
+        prettySize, ignoredColumns);
 }
 
 // The worksheet is read as a stream into the scenario, never held whole. A spreadsheet program
 // that opened our CSV keeps its guard apostrophes as text when it saves a workbook.
-Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
+Scenario workbookTable(QByteArrayView data, qsizetype *prettySize, QStringList *ignoredColumns)
 {
     ScenarioOfficeReader::SpreadsheetRows rows(data);
     return streamedTable(
@@ -113,12 +116,12 @@ Scenario workbookTable(QByteArrayView data, qsizetype *prettySize)
             unguardRow(row);
             return true;
         },
-        prettySize);
+        prettySize, ignoredColumns);
 }
 
 // A Word document that gives no moment says what was not recognised, instead of becoming an
 // empty scenario.
-Scenario wordScenario(QByteArrayView data)
+Scenario wordScenario(QByteArrayView data, qsizetype *dropped)
 {
     const ScenarioOfficeReader::WordText word = ScenarioOfficeReader::wordText(data);
     const auto unknownStyles = [&] {
@@ -143,7 +146,9 @@ Scenario wordScenario(QByteArrayView data)
         throw unknownStyles();
     if (titled && !sections)
         throw noMoment();
-    Scenario scenario = ScenarioTextReader::markdown(word.markdown);
+    Scenario scenario = ScenarioTextReader::markdown(word.markdown, dropped);
+    if (dropped)
+        *dropped += word.droppedCells;
     if (scenario.moments().isEmpty())
         throw noMoment();
     return scenario;
@@ -151,17 +156,39 @@ Scenario wordScenario(QByteArrayView data)
 
 // The application's own HTML and Word exports come back from their embedded copy while their
 // visible content is untouched; otherwise what they show is read like any other file.
-Scenario officeDocument(QByteArrayView data, const QString &extension)
+Scenario officeDocument(QByteArrayView data, const QString &extension, qsizetype *dropped)
 {
     if (extension == u"docx") {
         if (std::optional<Scenario> exported = ExportPayload::word(data))
             return *exported;
-        return wordScenario(data);
+        return wordScenario(data, dropped);
     }
     const QString page = text(data);
     if (std::optional<Scenario> exported = ExportPayload::html(page))
         return *exported;
-    return ScenarioTextReader::markdown(ScenarioOfficeReader::html(page));
+    qsizetype cells = 0;
+    const QString markdown = ScenarioOfficeReader::html(page, &cells);
+    Scenario scenario = ScenarioTextReader::markdown(markdown, dropped);
+    *dropped += cells;
+    return scenario;
+}
+
+QString paragraphsNotice(qsizetype count)
+{
+    return L10n::fmt(L10n::plural(count,
+                                  u"%lld paragraphe du document n’a pas été importé : il ne se "
+                                  u"rattache à aucune séance ni activité."_s,
+                                  u"%lld paragraphes du document n’ont pas été importés : ils ne "
+                                  u"se rattachent à aucune séance ni activité."_s),
+                     qint64(count));
+}
+
+// A converter's Markdown of a rich export is first laid out as the Markdown export is.
+Scenario markdownFile(const QString &text, qsizetype *dropped)
+{
+    if (ScenarioTextLayout::isOfficeLayout(text))
+        return ScenarioTextReader::markdown(ScenarioTextLayout::exportLayout(text), dropped);
+    return ScenarioTextReader::markdown(text, dropped);
 }
 
 } // namespace
@@ -172,8 +199,31 @@ QStringList contentTypes()
             u"xlsx"_s, u"html"_s, u"htm"_s, u"docx"_s};
 }
 
+QString notice(const Report &report)
+{
+    QStringList parts;
+    if (report.droppedParagraphs > 0)
+        parts << paragraphsNotice(report.droppedParagraphs);
+    if (!report.ignoredColumns.isEmpty())
+        parts << L10n::fmt(
+            L10n::plural(report.ignoredColumns.size(),
+                         u"La colonne « %@ » du tableau n’a pas été importée : le scénario n’a "
+                         u"pas de place pour elle."_s,
+                         u"Les colonnes « %@ » du tableau n’ont pas été importées : le scénario "
+                         u"n’a pas de place pour elles."_s),
+            report.ignoredColumns.join(L10n::tr(u" », « "_s)));
+    return parts.join(u' ');
+}
+
 Scenario decode(QByteArrayView data, const QString &filename)
 {
+    return decode(data, filename, nullptr);
+}
+
+Scenario decode(QByteArrayView data, const QString &filename, Report *report)
+{
+    qsizetype dropped = 0;
+    QStringList ignoredColumns;
     if (data.size() > maximumBytes)
         throw tooLarge();
 
@@ -184,13 +234,13 @@ Scenario decode(QByteArrayView data, const QString &filename)
     if (extension == u"json" || extension == u"ldj")
         scenario = json(data, &native, &prettySize);
     else if (extension == u"md" || extension == u"markdown")
-        scenario = ScenarioTextReader::markdown(text(data));
+        scenario = markdownFile(text(data), &dropped);
     else if (extension == u"csv")
-        scenario = csvTable(data, &prettySize);
+        scenario = csvTable(data, &prettySize, &ignoredColumns);
     else if (extension == u"xlsx")
-        scenario = workbookTable(data, &prettySize);
+        scenario = workbookTable(data, &prettySize, &ignoredColumns);
     else if (extension == u"html" || extension == u"htm" || extension == u"docx")
-        scenario = officeDocument(data, extension);
+        scenario = officeDocument(data, extension, &dropped);
     else
         throw unsupportedFormat();
 
@@ -207,12 +257,19 @@ Scenario decode(QByteArrayView data, const QString &filename)
         prettySize = root.jsonSize({}, Scenario::maxDocumentBytes);
     if (prettySize > Scenario::maxDocumentBytes)
         throw scenarioTooLarge();
+    if (report) {
+        report->droppedParagraphs += dropped;
+        report->ignoredColumns += ignoredColumns;
+    }
     // A native file has been through the lenient decoder already, which leaves its result as is.
     if (native)
         return scenario;
     return Scenario::decode(root, false);
 }
 
-Scenario decodeFile(const QString &path) { return decode(readFile(path), path); }
+Scenario decodeFile(const QString &path, Report *report)
+{
+    return decode(readFile(path), path, report);
+}
 
 } // namespace lumetra::ScenarioImporter

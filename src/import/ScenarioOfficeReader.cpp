@@ -1,6 +1,7 @@
 #include "import/ScenarioOfficeReader.h"
 
 #include "formats/ScenarioTextLines.h"
+#include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -133,6 +134,136 @@ bool isActivityHeading(const QString &text)
         u"^(?:\\d+\\.\\d+|(?:Activit[eé]|Activity)\\s+\\d+)"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return pattern.match(text).hasMatch();
+}
+
+bool isMomentHeading(const QString &text)
+{
+    thread_local const QRegularExpression pattern(u"^\\d+\\.\\s"_s,
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
+bool isExportEyebrow(const QString &text)
+{
+    return ScenarioTextLines::oneOf(ImportValues::token(text),
+                                    {u"scenario pedagogique", u"learning scenario"});
+}
+
+bool isFactLabel(const QString &name)
+{
+    return ScenarioTextLines::oneOf(
+        name, {u"", u"duree", u"duration", u"groupe", u"group", u"enseignement", u"teaching",
+               u"rythme", u"pacing", u"pace", u"modalite", u"mode of delivery", u"delivery mode",
+               u"setting", u"evaluation", u"assessment", u"aias", u"competences", u"competencies"});
+}
+
+bool isActivityFieldLabel(const QString &name)
+{
+    return isActivityTextLabel(name) ||
+           ScenarioTextLines::oneOf(name, {u"titre", u"title", u"description", u"consignes"});
+}
+
+namespace {
+
+// The label under which the Markdown reader takes a column of a teacher's table of activities,
+// empty for a column it has no place for.
+QString activityColumn(const QString &header)
+{
+    const QString name = ImportValues::token(header);
+    if (ScenarioTextLines::oneOf(name, {u"activite", u"activites", u"activity", u"activities",
+                                        u"titre", u"title", u"intitule", u"nom", u"name"}))
+        return u"Titre"_s;
+    if (ScenarioTextLines::oneOf(name, {u"duree", u"duration", u"duree (minutes)", u"duree (min)",
+                                        u"duration (minutes)", u"temps", u"time"}))
+        return u"Durée"_s;
+    if (ScenarioTextLines::oneOf(name, {u"description", u"deroulement", u"deroule"}))
+        return u"Description"_s;
+    if (ScenarioTextLines::oneOf(name, {u"consignes", u"consignes pour les eleves", u"instructions",
+                                        u"instructions for students", u"student instructions"}))
+        return u"Consignes"_s;
+    if (ScenarioTextLines::oneOf(name, {u"notes", u"remarques", u"remarks"}))
+        return u"Notes"_s;
+    if (!name.isEmpty() && isFactLabel(name))
+        return ImportValues::cleaned(header);
+    return {};
+}
+
+} // namespace
+
+bool activityRows(const QList<QStringList> &rows, QStringList &lines, int &numbered,
+                  qsizetype &dropped)
+{
+    const qsizetype head = rows.size() > 2 && rows[0].size() == 1 ? 1 : 0;
+    if (rows.size() - head < 2)
+        return false;
+    QStringList labels;
+    qsizetype known = 0;
+    bool named = false;
+    for (const QString &cell : rows[head]) {
+        const QString label = activityColumn(cell);
+        labels.append(label);
+        known += label.isEmpty() ? 0 : 1;
+        named = named || label == u"Titre" || label == u"Description";
+    }
+    if (known < 2 || !named)
+        return false;
+    // Texts first, facts last: a fact leaves no field open for what follows the table.
+    const auto order = [](const QString &label) {
+        return label == u"Titre"         ? 0
+               : label == u"Description" ? 1
+               : label == u"Consignes"   ? 2
+               : label == u"Notes"       ? 3
+                                         : 4;
+    };
+    for (qsizetype r = head + 1; r < rows.size(); ++r) {
+        QList<std::pair<QString, QString>> fields;
+        for (qsizetype j = 0; j < rows[r].size(); ++j) {
+            const QString &value = rows[r][j];
+            if (value.isEmpty())
+                continue;
+            if (j < labels.size() && !labels[j].isEmpty())
+                fields.append({labels[j], value});
+            else
+                ++dropped;
+        }
+        if (fields.isEmpty())
+            continue;
+        std::stable_sort(fields.begin(), fields.end(), [&](const auto &a, const auto &b) {
+            return order(a.first) < order(b.first);
+        });
+        lines.append(u"### Activité "_s + QString::number(++numbered));
+        for (const auto &[label, value] : fields) {
+            const bool list = ScenarioTextLines::oneOf(ImportValues::token(label),
+                                                       {u"competences", u"competencies"});
+            lines.append(u"- "_s + label + u": "_s +
+                         (list ? value.split(u'\n', Qt::SkipEmptyParts).join(u" ; "_s) : value));
+        }
+        lines.append(QString());
+    }
+    return true;
+}
+
+void titleFromFirstLine(QStringList &lines)
+{
+    bool headings = false;
+    for (const QString &line : std::as_const(lines)) {
+        if (line.startsWith(u"# "))
+            return;
+        headings = headings || line.startsWith(u"## ") || line.startsWith(u"### ");
+    }
+    if (!headings)
+        return;
+    for (QString &line : lines) {
+        if (line.startsWith(u'#'))
+            return;
+        const QString text = ImportValues::cleaned(line);
+        if (text.isEmpty())
+            continue;
+        if (!text.startsWith(u'-') && !text.startsWith(u'>') && !text.startsWith(u'*') &&
+            !text.contains(u'\n') && !isExportClosingLine(text))
+            line = u"# "_s + text;
+        return;
+    }
 }
 
 bool isStructureHeading(const QString &name)

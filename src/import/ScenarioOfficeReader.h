@@ -31,6 +31,25 @@ QString textRuns(const XMLNode &node);
 
 // Whether a heading opens an activity: "1.2 …" or "Activité 3 …".
 bool isActivityHeading(const QString &text);
+// Whether a heading opens a moment: "2. Mise en route".
+bool isMomentHeading(const QString &text);
+// Whether a paragraph is the line the rich exports write above the scenario's title.
+bool isExportEyebrow(const QString &text);
+// Folded labels of the facts that tables lay out as a row of labels over a row of values.
+bool isFactLabel(const QString &name);
+// Folded labels of an activity's texts as a paragraph of their own, the word processor having
+// dropped the style that marked them.
+bool isActivityFieldLabel(const QString &name);
+// A teacher's table of a session's activities, as cell texts row by row: a header naming at
+// least two of an activity's fields, one of them its title or description, over one activity a
+// row (a row of one cell above the header is its caption). Writes the activities' lines,
+// numbering them on from `numbered`, and adds to `dropped` the cells of columns with no place;
+// false, writing nothing, for any other table.
+bool activityRows(const QList<QStringList> &rows, QStringList &lines, int &numbered,
+                  qsizetype &dropped);
+// A document that names no title in a heading: its first line of text above the first heading
+// becomes the title line. The lines are the readers' Markdown.
+void titleFromFirstLine(QStringList &lines);
 // Whether a folded heading is one the Markdown reader takes as a section or a scenario field
 // rather than a moment.
 bool isStructureHeading(const QString &name);
@@ -95,6 +114,8 @@ private:
     std::vector<Role> m_open;
     // Whether the open worksheet's header carries the scenario columns.
     bool m_scenarioSheet = false;
+    // Rows read ahead: those above the header, then the header.
+    QList<QStringList> m_pending;
     bool m_done = false;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
@@ -110,6 +131,8 @@ struct WordText
 {
     QString markdown;
     QStringList unknownHeadings;
+    // Table cells that had no place in the Markdown.
+    qsizetype droppedCells = 0;
 };
 WordText wordText(QByteArrayView data);
 // The Markdown alone.
@@ -121,8 +144,9 @@ XMLTree htmlTree(const QString &source);
 // Where the page's text starts: its body, else its first element; null for an empty page.
 XMLNode htmlStart(const XMLTree &tree);
 
-// Markdown in the layout of the Markdown export, from an HTML page. Throws ScenarioError.
-QString html(const QString &text);
+// Markdown in the layout of the Markdown export, from an HTML page; the cells of tables that had
+// no place in it are added to `droppedCells` when given. Throws ScenarioError.
+QString html(const QString &text, qsizetype *droppedCells = nullptr);
 
 } // namespace ScenarioOfficeReader
 } // namespace lumetra

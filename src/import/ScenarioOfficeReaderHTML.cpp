@@ -1,3 +1,4 @@
+#include "formats/ScenarioTextLines.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
@@ -6,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +37,8 @@ QString withoutStandardDoctypes(const QString &text)
         u"-//w3c//dtd xhtml 1.0 transitional//en"_s,
         u"-//w3c//dtd xhtml 1.0 frameset//en"_s,
         u"-//w3c//dtd xhtml 1.1//en"_s,
+        // LibreOffice's XHTML.
+        u"-//w3c//dtd xhtml 1.1 plus mathml 2.0//en"_s,
     };
     QString out = text;
     out.remove(html5);
@@ -106,6 +110,9 @@ void content(const XMLNode &node, QString &out, bool pre, bool inInline)
         out += u'\n';
         return;
     }
+    // LibreOffice's XHTML writes a list item's bullet as text of its own.
+    if (name == u"span" && node.attribute(u"class").startsWith(u"ListLabel"))
+        return;
     if (name == u"a") {
         const QString href = node.attribute(u"href");
         if (!href.isEmpty()) {
@@ -200,28 +207,26 @@ class HTMLWalker
 {
 public:
     QStringList lines;
+    // Cells of tables that the walker had no place for.
+    qsizetype dropped = 0;
 
     void walk(const XMLNode &node)
     {
         const QString name = lowerName(node);
         if (name == u"head" || name == u"style" || name == u"script" || name == u"noscript")
             return;
-        if (name == u"h1") {
-            lines << u"# "_s + text(node) << QString();
-        } else if (name == u"h2") {
-            const QString heading = text(node);
-            lines << u"## "_s + heading << QString();
-            m_inMoment = !isStructureHeading(ImportValues::token(heading));
-            m_inActivity = false;
-        } else if (name == u"h3" || name == u"h4") {
-            const QString heading = text(node);
-            lines << u"### "_s + heading << QString();
-            m_inActivity = isActivityHeading(heading);
+        // LibreOffice writes the page's header and footer as such divisions.
+        if (name == u"div" &&
+            (node.attribute(u"title") == u"footer" || node.attribute(u"title") == u"header"))
+            return;
+        if (name == u"h1" || name == u"h2" || name == u"h3" || name == u"h4") {
+            heading(name, text(node));
         } else if (name == u"h5" || name == u"h6") {
             lines << u"#### "_s + text(node);
         } else if (name == u"p" || name == u"li" || name == u"pre" ||
                    (name == u"div" && node.attribute(u"class") == u"instructions")) {
             block(node, name == u"li");
+        } else if (name == u"table" && factTable(node)) {
         } else {
             for (const XMLNode &child : node.children())
                 walk(child);
@@ -240,9 +245,166 @@ public:
         lines.remove(m_closingLine);
     }
 
+    // Online word processors write bold as a span styled in place or through a class of the
+    // page's style sheet.
+    void readStyles(const XMLNode &root)
+    {
+        thread_local const QRegularExpression rule(
+            u"\\.([\\w-]+)\\s*\\{[^}]*font-weight\\s*:\\s*(?:bold|[6-9]00)"_s,
+            QRegularExpression::CaseInsensitiveOption);
+        for (const XMLNode &style : descendants({root}, u"style")) {
+            const QString sheet = style.stringValue();
+            for (auto it = rule.globalMatch(sheet); it.hasNext();)
+                m_boldClasses.insert(it.next().captured(1));
+        }
+    }
+
 private:
+    QSet<QString> m_boldClasses;
+
+    bool isBoldSpan(const XMLNode &span) const
+    {
+        thread_local const QRegularExpression weight(u"font-weight\\s*:\\s*(?:bold|[6-9]00)"_s,
+                                                     QRegularExpression::CaseInsensitiveOption);
+        if (weight.match(span.attribute(u"style")).hasMatch())
+            return true;
+        const QStringList classes = span.attribute(u"class").split(u' ', Qt::SkipEmptyParts);
+        return std::any_of(classes.cbegin(), classes.cend(),
+                           [&](const QString &name) { return m_boldClasses.contains(name); });
+    }
+
     bool m_inMoment = false;
     bool m_inActivity = false;
+    // A title line was written; a heading was seen; the rich exports' eyebrow line was read.
+    bool m_titled = false;
+    bool m_headingSeen = false;
+    bool m_eyebrow = false;
+    int m_tableActivities = 0;
+
+    // Numbering tells moments from activities whatever level an office program gave them; a
+    // first-level heading is the title only while there is none.
+    void heading(const QString &name, const QString &heading)
+    {
+        m_headingSeen = true;
+        const QString folded = ImportValues::token(heading);
+        int level = name == u"h1" ? 1 : name == u"h2" ? 2 : 3;
+        if (isMomentHeading(heading) && !isStructureHeading(folded))
+            level = 2;
+        else if (m_inMoment && isActivityHeading(heading))
+            level = 3;
+        else if (level == 1 && m_titled)
+            level = 2;
+        if (level == 1) {
+            m_titled = true;
+            lines << u"# "_s + heading << QString();
+        } else if (level == 2) {
+            lines << u"## "_s + heading << QString();
+            m_inMoment = !isStructureHeading(folded);
+            m_inActivity = false;
+        } else {
+            lines << u"### "_s + heading << QString();
+            m_inActivity = isActivityHeading(heading);
+        }
+    }
+
+    // What an office program leaves of the rich exports when it drops their marks: the title
+    // after the eyebrow line, and an activity's texts under their labels as plain paragraphs.
+    bool plainParagraph(const QString &all, bool bold)
+    {
+        if (all.isEmpty())
+            return false;
+        if (!m_titled && !m_headingSeen) {
+            if (isExportEyebrow(all)) {
+                m_eyebrow = true;
+                return true;
+            }
+            if (m_eyebrow) {
+                m_titled = true;
+                lines << u"# "_s + all << QString();
+                return true;
+            }
+        }
+        // A bold text label keeps the form the export gives it.
+        const QString folded = ImportValues::token(all);
+        if (m_inActivity && !all.contains(u'\n') && isActivityFieldLabel(folded) &&
+            !(bold && isActivityTextLabel(folded))) {
+            lines << u"- "_s + all + u':';
+            return true;
+        }
+        return false;
+    }
+
+    void field(const QString &label, const QString &value)
+    {
+        if (label.isEmpty())
+            return;
+        if (m_inMoment && !m_inActivity) {
+            lines << u"> "_s + label + u':';
+            for (const QString &line : value.split(u'\n'))
+                lines << u"> "_s + line;
+        } else {
+            const bool list = ScenarioTextLines::oneOf(ImportValues::token(label),
+                                                       {u"competences", u"competencies"});
+            lines << u"- "_s + label + u": "_s +
+                         (list ? value.split(u'\n', Qt::SkipEmptyParts).join(u" ; "_s) : value);
+        }
+        lines << QString();
+    }
+
+    // A table of facts as a word processor writes the Word export's: rows of labels over rows
+    // of values.
+    bool factTable(const XMLNode &table)
+    {
+        QList<QList<XMLNode>> rows;
+        const std::function<void(const XMLNode &)> collect = [&](const XMLNode &node) {
+            for (const XMLNode &child : node.children()) {
+                const QString name = lowerName(child);
+                if (name == u"tr") {
+                    QList<XMLNode> cells;
+                    for (const XMLNode &cell : child.children()) {
+                        const QString kind = lowerName(cell);
+                        if (kind == u"td" || kind == u"th")
+                            cells.append(cell);
+                    }
+                    rows.append(cells);
+                } else if (name == u"thead" || name == u"tbody" || name == u"tfoot") {
+                    collect(child);
+                }
+            }
+        };
+        collect(table);
+        if (m_inMoment && !m_inActivity) {
+            QList<QStringList> cells;
+            for (const auto &row : rows) {
+                QStringList texts;
+                for (const XMLNode &cell : row)
+                    texts.append(text(cell));
+                cells.append(texts);
+            }
+            if (activityRows(cells, lines, m_tableActivities, dropped))
+                return true;
+        }
+        if (rows.isEmpty() || rows.size() % 2 != 0)
+            return false;
+        bool labelled = false;
+        for (qsizetype r = 0; r < rows.size(); r += 2) {
+            for (const XMLNode &cell : rows[r]) {
+                const QString label = ImportValues::token(text(cell));
+                if (!isFactLabel(label))
+                    return false;
+                labelled = labelled || !label.isEmpty();
+            }
+        }
+        if (!labelled)
+            return false;
+        for (qsizetype r = 0; r < rows.size(); r += 2) {
+            const auto &labels = rows[r];
+            const auto &values = rows[r + 1];
+            for (qsizetype j = 0; j < std::min(labels.size(), values.size()); ++j)
+                field(text(labels[j]), text(values[j]));
+        }
+        return true;
+    }
     // A list item whose text sits in paragraphs marks the first of them.
     bool m_itemPending = false;
     qsizetype m_closingLine = -1;
@@ -265,13 +427,21 @@ private:
 
     // The first bold element ("strong", or "b" as LibreOffice writes it), when no text stands
     // before it.
-    static XMLNode leadingStrong(const XMLNode &node, const QString &all)
+    XMLNode leadingStrong(const XMLNode &node, const QString &all) const
     {
         XMLNode bold;
         for (const QStringView name : {u"strong", u"b"}) {
             const QList<XMLNode> found = descendants(node.children(), name);
             if (!found.isEmpty() && (bold.isNull() || found.first().index() < bold.index()))
                 bold = found.first();
+        }
+        for (const XMLNode &span : descendants(node.children(), u"span")) {
+            if (!bold.isNull() && span.index() > bold.index())
+                break;
+            if (isBoldSpan(span)) {
+                bold = span;
+                break;
+            }
         }
         if (bold.isNull())
             return {};
@@ -291,7 +461,17 @@ private:
         item = item || std::exchange(m_itemPending, false);
         const QString all = text(node);
         const QString plain = item ? u"- "_s + all : all;
+        // Online word processors mark the document's title paragraph by its class.
+        if (!item && !m_titled && !m_headingSeen && !all.isEmpty() &&
+            node.attribute(u"class").split(u' ', Qt::SkipEmptyParts).contains(u"title")) {
+            m_titled = true;
+            lines << u"# "_s + all << QString();
+            return;
+        }
         const XMLNode strong = leadingStrong(node, all);
+        if (!item && (strong.isNull() || ImportValues::cleaned(content(strong)) == all) &&
+            plainParagraph(all, !strong.isNull()))
+            return;
         if (strong.isNull()) {
             if (!item && isExportClosingLine(all))
                 m_closingLine = lines.size();
@@ -361,14 +541,21 @@ XMLNode htmlStart(const XMLTree &tree)
     return {};
 }
 
-QString html(const QString &text)
+QString html(const QString &text, qsizetype *droppedCells)
 {
     const XMLTree tree = htmlTree(withoutStandardDoctypes(text));
     const XMLNode start = htmlStart(tree);
     HTMLWalker walker;
+    for (const XMLNode &child : tree.document().children()) {
+        if (child.isElement())
+            walker.readStyles(child);
+    }
     if (!start.isNull())
         walker.walk(start);
     walker.finish();
+    titleFromFirstLine(walker.lines);
+    if (droppedCells)
+        *droppedCells += walker.dropped;
     return walker.lines.join(u'\n');
 }
 

@@ -169,23 +169,39 @@ SpreadsheetRows::SpreadsheetRows(QByteArrayView data)
 
 bool SpreadsheetRows::next(QStringList &row)
 {
+    if (!m_pending.isEmpty()) {
+        row = m_pending.takeFirst();
+        return true;
+    }
     while (!m_done) {
         if (!m_sheet && !openNextSheet())
             throw invalid(u"Aucune feuille ne contient les colonnes d’un scénario Lumetra."_s);
         if (!sheetRow(row)) {
             m_sheet.reset();
+            m_pending.clear();
             // Only the first sheet with the scenario's columns is read.
             m_done = m_scenarioSheet;
             continue;
         }
         if (m_scenarioSheet)
             return true;
-        // The first kept row decides; a sheet without the columns still counts toward the
-        // limits to its end.
+        // The first kept row decides, after at most two rows of one cell (a teacher's title
+        // above the header); a sheet without the columns still counts toward the limits to its
+        // end.
         if (isScenarioHeader(row)) {
             m_scenarioSheet = true;
+            m_pending.append(row);
+            row = m_pending.takeFirst();
             return true;
         }
+        const auto filled = std::count_if(row.cbegin(), row.cend(), [](const QString &cell) {
+            return !cell.trimmed().isEmpty();
+        });
+        if (filled <= 1 && m_pending.size() < 2) {
+            m_pending.append(row);
+            continue;
+        }
+        m_pending.clear();
         QStringList rest;
         while (sheetRow(rest)) {
         }

@@ -20,36 +20,6 @@ namespace {
 constexpr auto patternOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
-const QSet<QString> &fieldLabels()
-{
-    static const QSet<QString> labels = {u""_s,
-                                         u"duree"_s,
-                                         u"duration"_s,
-                                         u"groupe"_s,
-                                         u"group"_s,
-                                         u"enseignement"_s,
-                                         u"teaching"_s,
-                                         u"rythme"_s,
-                                         u"pacing"_s,
-                                         u"pace"_s,
-                                         u"modalite"_s,
-                                         u"mode of delivery"_s,
-                                         u"delivery mode"_s,
-                                         u"setting"_s,
-                                         u"evaluation"_s,
-                                         u"assessment"_s,
-                                         u"aias"_s,
-                                         u"competences"_s,
-                                         u"competencies"_s};
-    return labels;
-}
-
-bool isNumberedHeading(const QString &text)
-{
-    thread_local const QRegularExpression pattern(u"^\\d+\\.\\s"_s, patternOptions);
-    return pattern.match(text).hasMatch();
-}
-
 XMLNode first(const QList<XMLNode> &nodes) { return nodes.isEmpty() ? XMLNode() : nodes.first(); }
 
 enum class StyleKind { Other, Title, Heading1, Heading2, Heading3, FieldLabel };
@@ -133,6 +103,8 @@ public:
     QStringList lines;
     // Styles of outline level that the body uses and the reader does not know, by name.
     QStringList unknownHeadings;
+    // Cells of tables that the reader had no place for.
+    qsizetype dropped = 0;
 
     WordReader(const WordStyles &styles, const XMLNode &body)
         : m_styles(styles)
@@ -152,7 +124,7 @@ public:
             m_styles.kind(paragraphStyle(firstHeading)) == StyleKind::Heading1) {
             const QString text = content(firstHeading);
             const QString name = ImportValues::token(text);
-            m_byLevel = !name.isEmpty() && !isNumberedHeading(text) && !isStructureHeading(name);
+            m_byLevel = !name.isEmpty() && !isMomentHeading(text) && !isStructureHeading(name);
         }
     }
 
@@ -166,6 +138,7 @@ public:
             if (last)
                 lines.remove(m_closingLine);
         }
+        titleFromFirstLine(lines);
     }
 
     void handle(const XMLNode &node)
@@ -183,6 +156,11 @@ private:
     const WordStyles &m_styles;
     bool m_byLevel = false;
     bool m_titleSeen = false;
+    // A level-1 line was written; a heading of any level was seen; the eyebrow line was read.
+    bool m_titled = false;
+    bool m_headingSeen = false;
+    bool m_eyebrow = false;
+    int m_tableActivities = 0;
     bool m_inMoment = false;
     bool m_inActivity = false;
     qsizetype m_closingLine = -1;
@@ -222,6 +200,16 @@ private:
     // Heading level of a paragraph of a built-in heading style, with its effect on the flags.
     int headingLevel(StyleKind kind, const QString &text)
     {
+        // Numbering tells moments from activities whatever level a word processor gave them.
+        if (isMomentHeading(text) && !isStructureHeading(ImportValues::token(text))) {
+            m_inMoment = true;
+            m_inActivity = false;
+            return 2;
+        }
+        if (m_inMoment && isActivityHeading(text)) {
+            m_inActivity = true;
+            return 3;
+        }
         if (m_byLevel) {
             int level = kind == StyleKind::Heading1 ? 1 : kind == StyleKind::Heading2 ? 2 : 3;
             if (level == 1 && std::exchange(m_titleSeen, true))
@@ -236,7 +224,7 @@ private:
         }
         if (ScenarioTextLines::isSectionHeading(ImportValues::token(text)))
             return 2;
-        if (isNumberedHeading(text)) {
+        if (isMomentHeading(text)) {
             m_inMoment = true;
             m_inActivity = false;
             return 2;
@@ -278,15 +266,46 @@ private:
         }
         if (level == 0 && m_byLevel && boldLabel(node, text))
             return;
-        if (level > 0)
+        if (level == 0 && !hasNumbering(node) && plainParagraph(text))
+            return;
+        if (level > 0) {
+            m_headingSeen = true;
+            if (level == 1)
+                m_titled = true;
             lines.append(QString(level, u'#') + u' ' + text);
-        else if (hasNumbering(node))
+        } else if (hasNumbering(node))
             lines.append(u"- "_s + text);
         else {
             if (isExportClosingLine(text))
                 m_closingLine = lines.size();
             lines.append(text);
         }
+    }
+
+    // What a word processor that drops the export's styles leaves: the title after the
+    // export's eyebrow line, and each text of an activity under its label as a plain paragraph.
+    bool plainParagraph(const QString &text)
+    {
+        const QString cleaned = ImportValues::cleaned(text);
+        if (cleaned.isEmpty())
+            return false;
+        if (!m_titled && !m_headingSeen) {
+            if (isExportEyebrow(cleaned)) {
+                m_eyebrow = true;
+                return true;
+            }
+            if (m_eyebrow) {
+                m_titled = true;
+                lines.append(u"# "_s + cleaned);
+                return true;
+            }
+        }
+        if (m_inActivity && !cleaned.contains(u'\n') &&
+            isActivityFieldLabel(ImportValues::token(cleaned))) {
+            lines.append(u"- "_s + cleaned + u':');
+            return true;
+        }
+        return false;
     }
 
     bool isBold(const XMLNode &run) const
@@ -351,7 +370,12 @@ private:
         if (label.isEmpty())
             return;
         if (!m_inMoment || m_inActivity) {
-            lines.append(u"- "_s + label + u": "_s + value);
+            // The export writes each competency as its own paragraph of the cell; the list
+            // line holds them all.
+            const bool list = ScenarioTextLines::oneOf(ImportValues::token(label),
+                                                       {u"competences", u"competencies"});
+            lines.append(u"- "_s + label + u": "_s +
+                         (list ? value.split(u'\n', Qt::SkipEmptyParts).join(u" ; "_s) : value));
         } else {
             lines.append(u"> "_s + label + u':');
             for (const QString &line : value.split(u'\n'))
@@ -384,7 +408,7 @@ private:
         bool pairs = rows.size() % 2 == 0;
         for (qsizetype r = 0; pairs && r < rows.size(); r += 2) {
             for (const XMLNode &cell : rows[r]) {
-                if (!fieldLabels().contains(ImportValues::token(cellText(cell)))) {
+                if (!isFactLabel(ImportValues::token(cellText(cell)))) {
                     pairs = false;
                     break;
                 }
@@ -399,12 +423,26 @@ private:
             }
             return;
         }
+        if (m_inMoment && !m_inActivity && activityTable(rows))
+            return;
         for (const auto &row : rows) {
             if (row.isEmpty() || row.size() % 2 != 0)
                 continue;
             for (qsizetype i = 0; i + 1 < row.size(); i += 2)
                 field(cellText(row[i]), cellText(row[i + 1]));
         }
+    }
+
+    bool activityTable(const QList<QList<XMLNode>> &rows)
+    {
+        QList<QStringList> cells;
+        for (const auto &row : rows) {
+            QStringList texts;
+            for (const XMLNode &cell : row)
+                texts.append(cellText(cell));
+            cells.append(texts);
+        }
+        return activityRows(cells, lines, m_tableActivities, dropped);
     }
 };
 
@@ -426,7 +464,7 @@ WordText wordText(QByteArrayView data)
     for (const XMLNode &child : body.children())
         reader.handle(child);
     reader.finish();
-    return {reader.lines.join(u'\n'), reader.unknownHeadings};
+    return {reader.lines.join(u'\n'), reader.unknownHeadings, reader.dropped};
 }
 
 QString word(QByteArrayView data) { return wordText(data).markdown; }

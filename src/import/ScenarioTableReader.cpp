@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -82,6 +83,9 @@ const QHash<QString, int> &headerNames()
             {u"Teacher presence"_s, TeachingMode},
             {u"activity_tools"_s, ActivityCompetencies},
             {u"Titre de l’activité"_s, ActivityTitle},
+            // A teacher's own table names the column without its unit, which is minutes.
+            {u"Durée"_s, DurationMinutes},
+            {u"Duration"_s, DurationMinutes},
         };
         for (const auto &[alias, id] : aliases)
             map.insert(ImportValues::token(alias), id);
@@ -119,6 +123,24 @@ bool holdsValue(QStringView cell)
     return !t.isEmpty() && t != u"-";
 }
 
+bool cellHoldsValue(const QString &cell) { return holdsValue(QStringView(cell)); }
+
+// Rows of at most one cell that may stand above the header.
+constexpr int maximumTitleRows = 2;
+
+// Whether a row names the two columns every scenario table has.
+bool namesSessions(const QStringList &row)
+{
+    bool index = false;
+    bool title = false;
+    for (const QString &cell : row) {
+        const auto found = headerNames().constFind(ImportValues::token(cell));
+        index = index || (found != headerNames().constEnd() && *found == SessionIndex);
+        title = title || (found != headerNames().constEnd() && *found == SessionTitle);
+    }
+    return index && title;
+}
+
 struct PendingActivity
 {
     double sort = 0;
@@ -141,8 +163,11 @@ public:
         const auto &names = headerNames();
         for (qsizetype i = 0; i < header.size(); ++i) {
             const auto it = names.constFind(ImportValues::token(header[i]));
-            if (it == names.constEnd())
+            if (it == names.constEnd()) {
+                if (holdsValue(QStringView(header[i])))
+                    m_unknown.append(i);
                 continue;
+            }
             if (m_index[*it] >= 0)
                 throw ScenarioError::invalid(
                     L10n::fmt(u"La colonne « %@ » apparaît plusieurs fois."_s, header[i]));
@@ -151,6 +176,9 @@ public:
     }
 
     bool names(Col column) const { return m_index[column] >= 0; }
+
+    // Named columns that no field reads, by position.
+    const QList<qsizetype> &unknown() const { return m_unknown; }
 
     const QString &read(const QStringList &row, Col column) const
     {
@@ -168,6 +196,7 @@ public:
 
 private:
     std::array<qsizetype, ColumnCount> m_index;
+    QList<qsizetype> m_unknown;
 };
 
 void readMeta(const Table &table, const QStringList &row, Scenario &scenario)
@@ -347,11 +376,25 @@ Scenario scenario(const Rows &rows)
 }
 
 std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
-                                 qsizetype prettyBound, qsizetype *prettySize)
+                                 qsizetype prettyBound, qsizetype *prettySize,
+                                 QStringList *ignoredColumns)
 {
     QStringList header;
     if (!next(header))
         throw ScenarioError::invalid(L10n::tr(u"Le tableau est vide."_s));
+    // A teacher's table may carry its title in a row of one cell above the header.
+    QString titleAbove;
+    qint64 rowsAbove = 0;
+    for (; rowsAbove < maximumTitleRows && !namesSessions(header); ++rowsAbove) {
+        const auto filled = std::count_if(header.cbegin(), header.cend(), cellHoldsValue);
+        if (filled > 1)
+            break;
+        const auto cell = std::find_if(header.cbegin(), header.cend(), cellHoldsValue);
+        if (titleAbove.isEmpty() && cell != header.cend())
+            titleAbove = ImportValues::cleaned(*cell);
+        if (!next(header))
+            break;
+    }
     const Table table(header);
     if (!table.names(SessionIndex) || !table.names(SessionTitle))
         throw ScenarioError::invalid(L10n::tr(
@@ -371,13 +414,22 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     AiasObjects aias(blankActivity);
     const ActivityLayout layout(blankActivity);
     qint64 kept = 0;
+    // Columns not yet seen holding text, and those that did.
+    QList<qsizetype> unknownLeft = table.unknown();
+    QSet<qsizetype> ignored;
     QStringList row;
     while (next(row)) {
         if (std::none_of(row.begin(), row.end(), holdsValue))
             continue;
         if (kept == 0)
             readMeta(table, row, result);
-        const qint64 line = ++kept + 1;
+        for (qsizetype &column : unknownLeft) {
+            if (column >= 0 && column < row.size() && holdsValue(QStringView(row[column]))) {
+                ignored.insert(column);
+                column = -1;
+            }
+        }
+        const qint64 line = ++kept + 1 + rowsAbove;
         if (row.size() > header.size())
             throw ScenarioError::invalid(
                 L10n::fmt(u"La ligne %lld contient plus de cellules que l’en-tête."_s, line));
@@ -421,6 +473,18 @@ std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
     }
     if (kept == 0)
         throw ScenarioError::invalid(L10n::tr(u"Le tableau ne contient aucune séance."_s));
+    if (ignoredColumns) {
+        for (const qsizetype column : table.unknown()) {
+            if (ignored.contains(column))
+                ignoredColumns->append(ImportValues::cleaned(header[column]));
+        }
+    }
+    if (!titleAbove.isEmpty() &&
+        (!table.names(DesignTitle) || ImportValues::cleaned(result.name()).isEmpty())) {
+        JSONObject meta = result.meta();
+        meta.insert(u"name"_s, titleAbove);
+        result.fields.insert(u"meta"_s, meta);
+    }
 
     const auto bySort = [](const auto &a, const auto &b) { return a.sort < b.sort; };
     std::stable_sort(moments.begin(), moments.end(), bySort);

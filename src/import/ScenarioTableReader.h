@@ -47,8 +47,11 @@ Scenario scenario(const Rows &rows);
 // The same, the rows taken from `next` (false at the end), counting the size of the scenario's
 // pretty JSON as it is built: nothing once that size passes `prettyBound` (the rest is then
 // neither read nor built), else the scenario and its size in `prettySize`.
+// The names of the header's columns that the scenario has no place for and that hold text in
+// some row go to `ignoredColumns`, in the header's order.
 std::optional<Scenario> scenario(const std::function<bool(QStringList &)> &next,
-                                 qsizetype prettyBound, qsizetype *prettySize = nullptr);
+                                 qsizetype prettyBound, qsizetype *prettySize = nullptr,
+                                 QStringList *ignoredColumns = nullptr);
 
 } // namespace ScenarioTableReader
 } // namespace lumetra

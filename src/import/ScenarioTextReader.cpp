@@ -75,6 +75,9 @@ public:
         m_lines = text.split(u'\n');
     }
 
+    // Paragraphs of text that had no destination.
+    qsizetype dropped() const { return m_dropped; }
+
     Scenario read()
     {
         const Patterns &p = patterns();
@@ -155,6 +158,9 @@ private:
             m_meta.insert(u"sliders"_s, ImportValues::outcomes(text));
             break;
         case Kind::None:
+            // The text above the first section or moment is the document's front matter.
+            if (m_structure)
+                m_dropped += paragraphs(m_buffer);
             break;
         }
         m_buffer.clear();
@@ -549,6 +555,19 @@ private:
         m_buffer << line;
     }
 
+    static qsizetype paragraphs(const QStringList &lines)
+    {
+        qsizetype count = 0;
+        bool inside = false;
+        for (const QString &line : lines) {
+            const bool blank = line.trimmed().isEmpty() || line.trimmed() == u"-";
+            if (!blank && !inside)
+                ++count;
+            inside = !blank;
+        }
+        return count;
+    }
+
     bool bufferIsBlank() const
     {
         for (const QString &l : m_buffer) {
@@ -575,10 +594,18 @@ private:
     QString m_fence;
     QString m_defaultField = u"description"_s;
     bool m_structure = false;
+    qsizetype m_dropped = 0;
 };
 
 } // namespace
 
-Scenario markdown(QStringView text) { return Reader(text).read(); }
+Scenario markdown(QStringView text, qsizetype *dropped)
+{
+    Reader reader(text);
+    Scenario scenario = reader.read();
+    if (dropped)
+        *dropped += reader.dropped();
+    return scenario;
+}
 
 } // namespace lumetra::ScenarioTextReader

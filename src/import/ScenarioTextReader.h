@@ -10,8 +10,9 @@ class Scenario;
 namespace ScenarioTextReader {
 
 // Line based: headings and labelled lines choose where the following text goes; text without a
-// destination is dropped. Throws ScenarioError.
-Scenario markdown(QStringView text);
+// destination is dropped, and the paragraphs so dropped once the scenario's structure has begun
+// are added to `dropped` when given. Throws ScenarioError.
+Scenario markdown(QStringView text, qsizetype *dropped = nullptr);
 
 } // namespace ScenarioTextReader
 } // namespace lumetra

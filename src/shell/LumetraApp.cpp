@@ -181,6 +181,8 @@ void LumetraApp::openEditor(OpenDocument *document)
     };
     auto *window = new EditorWindow(document, std::move(context), m_services, hooks);
     m_editors.insert(document, window);
+    if (const QString notice = controller().takeImportNotice(document); !notice.isEmpty())
+        window->state().setMessage(notice);
 
     // The document system's own item: the file opens where it is (another format is then
     // adopted into the save folder by its window).

@@ -44,6 +44,23 @@ TEST_F(DocumentControllerTest, OpeningAnOpenFileBringsItsDocumentForward)
     EXPECT_TRUE(first->document().enteredEditor);
 }
 
+TEST_F(DocumentControllerTest, AnOpenedFileSaysWhatItsImportDidNotTakeOnce)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString path = m_dir.filePath(u"plan.md"_s);
+    writeFile(path, "# Plan\n## 1. Accueil\nSans destination.\n");
+    QString notice;
+    QObject::connect(&controller, &DocumentController::opened, [&](OpenDocument *document) {
+        notice = controller.takeImportNotice(document);
+    });
+    OpenDocument *document = controller.open(path);
+    EXPECT_EQ(notice, u"1 paragraphe du document n’a pas été importé : il ne se rattache à "
+                      u"aucune séance ni activité."_s);
+    EXPECT_EQ(controller.takeImportNotice(document), QString());
+    const QString clean = file(u"Plan.json"_s, named(u"Plan"_s));
+    EXPECT_EQ(controller.takeImportNotice(controller.open(clean)), QString());
+}
+
 TEST_F(DocumentControllerTest, CloseRemovesWithoutSaving)
 {
     const QString path = file(u"Plan.json"_s, named(u"Plan"_s));

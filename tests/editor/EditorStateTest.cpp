@@ -270,6 +270,22 @@ TEST_F(EditorStateTest, ImportRefusesFilesOverTheLimitBeforeReading)
     EXPECT_EQ(state.scenario(), before);
 }
 
+TEST_F(EditorStateTest, ImportSaysHowManyParagraphsItDidNotTake)
+{
+    L10n::Scope fr(u"fr"_s);
+    EditorState state(untitled(named(QString()), false), context());
+    const QString path = m_dir.filePath(u"plan.md"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Plan\n## 1. Accueil\nSans destination.\n\nNi celui-ci.\n");
+    file.close();
+    state.importFile(path);
+    EXPECT_EQ(state.scenario().name(), u"Plan"_s);
+    ASSERT_TRUE(state.message());
+    EXPECT_EQ(*state.message(), u"2 paragraphes du document n’ont pas été importés : ils ne se "
+                                u"rattachent à aucune séance ni activité."_s);
+}
+
 TEST_F(EditorStateTest, MenuActionsActOnTheirWindowOnly)
 {
     EditorState state(untitled(named(u"Plan"_s)), context());

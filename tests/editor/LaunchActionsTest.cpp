@@ -119,4 +119,26 @@ TEST_F(LaunchActionsTest, ImportedAndTemplateScenariosBecomeNewFiles)
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(u"Chimie 2.json"_s)));
 }
 
+// The welcome window's import writes the scenario as a file of its own; the window of that
+// file still says what the import did not take.
+TEST_F(LaunchActionsTest, ImportedFilesWindowSaysWhatTheImportDidNotTake)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString source = m_dir.filePath(u"Plan.md"_s);
+    writeFile(source, "# Plan\n## 1. Accueil\nSans destination.\n");
+    QString notice;
+    QObject::connect(&controller, &DocumentController::opened, [&](OpenDocument *document) {
+        notice = controller.takeImportNotice(document);
+    });
+    actions.importFile(source);
+    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    EXPECT_EQ(notice, u"1 paragraphe du document n’a pas été importé : il ne se rattache à "
+                      u"aucune séance ni activité."_s);
+    chosen = false;
+    actions.importFile(source);
+    ASSERT_TRUE(waitFor([&] { return closed == 2; }));
+    EXPECT_EQ(notice, u"1 paragraphe du document n’a pas été importé : il ne se rattache à "
+                      u"aucune séance ni activité."_s);
+}
+
 } // namespace

@@ -17,6 +17,7 @@ using test::ZipLayout;
 
 const QString generic = u"Archive Office invalide, corrompue ou non prise en charge."_s;
 const QString tooLarge = u"Le contenu décompressé du fichier Office dépasse 80 Mo."_s;
+const QString bomb = u"Une partie du fichier Office est trop volumineuse une fois décompressée."_s;
 
 void expectGeneric(const QByteArray &archive)
 {
@@ -63,7 +64,8 @@ TEST(ImportZip, EntryCountAtItsBoundAndOnePast)
         entries.append({"e" + QByteArray::number(i), QByteArray::number(i), 0});
     EXPECT_EQ(ImportZip::files(zipArchive(entries)).size(), 4096);
     entries.append({"one-more", "x", 0});
-    expectGeneric(zipArchive(entries));
+    test::expectRefusal([&] { ImportZip::files(zipArchive(entries)); },
+                        u"Le fichier Office contient plus de 4 096 parties."_s);
 }
 
 TEST(ImportZip, RefusesWhatItDoesNotFullyUnderstand)
@@ -87,7 +89,6 @@ TEST(ImportZip, RefusesWhatItDoesNotFullyUnderstand)
         {"deflated with no compressed bytes", {"a", data, 8, 0, QByteArray()}},
         {"local method differs", {"a", data, 8, 0, {}, {}, {}, {}, 0}},
         {"compressed size past the data", {"a", data, 0, 0, {}, {}, {}, 5000}},
-        {"over 20 MB declared", {"a", data, 8, 0, {}, {}, 20'000'001}},
         {"name not UTF-8", {"\xff\xfe.xml", data}},
         {"zip64 records before the end",
          {"a", data},
@@ -133,8 +134,8 @@ TEST(ImportZip, StreamedEntriesGiveTheBytesAndCatchDamageWhenRead)
         zipArchive({{"big", "x", 8, 0, {}, {}, 20'000'001}, {"small", "y", 8}});
     const ImportZip::Archive partly(mixed);
     EXPECT_EQ(partly.read(u"small"_s), "y");
-    test::expectRefusal([&] { partly.read(u"big"_s); }, generic);
-    test::expectRefusal([&] { partly.open(u"big"_s); }, generic);
+    test::expectRefusal([&] { partly.read(u"big"_s); }, bomb);
+    test::expectRefusal([&] { partly.open(u"big"_s); }, bomb);
 
     // Faults of the data show once the entry is read, whichever way.
     const struct
@@ -190,7 +191,8 @@ TEST(ImportZip, SizeLimitsAtTheirBoundsAndOnePast)
 {
     const QByteArray full(20'000'000, 'z');
     EXPECT_EQ(ImportZip::files(zipArchive({{"big", full}})).value(u"big"_s).size(), 20'000'000);
-    expectGeneric(zipArchive({{"big", full + 'z'}}));
+    // Past that an entry must inflate like text, not like a bomb: a run of one byte does not.
+    test::expectRefusal([&] { ImportZip::files(zipArchive({{"big", full + 'z'}})); }, bomb);
 
     QList<ZipEntry> four;
     for (int i = 0; i < 4; ++i)
@@ -203,6 +205,43 @@ TEST(ImportZip, SizeLimitsAtTheirBoundsAndOnePast)
     test::expectRefusal([&] { ImportZip::files(zipArchive(four)); }, tooLarge);
     four.last().method = 12;
     expectGeneric(zipArchive(four));
+}
+
+// An office program's re-save of a large export holds a document part past 20 MB that
+// inflates about 45 times; the limit follows the stored size, up to the bound on the total.
+TEST(ImportZip, LargeEntryReadWhileItsRatioIsThatOfText)
+{
+    QRandomGenerator random(7);
+    QByteArray text(21'000'000, Qt::Uninitialized);
+    for (char &c : text)
+        c = "<w:p>ab cd</>"[random.bounded(13)];
+    const QByteArray archive = zipArchive({{"word/document.xml", text}});
+    EXPECT_EQ(ImportZip::files(archive).value(u"word/document.xml"_s), text);
+
+    struct Case
+    {
+        quint32 declared;
+        qsizetype stored;
+        QString message;
+    };
+    const Case cases[] = {
+        // One byte past 200 times the stored bytes, and just within it: that entry goes on to
+        // be inflated, and its stored bytes are no DEFLATE stream.
+        {20'000'001, 100'000, bomb},
+        {20'000'001, 100'001, generic},
+        // Within the ratio but past the total, which no single entry may pass either.
+        {80'000'001, 1'000'000, tooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QByteArray stored(c.stored, 'x');
+        test::expectRefusal(
+            [&] {
+                ImportZip::files(
+                    zipArchive({{"word/document.xml", {}, 8, 0, stored, 0, c.declared}}));
+            },
+            c.message);
+    }
 }
 
 TEST(ImportZip, RandomArchivesReadBackAndCorruptionNeverEscapes)
@@ -231,7 +270,8 @@ TEST(ImportZip, RandomArchivesReadBackAndCorruptionNeverEscapes)
         try {
             ImportZip::files(damaged);
         } catch (const UserError &error) {
-            EXPECT_TRUE(error.message() == generic || error.message() == tooLarge);
+            EXPECT_TRUE(error.message() == generic || error.message() == tooLarge ||
+                        error.message() == bomb);
         }
     }
 }

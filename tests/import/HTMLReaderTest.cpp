@@ -162,5 +162,54 @@ TEST(HTMLReader, ImportEntryDecodesThePageAndReadsItsMarkdown)
                         u"Le fichier texte doit être encodé en UTF-8 ou UTF-16."_s);
 }
 
+// A page laid out as online word processors write one: a title paragraph, sessions in h1 and
+// activities in h2 told apart by their numbering, bold through the style sheet or in place.
+TEST(HTMLReader, PagesOfOtherProgramsAreReadByTheirNumbering)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString page =
+        u"<html><head><style>.c4{color:#000;font-weight:700}.c2{font-style:italic}</style>"
+        u"</head><body><p class=\"c9 title\"><span>L’eau</span></p>"
+        u"<h1><span>1. Découvrir</span></h1>"
+        u"<h2><span>1.1 Observer</span></h2>"
+        u"<p><span class=\"c2 c4\">Durée :</span><span> 20 min</span></p>"
+        u"<p><span class=\"c4\">Consignes pour les élèves</span></p>"
+        u"<p><span>Observez le verre.</span></p>"
+        u"<h2>1.2 Débattre</h2>"
+        u"<p><span style=\"font-weight: bold\">Durée :</span> 15 min</p>"
+        u"<p><span style=\"font-weight:400\">Titre :</span> Pas en gras</p>"
+        u"<h1>2. Conclure</h1><h3>2.1 Écrire</h3><p><b>Durée :</b> 30 min</p>"
+        // A session's activities in a table, as teachers write them.
+        u"<h1>3. Prolonger</h1><table><tr><td><p>Activité</p></td><td>Durée</td>"
+        u"<td>Matériel</td></tr><tr><td>Chercher</td><td>25</td><td>Livres</td></tr></table>"
+        u"</body></html>"_s;
+    ScenarioImporter::Report report;
+    const Scenario scenario = ScenarioImporter::decode(page.toUtf8(), u"page.html"_s, &report);
+    EXPECT_EQ(scenario.name(), u"L’eau"_s);
+    EXPECT_EQ(test::titles(scenario), QStringList({u"Découvrir"_s, u"Conclure"_s, u"Prolonger"_s}));
+    // The paragraph after a fact and the materials have no place.
+    EXPECT_EQ(report.droppedParagraphs, 2);
+    QList<double> durations;
+    QStringList instructions;
+    for (const Moment &moment : scenario.moments()) {
+        for (const Activity &activity : moment.activities()) {
+            durations.append(activity.duration());
+            instructions.append(activity[u"instructions"_s]);
+        }
+    }
+    EXPECT_EQ(durations, QList<double>({20, 15, 30, 25}));
+    EXPECT_EQ(instructions,
+              QStringList({u"Observez le verre."_s, QString(), QString(), QString()}));
+    // A weight that is not bold makes no label.
+    ASSERT_EQ(durations.size(), 4);
+    // The title paragraph stays the title above sessions in unnumbered first-level headings.
+    EXPECT_EQ(ScenarioImporter::decode("<p class=\"c1 title\">Plan</p><h1>Séance</h1>"
+                                       "<h3>Activité 1</h3><p><b>Durée :</b> 5 min</p>",
+                                       u"p.html"_s)
+                  .name(),
+              u"Plan"_s);
+    EXPECT_EQ(scenario.moments()[0].activities()[1][u"title"_s], QString());
+}
+
 } // namespace
 } // namespace lumetra

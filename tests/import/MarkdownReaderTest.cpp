@@ -305,3 +305,37 @@ TEST(MarkdownReader, EnglishMessages)
         [] { md(u"# T\n## Description"_s); },
         u"No recognised scenario structure. Import a Markdown file exported by Lumetra."_s);
 }
+
+// Text with no destination is dropped, and counted so that the import can say so; what stands
+// above the first section or moment is the document's front matter.
+TEST(MarkdownReader, DroppedParagraphsAreCounted)
+{
+    const struct
+    {
+        const char *what;
+        QString text;
+        qsizetype dropped;
+    } cases[] = {
+        {"front matter", u"Intro\n# T\nSous-titre\n\nAutre\n## 1. A\n"_s, 0},
+        {"under a moment heading", u"# T\n## 1. A\nTexte perdu\nsuite\n\nAutre\n## 2. B\n"_s, 2},
+        {"after a fact", u"# T\n## A\n### 1.1 Lire\n- Durée : 20 min\nApportez un livre.\n"_s, 1},
+        {"under a section", u"# T\n## Paramètres\n\nUn atelier.\n## A\n"_s, 1},
+        {"every line placed",
+         u"# T\n## Description\nUn texte.\n## A\n### Objectifs\nLire.\n### 1.1 Lire\n"
+         u"- Durée: 20 min\n\n- Titre: Lecture\nDire.\n**Notes**\nn\n"_s,
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        qsizetype dropped = 0;
+        ScenarioTextReader::markdown(c.text, &dropped);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+    L10n::Scope en(u"en"_s);
+    ScenarioImporter::Report report;
+    ScenarioImporter::decode("# T\n## 1. A\nLost\n", u"a.md"_s, &report);
+    EXPECT_EQ(ScenarioImporter::notice(report),
+              u"1 paragraph of the document was not imported: it belongs to no session or "
+              u"activity."_s);
+    EXPECT_EQ(ScenarioImporter::notice({}), QString());
+}

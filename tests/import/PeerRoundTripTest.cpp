@@ -54,6 +54,14 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         // Titles in a Heading 1.
         {u"pandoc-export.docx"_s, softBreak},
         {u"libreoffice-from-html.docx"_s, frames},
+        // The Word export without its styles: the title after the eyebrow line, plain field
+        // labels, moments and activities told apart by their numbering.
+        {u"pandoc-resaved-export.docx"_s, {}},
+        {u"libreoffice-word-export.html"_s, {}},
+        {u"libreoffice-word-export-xhtml.html"_s, {}},
+        // pandoc's Markdown of it: levels by numbering, the cover left out, facts out of their
+        // tables; pandoc writes apostrophes straight.
+        {u"pandoc-word-export.md"_s, {{u"’"_s, u"'"_s}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -61,9 +69,12 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         for (const auto &[from, to] : c.changes)
             expected.replace(from, to);
         try {
-            EXPECT_EQ(
-                test::roundTripContent(ScenarioImporter::decode(fixture(c.file), c.file), false),
-                expected.toStdString());
+            ScenarioImporter::Report report;
+            EXPECT_EQ(test::roundTripContent(
+                          ScenarioImporter::decode(fixture(c.file), c.file, &report), false),
+                      expected.toStdString());
+            // The export's own overview and summary lines are no lost text.
+            EXPECT_EQ(report.droppedParagraphs, 0);
         } catch (const std::exception &error) {
             ADD_FAILURE() << error.what();
         }

@@ -64,12 +64,17 @@ TEST(SpreadsheetReader, TakesTheFirstSheetWithBothHeaderGroups)
             read(workbook({u"<row><c t=\"inlineStr\"><is><t>Session title</t></is></c></row>"_s}));
         },
         noScenario);
-    // The first row with text is the header, even a title line above the real one.
-    expectRefusal(
-        [&] {
-            read(workbook({u"<row><c t=\"inlineStr\"><is><t>Titre</t></is></c></row>"_s + header}));
-        },
-        noScenario);
+    // A teacher's title may stand in up to two rows of one cell above the header; a third such
+    // row, or a row of two cells, leaves the sheet without a header.
+    const QString title = u"<row><c t=\"inlineStr\"><is><t>Titre</t></is></c></row>"_s;
+    const Rows titled = read(workbook({title + title + header}));
+    ASSERT_GE(titled.size(), 3);
+    EXPECT_EQ(titled[0], QStringList({u"Titre"_s}));
+    EXPECT_EQ(titled[1], QStringList({u"Titre"_s}));
+    expectRefusal([&] { read(workbook({title + title + title + header})); }, noScenario);
+    const QString pair = u"<row><c t=\"inlineStr\"><is><t>a</t></is></c>"
+                         u"<c t=\"inlineStr\"><is><t>b</t></is></c></row>"_s;
+    expectRefusal([&] { read(workbook({pair + header})); }, noScenario);
 }
 
 TEST(SpreadsheetReader, PlacesCellsByColumnAndDropsRowsWithoutText)

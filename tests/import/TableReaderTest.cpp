@@ -70,6 +70,39 @@ TEST(TableReader, RefusalsCarryTheirMessages)
     }
 }
 
+// A teacher's own table: its title in a row above the header, the duration in a column named
+// "Durée" alone, which reads as minutes.
+TEST(TableReader, TitleRowAboveTheHeaderAndADurationColumnWithoutItsUnit)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QStringList header{u"N° de séance"_s, u"Titre de la séance"_s, u"Durée"_s};
+    const Scenario s = table({{u"Séquence : l’eau"_s, u""_s, u""_s},
+                              header,
+                              {u"1"_s, u"Découvrir"_s, u"20"_s},
+                              {u"1"_s, u"Découvrir"_s, u"35"_s}});
+    EXPECT_EQ(s.name(), u"Séquence : l’eau"_s);
+    QList<double> durations;
+    for (const Activity &a : s.moments().at(0).activities())
+        durations.append(a.duration());
+    EXPECT_EQ(durations, QList<double>({20, 35}));
+    // A title column wins over the row above; lines are counted from the file's first row.
+    const Scenario named = table({{u"Titre"_s},
+                                  {u"session_index"_s, u"session_title"_s, u"design_title"_s},
+                                  {u"1"_s, u"a"_s, u"Le vrai titre"_s}});
+    EXPECT_EQ(named.name(), u"Le vrai titre"_s);
+    expectRefusal(
+        [&] {
+            table({{u"Titre"_s}, header, {u"1"_s, u"a"_s}, {u" "_s, u"b"_s}});
+        },
+        u"Le numéro de séance manque à la ligne 4."_s);
+    // Two filled cells are no title: that row is the header, which lacks the columns.
+    expectRefusal(
+        [&] {
+            table({{u"Titre"_s, u"Sous-titre"_s}, header, {u"1"_s, u"a"_s}});
+        },
+        u"Le tableau doit contenir les colonnes « N° de séance » et « Titre de la séance »."_s);
+}
+
 TEST(TableReader, HeaderNamesAreFoldedAndUnknownColumnsIgnored)
 {
     const Scenario s = table({

@@ -183,6 +183,66 @@ TEST(WordReader, WithoutATitleStyleAPlainFirstHeadingIsTheTitle)
                 u"## 1. Accueil\n### Lire"_s);
 }
 
+// Word processors that drop the export's styles, or write their own levels, leave the
+// numbering, the eyebrow line above the title and the labels as plain paragraphs.
+TEST(WordReader, NumberingEyebrowAndPlainLabelsGiveTheStructure)
+{
+    const struct
+    {
+        const char *what;
+        QString body;
+        QString text;
+    } cases[] = {
+        {"activities in Heading 2 under a level-for-level title",
+         p(u"Atelier"_s, u"Heading1"_s) + p(u"1. Accueil"_s, u"Heading1"_s) +
+             p(u"1.1 Lecture"_s, u"Heading2"_s) + p(u"2. Fin"_s, u"Heading3"_s),
+         u"# Atelier\n## 1. Accueil\n### 1.1 Lecture\n## 2. Fin"_s},
+        {"the title after the eyebrow, not the first heading",
+         p(u"Scénario pédagogique"_s) + p(u"Atelier"_s) + p(u"Description"_s, u"Heading1"_s) +
+             p(u"1. Accueil"_s, u"Heading1"_s),
+         u"# Atelier\n### Description\n## 1. Accueil"_s},
+        {"plain labels inside an activity only",
+         p(u"Titre"_s) + p(u"1. Accueil"_s, u"Heading1"_s) + p(u"Notes"_s) +
+             p(u"1.1 Lire"_s, u"Heading2"_s) + p(u"Titre"_s) + p(u"Lecture"_s) +
+             p(u"Consignes pour les élèves"_s) + p(u"Lisez."_s) + p(u"Notes du jour"_s),
+         u"# Titre\n## 1. Accueil\nNotes\n### 1.1 Lire\n- Titre:\nLecture\n"
+         u"- Consignes pour les élèves:\nLisez.\nNotes du jour"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TEXT(word(c.body), c.text);
+    }
+}
+
+// A teacher's table of a session's activities: a header naming their fields over a row per
+// activity, with a caption row above; a column with no place is counted, not read.
+TEST(WordReader, TablesOfActivitiesGiveAnActivityARow)
+{
+    L10n::Scope fr(u"fr"_s);
+    const QString body = p(u"Séquence"_s, u"Title"_s) + p(u"1. Découvrir"_s, u"Heading1"_s) +
+                         table({{u"Activités de la séance"_s},
+                                {u"Activité"_s, u"Durée"_s, u"Consignes"_s, u"Matériel"_s},
+                                {u"Observer"_s, u"20"_s, u"Regardez le verre."_s, u"Verres"_s},
+                                {u"Débattre"_s, u"15"_s, u"Discutez."_s, u""_s}}) +
+                         p(u"2. Conclure"_s, u"Heading1"_s) +
+                         table({{u"Titre"_s, u"Durée"_s, u"Description"_s, u"Évaluation"_s},
+                                {u"Écrire"_s, u"30"_s, u"Un bilan."_s, u"Sommative"_s}});
+    ScenarioImporter::Report report;
+    const Scenario s = ScenarioImporter::decode(test::wordDocument(body), u"a.docx"_s, &report);
+    ASSERT_EQ(test::titles(s), QStringList({u"Découvrir"_s, u"Conclure"_s}));
+    QStringList read;
+    for (const Moment &moment : s.moments()) {
+        for (const Activity &a : moment.activities())
+            read << a[u"title"_s] + u" / "_s + QString::number(a.duration()) + u" / "_s +
+                        a[u"instructions"_s] + a[u"description"_s] + u" / "_s +
+                        a[u"evaluationMode"_s];
+    }
+    EXPECT_EQ(read, QStringList({u"Observer / 20 / Regardez le verre. / none"_s,
+                                 u"Débattre / 15 / Discutez. / none"_s,
+                                 u"Écrire / 30 / Un bilan. / summative"_s}));
+    EXPECT_EQ(report.droppedParagraphs, 1);
+}
+
 TEST(WordReader, TheExportClosingLineIsSkippedWhereItEndsTheDocument)
 {
     const QString closing = u"Exporté depuis Lumetra le 5 mars 2025"_s;
