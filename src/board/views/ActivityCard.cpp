@@ -209,6 +209,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
         new LazyTextField(L10n::tr(u"Titre de l’activité"_s),
                           StudioStyle::font(TextStyle::Callout, QFont::DemiBold), 1, 3, 3, details);
     m_title->setObjectName(u"activityTitle"_s);
+    m_title->setOneLine(true);
     joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
         type(u":title"_s, [text](const Scenario &s, const ActivityAddress &ref) {

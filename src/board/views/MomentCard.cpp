@@ -87,6 +87,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
         new LazyTextField(L10n::tr(u"Titre du moment"_s),
                           StudioStyle::font(TextStyle::Headline, QFont::DemiBold), 1, 4, 4, header);
     m_title->setObjectName(u"momentTitle"_s);
+    m_title->setOneLine(true);
     joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this,
             [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });

@@ -230,6 +230,46 @@ TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
     EXPECT_EQ(scenario().activity(2, 0)->fields.value(u"title"_s), JSONValue(QString()));
 }
 
+// Regression: a card kept drawing its old title once its title field was left, and Return typed
+// a line break into the title.
+TEST_F(BoardViewsTest, ACardShowsTheTitleTypedInItOnOneLine)
+{
+    struct Way
+    {
+        const char *name;
+        Qt::Key key;
+    };
+    for (const QString &layout : {u"columns"_s, u"list"_s}) {
+        navigation.setBoardLayout(layout);
+        settle();
+        for (const Way way : {Way{"tab", Qt::Key_Tab}, Way{"return", Qt::Key_Return}}) {
+            for (const bool moment : {false, true}) {
+                SCOPED_TRACE(layout.toStdString() + ' ' + way.name + (moment ? " moment" : ""));
+                LazyTextField *title = moment ? board->momentCard(u"M2"_s)->titleField()
+                                              : activityCard(u"M1"_s, 0)->titleField();
+                ASSERT_TRUE(title);
+                const QString before = title->text();
+                const int width = title->width();
+                ASSERT_EQ(title->restingLayout(width).join(u' '), before);
+                ASSERT_TRUE(title->activate());
+                ASSERT_TRUE(
+                    waitUntil([&] { return title->editor() && title->editor()->hasFocus(); }));
+                QTest::keyClicks(title->editor(), u" revu"_s);
+                QTest::keyClick(title->editor(), way.key);
+                ASSERT_TRUE(waitUntil([&] { return !title->editing(); }));
+                settle();
+                const QString after = before + u" revu"_s;
+                const JSONValue stored = moment
+                                             ? scenario().moment(1)->fields.value(u"title"_s)
+                                             : scenario().activity(0, 0)->fields.value(u"title"_s);
+                EXPECT_EQ(stored, JSONValue(after));
+                EXPECT_EQ(title->text(), after);
+                EXPECT_EQ(title->restingLayout(title->width()).join(u' '), after);
+            }
+        }
+    }
+}
+
 TEST_F(BoardViewsTest, DurationsAreClampedOnlyWhenTyped)
 {
     // A value from the file is shown as it is and never written back.
