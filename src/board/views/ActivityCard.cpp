@@ -37,6 +37,9 @@ namespace lumetra {
 
 namespace {
 
+// The duration field of the pill at its narrowest.
+constexpr int durationLeast = 30;
+
 const QList<Choice> &choicesFor(const QString &key) { return boardChoices(key); }
 
 struct ModeMenu
@@ -126,7 +129,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     m_duration->setObjectName(u"duration"_s);
     m_duration->setAccessibleName(L10n::tr(u"Minutes"_s));
     m_duration->setFrame(false);
-    m_duration->setFixedWidth(30);
+    m_duration->setFixedWidth(durationLeast);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_duration->setFont(StudioStyle::font(12, QFont::Medium));
     m_duration->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
@@ -137,6 +140,8 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->addWidget(unit);
     row->addWidget(pill);
     bindDuration(m_duration);
+    connect(m_duration, &QLineEdit::textChanged, m_duration,
+            [this] { m_duration->setFixedWidth(durationWidth(m_duration, durationLeast)); });
     FocusRing::attach(m_duration, pill, 13);
 
     for (const ModeMenu &mode : modeMenus) {

@@ -231,6 +231,7 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
     m_duration->setFont(StudioStyle::font(12));
     m_duration->setTextMargins(2, 3, 2, 3);
     bindDuration(m_duration);
+    connect(m_duration, &QLineEdit::textChanged, this, &GridActivityRow::relayout);
 
     const QStringList titles{L10n::tr(u"Lieu"_s), L10n::tr(u"Groupe"_s), L10n::tr(u"Rythme"_s),
                              L10n::tr(u"Enseignement"_s), L10n::tr(u"Évaluation"_s)};
@@ -396,7 +397,8 @@ void GridActivityRow::relayout()
     const QRect typeCell = column(2);
     centre(m_type, typeCell.x() + 4 + 8 + 5, typeCell.width() - 8 - 13, GridMenuLabel::labelHeight);
     const QRect durationCell = column(3);
-    centre(m_duration, durationCell.x() + 4, 38, m_duration->sizeHint().height());
+    centre(m_duration, durationCell.x() + 4, durationWidth(m_duration, 38),
+           m_duration->sizeHint().height());
     for (int i = 0; i < m_modes.size(); ++i) {
         const QRect c = column(4 + i);
         centre(m_modes.at(i), c.x() + 4, c.width() - 8, GridMenuLabel::labelHeight);
@@ -507,8 +509,6 @@ void GridActivityRow::paintEvent(QPaintEvent *)
                 withAlpha(StudioStyle::primary(a), 0.045));
     painter.setFont(StudioStyle::font(11));
     painter.setPen(StudioStyle::secondary(a));
-    // The unit may run into the cell's right margin: "min" is wider in this font than the
-    // column allows.
     const int unitLeft = m_duration->geometry().right() + 1 + 3;
     const QRect unit(unitLeft, margin, m_edges.at(4) - unitLeft, contentHeight());
     painter.drawText(unit, Qt::AlignLeft | Qt::AlignVCenter, L10n::tr(u"min"_s));

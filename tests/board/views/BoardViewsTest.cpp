@@ -6,6 +6,7 @@
 #include "board/views/MomentCard.h"
 #include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioBoard.h"
+#include "editor/BoardFigures.h"
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioBinding.h"
@@ -297,6 +298,31 @@ TEST_F(BoardViewsTest, DurationsAreClampedOnlyWhenTyped)
         settle();
         EXPECT_EQ(scenario().activity(0, 0)->fields.value(u"duration"_s), JSONValue(c.stored))
             << QString::fromUtf16(c.typed).toStdString();
+    }
+}
+
+// Regression: a card showed 1,500 minutes as ",500", its field sized for three digits.
+TEST_F(BoardViewsTest, DurationsShowWholeUpToTheLargestAccepted)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        // Records new to the view, so that it formats them in this language.
+        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
+            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
+            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
+                                  .arg(language)
+                                  .toUtf8()
+                                  .constData()));
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *duration = activityCard(u"M"_s, i)->durationField();
+            SCOPED_TRACE(language.toStdString() + ' ' + duration->text().toStdString());
+            EXPECT_EQ(duration->text(), formatMinutes(scenario().activity(0, i)->duration()));
+            const int room = duration->width() - 4;
+            EXPECT_LE(QFontMetrics(duration->font()).horizontalAdvance(duration->text()), room);
+            EXPECT_GE(duration->width(), 30);
+        }
+        EXPECT_EQ(activityCard(u"M"_s, 0)->durationField()->width(), 30);
     }
 }
 

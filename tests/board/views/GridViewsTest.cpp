@@ -163,9 +163,9 @@ TEST_F(GridViewsTest, ColumnWidthsAtSeveralWindowWidths)
         bool scrolls;
     };
     const Case cases[] = {
-        {1000, false, 1598, 170, true},  {1000, true, 1218, 170, true},
-        {1274, true, 1218, 170, false},  {1556, true, 1500, 452, false},
-        {1756, false, 1700, 170, false}, {2056, false, 2000, 248, false},
+        {1000, false, 1628, 170, true},  {1000, true, 1248, 170, true},
+        {1304, true, 1248, 170, false},  {1556, true, 1500, 422, false},
+        {1756, false, 1700, 170, false}, {2056, false, 2000, 240, false},
     };
     binding.replace(parse(R"({"sessions":[{"id":"M","activities":[
         {"id":"a","title":"un"},{"id":"b","title":"deux"}]}]})"));
@@ -407,6 +407,41 @@ TEST_F(GridViewsTest, DurationsAreClampedOnlyWhenTyped)
     row(u"M"_s, 1)->durationField()->setFocus();
     settle();
     EXPECT_EQ(duration->text(), u"45"_s);
+}
+
+// Regression: a duration of four digits or more lost its first digit in its field.
+TEST_F(GridViewsTest, DurationsShowWholeUpToTheLargestAccepted)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        // Records new to the view, so that it formats them in this language.
+        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
+            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
+            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
+                                  .arg(language)
+                                  .toUtf8()
+                                  .constData()));
+        settle();
+        int narrowest = 0;
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *duration = row(u"M"_s, i)->durationField();
+            SCOPED_TRACE(language.toStdString() + ' ' + duration->text().toStdString());
+            const QMargins margins = duration->textMargins();
+            const int room = duration->width() - margins.left() - margins.right() - 4;
+            EXPECT_LE(QFontMetrics(duration->font()).horizontalAdvance(duration->text()), room);
+            EXPECT_GE(duration->width(), 38);
+            if (i == 0)
+                narrowest = duration->width();
+            else
+                EXPECT_GE(duration->width(), narrowest);
+            // Its unit stays inside the duration column.
+            const QList<int> edges = grid()->columns().pixelEdges();
+            const int unitRight =
+                duration->geometry().right() + 1 + 3 +
+                QFontMetrics(StudioStyle::font(11)).horizontalAdvance(L10n::tr(u"min"_s));
+            EXPECT_LE(unitRight, edges.at(4) - 4);
+        }
+    }
 }
 
 TEST_F(GridViewsTest, PickersShowLabelsAndWriteIds)
