@@ -1,6 +1,7 @@
 #include "board/views/ActivityCard.h"
 
 #include "board/BoardChoices.h"
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
@@ -19,6 +20,7 @@
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -72,6 +76,7 @@ QToolButton *menuButton(QWidget *parent)
     button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     // The type button's badge covers it, so the ring goes just outside.
     FocusRing::attach(button, button, 8);
+    openOnReturn(button);
     return button;
 }
 
@@ -313,19 +318,60 @@ void ActivityCard::fillMoveMenu()
     }
 }
 
+namespace {
+
+// Scrolls every scroll area around `widget` so that it is on screen, the innermost first.
+void bringIntoView(QWidget *widget)
+{
+    // A card just built or moved has its place only once the pending layouts have run.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up))
+            scroll->ensureWidgetVisible(widget, 16, 16);
+    }
+}
+
+// Gives the focus to the actions of the card showing `id`, scrolled into view; a card not built
+// yet is built first, from its placeholder. False when neither is found.
+bool focusActionsOf(QWidget *top, const QWidget *gone, const QString &id, int tries)
+{
+    for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
+        if (card != gone && card->isVisible() && card->key() && card->key()->value.id() == id) {
+            bringIntoView(card);
+            card->actionsButton()->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    if (tries <= 0)
+        return false;
+    for (ActivityPlaceholder *place : top->findChildren<ActivityPlaceholder *>()) {
+        if (place->isVisible() && place->key() && place->key()->value.id() == id) {
+            bringIntoView(place);
+            place->setFocus(Qt::OtherFocusReason);
+            const QPointer<QWidget> window = top;
+            QTimer::singleShot(0, top, [window, id, tries] {
+                if (window)
+                    focusActionsOf(window, nullptr, id, tries - 1);
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void ActivityCard::focusMovedCard()
 {
     // The moment the activity went to shows it on a new card; this one is going away with the
-    // focus. The keyboard carries on from the new card's actions, where the move started.
+    // focus. The keyboard carries on from the new card's actions, where the move started, and
+    // the board scrolls to it wherever the move put it.
     const QPointer<QWidget> top = window();
     const QPointer<ActivityCard> gone = this;
     QTimer::singleShot(0, top, [top, gone, id = ref().id] {
-        for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
-            if (card != gone && card->isVisible() && card->property("fieldAIActivityID") == id) {
-                card->m_actionsButton->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        if (top)
+            focusActionsOf(top, gone, id, 3);
     });
 }
 

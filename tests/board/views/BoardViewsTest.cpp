@@ -1047,6 +1047,77 @@ TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
 
 // Regression: the card's menus opened with the keyboard on their first item, so that arrows did
 // not move from the current value.
+TEST_F(BoardViewsTest, ReturnOpensTheMenusOfCardsAsSpaceDoes)
+{
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    ASSERT_TRUE(card);
+    const struct
+    {
+        const char *name;
+        QToolButton *button;
+    } buttons[] = {{"activity actions", card->actionsButton()},
+                   {"moment actions", board->momentCard(u"M1"_s)->actionsButton()},
+                   {"mode", card->modeChip(u"groupMode"_s)},
+                   {"aias", card->aiasChip()}};
+    QApplication::setActiveWindow(&scroll);
+    for (const auto &b : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            SCOPED_TRACE(std::string(b.name) + ' ' + std::to_string(key));
+            ASSERT_TRUE(b.button);
+            QMenu *shown = nullptr;
+            onNextMenu([&](QMenu *menu) {
+                shown = menu;
+                menu->close();
+            });
+            b.button->setFocus();
+            QTest::keyClick(b.button, key);
+            settle();
+            EXPECT_EQ(shown, b.button->menu());
+        }
+    }
+}
+
+// Regression: Return did nothing on a card's "⋯" button, and after "Déplacer vers" the focus
+// stayed on a card below the fold until the next Tab.
+TEST_F(BoardViewsTest, TheKeyboardMovesACardAndFollowsItOnScreen)
+{
+    const Scenario large = largeScenario();
+    binding.replace(large);
+    waitForCards();
+    const QString moved = large.moments().at(0).activities().at(0).id();
+    ActivityCard *card = activityCard(large.moments().at(0).id(), 0);
+    ASSERT_TRUE(card);
+    bool chosen = false;
+    onNextMenu([&](QMenu *actions) {
+        ASSERT_TRUE(walkTo(actions, card->moveMenu()->menuAction()));
+        QTest::keyClick(actions, Qt::Key_Right);
+        auto *moments = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_EQ(moments, card->moveMenu());
+        ASSERT_TRUE(walkTo(moments, moments->actions().value(1)));
+        QTest::keyClick(moments, Qt::Key_Return);
+        chosen = true;
+    });
+    QApplication::setActiveWindow(&scroll);
+    card->actionsButton()->setFocus();
+    QTest::keyClick(card->actionsButton(), Qt::Key_Return);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(activityIds(scenario(), 1).last(), moved);
+
+    ActivityCard *landed = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *focused = qobject_cast<QWidget *>(scroll.focusWidget());
+        for (ActivityCard *c : board->findChildren<ActivityCard *>()) {
+            if (c->key() && c->key()->value.id() == moved && focused == c->actionsButton())
+                landed = c;
+        }
+        return landed != nullptr;
+    }));
+    // On screen, inside the board's columns and the window's scroll area.
+    const QRect shown(landed->mapTo(&scroll, QPoint(0, 0)), landed->size());
+    EXPECT_TRUE(scroll.viewport()->geometry().contains(shown.topLeft()))
+        << shown.y() << " in " << scroll.viewport()->height();
+}
+
 TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
 {
     const ActivityAddress first{{0, u"M1"_s}, 0, u"A1"_s};
