@@ -580,13 +580,11 @@ void EditorWindow::attachAccount()
 void EditorWindow::refreshSyncLabel()
 {
     QAction *account = action(EditorCommand::Account);
-    SiteSyncWorkspace *workspace = m_documentSync ? m_documentSync->workspace() : nullptr;
     if (!account)
         return;
-    DocumentSyncLabel::apply(
-        *account, workspace && m_document
-                      ? DocumentSyncLabel::of(m_document->document().syncIdentity, *workspace)
-                      : DocumentSyncLabel::account());
+    DocumentSyncLabel::apply(*account, m_documentSync && m_document
+                                           ? DocumentSyncLabel::of(*m_documentSync)
+                                           : DocumentSyncLabel::account());
 }
 
 void EditorWindow::accountClicked()

@@ -1,10 +1,12 @@
 // The account window offscreen over the web service's double: every action of a row, its
 // confirmation and the account controls, driven with the mouse and keyboard.
 #include "../SiteLibraryFixture.h"
+#include "library/LibrarySidebarCounts.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/LibraryFilterBar.h"
 #include "library/views/OrganizationSidebar.h"
 #include "library/views/ScenarioOrganizationSheet.h"
+#include "model/L10n.h"
 #include "site/library/views/SiteAccountControls.h"
 #include "site/library/views/SiteAccountView.h"
 #include "site/library/views/SiteLibraryList.h"
@@ -625,6 +627,24 @@ TEST_F(SiteLibraryWindowTest, AccountMenuWithoutAnyUserOffersToSignIn)
     EXPECT_EQ(menu->commandAction()->text(), u"Se connecter à Lumetra"_s);
     EXPECT_EQ(menu->profileAction()->text(), u"Ouvrir "_s + site.issuer().host());
     EXPECT_EQ(menu->accountMenu()->actions().size(), 3);
+}
+
+// Regression: the header counted with the system's digits ("2,010") beside the sidebar's
+// "2 010" in a French window.
+TEST_F(SiteLibraryWindowTest, EveryCountReadsInTheInterfaceLanguage)
+{
+    L10n::Scope french(u"fr"_s);
+    for (int i = 0; i < 1010; ++i)
+        writeFile(u"s%1.json"_s.arg(i), u"Séance %1"_s.arg(i));
+    open();
+    ASSERT_EQ(list().rows()->entries().size(), 1010);
+    EXPECT_EQ(shell().headerCount()->text(), u"1\u202F010"_s);
+    EXPECT_EQ(shell().headerCount()->text(),
+              LibrarySidebarCounts::text(library().sidebarCounts().all));
+    {
+        L10n::Scope english(u"en"_s);
+        EXPECT_EQ(LibrarySidebarCounts::text(1010), u"1,010"_s);
+    }
 }
 
 TEST_F(SiteLibraryWindowTest, AccountMenuFollowsTheSession)
