@@ -6,6 +6,7 @@
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 
@@ -316,12 +317,15 @@ void GridActivityRow::setStringField(const QString &key, const QString &value, b
 void GridActivityRow::setKey(const CardKey<Activity> &key, const MomentAddress &moment,
                              const GridColumns &columns)
 {
+    const bool movedMoment = m_moment.index != moment.index;
     m_moment = moment;
     const bool sameColumns = columns == m_columns && !m_edges.isEmpty();
     m_columns = columns;
-    if (m_key && *m_key == key && sameColumns)
-        return;
     const bool sameKey = m_key && *m_key == key;
+    if (sameKey && movedMoment)
+        refreshNames();
+    if (sameKey && sameColumns)
+        return;
     m_key = key;
     if (!sameKey) {
         ++m_rebuilds;
@@ -351,7 +355,31 @@ void GridActivityRow::refresh()
     m_instructions->setText(stringOf(fields, u"instructions"_s));
     m_actions.at(0)->setEnabled(m_key->index > 0);
     m_actions.at(1)->setEnabled(m_key->index + 1 < m_key->count);
+    refreshNames();
     update();
+}
+
+void GridActivityRow::refreshNames()
+{
+    // Every row has the same controls: a screen reader hears which activity each one is for.
+    const qsizetype number = m_key->index + 1;
+    const qsizetype moment = m_moment.index + 1;
+    const QString place = L10n::fmt(u"Activité %lld du moment %lld"_s, number, moment);
+    setAccessibleName(place);
+    LazyTextField *title = m_title->field();
+    const QString titleName =
+        L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, number, moment);
+    title->setAccessibleName(titleName);
+    if (title->editor())
+        title->editor()->setAccessibleName(titleName);
+    for (GridActionButton *button : std::as_const(m_actions))
+        button->setAccessibleName(L10n::fmt(u"%@ : %@"_s, button->title(), place));
+    QList<QWidget *> described{
+        title, m_type, m_duration, m_aias, m_description->field(), m_instructions->field()};
+    for (GridPicker *mode : std::as_const(m_modes))
+        described.append(mode);
+    for (QWidget *control : std::as_const(described))
+        control->setAccessibleDescription(place);
 }
 
 int GridActivityRow::contentHeight() const

@@ -17,6 +17,7 @@
 #include "support/QtPrinting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -32,6 +33,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -672,6 +674,49 @@ TEST_F(GridViewsTest, MomentRowsEditTheirTitleAndAskTheBoard)
     settle();
     EXPECT_EQ(grid()->blocks().size(), 4);
     EXPECT_EQ(steps(), 5);
+}
+
+// Regression: every row's title and buttons had the same names, saying nothing of their row.
+TEST_F(GridViewsTest, EachRowsControlsNameTheirActivity)
+{
+    const auto name = [](QWidget *widget) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    };
+    QStringList names;
+    for (const auto &[moment, index] :
+         {std::pair{u"M1"_s, 0}, std::pair{u"M1"_s, 1}, std::pair{u"M2"_s, 0}}) {
+        GridActivityRow *activity = row(moment, index);
+        ASSERT_TRUE(activity);
+        const qsizetype momentNumber = moment == u"M1"_s ? 1 : 2;
+        const QString place =
+            L10n::fmt(u"Activité %lld du moment %lld"_s, qsizetype(index + 1), momentNumber);
+        EXPECT_EQ(name(activity->titleCell()->field()),
+                  L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(index + 1),
+                            momentNumber));
+        const QList<GridActionButton *> buttons = activity->actionButtons();
+        ASSERT_EQ(buttons.size(), 4);
+        EXPECT_EQ(name(buttons.at(3)),
+                  L10n::fmt(u"%@ : %@"_s, L10n::tr(u"Supprimer l’activité"_s), place));
+        EXPECT_EQ(activity->typePicker()->accessibleDescription(), place);
+        for (GridActionButton *button : buttons)
+            names.append(name(button));
+        names.append(name(activity->titleCell()->field()));
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+
+    // The editor of a title being typed is named as its field; a row that moves is renamed.
+    GridActivityRow *second = row(u"M1"_s, 1);
+    GrowingTextEdit *editor = edit(second->titleCell());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(name(editor), name(second->titleCell()->field()));
+    second->titleCell()->field()->setEditing(false);
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::moveActivity(s, {{0, u"M1"_s}, 1, u"A2"_s}, {0, u"M1"_s}, 0);
+    });
+    settle();
+    EXPECT_EQ(name(row(u"M1"_s, 0)->titleCell()->field()),
+              L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(1), qsizetype(1)));
 }
 
 TEST_F(GridViewsTest, TabFollowsTheReadingOrder)
