@@ -10,6 +10,7 @@
 #include "richtext/views/ExpandableText.h"
 #include "style/GrowingTextEdit.h"
 #include "style/RefreshWhenShown.h"
+#include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -257,6 +258,7 @@ QWidget *ParametersView::select(const QString &title, const QString &key,
     auto *combo = new QComboBox(box);
     combo->setObjectName(key);
     combo->setAccessibleName(title);
+    StudioAccessibility::nameByLabel(combo);
     stack->addWidget(combo);
     m_selects.append({key, std::move(choices), combo});
     connect(combo, &QComboBox::activated, this, [this, combo, write = std::move(write)](int index) {

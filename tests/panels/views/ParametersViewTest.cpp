@@ -9,6 +9,7 @@
 #include "style/StudioField.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -177,6 +178,28 @@ TEST(ParametersView, LayoutFollowsTheWidth)
     view.resize(700, 800);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.wideLayout());
+}
+
+// Regression: assistive tools named each pop-up by its choice ("À définir").
+TEST(ParametersView, PopUpsAreNamedByTheirLabelAndReadTheirChoice)
+{
+    L10n::Scope french(u"fr"_s);
+    BoundScenario bound(scenarioOf(R"({"sessions":[]})"));
+    ParametersView view(bound.binding);
+    view.show();
+    QComboBox *delivery = view.select(u"modeDelivery"_s);
+    ASSERT_TRUE(delivery);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(delivery);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), delivery->accessibleName());
+    EXPECT_NE(iface->text(QAccessible::Name), delivery->currentText());
+    EXPECT_EQ(iface->text(QAccessible::Value), u"À définir"_s);
+    delivery->setCurrentIndex(delivery->count() - 1);
+    EXPECT_EQ(iface->text(QAccessible::Value), delivery->currentText());
+    ASSERT_TRUE(iface->actionInterface());
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
 }
 
 TEST(ParametersView, ReadOnlyDisablesEverything)
