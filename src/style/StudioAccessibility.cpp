@@ -97,10 +97,8 @@ public:
     LazyTextField *field() const { return static_cast<LazyTextField *>(widget()); }
     QString text(QAccessible::Text t) const override
     {
-        // The name a view gave it (the title of which card), else its placeholder.
         if (t == QAccessible::Name)
-            return field()->accessibleName().isEmpty() ? field()->placeholder()
-                                                       : field()->accessibleName();
+            return field()->placeholder();
         if (t == QAccessible::Value)
             return field()->text();
         return QAccessibleWidget::text(t);

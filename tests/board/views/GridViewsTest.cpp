@@ -679,9 +679,14 @@ TEST_F(GridViewsTest, MomentRowsEditTheirTitleAndAskTheBoard)
 // Regression: every row's title and buttons had the same names, saying nothing of their row.
 TEST_F(GridViewsTest, EachRowsControlsNameTheirActivity)
 {
-    const auto name = [](QWidget *widget) {
+    const auto text = [](QWidget *widget, QAccessible::Text which) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
-        return iface ? iface->text(QAccessible::Name) : QString();
+        return iface ? iface->text(which) : QString();
+    };
+    const auto name = [&](QWidget *widget) -> QString { return text(widget, QAccessible::Name); };
+    // What a screen reader says of it: its name, then its description.
+    const auto said = [&](QWidget *widget) -> QString {
+        return name(widget) + u" · "_s + text(widget, QAccessible::Description);
     };
     QStringList names;
     for (const auto &[moment, index] :
@@ -691,17 +696,17 @@ TEST_F(GridViewsTest, EachRowsControlsNameTheirActivity)
         const qsizetype momentNumber = moment == u"M1"_s ? 1 : 2;
         const QString place =
             L10n::fmt(u"Activité %lld du moment %lld"_s, qsizetype(index + 1), momentNumber);
-        EXPECT_EQ(name(activity->titleCell()->field()),
-                  L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(index + 1),
-                            momentNumber));
+        // At rest the title reads as the board's card titles do: the field, then its place.
+        EXPECT_EQ(said(activity->titleCell()->field()),
+                  QString(L10n::tr(u"Titre de l’activité"_s) + u" · "_s + place));
         const QList<GridActionButton *> buttons = activity->actionButtons();
         ASSERT_EQ(buttons.size(), 4);
         EXPECT_EQ(name(buttons.at(3)),
                   L10n::fmt(u"%@ : %@"_s, L10n::tr(u"Supprimer l’activité"_s), place));
         EXPECT_EQ(activity->typePicker()->accessibleDescription(), place);
         for (GridActionButton *button : buttons)
-            names.append(name(button));
-        names.append(name(activity->titleCell()->field()));
+            names.append(said(button));
+        names.append(said(activity->titleCell()->field()));
     }
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
 
@@ -709,14 +714,15 @@ TEST_F(GridViewsTest, EachRowsControlsNameTheirActivity)
     GridActivityRow *second = row(u"M1"_s, 1);
     GrowingTextEdit *editor = edit(second->titleCell());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(name(editor), name(second->titleCell()->field()));
+    EXPECT_EQ(name(editor),
+              L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(2), qsizetype(1)));
     second->titleCell()->field()->setEditing(false);
     binding.apply([](const Scenario &s) {
         return ScenarioEdits::moveActivity(s, {{0, u"M1"_s}, 1, u"A2"_s}, {0, u"M1"_s}, 0);
     });
     settle();
-    EXPECT_EQ(name(row(u"M1"_s, 0)->titleCell()->field()),
-              L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(1), qsizetype(1)));
+    EXPECT_EQ(text(row(u"M1"_s, 0)->titleCell()->field(), QAccessible::Description),
+              L10n::fmt(u"Activité %lld du moment %lld"_s, qsizetype(1), qsizetype(1)));
 }
 
 TEST_F(GridViewsTest, TabFollowsTheReadingOrder)
