@@ -410,7 +410,12 @@ void EditorWindow::refreshTitle()
 {
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.file().currentFile();
-    const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    // A file is named as the file manager shows it, without ".json"; an untitled document by
+    // the title typed into it, until it has a file.
+    const QString typed = scenario.name().trimmed();
+    const QString name = !file.isEmpty()    ? QFileInfo(file).completeBaseName()
+                         : !typed.isEmpty() ? typed
+                                            : L10n::tr(u"Sans titre"_s);
     const qint64 activities = scenario.activityCount();
     const QString subtitle = L10n::fmt(
         L10n::plural(activities, u"%@ min · %lld activité"_s, u"%@ min · %lld activités"_s),
