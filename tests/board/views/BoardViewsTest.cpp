@@ -189,6 +189,29 @@ TEST_F(EmptyBoardTest, TheEmptyStateCreatesAMoment)
     EXPECT_EQ(*navigation.focusMoment(), scenario().moment(0)->id());
 }
 
+// Regression: the French text was cut after « …construisez-le avec ».
+TEST_F(EmptyBoardTest, TheEmptyTextShowsWholeAtEveryWidth)
+{
+    auto *text = board->emptyState()->findChild<QLabel *>(u"boardEmptyText"_s);
+    ASSERT_TRUE(text);
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        text->setText(L10n::tr(
+            u"Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant."_s));
+        for (const int width : {1500, 700, 420, 320}) {
+            SCOPED_TRACE(language.toStdString() + ' ' + std::to_string(width));
+            scroll.resize(width, 900);
+            settle();
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+            EXPECT_GE(
+                text->width(),
+                std::min(
+                    QFontMetrics(text->font()).horizontalAdvance(text->text().section(u' ', 0, 2)),
+                    width - 120));
+        }
+    }
+}
+
 TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
 {
     MomentCard *bilan = board->momentCard(u"M3"_s);
