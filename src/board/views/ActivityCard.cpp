@@ -145,8 +145,14 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->addWidget(unit);
     row->addWidget(pill);
     bindDuration(m_duration);
-    connect(m_duration, &QLineEdit::textChanged, m_duration,
-            [this] { m_duration->setFixedWidth(durationWidth(m_duration, durationLeast)); });
+    // A long duration takes the clock's room and the row's spacing gives a little: the header
+    // has no other slack at a card's width.
+    connect(m_duration, &QLineEdit::textChanged, m_duration, [this, clock, row] {
+        const int width = durationWidth(m_duration, durationLeast);
+        m_duration->setFixedWidth(width);
+        clock->setVisible(width <= durationLeast);
+        row->setSpacing(width <= durationLeast ? 8 : 6);
+    });
     FocusRing::attach(m_duration, pill, 13);
 
     for (const ModeMenu &mode : modeMenus) {

@@ -344,6 +344,11 @@ TEST_F(BoardViewsTest, DurationsShowWholeUpToTheLargestAccepted)
             const int room = duration->width() - 4;
             EXPECT_LE(QFontMetrics(duration->font()).horizontalAdvance(duration->text()), room);
             EXPECT_GE(duration->width(), 30);
+            // Nothing of the header overlaps it: the unit comes after it.
+            auto *unit = duration->parentWidget()->findChild<QLabel *>();
+            ASSERT_TRUE(unit);
+            EXPECT_GE(unit->x(), duration->geometry().right());
+            EXPECT_LE(unit->geometry().right(), duration->parentWidget()->width());
         }
         EXPECT_EQ(activityCard(u"M"_s, 0)->durationField()->width(), 30);
     }
