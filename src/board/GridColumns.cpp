@@ -33,7 +33,7 @@ double GridColumns::gridWidth(double viewport, bool hideDetails)
 
 QList<double> GridColumns::widths() const
 {
-    QList<double> shown{32, title, 156, 70, 104, 108, 92, 128, 108, 150};
+    QList<double> shown{32, title, 156, durationWidth, 104, 108, 92, 128, 108, 150};
     if (!hideDetails)
         shown << description << instructions;
     shown << 100;

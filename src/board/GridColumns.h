@@ -8,8 +8,10 @@ namespace lumetra {
 // computes one value for its width and hands it to the header and to every row.
 struct GridColumns
 {
-    // The ten fixed columns: number, type, duration, five modes, AIAS, actions.
-    static constexpr double fixedWidth = 1048;
+    // The ten fixed columns: number, type, duration, five modes, AIAS, actions. The duration
+    // column holds the largest duration an activity accepts with its unit.
+    static constexpr double durationWidth = 100;
+    static constexpr double fixedWidth = 978 + durationWidth;
     static constexpr double minimumTitle = 170;
     static constexpr double minimumDescription = 180;
     static constexpr double minimumInstructions = 200;
@@ -23,7 +25,7 @@ struct GridColumns
 
     // The columns of a grid `width` points wide; no column goes below its minimum.
     static GridColumns forWidth(double width, bool hideDetails);
-    // The sum of the columns at their minimum widths: 1598, or 1218 with details hidden.
+    // The sum of the columns at their minimum widths: 1628, or 1248 with details hidden.
     static double minimumWidth(bool hideDetails);
     // The grid's width on a board `viewport` points wide.
     static double gridWidth(double viewport, bool hideDetails);

@@ -1,6 +1,7 @@
 #include "library/LibrarySidebarCounts.h"
 
 #include "library/OrganizationStore.h"
+#include "model/L10n.h"
 
 namespace lumetra {
 
@@ -20,5 +21,7 @@ LibrarySidebarCounts LibrarySidebarCounts::count(const QList<Entry> &entries,
     }
     return counts;
 }
+
+QString LibrarySidebarCounts::text(qsizetype count) { return L10n::locale().toString(count); }
 
 } // namespace lumetra

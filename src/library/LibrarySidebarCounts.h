@@ -28,6 +28,10 @@ struct LibrarySidebarCounts
     };
     static LibrarySidebarCounts count(const QList<Entry> &entries,
                                       const OrganizationStore &organization);
+
+    // A count as the library shows it, beside a row or above the list: grouped as the interface
+    // language groups digits, so that every count of the window reads alike.
+    static QString text(qsizetype count);
 };
 
 } // namespace lumetra

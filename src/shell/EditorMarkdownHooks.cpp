@@ -26,7 +26,9 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
                                                   const QVariant &purpose, QWidget *parent)
 {
     const std::optional<FieldAIPurpose> fieldPurpose = FieldAIButton::purpose(purpose);
-    if (!m_assistant || !m_binding || m_binding->readOnly() || !fieldPurpose)
+    // Offered whatever the window: read-only or not, with or without the moment and activity
+    // around the field; what is missing only leaves that part of the context empty.
+    if (!m_assistant || !m_binding || !fieldPurpose)
         return nullptr;
     QPointer<ScenarioBinding> binding(m_binding);
     QPointer<QWidget> editor(parent);
@@ -45,15 +47,8 @@ QWidget *EditorMarkdownHooks::createFieldAIButton(const QString &label, const Dr
         }
         return found;
     };
-    auto *button = new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
-                                     std::move(locate), *m_assistant, {}, parent);
-    QObject::connect(m_binding, &ScenarioBinding::readOnlyChanged, button, [button](bool readOnly) {
-        button->setVisible(!readOnly);
-        // An open sheet would still send the now shared-only scenario.
-        if (readOnly && button->sheet())
-            button->sheet()->reject();
-    });
-    return button;
+    return new FieldAIButton(label, FieldText{draft.read, draft.replace}, *fieldPurpose,
+                             std::move(locate), *m_assistant, {}, parent);
 }
 
 void EditorMarkdownHooks::openHelp(const QString &topic, const QString &anchor)

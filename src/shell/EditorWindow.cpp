@@ -421,7 +421,12 @@ void EditorWindow::refreshTitle()
 {
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.file().currentFile();
-    const QString name = file.isEmpty() ? L10n::tr(u"Sans titre"_s) : QFileInfo(file).fileName();
+    // A file is named as the file manager shows it, without ".json"; an untitled document by
+    // the title typed into it, until it has a file.
+    const QString typed = scenario.name().trimmed();
+    const QString name = !file.isEmpty()    ? QFileInfo(file).completeBaseName()
+                         : !typed.isEmpty() ? typed
+                                            : L10n::tr(u"Sans titre"_s);
     if (m_subtitle.isNull()) {
         const qint64 activities = scenario.activityCount();
         m_subtitle = L10n::fmt(
@@ -594,13 +599,11 @@ void EditorWindow::attachAccount()
 void EditorWindow::refreshSyncLabel()
 {
     QAction *account = action(EditorCommand::Account);
-    SiteSyncWorkspace *workspace = m_documentSync ? m_documentSync->workspace() : nullptr;
     if (!account)
         return;
-    DocumentSyncLabel::apply(
-        *account, workspace && m_document
-                      ? DocumentSyncLabel::of(m_document->document().syncIdentity, *workspace)
-                      : DocumentSyncLabel::account());
+    DocumentSyncLabel::apply(*account, m_documentSync && m_document
+                                           ? DocumentSyncLabel::of(*m_documentSync)
+                                           : DocumentSyncLabel::account());
 }
 
 void EditorWindow::accountClicked()

@@ -1,11 +1,15 @@
 #include "style/GrowingTextEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
@@ -49,6 +53,30 @@ void GrowingTextEdit::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
     refit();
+}
+
+void GrowingTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_oneParagraph && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        emit returnPressed();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void GrowingTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (!m_oneParagraph || !source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.replace(u"\r\n"_s, u" "_s);
+    for (const char16_t breaking : {u'\n', u'\r', u'\u2028', u'\u2029', u'\v', u'\f'})
+        text.replace(QChar(breaking), u' ');
+    textCursor().insertText(text);
+    ensureCursorVisible();
 }
 
 void GrowingTextEdit::refit()

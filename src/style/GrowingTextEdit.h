@@ -17,12 +17,21 @@ public:
     int maximumLines() const { return m_maximumLines; }
     // Lines the editor shows without scrolling.
     int visibleLines() const;
+    // One paragraph only: Return and Enter are not typed but reported by returnPressed, and line
+    // breaks in pasted or dropped text become spaces. Wrapping still shows several lines.
+    void setOneParagraph(bool one) { m_oneParagraph = one; }
+    bool oneParagraph() const { return m_oneParagraph; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    void returnPressed();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void refit();
@@ -31,6 +40,7 @@ private:
     int m_minimumLines = 1;
     int m_maximumLines = 1;
     int m_height = 0;
+    bool m_oneParagraph = false;
 };
 
 } // namespace lumetra

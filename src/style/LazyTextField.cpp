@@ -4,7 +4,9 @@
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -81,7 +83,14 @@ void LazyTextField::setEditing(bool editing)
             if (now == m_text)
                 return;
             m_text = now;
+            // The resting text shown after editing is laid out anew from what was typed.
+            m_resting[0] = m_resting[1] = {};
             emit textEdited(now);
+        });
+        m_editor->setOneParagraph(m_oneLine);
+        connect(m_editor, &GrowingTextEdit::returnPressed, this, [this] {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_editor, &tab);
         });
         m_editor->setGeometry(rect());
         updateFocusPolicy();

@@ -33,6 +33,10 @@ public:
     QStringList restingLayout(int width) const;
     // Enters editing as a click would; false when disabled.
     bool activate();
+    // A one-line text (a title): Return ends editing as Tab does, and pasted line breaks
+    // become spaces. Long text still wraps.
+    void setOneLine(bool oneLine) { m_oneLine = oneLine; }
+    bool oneLine() const { return m_oneLine; }
     // Draws each resting line of the text (not the placeholder) instead of plain text, with the
     // painter's font and pen already set: for lines whose formulas are shown typeset. The last
     // line comes whole, to be elided at the line's width by the painter, whose text may be
@@ -80,6 +84,7 @@ private:
     QPointer<GrowingTextEdit> m_editor;
     RestingLinePainter m_linePainter;
     bool m_leaving = false;
+    bool m_oneLine = false;
     // The resting layouts at the last two widths asked, until the text changes: layouts ask
     // for the height at a card's width and at its minimum one in turn.
     mutable Resting m_resting[2];

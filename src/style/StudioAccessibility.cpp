@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -185,6 +186,30 @@ private:
     mutable AccessibleItems<QAction *> m_items;
 };
 
+class LabelledPopUp : public QAccessibleWidget
+{
+public:
+    explicit LabelledPopUp(QComboBox *box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            box()->showPopup();
+    }
+
+private:
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+};
+
 QAccessibleInterface *factory(const QString &, QObject *object)
 {
     auto *widget = qobject_cast<QWidget *>(object);
@@ -203,6 +228,9 @@ QAccessibleInterface *factory(const QString &, QObject *object)
         return new TopLevel(widget);
     if (auto *field = qobject_cast<LazyTextField *>(widget))
         return new RestingText(field);
+    if (auto *box = qobject_cast<QComboBox *>(widget);
+        box && box->property("accessibleNameByLabel").toBool())
+        return new LabelledPopUp(box);
     return nullptr;
 }
 
@@ -215,6 +243,14 @@ void exposeMenuItems(QToolButton *button)
     // An interface made before the property was set would keep hiding the items.
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(button);
         made && !made->childCount())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void nameByLabel(QComboBox *box)
+{
+    ensureInstalled();
+    box->setProperty("accessibleNameByLabel", true);
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(box))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

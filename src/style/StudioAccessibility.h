@@ -1,5 +1,6 @@
 #pragma once
 
+class QComboBox;
 class QToolButton;
 
 namespace lumetra::StudioAccessibility {
@@ -14,5 +15,9 @@ void ensureInstalled();
 // A button whose whole purpose is its menu shows the menu's items as its own children, so
 // assistive tools reach them without opening the menu. Call once the menu is set.
 void exposeMenuItems(QToolButton *button);
+
+// A pop-up is named by its accessible name (its label), its choice being its value: left to
+// itself, a pop-up on this platform takes its current choice as its name ("À définir").
+void nameByLabel(QComboBox *box);
 
 } // namespace lumetra::StudioAccessibility

@@ -19,15 +19,15 @@ struct WidthCase
 
 // Board widths from a narrow window to a wide screen, each with and without details.
 const WidthCase widthCases[] = {
-    {800, false, 1598, 170, 180, 200},
-    {800, true, 1218, 170, 0, 0},
-    {1274, true, 1218, 170, 0, 0},
-    {1556, true, 1500, 452, 0, 0},
-    {1654, false, 1598, 170, 180, 200},
-    {1756, false, 1700, 170, 226.54, 255.46},
-    {2056, false, 2000, 247.52, 331.11, 373.37},
-    {2056, true, 2000, 952, 0, 0},
-    {3000, false, 2944, 492.96, 659.43, 743.61},
+    {800, false, 1628, 170, 180, 200},
+    {800, true, 1248, 170, 0, 0},
+    {1304, true, 1248, 170, 0, 0},
+    {1556, true, 1500, 422, 0, 0},
+    {1684, false, 1628, 170, 180, 200},
+    {1756, false, 1700, 170, 212.44, 239.56},
+    {2056, false, 2000, 239.72, 320.67, 361.61},
+    {2056, true, 2000, 922, 0, 0},
+    {3000, false, 2944, 485.16, 648.99, 731.85},
 };
 
 class GridColumnsTest : public ::testing::TestWithParam<WidthCase>
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, GridColumnsTest, ::testing::ValuesIn(widthCases
 TEST(GridColumnsMinimumTest, NoColumnGoesBelowItsMinimum)
 {
     for (const bool hidden : {false, true}) {
-        for (const double width : {0.0, 500.0, 1048.0, 1217.0}) {
+        for (const double width : {0.0, 500.0, 1078.0, 1247.0}) {
             SCOPED_TRACE(width);
             const GridColumns columns = GridColumns::forWidth(width, hidden);
             EXPECT_EQ(columns.title, 170);

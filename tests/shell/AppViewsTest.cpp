@@ -581,7 +581,8 @@ TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.language).toStdString() + std::to_string(c.moments));
         L10n::Scope language(QString::fromUtf16(c.language));
-        EditorWindow *window = open(named(u"Plan"_s, c.moments));
+        // Untitled and unnamed: the title bar says "Sans titre".
+        EditorWindow *window = open(named(QString(), c.moments));
         EXPECT_EQ(boardHeader(window)->momentsLabel()->text(), QString::fromUtf16(c.momentText));
         EXPECT_EQ(boardHeader(window)->activitiesLabel()->text(),
                   QString::fromUtf16(c.activityText));
@@ -622,16 +623,24 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
 {
     L10n::Scope fr(u"fr"_s);
     QTemporaryDir dir;
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(named(QString(), 1));
     EXPECT_TRUE(window->windowTitle().startsWith(u"Sans titre[*]"_s));
+    // Regression: an untitled window kept "Sans titre" once its title was typed.
+    window->state().binding().apply([](const Scenario &s) {
+        return ScenarioEdits::setMeta(s, u"name"_s, JSONValue(u"Photosynthèse"_s));
+    });
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Photosynthèse[*]"_s))
+        << window->windowTitle().toStdString();
+    // Regression: files were named with their ".json".
     const QString first = dir.filePath(u"Premier.json"_s);
     window->document()->saveAs(first);
     EXPECT_EQ(window->state().file().currentFile(), first);
-    EXPECT_TRUE(window->windowTitle().startsWith(u"Premier.json[*]"_s));
-    const QString second = dir.filePath(u"Second.json"_s);
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Premier[*]"_s))
+        << window->windowTitle().toStdString();
+    const QString second = dir.filePath(u"Second.v2.json"_s);
     window->document()->saveAs(second);
     EXPECT_EQ(window->state().file().currentFile(), second);
-    EXPECT_TRUE(window->windowTitle().startsWith(u"Second.json[*]"_s));
+    EXPECT_TRUE(window->windowTitle().startsWith(u"Second.v2[*]"_s));
 }
 
 } // namespace

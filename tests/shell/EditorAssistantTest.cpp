@@ -46,7 +46,8 @@ protected:
 
 } // namespace
 
-TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
+// The button has no enabled condition of its own: a read-only window offers it too.
+TEST_F(EditorAssistantTest, FieldAssistantIsOfferedInEveryWindow)
 {
     EditorWindow *window = open(titled(u"Plan"_s), false, {});
     test::AssistantTestStores stores;
@@ -60,11 +61,14 @@ TEST_F(EditorAssistantTest, FieldAssistantIsOfferedOnlyInAWritableWindow)
     EXPECT_EQ(hooks.createFieldAIButton(u"Titre"_s, draft, u"titre"_s, &editor), nullptr);
 
     window->state().setReadOnly(true);
-    EXPECT_EQ(hooks.createFieldAIButton(u"Consignes"_s, draft, u"instructions"_s, &editor),
-              nullptr);
-    // One already shown goes away when the window becomes read-only.
+    std::unique_ptr<QWidget> readOnly(
+        hooks.createFieldAIButton(u"Consignes"_s, draft, u"instructions"_s, &editor));
+    ASSERT_NE(readOnly, nullptr);
+    // Regression: one already shown went away when the window became read-only.
     editor.show();
-    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(readOnly->isEnabled());
 }
 
 // The expanded editor of a field inside a moment's activity gives the field assistant that
@@ -102,11 +106,13 @@ TEST_F(EditorAssistantTest, FieldAssistantOfAnExpandedFieldSeesItsMomentAndActiv
             settings->click();
     }
     EXPECT_NE(button->sheet()->findChild<AISettingsView *>(), nullptr);
-    // Becoming read-only closes the open sheet and takes the button away.
+    // Becoming read-only leaves the button and its open sheet as they were.
     window->state().setReadOnly(true);
     QApplication::processEvents();
-    EXPECT_EQ(button->sheet(), nullptr);
-    EXPECT_FALSE(button->isVisible());
+    EXPECT_NE(button->sheet(), nullptr);
+    EXPECT_TRUE(button->isVisible());
+    button->sheet()->reject();
+    QApplication::processEvents();
     editor->doneButton()->click();
     QApplication::processEvents();
 }

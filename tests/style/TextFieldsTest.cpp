@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +103,84 @@ TEST(LazyTextField, KeepsNoTextFieldAtRestAndEditsOnClick)
     EXPECT_EQ(modes, (QList<bool>{true, false}));
     ASSERT_TRUE(waitUntil([&] { return field->findChild<QTextEdit *>() == nullptr; }));
     EXPECT_FALSE(field->hasFocus());
+}
+
+// Regression: the resting text kept the lines laid out before editing, so a title showed its
+// old text once the field was left.
+TEST(LazyTextField, TheRestingTextShowsWhatWasTyped)
+{
+    Window window;
+    auto *field = new LazyTextField(u"Titre"_s, QApplication::font(), 1, 3, 3);
+    field->setText(u"Lire"_s);
+    window.layout->addWidget(field);
+    window.show();
+    QApplication::processEvents();
+    const int width = field->width();
+    ASSERT_EQ(field->restingLayout(width), QStringList{u"Lire"_s});
+    const int restingHeight = field->heightForWidth(width);
+
+    ASSERT_TRUE(field->activate());
+    ASSERT_TRUE(waitUntil([&] { return field->editor() && field->editor()->hasFocus(); }));
+    type(field->editor(), u" le texte du chapitre deux, puis en faire un résumé pour la classe"_s);
+    window.elsewhere->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !field->editing(); }));
+    const QString typed =
+        u"Lire le texte du chapitre deux, puis en faire un résumé pour la classe"_s;
+    EXPECT_EQ(field->restingLayout(width).join(u' '), typed);
+    EXPECT_GT(field->heightForWidth(width), restingHeight);
+}
+
+TEST(LazyTextField, AOneLineTextEndsOnReturnAndTurnsPastedBreaksIntoSpaces)
+{
+    Window window;
+    auto *field = new LazyTextField(u"Titre"_s, QApplication::font(), 1, 3, 3);
+    field->setOneLine(true);
+    auto *multiline = new LazyTextField(u"Notes"_s, QApplication::font(), 1, 3, 3);
+    window.layout->addWidget(field);
+    window.layout->addWidget(multiline);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->activate());
+    ASSERT_TRUE(waitUntil([&] { return field->editor() && field->editor()->hasFocus(); }));
+    type(field->editor(), u"Entrée"_s);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        ASSERT_TRUE(field->activate());
+        ASSERT_TRUE(waitUntil([&] { return field->editor() && field->editor()->hasFocus(); }));
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(field->editor(), &press);
+        ASSERT_TRUE(waitUntil([&] { return !field->editing(); }));
+        EXPECT_EQ(field->text(), u"Entrée"_s);
+        // Return moves on as Tab does.
+        EXPECT_TRUE(multiline->editing() || multiline->hasFocus());
+        multiline->setEditing(false);
+    }
+
+    const struct
+    {
+        const char16_t *pasted;
+        const char16_t *held;
+    } cases[] = {{u"a\nb", u"a b"},
+                 {u"a\r\nb\n", u"a b "},
+                 {u"a\u2029b\u2028c", u"a b c"},
+                 {u"sans saut", u"sans saut"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.pasted).toStdString());
+        ASSERT_TRUE(field->activate());
+        ASSERT_TRUE(waitUntil([&] { return field->editor() != nullptr; }));
+        field->editor()->selectAll();
+        QApplication::clipboard()->setText(QString::fromUtf16(c.pasted));
+        field->editor()->paste();
+        EXPECT_EQ(field->text(), QString::fromUtf16(c.held));
+        EXPECT_EQ(field->editor()->document()->blockCount(), 1);
+    }
+
+    // A text of several paragraphs keeps Return and pasted breaks.
+    ASSERT_TRUE(multiline->activate());
+    ASSERT_TRUE(waitUntil([&] { return multiline->editor() != nullptr; }));
+    QApplication::clipboard()->setText(u"a\nb"_s);
+    multiline->editor()->paste();
+    EXPECT_EQ(multiline->text(), u"a\nb"_s);
 }
 
 TEST(LazyTextField, TabFocusEntersEditing)

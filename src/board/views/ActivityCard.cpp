@@ -1,6 +1,7 @@
 #include "board/views/ActivityCard.h"
 
 #include "board/BoardChoices.h"
+#include "board/views/ActivityPlaceholder.h"
 #include "board/views/BoardViewParts.h"
 #include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
@@ -19,6 +20,7 @@
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +40,9 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
+
+// The duration field of the pill at its narrowest.
+constexpr int durationLeast = 30;
 
 const QList<Choice> &choicesFor(const QString &key) { return boardChoices(key); }
 
@@ -69,6 +76,7 @@ QToolButton *menuButton(QWidget *parent)
     button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_s);
     // The type button's badge covers it, so the ring goes just outside.
     FocusRing::attach(button, button, 8);
+    openOnReturn(button);
     return button;
 }
 
@@ -126,7 +134,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     m_duration->setObjectName(u"duration"_s);
     m_duration->setAccessibleName(L10n::tr(u"Minutes"_s));
     m_duration->setFrame(false);
-    m_duration->setFixedWidth(30);
+    m_duration->setFixedWidth(durationLeast);
     m_duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_duration->setFont(StudioStyle::font(12, QFont::Medium));
     m_duration->setStyleSheet(u"QLineEdit { background: transparent; }"_s);
@@ -137,6 +145,14 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->addWidget(unit);
     row->addWidget(pill);
     bindDuration(m_duration);
+    // A long duration takes the clock's room and the row's spacing gives a little: the header
+    // has no other slack at a card's width.
+    connect(m_duration, &QLineEdit::textChanged, m_duration, [this, clock, row] {
+        const int width = durationWidth(m_duration, durationLeast);
+        m_duration->setFixedWidth(width);
+        clock->setVisible(width <= durationLeast);
+        row->setSpacing(width <= durationLeast ? 8 : 6);
+    });
     FocusRing::attach(m_duration, pill, 13);
 
     for (const ModeMenu &mode : modeMenus) {
@@ -209,6 +225,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
         new LazyTextField(L10n::tr(u"Titre de l’activité"_s),
                           StudioStyle::font(TextStyle::Callout, QFont::DemiBold), 1, 3, 3, details);
     m_title->setObjectName(u"activityTitle"_s);
+    m_title->setOneLine(true);
     joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this, [this](const QString &text) {
         type(u":title"_s, [text](const Scenario &s, const ActivityAddress &ref) {
@@ -307,19 +324,60 @@ void ActivityCard::fillMoveMenu()
     }
 }
 
+namespace {
+
+// Scrolls every scroll area around `widget` so that it is on screen, the innermost first.
+void bringIntoView(QWidget *widget)
+{
+    // A card just built or moved has its place only once the pending layouts have run.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up))
+            scroll->ensureWidgetVisible(widget, 16, 16);
+    }
+}
+
+// Gives the focus to the actions of the card showing `id`, scrolled into view; a card not built
+// yet is built first, from its placeholder. False when neither is found.
+bool focusActionsOf(QWidget *top, const QWidget *gone, const QString &id, int tries)
+{
+    for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
+        if (card != gone && card->isVisible() && card->key() && card->key()->value.id() == id) {
+            bringIntoView(card);
+            card->actionsButton()->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    if (tries <= 0)
+        return false;
+    for (ActivityPlaceholder *place : top->findChildren<ActivityPlaceholder *>()) {
+        if (place->isVisible() && place->key() && place->key()->value.id() == id) {
+            bringIntoView(place);
+            place->setFocus(Qt::OtherFocusReason);
+            const QPointer<QWidget> window = top;
+            QTimer::singleShot(0, top, [window, id, tries] {
+                if (window)
+                    focusActionsOf(window, nullptr, id, tries - 1);
+            });
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void ActivityCard::focusMovedCard()
 {
     // The moment the activity went to shows it on a new card; this one is going away with the
-    // focus. The keyboard carries on from the new card's actions, where the move started.
+    // focus. The keyboard carries on from the new card's actions, where the move started, and
+    // the board scrolls to it wherever the move put it.
     const QPointer<QWidget> top = window();
     const QPointer<ActivityCard> gone = this;
     QTimer::singleShot(0, top, [top, gone, id = ref().id] {
-        for (ActivityCard *card : top->findChildren<ActivityCard *>()) {
-            if (card != gone && card->isVisible() && card->property("fieldAIActivityID") == id) {
-                card->m_actionsButton->setFocus(Qt::OtherFocusReason);
-                return;
-            }
-        }
+        if (top)
+            focusActionsOf(top, gone, id, 3);
     });
 }
 

@@ -5,8 +5,11 @@
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -51,6 +54,19 @@ void ActivityEditing::bindDuration(QLineEdit *field)
         if (m_key)
             field->setText(formatMinutes(m_key->value.duration()));
     });
+}
+
+int ActivityEditing::durationWidth(const QLineEdit *field, int least)
+{
+    const QFontMetrics metrics(field->font());
+    const QMargins margins = field->textMargins();
+    // A line edit keeps 2 points on each side of its text and room for the caret.
+    const auto need = [&](const QString &text) {
+        return metrics.horizontalAdvance(text) + margins.left() + margins.right() + 2 * 2 + 2;
+    };
+    const int widest = std::max(need(formatMinutes(Activity::maxDuration)),
+                                need(formatMinutes(Activity::maxDuration - 0.5)));
+    return std::clamp(need(field->text()), least, std::max(least, widest));
 }
 
 BoardDrag ActivityEditing::activityDrag() const

@@ -40,6 +40,9 @@ protected:
     // Typing a readable number edits the duration as one typing burst; leaving the field shows
     // the stored duration again, so an unreadable entry does not stay on screen.
     void bindDuration(QLineEdit *field);
+    // The width `field` needs to show its text whole: never less than `least`, and never more
+    // than the largest duration an activity accepts needs.
+    static int durationWidth(const QLineEdit *field, int least);
     BoardDrag activityDrag() const;
     QList<QPair<DropSlot, QWidget *>> activityZones(QWidget *frame) const;
 

@@ -1,5 +1,6 @@
 #include "board/views/BoardCard.h"
 
+#include "board/views/BoardViewParts.h"
 #include "model/L10n.h"
 #include "style/FA.h"
 #include "style/FocusRing.h"
@@ -51,6 +52,7 @@ ChipButton::ChipButton(const QString &icon, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFixedSize(26, 26);
     setFocusPolicy(Qt::TabFocus);
+    openOnReturn(this);
 }
 
 void ChipButton::setIconName(const QString &icon)

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,33 @@ QList<QWidget *> tabStopsIn(QWidget *root)
     }
     return stops;
 }
+
+namespace {
+
+class ReturnOpensMenu : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if (!button || !button->menu() || !button->isEnabled() ||
+            (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        button->showMenu();
+        return true;
+    }
+};
+
+} // namespace
+
+void openOnReturn(QToolButton *button) { button->installEventFilter(new ReturnOpensMenu(button)); }
 
 namespace {
 

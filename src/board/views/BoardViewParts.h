@@ -10,6 +10,7 @@
 #include <optional>
 
 class QMenu;
+class QToolButton;
 class QWidget;
 
 namespace lumetra {
@@ -44,6 +45,9 @@ void startOnChecked(QMenu *menu);
 
 // The same each time `menu` opens, for a menu a button shows itself.
 void alwaysStartOnChecked(QMenu *menu);
+
+// Return and Enter on `button` open its menu, as Space does.
+void openOnReturn(QToolButton *button);
 
 // Widgets join the end of their window's Tab chain when made: a view that builds or reorders
 // controls hands its reading order here. A field being edited keeps its place for its editor.

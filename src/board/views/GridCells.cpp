@@ -281,7 +281,9 @@ GridTextCell::GridTextCell(const QString &label, bool bold, QWidget *parent)
         new LazyTextField(label, StudioStyle::font(12, bold ? QFont::DemiBold : QFont::Normal), 1,
                           maximumEditingLines, 1, this);
     m_field->setAccessibleName(label);
-    // Titles are plain text; the other cells hold the fields' Markdown, formulas included.
+    // Titles are plain text on one line; the other cells hold the fields' Markdown, formulas
+    // included.
+    m_field->setOneLine(bold);
     if (!bold)
         InlineFormulas::attach(m_field);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);

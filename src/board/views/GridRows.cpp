@@ -6,6 +6,7 @@
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
+#include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 
@@ -231,6 +232,7 @@ GridActivityRow::GridActivityRow(ScenarioBinding &binding, BoardMotion *motion, 
     m_duration->setFont(StudioStyle::font(12));
     m_duration->setTextMargins(2, 3, 2, 3);
     bindDuration(m_duration);
+    connect(m_duration, &QLineEdit::textChanged, this, &GridActivityRow::relayout);
 
     const QStringList titles{L10n::tr(u"Lieu"_s), L10n::tr(u"Groupe"_s), L10n::tr(u"Rythme"_s),
                              L10n::tr(u"Enseignement"_s), L10n::tr(u"Évaluation"_s)};
@@ -315,12 +317,15 @@ void GridActivityRow::setStringField(const QString &key, const QString &value, b
 void GridActivityRow::setKey(const CardKey<Activity> &key, const MomentAddress &moment,
                              const GridColumns &columns)
 {
+    const bool movedMoment = m_moment.index != moment.index;
     m_moment = moment;
     const bool sameColumns = columns == m_columns && !m_edges.isEmpty();
     m_columns = columns;
-    if (m_key && *m_key == key && sameColumns)
-        return;
     const bool sameKey = m_key && *m_key == key;
+    if (sameKey && movedMoment)
+        refreshNames();
+    if (sameKey && sameColumns)
+        return;
     m_key = key;
     if (!sameKey) {
         ++m_rebuilds;
@@ -350,7 +355,31 @@ void GridActivityRow::refresh()
     m_instructions->setText(stringOf(fields, u"instructions"_s));
     m_actions.at(0)->setEnabled(m_key->index > 0);
     m_actions.at(1)->setEnabled(m_key->index + 1 < m_key->count);
+    refreshNames();
     update();
+}
+
+void GridActivityRow::refreshNames()
+{
+    // Every row has the same controls: a screen reader hears which activity each one is for.
+    const qsizetype number = m_key->index + 1;
+    const qsizetype moment = m_moment.index + 1;
+    const QString place = L10n::fmt(u"Activité %lld du moment %lld"_s, number, moment);
+    setAccessibleName(place);
+    LazyTextField *title = m_title->field();
+    const QString titleName =
+        L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, number, moment);
+    title->setAccessibleName(titleName);
+    if (title->editor())
+        title->editor()->setAccessibleName(titleName);
+    for (GridActionButton *button : std::as_const(m_actions))
+        button->setAccessibleName(L10n::fmt(u"%@ : %@"_s, button->title(), place));
+    QList<QWidget *> described{
+        title, m_type, m_duration, m_aias, m_description->field(), m_instructions->field()};
+    for (GridPicker *mode : std::as_const(m_modes))
+        described.append(mode);
+    for (QWidget *control : std::as_const(described))
+        control->setAccessibleDescription(place);
 }
 
 int GridActivityRow::contentHeight() const
@@ -396,7 +425,8 @@ void GridActivityRow::relayout()
     const QRect typeCell = column(2);
     centre(m_type, typeCell.x() + 4 + 8 + 5, typeCell.width() - 8 - 13, GridMenuLabel::labelHeight);
     const QRect durationCell = column(3);
-    centre(m_duration, durationCell.x() + 4, 38, m_duration->sizeHint().height());
+    centre(m_duration, durationCell.x() + 4, durationWidth(m_duration, 38),
+           m_duration->sizeHint().height());
     for (int i = 0; i < m_modes.size(); ++i) {
         const QRect c = column(4 + i);
         centre(m_modes.at(i), c.x() + 4, c.width() - 8, GridMenuLabel::labelHeight);
@@ -507,8 +537,6 @@ void GridActivityRow::paintEvent(QPaintEvent *)
                 withAlpha(StudioStyle::primary(a), 0.045));
     painter.setFont(StudioStyle::font(11));
     painter.setPen(StudioStyle::secondary(a));
-    // The unit may run into the cell's right margin: "min" is wider in this font than the
-    // column allows.
     const int unitLeft = m_duration->geometry().right() + 1 + 3;
     const QRect unit(unitLeft, margin, m_edges.at(4) - unitLeft, contentHeight());
     painter.drawText(unit, Qt::AlignLeft | Qt::AlignVCenter, L10n::tr(u"min"_s));

@@ -142,6 +142,7 @@ protected:
 
 private:
     void refresh();
+    void refreshNames();
     void relayout();
     int contentHeight() const;
     void setStringField(const QString &key, const QString &value, bool typed);

@@ -87,6 +87,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
         new LazyTextField(L10n::tr(u"Titre du moment"_s),
                           StudioStyle::font(TextStyle::Headline, QFont::DemiBold), 1, 4, 4, header);
     m_title->setObjectName(u"momentTitle"_s);
+    m_title->setOneLine(true);
     joinEditor(m_title);
     connect(m_title, &LazyTextField::textEdited, this,
             [this](const QString &text) { typeMomentText(m_binding, ref(), u"title"_s, text); });
@@ -106,6 +107,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     m_actionsButton->setIconSize(QSize(FA::side(14), FA::side(14)));
     m_actionsButton->setFixedSize(26, 26);
     FocusRing::attach(m_actionsButton, m_actionsButton, 8);
+    openOnReturn(m_actionsButton);
     m_actionsButton->setToolTip(L10n::tr(u"Déplacer, dupliquer ou supprimer le moment"_s));
     m_actionsButton->setAccessibleName(L10n::tr(u"Actions du moment"_s));
     m_actionsMenu = new QMenu(this);

@@ -42,6 +42,23 @@ namespace lumetra {
 
 namespace {
 
+// A wrapped text that asks for the height of its lines at the width it was given: the board's
+// layout otherwise keeps the height of one guessed width, and the last line was cut.
+class WrappedText : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
+
 // A horizontal scroller as tall as its content, inside the editor's vertical scroll.
 class HorizontalScroll : public QScrollArea
 {
@@ -175,13 +192,15 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     auto *title = new QLabel(L10n::tr(u"Votre scénario commence ici"_s), m_empty);
     title->setFont(StudioStyle::font(TextStyle::Title2, QFont::Bold));
     empty->addWidget(title, 0, Qt::AlignHCenter);
-    auto *description = new QLabel(
+    auto *description = new WrappedText(
         L10n::tr(u"Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant."_s),
         m_empty);
     description->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb)));
+    description->setObjectName(u"boardEmptyText"_s);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    empty->addWidget(description, 0, Qt::AlignHCenter);
+    // The whole width, centred inside: placed by alignment, it got the width of its hint.
+    empty->addWidget(description);
     auto *buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     auto button = [this, buttons](const QString &label, const QString &iconName, bool prominent,

@@ -56,7 +56,8 @@ public:
         }
         QStyleOptionViewItem copy = option;
         const QVariant count = index.data(kCountRole);
-        const QString text = count.isValid() ? L10n::locale().toString(count.toInt()) : QString();
+        const QString text =
+            count.isValid() ? LibrarySidebarCounts::text(count.toInt()) : QString();
         const int countWidth = text.isEmpty() ? 0 : option.fontMetrics.horizontalAdvance(text) + 12;
         // A sidebar's selection: a rounded accent tint under the whole row, text unchanged.
         if (option.state & QStyle::State_Selected) {

@@ -10,6 +10,7 @@
 #include "richtext/views/ExpandableText.h"
 #include "style/GrowingTextEdit.h"
 #include "style/RefreshWhenShown.h"
+#include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -224,6 +225,12 @@ QWidget *ParametersView::timeInput(const QString &title, const QString &key, dou
     const QString widest = MetaFields::numberText(MetaFields::maximumNumber);
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(widest) + 16);
     field->setAlignment(Qt::AlignRight);
+    // Its own outline: the platform's frame all but vanishes on a dark card.
+    const Appearance a = StudioStyle::appearanceOf(field->palette());
+    field->setStyleSheet(
+        u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; "
+        u"padding: 1px 3px; }"_s.arg(StudioStyle::field(a).name(QColor::HexArgb),
+                                     StudioStyle::tertiary(a).name(QColor::HexArgb)));
     field->setAccessibleName(title);
     line->addWidget(field);
     line->addWidget(styledLabel(unit, int(TextStyle::Body), row, true));
@@ -257,6 +264,7 @@ QWidget *ParametersView::select(const QString &title, const QString &key,
     auto *combo = new QComboBox(box);
     combo->setObjectName(key);
     combo->setAccessibleName(title);
+    StudioAccessibility::nameByLabel(combo);
     stack->addWidget(combo);
     m_selects.append({key, std::move(choices), combo});
     connect(combo, &QComboBox::activated, this, [this, combo, write = std::move(write)](int index) {

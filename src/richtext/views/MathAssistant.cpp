@@ -131,9 +131,13 @@ MathAssistant::MathAssistant(MarkdownEditorController *controller, QWidget *pare
 
     auto *latex = new QVBoxLayout;
     latex->setSpacing(4);
-    latex->addWidget(caption(u"LaTeX"_s, this));
+    QLabel *latexCaption = caption(u"LaTeX"_s, this);
+    latex->addWidget(latexCaption);
     m_code = new QPlainTextEdit(this);
     m_code->setObjectName(u"MathCode"_s);
+    // Named by its caption: a placeholder is no name for assistive tools.
+    m_code->setAccessibleName(latexCaption->text());
+    latexCaption->setBuddy(m_code);
     m_code->setPlaceholderText(L10n::tr(u"Ex. : \\frac{a}{b}"_s));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);

@@ -2,6 +2,7 @@
 
 #include "library/OrganizationStore.h"
 #include "model/JSONValue.h"
+#include "model/L10n.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteAuthError.h"
@@ -120,12 +121,21 @@ void SiteAccountModel::cancel()
 QCoro::Task<void> SiteAccountModel::runConnect()
 {
     bool connected = false;
+    // The browser signs in whoever it names, not necessarily the account asked for.
+    const std::optional<SiteUser> before = m_auth->user() ? m_auth->user() : m_cachedUser;
     try {
         co_await m_auth->signIn();
         if (const std::optional<SiteUser> &user = m_auth->user())
             cache(*user);
         activateLiveAccount();
         connected = true;
+        if (const std::optional<SiteUser> &user = m_auth->user();
+            before && user && user->id != before->id)
+            setMessage(L10n::fmt(u"Le navigateur a connecté le compte « %1$@ » et non « %2$@ » : "
+                                 u"la bibliothèque montre maintenant les scénarios de « %1$@ ». "
+                                 u"Ceux de « %2$@ » restent à part sur cet ordinateur et "
+                                 u"reviennent quand ce compte se reconnecte."_s,
+                                 user->username, before->username));
     } catch (const CancellationError &) {
     } catch (const SiteAuthError &error) {
         // The teacher refused in the browser: nothing to tell them.

@@ -6,6 +6,7 @@
 #include "board/views/MomentCard.h"
 #include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioBoard.h"
+#include "editor/BoardFigures.h"
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioBinding.h"
@@ -188,6 +189,29 @@ TEST_F(EmptyBoardTest, TheEmptyStateCreatesAMoment)
     EXPECT_EQ(*navigation.focusMoment(), scenario().moment(0)->id());
 }
 
+// Regression: the French text was cut after « …construisez-le avec ».
+TEST_F(EmptyBoardTest, TheEmptyTextShowsWholeAtEveryWidth)
+{
+    auto *text = board->emptyState()->findChild<QLabel *>(u"boardEmptyText"_s);
+    ASSERT_TRUE(text);
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        text->setText(L10n::tr(
+            u"Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant."_s));
+        for (const int width : {1500, 700, 420, 320}) {
+            SCOPED_TRACE(language.toStdString() + ' ' + std::to_string(width));
+            scroll.resize(width, 900);
+            settle();
+            EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+            EXPECT_GE(
+                text->width(),
+                std::min(
+                    QFontMetrics(text->font()).horizontalAdvance(text->text().section(u' ', 0, 2)),
+                    width - 120));
+        }
+    }
+}
+
 TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
 {
     MomentCard *bilan = board->momentCard(u"M3"_s);
@@ -230,6 +254,46 @@ TEST_F(BoardViewsTest, AddingAndEditingActivitiesAreOneUndoStepEach)
     EXPECT_EQ(scenario().activity(2, 0)->fields.value(u"title"_s), JSONValue(QString()));
 }
 
+// Regression: a card kept drawing its old title once its title field was left, and Return typed
+// a line break into the title.
+TEST_F(BoardViewsTest, ACardShowsTheTitleTypedInItOnOneLine)
+{
+    struct Way
+    {
+        const char *name;
+        Qt::Key key;
+    };
+    for (const QString &layout : {u"columns"_s, u"list"_s}) {
+        navigation.setBoardLayout(layout);
+        settle();
+        for (const Way way : {Way{"tab", Qt::Key_Tab}, Way{"return", Qt::Key_Return}}) {
+            for (const bool moment : {false, true}) {
+                SCOPED_TRACE(layout.toStdString() + ' ' + way.name + (moment ? " moment" : ""));
+                LazyTextField *title = moment ? board->momentCard(u"M2"_s)->titleField()
+                                              : activityCard(u"M1"_s, 0)->titleField();
+                ASSERT_TRUE(title);
+                const QString before = title->text();
+                const int width = title->width();
+                ASSERT_EQ(title->restingLayout(width).join(u' '), before);
+                ASSERT_TRUE(title->activate());
+                ASSERT_TRUE(
+                    waitUntil([&] { return title->editor() && title->editor()->hasFocus(); }));
+                QTest::keyClicks(title->editor(), u" revu"_s);
+                QTest::keyClick(title->editor(), way.key);
+                ASSERT_TRUE(waitUntil([&] { return !title->editing(); }));
+                settle();
+                const QString after = before + u" revu"_s;
+                const JSONValue stored = moment
+                                             ? scenario().moment(1)->fields.value(u"title"_s)
+                                             : scenario().activity(0, 0)->fields.value(u"title"_s);
+                EXPECT_EQ(stored, JSONValue(after));
+                EXPECT_EQ(title->text(), after);
+                EXPECT_EQ(title->restingLayout(title->width()).join(u' '), after);
+            }
+        }
+    }
+}
+
 TEST_F(BoardViewsTest, DurationsAreClampedOnlyWhenTyped)
 {
     // A value from the file is shown as it is and never written back.
@@ -257,6 +321,36 @@ TEST_F(BoardViewsTest, DurationsAreClampedOnlyWhenTyped)
         settle();
         EXPECT_EQ(scenario().activity(0, 0)->fields.value(u"duration"_s), JSONValue(c.stored))
             << QString::fromUtf16(c.typed).toStdString();
+    }
+}
+
+// Regression: a card showed 1,500 minutes as ",500", its field sized for three digits.
+TEST_F(BoardViewsTest, DurationsShowWholeUpToTheLargestAccepted)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        // Records new to the view, so that it formats them in this language.
+        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
+            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
+            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
+                                  .arg(language)
+                                  .toUtf8()
+                                  .constData()));
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *duration = activityCard(u"M"_s, i)->durationField();
+            SCOPED_TRACE(language.toStdString() + ' ' + duration->text().toStdString());
+            EXPECT_EQ(duration->text(), formatMinutes(scenario().activity(0, i)->duration()));
+            const int room = duration->width() - 4;
+            EXPECT_LE(QFontMetrics(duration->font()).horizontalAdvance(duration->text()), room);
+            EXPECT_GE(duration->width(), 30);
+            // Nothing of the header overlaps it: the unit comes after it.
+            auto *unit = duration->parentWidget()->findChild<QLabel *>();
+            ASSERT_TRUE(unit);
+            EXPECT_GE(unit->x(), duration->geometry().right());
+            EXPECT_LE(unit->geometry().right(), duration->parentWidget()->width());
+        }
+        EXPECT_EQ(activityCard(u"M"_s, 0)->durationField()->width(), 30);
     }
 }
 
@@ -981,6 +1075,77 @@ TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
 
 // Regression: the card's menus opened with the keyboard on their first item, so that arrows did
 // not move from the current value.
+TEST_F(BoardViewsTest, ReturnOpensTheMenusOfCardsAsSpaceDoes)
+{
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    ASSERT_TRUE(card);
+    const struct
+    {
+        const char *name;
+        QToolButton *button;
+    } buttons[] = {{"activity actions", card->actionsButton()},
+                   {"moment actions", board->momentCard(u"M1"_s)->actionsButton()},
+                   {"mode", card->modeChip(u"groupMode"_s)},
+                   {"aias", card->aiasChip()}};
+    QApplication::setActiveWindow(&scroll);
+    for (const auto &b : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            SCOPED_TRACE(std::string(b.name) + ' ' + std::to_string(key));
+            ASSERT_TRUE(b.button);
+            QMenu *shown = nullptr;
+            onNextMenu([&](QMenu *menu) {
+                shown = menu;
+                menu->close();
+            });
+            b.button->setFocus();
+            QTest::keyClick(b.button, key);
+            settle();
+            EXPECT_EQ(shown, b.button->menu());
+        }
+    }
+}
+
+// Regression: Return did nothing on a card's "⋯" button, and after "Déplacer vers" the focus
+// stayed on a card below the fold until the next Tab.
+TEST_F(BoardViewsTest, TheKeyboardMovesACardAndFollowsItOnScreen)
+{
+    const Scenario large = largeScenario();
+    binding.replace(large);
+    waitForCards();
+    const QString moved = large.moments().at(0).activities().at(0).id();
+    ActivityCard *card = activityCard(large.moments().at(0).id(), 0);
+    ASSERT_TRUE(card);
+    bool chosen = false;
+    onNextMenu([&](QMenu *actions) {
+        ASSERT_TRUE(walkTo(actions, card->moveMenu()->menuAction()));
+        QTest::keyClick(actions, Qt::Key_Right);
+        auto *moments = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_EQ(moments, card->moveMenu());
+        ASSERT_TRUE(walkTo(moments, moments->actions().value(1)));
+        QTest::keyClick(moments, Qt::Key_Return);
+        chosen = true;
+    });
+    QApplication::setActiveWindow(&scroll);
+    card->actionsButton()->setFocus();
+    QTest::keyClick(card->actionsButton(), Qt::Key_Return);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(activityIds(scenario(), 1).last(), moved);
+
+    ActivityCard *landed = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *focused = qobject_cast<QWidget *>(scroll.focusWidget());
+        for (ActivityCard *c : board->findChildren<ActivityCard *>()) {
+            if (c->key() && c->key()->value.id() == moved && focused == c->actionsButton())
+                landed = c;
+        }
+        return landed != nullptr;
+    }));
+    // On screen, inside the board's columns and the window's scroll area.
+    const QRect shown(landed->mapTo(&scroll, QPoint(0, 0)), landed->size());
+    EXPECT_TRUE(scroll.viewport()->geometry().contains(shown.topLeft()))
+        << shown.y() << " in " << scroll.viewport()->height();
+}
+
 TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
 {
     const ActivityAddress first{{0, u"M1"_s}, 0, u"A1"_s};

@@ -17,6 +17,7 @@
 #include "support/QtPrinting.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEnterEvent>
@@ -32,6 +33,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -163,9 +165,9 @@ TEST_F(GridViewsTest, ColumnWidthsAtSeveralWindowWidths)
         bool scrolls;
     };
     const Case cases[] = {
-        {1000, false, 1598, 170, true},  {1000, true, 1218, 170, true},
-        {1274, true, 1218, 170, false},  {1556, true, 1500, 452, false},
-        {1756, false, 1700, 170, false}, {2056, false, 2000, 248, false},
+        {1000, false, 1628, 170, true},  {1000, true, 1248, 170, true},
+        {1304, true, 1248, 170, false},  {1556, true, 1500, 422, false},
+        {1756, false, 1700, 170, false}, {2056, false, 2000, 240, false},
     };
     binding.replace(parse(R"({"sessions":[{"id":"M","activities":[
         {"id":"a","title":"un"},{"id":"b","title":"deux"}]}]})"));
@@ -409,6 +411,41 @@ TEST_F(GridViewsTest, DurationsAreClampedOnlyWhenTyped)
     EXPECT_EQ(duration->text(), u"45"_s);
 }
 
+// Regression: a duration of four digits or more lost its first digit in its field.
+TEST_F(GridViewsTest, DurationsShowWholeUpToTheLargestAccepted)
+{
+    for (const QString &language : {u"fr"_s, u"en"_s}) {
+        L10n::Scope scope(language);
+        // Records new to the view, so that it formats them in this language.
+        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
+            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
+            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
+                                  .arg(language)
+                                  .toUtf8()
+                                  .constData()));
+        settle();
+        int narrowest = 0;
+        for (int i = 0; i < 4; ++i) {
+            QLineEdit *duration = row(u"M"_s, i)->durationField();
+            SCOPED_TRACE(language.toStdString() + ' ' + duration->text().toStdString());
+            const QMargins margins = duration->textMargins();
+            const int room = duration->width() - margins.left() - margins.right() - 4;
+            EXPECT_LE(QFontMetrics(duration->font()).horizontalAdvance(duration->text()), room);
+            EXPECT_GE(duration->width(), 38);
+            if (i == 0)
+                narrowest = duration->width();
+            else
+                EXPECT_GE(duration->width(), narrowest);
+            // Its unit stays inside the duration column.
+            const QList<int> edges = grid()->columns().pixelEdges();
+            const int unitRight =
+                duration->geometry().right() + 1 + 3 +
+                QFontMetrics(StudioStyle::font(11)).horizontalAdvance(L10n::tr(u"min"_s));
+            EXPECT_LE(unitRight, edges.at(4) - 4);
+        }
+    }
+}
+
 TEST_F(GridViewsTest, PickersShowLabelsAndWriteIds)
 {
     binding.replace(parse(R"({"sessions":[{"id":"M","activities":[
@@ -637,6 +674,55 @@ TEST_F(GridViewsTest, MomentRowsEditTheirTitleAndAskTheBoard)
     settle();
     EXPECT_EQ(grid()->blocks().size(), 4);
     EXPECT_EQ(steps(), 5);
+}
+
+// Regression: every row's title and buttons had the same names, saying nothing of their row.
+TEST_F(GridViewsTest, EachRowsControlsNameTheirActivity)
+{
+    const auto text = [](QWidget *widget, QAccessible::Text which) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        return iface ? iface->text(which) : QString();
+    };
+    const auto name = [&](QWidget *widget) -> QString { return text(widget, QAccessible::Name); };
+    // What a screen reader says of it: its name, then its description.
+    const auto said = [&](QWidget *widget) -> QString {
+        return name(widget) + u" · "_s + text(widget, QAccessible::Description);
+    };
+    QStringList names;
+    for (const auto &[moment, index] :
+         {std::pair{u"M1"_s, 0}, std::pair{u"M1"_s, 1}, std::pair{u"M2"_s, 0}}) {
+        GridActivityRow *activity = row(moment, index);
+        ASSERT_TRUE(activity);
+        const qsizetype momentNumber = moment == u"M1"_s ? 1 : 2;
+        const QString place =
+            L10n::fmt(u"Activité %lld du moment %lld"_s, qsizetype(index + 1), momentNumber);
+        // At rest the title reads as the board's card titles do: the field, then its place.
+        EXPECT_EQ(said(activity->titleCell()->field()),
+                  QString(L10n::tr(u"Titre de l’activité"_s) + u" · "_s + place));
+        const QList<GridActionButton *> buttons = activity->actionButtons();
+        ASSERT_EQ(buttons.size(), 4);
+        EXPECT_EQ(name(buttons.at(3)),
+                  L10n::fmt(u"%@ : %@"_s, L10n::tr(u"Supprimer l’activité"_s), place));
+        EXPECT_EQ(activity->typePicker()->accessibleDescription(), place);
+        for (GridActionButton *button : buttons)
+            names.append(said(button));
+        names.append(said(activity->titleCell()->field()));
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+
+    // The editor of a title being typed is named as its field; a row that moves is renamed.
+    GridActivityRow *second = row(u"M1"_s, 1);
+    GrowingTextEdit *editor = edit(second->titleCell());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(name(editor),
+              L10n::fmt(u"Titre de l’activité %lld du moment %lld"_s, qsizetype(2), qsizetype(1)));
+    second->titleCell()->field()->setEditing(false);
+    binding.apply([](const Scenario &s) {
+        return ScenarioEdits::moveActivity(s, {{0, u"M1"_s}, 1, u"A2"_s}, {0, u"M1"_s}, 0);
+    });
+    settle();
+    EXPECT_EQ(text(row(u"M1"_s, 0)->titleCell()->field(), QAccessible::Description),
+              L10n::fmt(u"Activité %lld du moment %lld"_s, qsizetype(1), qsizetype(1)));
 }
 
 TEST_F(GridViewsTest, TabFollowsTheReadingOrder)

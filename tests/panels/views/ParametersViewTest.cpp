@@ -7,10 +7,14 @@
 #include "richtext/views/ExpandableText.h"
 #include "style/GrowingTextEdit.h"
 #include "style/StudioField.h"
+#include "style/StudioStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +181,51 @@ TEST(ParametersView, LayoutFollowsTheWidth)
     view.resize(700, 800);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.wideLayout());
+}
+
+// Regression: assistive tools named each pop-up by its choice ("À définir").
+TEST(ParametersView, PopUpsAreNamedByTheirLabelAndReadTheirChoice)
+{
+    L10n::Scope french(u"fr"_s);
+    BoundScenario bound(scenarioOf(R"({"sessions":[]})"));
+    ParametersView view(bound.binding);
+    view.show();
+    QComboBox *delivery = view.select(u"modeDelivery"_s);
+    ASSERT_TRUE(delivery);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(delivery);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), delivery->accessibleName());
+    EXPECT_NE(iface->text(QAccessible::Name), delivery->currentText());
+    EXPECT_EQ(iface->text(QAccessible::Value), u"À définir"_s);
+    delivery->setCurrentIndex(delivery->count() - 1);
+    EXPECT_EQ(iface->text(QAccessible::Value), delivery->currentText());
+    ASSERT_TRUE(iface->actionInterface());
+    EXPECT_TRUE(iface->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+}
+
+// Regression: in the dark appearance the number fields had almost no border.
+TEST(ParametersView, NumberFieldsShowTheirEdgeInBothAppearances)
+{
+    const QPalette previous = QApplication::palette();
+    for (const Appearance appearance : {Appearance::Light, Appearance::Dark}) {
+        SCOPED_TRACE(appearance == Appearance::Dark ? "dark" : "light");
+        QApplication::setPalette(StudioStyle::palette(appearance));
+        BoundScenario bound(scenarioOf(R"({"sessions":[]})"));
+        ParametersView view(bound.binding);
+        view.resize(1100, 900);
+        view.show();
+        QCoreApplication::processEvents();
+        QLineEdit *field = view.timeInput(u"dayHours"_s);
+        const QImage shot = view.grab().toImage();
+        const QPoint edge = field->mapTo(&view, QPoint(0, field->height() / 2));
+        const QColor border = shot.pixelColor(edge);
+        const QColor around = shot.pixelColor(edge - QPoint(3, 0));
+        EXPECT_GT(std::abs(border.lightness() - around.lightness()), 24)
+            << border.name().toStdString() << " on " << around.name().toStdString();
+    }
+    QApplication::setPalette(previous);
 }
 
 TEST(ParametersView, ReadOnlyDisablesEverything)

@@ -243,6 +243,10 @@ TEST(MathAssistant, APressOutsideClosesItAndItIsNamedForAssistiveTools)
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->text(QAccessible::Name), u"Insérer une formule"_s);
     EXPECT_GT(popover->childCount(), 0);
+    // Regression: the LaTeX field had no name, only its placeholder.
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(assistant->codeField());
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->text(QAccessible::Name), u"LaTeX"_s);
     QTest::mouseClick(view, Qt::LeftButton);
     settle();
     EXPECT_FALSE(toolbar->mathAssistant());

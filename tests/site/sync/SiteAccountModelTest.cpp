@@ -331,13 +331,36 @@ TEST_F(SiteAccountModelTest, ReconnectingTheSameAccountKeepsItsWorkspaceAndStore
     EXPECT_EQ(SiteSyncDisk::open(folder.filePath(u"SiteSync"_s)).get(), workspace->disk());
 
     // Another account gets a workspace of its own; coming back reads what was last committed.
-    connectAs(*model, bea);
+    // Regression: the browser's other account replaced the library without a word.
+    const auto signOut = [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->busy(); }, 10000));
+        std::optional<QCoro::Task<void>> out = model->disconnect();
+        ASSERT_TRUE(out);
+        runTask(std::move(*out));
+    };
+    signOut();
+    site.command(u"authorize"_s, {{u"user"_s, bea}});
+    runTask(std::move(*model->connect()));
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(u"« bea » et non « ana »"_s))
+        << model->message()->toStdString();
+    model->setMessage(std::nullopt);
     ASSERT_NE(model->workspace(), workspace);
     EXPECT_EQ(model->workspace()->account().key, keyOf(bea));
     EXPECT_TRUE(model->workspace()->records().isEmpty());
-    connectAs(*model, ana);
+    EXPECT_EQ(model->workspace()->disk()->read(account), last);
+    signOut();
+    site.command(u"authorize"_s, {{u"user"_s, ana}});
+    runTask(std::move(*model->connect()));
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(u"« ana » et non « bea »"_s));
     EXPECT_EQ(model->workspace()->account(), account);
     EXPECT_EQ(model->workspace()->records(), last);
+    // The same account again says nothing.
+    model->setMessage(std::nullopt);
+    signOut();
+    model->setMessage(std::nullopt);
+    connectAs(*model, ana);
 }
 
 // A scenario joined to the account while signed out is uploaded as soon as the teacher connects.

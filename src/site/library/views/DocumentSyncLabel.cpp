@@ -1,6 +1,11 @@
 #include "site/library/views/DocumentSyncLabel.h"
 
+#include "editor/EditorState.h"
+#include "editor/OpenDocument.h"
 #include "model/L10n.h"
+#include "site/account/SiteAccountAuth.h"
+#include "site/library/DocumentSync.h"
+#include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/FA.h"
 
@@ -29,6 +34,27 @@ DocumentSyncLabel::Look DocumentSyncLabel::of(const std::optional<SiteSyncRecord
         return {u"icloud.slash"_s, text};
     }
     return {u"icloud"_s, text};
+}
+
+DocumentSyncLabel::Look DocumentSyncLabel::of(const std::optional<SiteSyncRecord> &record,
+                                              bool signedIn)
+{
+    if (!signedIn && record && record->status() == SiteSyncStatus::synced)
+        return {u"internaldrive"_s, label(SiteSyncStatus::local)};
+    return of(record);
+}
+
+DocumentSyncLabel::Look DocumentSyncLabel::of(const DocumentSync &sync)
+{
+    const SiteSyncWorkspace *workspace = sync.workspace();
+    if (!workspace)
+        return account();
+    const OpenDocument *document = sync.editor().document();
+    const std::optional<SyncDocumentIdentity> identity =
+        document ? document->document().syncIdentity : std::nullopt;
+    if (!identity || identity->accountKey != workspace->account().key)
+        return of(std::optional<SiteSyncRecord>());
+    return of(workspace->record(identity->id), sync.account().auth().connected());
 }
 
 DocumentSyncLabel::Look DocumentSyncLabel::of(const std::optional<SyncDocumentIdentity> &identity,

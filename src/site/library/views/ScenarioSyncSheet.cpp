@@ -45,6 +45,15 @@ QString thisComputer() { return L10n::pick(u"cet ordinateur"_s, u"this computer"
 
 } // namespace
 
+QString ScenarioSyncSheet::lastSyncText(const QDateTime &when)
+{
+    const QLocale locale = L10n::locale();
+    const QDateTime local = when.toLocalTime();
+    const QString date = locale.toString(
+        local.date(), L10n::language() == u"en"_s ? u"MMM d, yyyy"_s : u"d MMM yyyy"_s);
+    return date + u' ' + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
 ScenarioSyncSheet::ScenarioSyncSheet(DocumentSync &sync, Hooks hooks, QWidget *parent)
     : QDialog(parent)
     , m_documentSync(&sync)
@@ -151,8 +160,7 @@ void ScenarioSyncSheet::refresh()
             column->addWidget(keep, 0, Qt::AlignLeft);
         } else {
             if (current->lastSyncedAt) {
-                const QString when =
-                    QLocale().toString(current->lastSyncedAt->toLocalTime(), QLocale::ShortFormat);
+                const QString when = lastSyncText(*current->lastSyncedAt);
                 column->addWidget(
                     secondaryLabel(L10n::fmt(u"Dernière synchronisation : %@"_s, when),
                                    TextStyle::Caption, m_body));

@@ -2,6 +2,7 @@
 
 #include "site/sync/SiteSyncRecords.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,10 @@ public:
     static inline const QString serviceName = QStringLiteral("Lumetra");
 
     ScenarioSyncSheet(DocumentSync &sync, Hooks hooks, QWidget *parent = nullptr);
+
+    // When a record was last synchronised: an abbreviated date and a short time, in the
+    // interface language as every text around it.
+    static QString lastSyncText(const QDateTime &when);
 
     bool busy() const { return m_busy; }
     QPushButton *syncButton() const { return m_syncButton; }

@@ -5,10 +5,14 @@
 #include "library/views/ScenarioTagChips.h"
 #include "model/L10n.h"
 #include "site/library/SiteLibraryModel.h"
+#include "style/AccessibleItem.h"
 #include "style/FA.h"
+#include "style/FocusRing.h"
 #include "style/StudioStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -17,7 +21,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +84,219 @@ QString stateText(SiteLibraryRow::State state)
     if (state == SiteLibraryRow::State::keepCopy)
         return L10n::tr(u"Conserver une copie"_s);
     return {};
+}
+
+using Control = SiteLibraryList::Control;
+
+// The rows are drawn, not widgets: assistive tools get a row item per entry, and the row's
+// buttons as its children, each named and pressable as the mouse presses it.
+class RowButtonItem : public AccessibleItem
+{
+public:
+    RowButtonItem(SiteLibraryList *list, QString entryID, Control control,
+                  std::function<QAccessibleInterface *()> row)
+        : AccessibleItem(list->viewport(), QAccessible::Button)
+        , m_list(list)
+        , m_entryID(std::move(entryID))
+        , m_control(control)
+        , m_row(std::move(row))
+    {
+    }
+    bool isValid() const override { return m_list && m_list->rows()->indexOf(m_entryID) >= 0; }
+    QAccessibleInterface *parent() const override { return m_row(); }
+
+protected:
+    QString name() const override
+    {
+        const int at = m_list ? m_list->rows()->indexOf(m_entryID) : -1;
+        return at < 0 ? QString()
+                      : SiteLibraryList::controlName(m_list->rows()->row(at), m_control);
+    }
+    QRect localRect() const override
+    {
+        return m_list ? m_list->controlRect(m_entryID, m_control) : QRect();
+    }
+    bool enabled() const override
+    {
+        const int at = m_list ? m_list->rows()->indexOf(m_entryID) : -1;
+        return at >= 0 && SiteLibraryList::controlEnabled(m_list->rows()->row(at), m_control);
+    }
+    void press() override
+    {
+        if (m_list)
+            m_list->press(m_list->rows()->indexOf(m_entryID), m_control);
+    }
+
+private:
+    QPointer<SiteLibraryList> m_list;
+    QString m_entryID;
+    Control m_control;
+    std::function<QAccessibleInterface *()> m_row;
+};
+
+class RowItem : public QAccessibleInterface
+{
+public:
+    RowItem(SiteLibraryList *list, QString entryID)
+        : m_list(list)
+        , m_entryID(std::move(entryID))
+    {
+    }
+    bool isValid() const override { return index() >= 0; }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_list && m_list->window() ? m_list->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_list);
+    }
+    int childCount() const override { return int(controls().size()); }
+    QAccessibleInterface *child(int i) const override
+    {
+        const QList<Control> shown = controls();
+        if (i < 0 || i >= shown.size())
+            return nullptr;
+        const Control control = shown.at(i);
+        const QString id = m_entryID;
+        const QPointer<SiteLibraryList> list = m_list;
+        return m_buttons.item(int(control), [&] {
+            return new RowButtonItem(m_list, id, control, [list, id]() -> QAccessibleInterface * {
+                QAccessibleInterface *of = QAccessible::queryAccessibleInterface(list);
+                const int at = list ? list->rows()->indexOf(id) : -1;
+                return of && at >= 0 ? of->child(at) : nullptr;
+            });
+        });
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            if (this->child(i) == child)
+                return i;
+        }
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface *button = child(i);
+            if (button && button->rect().contains(x, y))
+                return button;
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const int at = index();
+        if (at < 0)
+            return {};
+        const SiteLibraryRow &row = m_list->rows()->row(at);
+        if (t == QAccessible::Name)
+            return row.title;
+        if (t == QAccessible::Description)
+            return row.sourceText;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        const int at = index();
+        if (at < 0)
+            return {};
+        const QRect local = m_list->visualRect(m_list->rows()->index(at));
+        return QRect(m_list->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        const int at = index();
+        state.selectable = true;
+        state.focusable = true;
+        if (at >= 0) {
+            state.selected = m_list->currentIndex().row() == at;
+            state.focused = state.selected && m_list->hasFocus();
+        }
+        return state;
+    }
+
+    const QString &entryID() const { return m_entryID; }
+
+private:
+    int index() const { return m_list ? m_list->rows()->indexOf(m_entryID) : -1; }
+    QList<Control> controls() const
+    {
+        const int at = index();
+        return at < 0 ? QList<Control>() : m_list->controlsOf(m_list->rows()->row(at));
+    }
+
+    QPointer<SiteLibraryList> m_list;
+    QString m_entryID;
+    mutable AccessibleItems<int> m_buttons;
+};
+
+// Row items made once per entry and registered, released with the list's interface.
+class RowItems
+{
+public:
+    RowItems() = default;
+    RowItems(const RowItems &) = delete;
+    RowItems &operator=(const RowItems &) = delete;
+    ~RowItems()
+    {
+        for (const QAccessible::Id id : std::as_const(m_ids))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    QAccessibleInterface *item(const QString &key, const std::function<RowItem *()> &make)
+    {
+        if (!m_ids.contains(key))
+            m_ids.insert(key, QAccessible::registerAccessibleInterface(make()));
+        return QAccessible::accessibleInterface(m_ids.value(key));
+    }
+
+private:
+    QHash<QString, QAccessible::Id> m_ids;
+};
+
+class ListInterface : public QAccessibleWidget
+{
+public:
+    explicit ListInterface(SiteLibraryList *list)
+        : QAccessibleWidget(list, QAccessible::List)
+    {
+    }
+    int childCount() const override { return list()->rows()->rowCount(); }
+    QAccessibleInterface *child(int i) const override
+    {
+        if (i < 0 || i >= childCount())
+            return nullptr;
+        const QString id = list()->rows()->entries().at(i).id;
+        return m_rows.item(id, [&] { return new RowItem(list(), id); });
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->role() == QAccessible::ListItem
+                   ? list()->rows()->indexOf(static_cast<const RowItem *>(child)->entryID())
+                   : -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QPoint local = list()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex index = list()->indexAt(local);
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+private:
+    SiteLibraryList *list() const { return static_cast<SiteLibraryList *>(widget()); }
+    mutable RowItems m_rows;
+};
+
+QAccessibleInterface *listFactory(const QString &, QObject *object)
+{
+    if (auto *list = qobject_cast<SiteLibraryList *>(object))
+        return new ListInterface(list);
+    return nullptr;
 }
 
 } // namespace
@@ -170,6 +389,11 @@ SiteLibraryList::SiteLibraryList(SiteLibraryModel &library, QWidget *parent)
     setDragDropMode(QAbstractItemView::DragOnly);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
+    static const bool installed = [] {
+        QAccessible::installFactory(&listFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 SiteLibraryRowGeometry SiteLibraryList::geometryOf(const QRect &rect,
@@ -316,6 +540,15 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
     icon(g.open, row.openIcon, row.openEnabled ? enabled : disabled);
     icon(g.remove, row.sharedWithMe ? u"person.crop.circle.badge.minus"_s : u"trash"_s,
          row.deleteEnabled ? QColor(0xff, 0x3b, 0x30) : disabled);
+    if (m_keyboardControl && hasFocus() && row.id == m_keyboardEntry) {
+        const QRect button = *m_keyboardControl == Control::star       ? g.star
+                             : *m_keyboardControl == Control::badge    ? g.badge
+                             : *m_keyboardControl == Control::state    ? g.state
+                             : *m_keyboardControl == Control::organize ? g.organize
+                             : *m_keyboardControl == Control::open     ? g.open
+                                                                       : g.remove;
+        FocusRing::paint(painter, QRectF(button).adjusted(-2, -2, 2, 2), 7, palette);
+    }
     painter.restore();
 }
 
@@ -368,27 +601,18 @@ bool SiteLibraryList::clickAt(const QModelIndex &index, const QPoint &point)
     const LibraryUnifiedEntry entry = m_rows->entries().at(index.row());
     const SiteLibraryRow row = m_rows->row(index.row());
     const SiteLibraryRowGeometry g = geometryOf(visualRect(index), row);
-    using State = SiteLibraryRow::State;
     if (g.star.contains(point)) {
         m_library.toggleFavorite(entry);
     } else if (!g.badge.isNull() && g.badge.contains(point)) {
         m_library.setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
     } else if (!g.state.isNull() && g.state.contains(point)) {
-        if (row.state == State::examine)
-            m_library.setExamining(entry.record->id);
-        else if (row.state == State::synchronize && row.stateEnabled)
-            m_library.synchronize(entry.record->id);
-        else if (row.state == State::keepCopy)
-            m_library.keepCopy(entry.record->id);
+        press(index.row(), Control::state);
     } else if (g.organize.contains(point)) {
-        m_library.setOrganizingTarget(
-            OrganizeTarget{entry.id, entry.title, entry.primaryKey, entry.fallbacks});
+        press(index.row(), Control::organize);
     } else if (g.open.contains(point)) {
-        if (row.openEnabled)
-            m_library.open(entry);
+        press(index.row(), Control::open);
     } else if (g.remove.contains(point)) {
-        if (row.deleteEnabled)
-            m_library.requestDelete(entry);
+        press(index.row(), Control::remove);
     } else if (!g.chips.isNull() && g.chips.contains(point)) {
         layoutChips(row, g.chips.width());
         for (QAbstractButton *chip : m_chips->chips()) {
@@ -403,6 +627,107 @@ bool SiteLibraryList::clickAt(const QModelIndex &index, const QPoint &point)
         return false;
     }
     return true;
+}
+
+QList<SiteLibraryList::Control> SiteLibraryList::controlsOf(const SiteLibraryRow &row) const
+{
+    using State = SiteLibraryRow::State;
+    QList<Control> shown{Control::star};
+    if (row.badgeFolder)
+        shown.append(Control::badge);
+    if (row.state == State::examine || row.state == State::synchronize ||
+        row.state == State::keepCopy)
+        shown.append(Control::state);
+    shown << Control::organize << Control::open << Control::remove;
+    return shown;
+}
+
+QString SiteLibraryList::controlName(const SiteLibraryRow &row, Control control)
+{
+    switch (control) {
+    case Control::star:
+        return row.organization.isFavorite ? L10n::tr(u"Retirer des favoris"_s)
+                                           : L10n::tr(u"Ajouter aux favoris"_s);
+    case Control::badge:
+        return row.badgeFolder ? row.badgeFolder->name : QString();
+    case Control::state:
+        return row.state == SiteLibraryRow::State::synchronize
+                   ? L10n::tr(u"Synchroniser ce scénario"_s)
+                   : stateText(row.state);
+    case Control::organize:
+        return L10n::tr(u"Classer (dossier, étiquettes, favori)"_s);
+    case Control::open:
+        return row.openToolTip;
+    case Control::remove:
+        return row.sharedWithMe ? L10n::tr(u"Quitter ce scénario partagé"_s)
+                                : L10n::tr(u"Supprimer ce scénario"_s);
+    }
+    return {};
+}
+
+bool SiteLibraryList::controlEnabled(const SiteLibraryRow &row, Control control)
+{
+    switch (control) {
+    case Control::state:
+        return row.state != SiteLibraryRow::State::synchronize || row.stateEnabled;
+    case Control::open:
+        return row.openEnabled;
+    case Control::remove:
+        return row.deleteEnabled;
+    default:
+        return true;
+    }
+}
+
+bool SiteLibraryList::press(int index, Control control)
+{
+    if (index < 0 || index >= m_rows->rowCount())
+        return false;
+    const LibraryUnifiedEntry entry = m_rows->entries().at(index);
+    const SiteLibraryRow row = m_rows->row(index);
+    if (!controlsOf(row).contains(control) || !controlEnabled(row, control))
+        return false;
+    using State = SiteLibraryRow::State;
+    switch (control) {
+    case Control::star:
+        m_library.toggleFavorite(entry);
+        break;
+    case Control::badge:
+        m_library.setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
+        break;
+    case Control::state:
+        if (row.state == State::examine)
+            m_library.setExamining(entry.record->id);
+        else if (row.state == State::synchronize)
+            m_library.synchronize(entry.record->id);
+        else if (row.state == State::keepCopy)
+            m_library.keepCopy(entry.record->id);
+        break;
+    case Control::organize:
+        m_library.setOrganizingTarget(
+            OrganizeTarget{entry.id, entry.title, entry.primaryKey, entry.fallbacks});
+        break;
+    case Control::open:
+        m_library.open(entry);
+        break;
+    case Control::remove:
+        m_library.requestDelete(entry);
+        break;
+    }
+    return true;
+}
+
+void SiteLibraryList::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!current.isValid() || m_rows->entries().value(current.row()).id != m_keyboardEntry)
+        m_keyboardControl.reset();
+    QListView::currentChanged(current, previous);
+}
+
+void SiteLibraryList::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool SiteLibraryList::viewportEvent(QEvent *event)
@@ -451,7 +776,31 @@ void SiteLibraryList::mouseDoubleClickEvent(QMouseEvent *event)
 void SiteLibraryList::keyPressEvent(QKeyEvent *event)
 {
     const QModelIndex index = currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && index.isValid()) {
+    const int key = event->key();
+    if (index.isValid() && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        const QList<Control> shown = controlsOf(m_rows->row(index.row()));
+        const qsizetype at = m_keyboardControl ? shown.indexOf(*m_keyboardControl) : -1;
+        // Left and Right walk the row's buttons; Left past the first is the row again.
+        if (key == Qt::Key_Right || key == Qt::Key_Left) {
+            const qsizetype next =
+                key == Qt::Key_Right ? std::min<qsizetype>(at + 1, shown.size() - 1) : at - 1;
+            m_keyboardControl = next < 0 ? std::nullopt : std::optional<Control>(shown.at(next));
+            m_keyboardEntry = m_rows->entries().at(index.row()).id;
+            viewport()->update();
+            return;
+        }
+        if (m_keyboardControl &&
+            (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            press(index.row(), *m_keyboardControl);
+            return;
+        }
+        if (m_keyboardControl && key == Qt::Key_Escape) {
+            m_keyboardControl.reset();
+            viewport()->update();
+            return;
+        }
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && index.isValid()) {
         m_library.open(m_rows->entries().at(index.row()));
         return;
     }

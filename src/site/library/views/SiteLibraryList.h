@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 class QMenu;
 
 namespace lumetra {
@@ -82,12 +84,24 @@ public:
     // Runs the control under a click of a row; false when the click hit none.
     bool clickAt(const QModelIndex &index, const QPoint &point);
 
+    // The buttons a row shows, in reading order, and what a screen reader calls each one.
+    QList<Control> controlsOf(const SiteLibraryRow &row) const;
+    static QString controlName(const SiteLibraryRow &row, Control control);
+    static bool controlEnabled(const SiteLibraryRow &row, Control control);
+    // Runs a row's button as a click on it would; false when it is not shown or disabled.
+    bool press(int index, Control control);
+    // The button of the current row that the keyboard stands on (Left and Right move along the
+    // row, Space presses it); none on the row itself.
+    std::optional<Control> keyboardControl() const { return m_keyboardControl; }
+
 signals:
     void newFolderRequested();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
@@ -99,6 +113,9 @@ private:
     FolderPillBadge *m_badge = nullptr;
     ScenarioTagChips *m_chips = nullptr;
     QPointer<QMenu> m_menu;
+    std::optional<Control> m_keyboardControl;
+    // The entry whose button that is: a refresh of the rows keeps it on the same entry.
+    QString m_keyboardEntry;
 };
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #include "site/library/views/SiteLibraryShellView.h"
 
+#include "library/LibrarySidebarCounts.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/LibraryFilterBar.h"
 #include "library/views/OrganizationSidebar.h"
@@ -299,7 +300,7 @@ void SiteLibraryShellView::rebuild()
         shown.append(all.at(i));
         hasTags.append(!searchables.at(i).organization.tags.isEmpty());
     }
-    m_count->setText(QLocale().toString(shown.size()));
+    m_count->setText(LibrarySidebarCounts::text(shown.size()));
     const QModelIndex current = m_list->currentIndex();
     const QString currentID =
         current.isValid() ? m_list->rows()->entries().value(current.row()).id : QString();

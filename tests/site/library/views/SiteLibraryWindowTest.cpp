@@ -1,16 +1,19 @@
 // The account window offscreen over the web service's double: every action of a row, its
 // confirmation and the account controls, driven with the mouse and keyboard.
 #include "../SiteLibraryFixture.h"
+#include "library/LibrarySidebarCounts.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/LibraryFilterBar.h"
 #include "library/views/OrganizationSidebar.h"
 #include "library/views/ScenarioOrganizationSheet.h"
+#include "model/L10n.h"
 #include "site/library/views/SiteAccountControls.h"
 #include "site/library/views/SiteAccountView.h"
 #include "site/library/views/SiteLibraryList.h"
 #include "style/StudioStyle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,6 +309,71 @@ TEST_F(SiteLibraryWindowTest, SynchronisingEndsInTheConflictSheetOnlyOnConflict)
     EXPECT_EQ(workspace().record(clashing.id)->status(), SiteSyncStatus::conflict);
     EXPECT_EQ(examined, (QList<QUuid>{clashing.id}));
     EXPECT_EQ(rowOf(u"Conflit ici"_s).state, SiteLibraryRow::State::examine);
+}
+
+// Regression: the rows' buttons were only drawn, so assistive tools and the keyboard could not
+// reach them; only the mouse and the row menu could.
+TEST_F(SiteLibraryWindowTest, RowButtonsAreReachedByAssistiveToolsAndTheKeyboard)
+{
+    signIn();
+    SiteSyncRecord pending = synced(u"En attente"_s);
+    pending.local = named(u"En attente, modifié"_s);
+    put({pending, synced(u"Autre"_s)});
+    open();
+    const QString title = u"En attente, modifié"_s;
+    QAccessibleInterface *listed = QAccessible::queryAccessibleInterface(&list());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->childCount(), int(list().rows()->entries().size()));
+    QAccessibleInterface *row = listed->child(list().rows()->indexOf(idOf(title)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(QAccessible::Name), title);
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(listed->indexOfChild(row), list().rows()->indexOf(idOf(title)));
+    QStringList names;
+    QAccessibleInterface *sync = nullptr;
+    for (int i = 0; i < row->childCount(); ++i) {
+        QAccessibleInterface *button = row->child(i);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->parent(), row);
+        EXPECT_FALSE(button->rect().isEmpty());
+        names.append(button->text(QAccessible::Name));
+        if (names.last() == u"Synchroniser ce scénario"_s)
+            sync = button;
+    }
+    EXPECT_EQ(names, (QStringList{u"Ajouter aux favoris"_s, u"Synchroniser ce scénario"_s,
+                                  u"Classer (dossier, étiquettes, favori)"_s,
+                                  u"Ouvrir ce scénario"_s, u"Supprimer ce scénario"_s}));
+    ASSERT_TRUE(sync && sync->actionInterface());
+    sync->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return workspace().record(pending.id)->status() == SiteSyncStatus::synced; }, 5000));
+    settle();
+
+    // The keyboard: Right walks the row's buttons, Space presses the one it stands on.
+    list().setFocus();
+    list().setCurrentIndex(list().rows()->index(list().rows()->indexOf(idOf(title))));
+    EXPECT_EQ(list().keyboardControl(), std::nullopt);
+    QTest::keyClick(&list(), Qt::Key_Right);
+    EXPECT_EQ(list().keyboardControl(), Control::star);
+    QTest::keyClick(&list(), Qt::Key_Space);
+    EXPECT_TRUE(rowOf(title).organization.isFavorite);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&list(), Qt::Key_Right);
+    EXPECT_EQ(list().keyboardControl(), Control::remove);
+    QTest::keyClick(&list(), Qt::Key_Return);
+    QMessageBox *box = confirmation();
+    ASSERT_TRUE(box);
+    box->button(QMessageBox::Cancel)->click();
+    settle();
+    QTest::keyClick(&list(), Qt::Key_Left);
+    EXPECT_EQ(list().keyboardControl(), Control::open);
+    QTest::keyClick(&list(), Qt::Key_Escape);
+    EXPECT_EQ(list().keyboardControl(), std::nullopt);
+    // Return on the row itself still opens it.
+    QTest::keyClick(&list(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(openedRecords, QList<QUuid>{pending.id});
 }
 
 TEST_F(SiteLibraryWindowTest, DeletingAnOwnRecordAsksThenDeletesOnTheSiteAndHere)
@@ -625,6 +693,24 @@ TEST_F(SiteLibraryWindowTest, AccountMenuWithoutAnyUserOffersToSignIn)
     EXPECT_EQ(menu->commandAction()->text(), u"Se connecter à Lumetra"_s);
     EXPECT_EQ(menu->profileAction()->text(), u"Ouvrir "_s + site.issuer().host());
     EXPECT_EQ(menu->accountMenu()->actions().size(), 3);
+}
+
+// Regression: the header counted with the system's digits ("2,010") beside the sidebar's
+// "2 010" in a French window.
+TEST_F(SiteLibraryWindowTest, EveryCountReadsInTheInterfaceLanguage)
+{
+    L10n::Scope french(u"fr"_s);
+    for (int i = 0; i < 1010; ++i)
+        writeFile(u"s%1.json"_s.arg(i), u"Séance %1"_s.arg(i));
+    open();
+    ASSERT_EQ(list().rows()->entries().size(), 1010);
+    EXPECT_EQ(shell().headerCount()->text(), u"1\u202F010"_s);
+    EXPECT_EQ(shell().headerCount()->text(),
+              LibrarySidebarCounts::text(library().sidebarCounts().all));
+    {
+        L10n::Scope english(u"en"_s);
+        EXPECT_EQ(LibrarySidebarCounts::text(1010), u"1,010"_s);
+    }
 }
 
 TEST_F(SiteLibraryWindowTest, AccountMenuFollowsTheSession)

@@ -4,6 +4,7 @@
 #include "editor/DocumentController.h"
 #include "editor/EditorState.h"
 #include "library/OrganizationStore.h"
+#include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
@@ -18,6 +19,7 @@
 #include "site/sync/SyncTestParts.h"
 #include "style/StudioStyle.h"
 #include "support/MemorySecretStore.h"
+#include "support/RunTask.h"
 
 #include <QApplication>
 #include <QDir>
@@ -145,6 +147,75 @@ TEST_F(SyncSheetsTest, ReturnAddsANewScenarioUploadsItAndLinksItsFile)
         identity());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(SyncSheetsTest, TheLastSyncDateIsInTheInterfaceLanguage)
+{
+    // Regression: the date took the system's month names, "28 Dec 2026" in a French window.
+    const QDateTime when(QDate(2026, 12, 28), QTime(10, 30), Qt::LocalTime);
+    const struct
+    {
+        const char *language;
+        QString month;
+        QString other;
+    } cases[] = {{"fr", u"déc."_s, u"Dec"_s}, {"en", u"Dec"_s, u"déc."_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        L10n::Scope scope(QString::fromLatin1(c.language));
+        const QString text = ScenarioSyncSheet::lastSyncText(when);
+        EXPECT_TRUE(text.contains(c.month)) << text.toStdString();
+        EXPECT_FALSE(text.contains(c.other)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"2026"_s) && text.contains(u"28"_s) && text.contains(u"10:30"_s))
+            << text.toStdString();
+    }
+
+    // The sheet of a synchronised scenario shows it.
+    L10n::Scope french(u"fr"_s);
+    account();
+    editorOn(scenarioNamed(u"Séance"_s));
+    ScenarioSyncSheet sheet(*sync, hooks);
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy() && identity(); }, 10000));
+    const std::optional<SiteSyncRecord> record = model->workspace()->record(identity()->id);
+    ASSERT_TRUE(record && record->lastSyncedAt);
+    EXPECT_TRUE(texts(sheet).contains(u"Dernière synchronisation : "_s +
+                                      ScenarioSyncSheet::lastSyncText(*record->lastSyncedAt)));
+}
+
+// Regression: signed out, the editor's button still read "Synchronisé".
+TEST_F(SyncSheetsTest, SignedOutTheButtonNoLongerSaysSynchronised)
+{
+    account();
+    editorOn(scenarioNamed(u"Séance"_s));
+    EXPECT_EQ(DocumentSyncLabel::of(*sync).text, u"Synchroniser"_s);
+    {
+        ScenarioSyncSheet sheet(*sync, hooks);
+        sheet.show();
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy() && identity(); }, 10000));
+    }
+    EXPECT_EQ(DocumentSyncLabel::of(*sync),
+              (DocumentSyncLabel::Look{u"checkmark.icloud"_s, u"Synchronisé"_s}));
+    QStringList seen;
+    QObject::connect(sync.get(), &DocumentSync::changed,
+                     [&] { seen.append(DocumentSyncLabel::of(*sync).text); });
+    std::optional<QCoro::Task<void>> out = model->disconnect();
+    ASSERT_TRUE(out);
+    runTask(std::move(*out));
+    ASSERT_TRUE(model->workspace());
+    const DocumentSyncLabel::Look signedOut = DocumentSyncLabel::of(*sync);
+    EXPECT_EQ(signedOut.icon, u"internaldrive"_s);
+    EXPECT_EQ(signedOut.text, u"Sur cet ordinateur"_s);
+    // The button learns of it: the label's signal came after the sign-out.
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), signedOut.text);
+    // What still matters while signed out stays as it was.
+    SiteSyncRecord edited = *model->workspace()->record(identity()->id);
+    edited.local = scenarioNamed(u"Séance"_s, u"modifiée"_s);
+    EXPECT_EQ(DocumentSyncLabel::of(edited, false).text, u"Modifications en attente"_s);
+    EXPECT_EQ(DocumentSyncLabel::of(std::optional<SiteSyncRecord>(), false).text,
+              u"Synchroniser"_s);
 }
 
 TEST_F(SyncSheetsTest, SignedOutTheSheetSendsToTheAccountInsteadOfSyncing)
