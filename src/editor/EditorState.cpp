@@ -167,8 +167,20 @@ void EditorState::setDiskConflict(const std::optional<OpenDocument::DiskVersion>
 {
     if (!version && !m_diskConflict)
         return;
+    const bool wasDue = diskQuestionDue();
     m_diskConflict = version;
     emit diskConflictChanged();
+    if (!wasDue && diskQuestionDue())
+        emit diskQuestionDueNow();
+}
+
+void EditorState::setTyping(bool typing)
+{
+    if (m_typing == typing)
+        return;
+    m_typing = typing;
+    if (diskQuestionDue())
+        emit diskQuestionDueNow();
 }
 
 void EditorState::keepOwnVersion()
@@ -177,9 +189,14 @@ void EditorState::keepOwnVersion()
         return;
     const OpenDocument::DiskVersion version = *m_diskConflict;
     const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
-    if (version.document && known && known->document)
-        m_binding.applyOutside(ScenarioMerge::merge(known->document->scenario, scenario(),
-                                                    version.document->scenario, true));
+    if (version.document && known && known->document) {
+        const Scenario &base = known->document->scenario;
+        const Scenario &remote = version.document->scenario;
+        const Scenario local = scenario();
+        m_binding.applyOutside(
+            ScenarioRules::keepingSide(ScenarioMerge::merge(base, local, remote, true),
+                                       ScenarioMerge::merge(base, remote, local, true), local));
+    }
     m_document->acceptDiskVersion(version);
     setDiskConflict(std::nullopt);
 }
@@ -191,10 +208,15 @@ void EditorState::takeFileVersion()
     const OpenDocument::DiskVersion version = *m_diskConflict;
     const Scenario &remote = version.document->scenario;
     const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
-    m_binding.applyOutside(
-        known && known->document
-            ? ScenarioMerge::merge(known->document->scenario, remote, scenario(), true)
-            : remote);
+    if (known && known->document) {
+        const Scenario &base = known->document->scenario;
+        const Scenario local = scenario();
+        m_binding.applyOutside(
+            ScenarioRules::keepingSide(ScenarioMerge::merge(base, remote, local, true),
+                                       ScenarioMerge::merge(base, local, remote, true), remote));
+    } else {
+        m_binding.applyOutside(remote);
+    }
     m_document->acceptDiskVersion(version);
     setDiskConflict(std::nullopt);
 }

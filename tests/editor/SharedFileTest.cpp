@@ -217,6 +217,60 @@ TEST_F(SharedFileTest, AFileRenamedByTheOtherCopyIsFollowedAndStaysOneFile)
     }
 }
 
+// Regression: both copies typed into the same empty field; the question came up mid-typing, and
+// either answer wrote both texts run together (two insertions at one place merge into one).
+TEST_F(SharedFileTest, TheQuestionWaitsForTheTypingAndAnAnswerKeepsOneTextExactly)
+{
+    const struct
+    {
+        const char *answer;
+        const char16_t *kept;
+    } cases[] = {{"keep mine", u"Ana et Marc"}, {"take the file's", u"Bea"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Scenario scenario = named(u"Plan"_s, 1);
+        scenario = ScenarioEdits::setMeta(scenario, u"designers"_s, QString());
+        writeFile(path(), JSONValue(scenario.fields).toJson());
+        EditorState &here = openHere();
+        int questions = 0;
+        QObject::connect(&here, &EditorState::diskQuestionDueNow, [&] { ++questions; });
+        here.setTyping(true);
+        here.binding().applyTyping(u"designers"_s, [](const Scenario &current) {
+            return ScenarioEdits::setMeta(current, u"designers"_s, u"Ana et Marc"_s);
+        });
+        // Another field changed here only: whatever the answer, it stays.
+        describe(here, u"Écrit ici"_s);
+
+        QProcess peer;
+        peer.start(QStringLiteral(LUMETRA_FILE_PEER),
+                   {u"meta"_s, path(), u"designers"_s, u"Bea"_s});
+        ASSERT_TRUE(peer.waitForFinished(20'000));
+        ASSERT_TRUE(waitFor([&] { return here.hasDiskConflict(); }));
+        EXPECT_FALSE(here.diskQuestionDue());
+        EXPECT_EQ(questions, 0);
+        // Meanwhile nothing is written over the other copy's version, and nothing typed goes.
+        EXPECT_THROW(here.document()->flush(), FileChangedError);
+        EXPECT_EQ(onDisk().meta().value(u"designers"_s), JSONValue(u"Bea"_s));
+        EXPECT_EQ(here.scenario().meta().value(u"designers"_s), JSONValue(u"Ana et Marc"_s));
+
+        here.setTyping(false);
+        EXPECT_EQ(questions, 1);
+        EXPECT_TRUE(here.diskQuestionDue());
+        if (QByteArray(c.answer) == "keep mine")
+            here.keepOwnVersion();
+        else
+            here.takeFileVersion();
+        EXPECT_FALSE(here.diskQuestionDue());
+        for (const Scenario &kept : {here.scenario(), (here.document()->flush(), onDisk())}) {
+            EXPECT_EQ(kept.meta().value(u"designers"_s), JSONValue(QString::fromUtf16(c.kept)));
+            EXPECT_EQ(description(kept), u"Écrit ici"_s);
+        }
+        OpenDocument *document = here.document();
+        m_state.reset();
+        controller.close(document);
+    }
+}
+
 TEST_F(SharedFileTest, AFileThatNoLongerReadsAsAScenarioIsAskedAbout)
 {
     EditorState &here = openHere();
