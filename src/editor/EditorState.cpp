@@ -167,11 +167,11 @@ void EditorState::setDiskConflict(const std::optional<OpenDocument::DiskVersion>
 {
     if (!version && !m_diskConflict)
         return;
-    const bool wasDue = diskQuestionDue();
     m_diskConflict = version;
+    // Each new version is asked about once, as soon as no field is being typed in.
+    m_questionWaiting = version.has_value();
     emit diskConflictChanged();
-    if (!wasDue && diskQuestionDue())
-        emit diskQuestionDueNow();
+    askWhenDue();
 }
 
 void EditorState::setTyping(bool typing)
@@ -179,8 +179,15 @@ void EditorState::setTyping(bool typing)
     if (m_typing == typing)
         return;
     m_typing = typing;
-    if (diskQuestionDue())
+    askWhenDue();
+}
+
+void EditorState::askWhenDue()
+{
+    if (m_questionWaiting && diskQuestionDue()) {
+        m_questionWaiting = false;
         emit diskQuestionDueNow();
+    }
 }
 
 void EditorState::keepOwnVersion()

@@ -135,7 +135,7 @@ signals:
     // Read-only or its reason changed.
     void readOnlyChanged();
     void diskConflictChanged();
-    // diskQuestionDue() became true.
+    // The question about the file's new version is to be asked now (once per version).
     void diskQuestionDueNow();
     void messageChanged();
     void pendingReplacementChanged();
@@ -146,6 +146,7 @@ private:
     void applyReadOnly();
     void mergeFromDisk(const OpenDocument::DiskVersion &version);
     void setDiskConflict(const std::optional<OpenDocument::DiskVersion> &version);
+    void askWhenDue();
     void setStarted(bool started);
     template <typename Body> void guarded(Body &&body);
 
@@ -164,6 +165,7 @@ private:
     ReadOnlyReason m_readOnlyReason = ReadOnlyReason::Shared;
     std::optional<OpenDocument::DiskVersion> m_diskConflict;
     bool m_typing = false;
+    bool m_questionWaiting = false;
 };
 
 } // namespace lumetra

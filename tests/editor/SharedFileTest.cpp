@@ -256,6 +256,10 @@ TEST_F(SharedFileTest, TheQuestionWaitsForTheTypingAndAnAnswerKeepsOneTextExactl
         here.setTyping(false);
         EXPECT_EQ(questions, 1);
         EXPECT_TRUE(here.diskQuestionDue());
+        // Asked once for that version, not again at each field left.
+        here.setTyping(true);
+        here.setTyping(false);
+        EXPECT_EQ(questions, 1);
         if (QByteArray(c.answer) == "keep mine")
             here.keepOwnVersion();
         else

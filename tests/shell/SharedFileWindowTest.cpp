@@ -203,8 +203,7 @@ TEST_F(SharedFileWindowTest, WhileTypingHereTheOtherCopysRenameIsFollowed)
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u" / "_s).toStdString();
     EXPECT_EQ(field->toPlainText(), u"Ana et Marc"_s);
     EXPECT_EQ(onDisk(u"Chimie.json"_s).meta().value(u"designers"_s), JSONValue(u"Ana et Marc"_s));
-    EXPECT_TRUE(window->windowTitle().contains(u"Chimie"_s))
-        << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(u"Chimie"_s)) << window->windowTitle().toStdString();
 }
 
 } // namespace
