@@ -45,6 +45,14 @@ EditorFile::EditorFile(OpenDocument *document, ScenarioBinding &binding,
             m_renamedFileURL = path;
         emit fileChanged();
     });
+    // Another copy renamed the file after its title: this window's name comes from that title
+    // now, and what is keyed by the path follows here too.
+    connect(document, &OpenDocument::fileMovedElsewhere, this,
+            [this](const QString &from, const QString &title) {
+                m_fileTitle = title;
+                if (m_fileMoved && m_document)
+                    m_fileMoved(from, m_document->filePath());
+            });
 }
 
 template <typename Body> void EditorFile::guarded(Body &&body)
@@ -103,6 +111,7 @@ void EditorFile::renameAfterTitle()
 {
     if (!m_document)
         return;
+    m_document->followMovedFile();
     const QString current = currentFile();
     if (current.isEmpty())
         return;
@@ -114,7 +123,12 @@ void EditorFile::renameAfterTitle()
         DocumentController::standardPath(current))
         return;
     guarded([&] {
-        m_document->moveFile(*target);
+        if (!m_document->moveFile(*target)) {
+            // The file now carries the other copy's name; a title still different from it is
+            // given its turn again.
+            m_renameTimer.start();
+            return;
+        }
         ScenarioFolder::hideExtension(*target);
         if (m_fileMoved)
             m_fileMoved(current, *target);

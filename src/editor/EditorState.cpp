@@ -168,7 +168,26 @@ void EditorState::setDiskConflict(const std::optional<OpenDocument::DiskVersion>
     if (!version && !m_diskConflict)
         return;
     m_diskConflict = version;
+    // Each new version is asked about once, as soon as no field is being typed in.
+    m_questionWaiting = version.has_value();
     emit diskConflictChanged();
+    askWhenDue();
+}
+
+void EditorState::setTyping(bool typing)
+{
+    if (m_typing == typing)
+        return;
+    m_typing = typing;
+    askWhenDue();
+}
+
+void EditorState::askWhenDue()
+{
+    if (m_questionWaiting && diskQuestionDue()) {
+        m_questionWaiting = false;
+        emit diskQuestionDueNow();
+    }
 }
 
 void EditorState::keepOwnVersion()
@@ -177,9 +196,14 @@ void EditorState::keepOwnVersion()
         return;
     const OpenDocument::DiskVersion version = *m_diskConflict;
     const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
-    if (version.document && known && known->document)
-        m_binding.applyOutside(ScenarioMerge::merge(known->document->scenario, scenario(),
-                                                    version.document->scenario, true));
+    if (version.document && known && known->document) {
+        const Scenario &base = known->document->scenario;
+        const Scenario &remote = version.document->scenario;
+        const Scenario local = scenario();
+        m_binding.applyOutside(
+            ScenarioRules::keepingSide(ScenarioMerge::merge(base, local, remote, true),
+                                       ScenarioMerge::merge(base, remote, local, true), local));
+    }
     m_document->acceptDiskVersion(version);
     setDiskConflict(std::nullopt);
 }
@@ -191,10 +215,15 @@ void EditorState::takeFileVersion()
     const OpenDocument::DiskVersion version = *m_diskConflict;
     const Scenario &remote = version.document->scenario;
     const std::optional<OpenDocument::DiskVersion> &known = m_document->diskVersion();
-    m_binding.applyOutside(
-        known && known->document
-            ? ScenarioMerge::merge(known->document->scenario, remote, scenario(), true)
-            : remote);
+    if (known && known->document) {
+        const Scenario &base = known->document->scenario;
+        const Scenario local = scenario();
+        m_binding.applyOutside(
+            ScenarioRules::keepingSide(ScenarioMerge::merge(base, remote, local, true),
+                                       ScenarioMerge::merge(base, local, remote, true), remote));
+    } else {
+        m_binding.applyOutside(remote);
+    }
     m_document->acceptDiskVersion(version);
     setDiskConflict(std::nullopt);
 }

@@ -89,6 +89,13 @@ public:
     bool hasDiskConflict() const { return m_diskConflict.has_value(); }
     // The file's version can be taken (it reads as a scenario).
     bool diskConflictReadable() const { return m_diskConflict && m_diskConflict->document; }
+    // A text field of the window holds the keyboard. A question asked now would take the keys
+    // typed for the text, so the one about the changed file waits until the field is left;
+    // meanwhile the edits stay in the window and no save writes over the file.
+    void setTyping(bool typing);
+    bool typing() const { return m_typing; }
+    // The question about the changed file is to be asked now.
+    bool diskQuestionDue() const { return hasDiskConflict() && !m_typing; }
     // Where both changed the same thing this window's edits win, the file's other changes come
     // in, and the next save writes the result over the file. One undo step.
     void keepOwnVersion();
@@ -128,6 +135,8 @@ signals:
     // Read-only or its reason changed.
     void readOnlyChanged();
     void diskConflictChanged();
+    // The question about the file's new version is to be asked now (once per version).
+    void diskQuestionDueNow();
     void messageChanged();
     void pendingReplacementChanged();
     void deleteMomentChanged();
@@ -137,6 +146,7 @@ private:
     void applyReadOnly();
     void mergeFromDisk(const OpenDocument::DiskVersion &version);
     void setDiskConflict(const std::optional<OpenDocument::DiskVersion> &version);
+    void askWhenDue();
     void setStarted(bool started);
     template <typename Body> void guarded(Body &&body);
 
@@ -154,6 +164,8 @@ private:
     bool m_sharedReadOnly = false;
     ReadOnlyReason m_readOnlyReason = ReadOnlyReason::Shared;
     std::optional<OpenDocument::DiskVersion> m_diskConflict;
+    bool m_typing = false;
+    bool m_questionWaiting = false;
 };
 
 } // namespace lumetra

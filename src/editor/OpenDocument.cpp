@@ -113,10 +113,31 @@ void OpenDocument::followFile(const DiskVersion &version)
     m_watch.watch(m_filePath);
 }
 
+void OpenDocument::followMovedFile()
+{
+    if (!m_disk || m_discarded)
+        return;
+    m_watch.readPending();
+    const QString moved = m_watch.movedTo();
+    if (moved.isEmpty() || SafeFiles::stamp(m_filePath).exists || !SafeFiles::stamp(moved).exists)
+        return;
+    // The name the other copy gave the file comes from the title the file holds.
+    QString title = m_disk->document ? m_disk->document->scenario.name() : QString();
+    try {
+        title = ScenarioFiles::read(moved).name();
+    } catch (const UserError &) {
+    }
+    const QString from = m_filePath;
+    fileMoved(QFileInfo(moved).absoluteFilePath());
+    emit fileMovedElsewhere(from, title);
+    emit filePathChanged();
+}
+
 bool OpenDocument::checkDisk()
 {
     if (!m_disk || m_discarded)
         return true;
+    followMovedFile();
     const SafeFiles::FileStamp now = SafeFiles::stamp(m_filePath);
     // A file deleted meanwhile is written again by the next save, with this document's work.
     if (!now.exists || now == m_disk->stamp)
@@ -231,16 +252,31 @@ void OpenDocument::saveAs(const QString &path)
     markSaved();
 }
 
-void OpenDocument::moveFile(const QString &target)
+bool OpenDocument::moveFile(const QString &target)
 {
     if (m_filePath.isEmpty())
-        return;
+        return false;
+    const QString from = m_filePath;
+    followMovedFile();
     // Pending edits go to the old name first, so the move carries them.
     if (m_autosave.isActive())
         save();
-    SafeFiles::moveNoReplace(m_filePath, target);
+    // Another copy renamed the file meanwhile: the name asked for was worked out from the old
+    // one.
+    if (m_filePath != from)
+        return false;
+    try {
+        SafeFiles::moveNoReplace(m_filePath, target);
+    } catch (const FileError &) {
+        // Both copies renamed the file at the same moment, and the other one was first.
+        followMovedFile();
+        if (m_filePath != from)
+            return false;
+        throw;
+    }
     fileMoved(QFileInfo(target).absoluteFilePath());
     emit filePathChanged();
+    return true;
 }
 
 void OpenDocument::fileMoved(const QString &path)

@@ -83,8 +83,12 @@ public:
     // Writes a JSON file at the path (replacing what the user chose to replace) and goes on
     // there.
     void saveAs(const QString &path);
-    // Moves the file to a free path; an existing file there is never replaced.
-    void moveFile(const QString &target);
+    // Moves the file to a free path; an existing file there is never replaced. False when the
+    // file was renamed elsewhere before it could move (the document then follows that name).
+    bool moveFile(const QString &target);
+    // When another program renamed the followed file within its folder, goes on at the new
+    // name, so that no save writes the old one back.
+    void followMovedFile();
     // Saves now when an autosave is pending or the document is edited; throws like save(). An
     // untitled document writes its pending recovery.
     void flush();
@@ -106,6 +110,9 @@ signals:
     void editedChanged(bool edited);
     // An automatic save failed; the text is the finished message.
     void autosaveFailed(const QString &message);
+    // Another program renamed the followed file (see followMovedFile()); `title` is the title
+    // the file held then. Followed by filePathChanged.
+    void fileMovedElsewhere(const QString &from, const QString &title);
     // The followed file holds a version written elsewhere (see checkDisk()).
     void changedOnDisk(const lumetra::OpenDocument::DiskVersion &version);
 

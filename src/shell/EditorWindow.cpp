@@ -33,6 +33,7 @@
 #include "style/StudioStyle.h"
 #include "welcome/views/TemplateLibrary.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -40,10 +41,13 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -151,8 +155,10 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentReplacement); });
     connect(&m_state, &EditorState::deleteMomentChanged, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentDeletion); });
-    connect(&m_state, &EditorState::diskConflictChanged, this,
+    connect(&m_state, &EditorState::diskQuestionDueNow, this,
             [this] { QTimer::singleShot(0, this, &EditorWindow::presentDiskConflict); });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { m_state.setTyping(typesText(now)); });
     connect(&navigation, &EditorNavigation::focusMomentChanged, this,
             &EditorWindow::revealFocusedMoment);
     connect(document, &OpenDocument::editedChanged, this, &EditorWindow::refreshTitle);
@@ -669,9 +675,26 @@ void EditorWindow::refreshReadOnly()
     m_banner->setVisible(m_state.readOnly());
 }
 
+bool EditorWindow::typesText(const QWidget *widget) const
+{
+    bool ours = false;
+    // The expanded editors are windows of their own, parented to this one.
+    for (const QWidget *up = widget; up && !ours; up = up->parentWidget())
+        ours = up == this;
+    if (!ours)
+        return false;
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox *>(widget) != nullptr;
+}
+
 void EditorWindow::presentDiskConflict()
 {
-    if (!m_state.hasDiskConflict() || m_askingAboutFile)
+    if (!m_state.diskQuestionDue() || m_askingAboutFile)
         return;
     m_askingAboutFile = true;
     const bool readable = m_state.diskConflictReadable();

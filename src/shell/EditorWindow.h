@@ -119,6 +119,8 @@ private:
     void presentReplacement();
     void presentDeletion();
     void presentDiskConflict();
+    // A field of this window (or of its expanded editors) where the keys go into text.
+    bool typesText(const QWidget *widget) const;
     void refreshReadOnly();
     bool settleBeforeClose();
     void attachAccount();

@@ -31,11 +31,13 @@ protected:
     QString path() const { return m_dir.filePath(u"Plan.json"_s); }
 
     // A window of this process on the file; its autosave waits for the test.
-    EditorState &openHere()
+    EditorState &openHere(int renameDelayMs = 2000)
     {
         OpenDocument *document = controller.open(path());
         document->setAutosaveDelay(60'000);
-        m_state = std::make_unique<EditorState>(document, applicationContext(controller));
+        EditorContext context = applicationContext(controller);
+        context.renameDelayMs = renameDelayMs;
+        m_state = std::make_unique<EditorState>(document, context);
         return *m_state;
     }
 
@@ -46,6 +48,21 @@ protected:
         peer.start(QStringLiteral(LUMETRA_FILE_PEER), {u"title"_s, path(), title});
         ASSERT_TRUE(peer.waitForFinished(20'000));
         ASSERT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+    }
+
+    // The other copy gives the scenario a title and renames its file after it at once, as a
+    // window does when the title was the last thing typed; the new path.
+    QString otherCopyRenames(const QString &title)
+    {
+        QProcess peer;
+        peer.start(QStringLiteral(LUMETRA_FILE_PEER), {u"rename"_s, path(), title});
+        EXPECT_TRUE(peer.waitForFinished(20'000));
+        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+        return QString::fromUtf8(peer.readAllStandardOutput()).trimmed();
+    }
+    QStringList files() const
+    {
+        return QDir(m_dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
     }
 
     static void describe(EditorState &state, const QString &text)
@@ -60,7 +77,10 @@ protected:
             return ScenarioEdits::setMeta(current, u"name"_s, title);
         });
     }
-    Scenario onDisk() const { return Scenario::decode(readFile(path())); }
+    Scenario onDisk(const QString &name = u"Plan.json"_s) const
+    {
+        return Scenario::decode(readFile(m_dir.filePath(name)));
+    }
 
     QTemporaryDir m_dir;
     DocumentController controller;
@@ -141,6 +161,113 @@ TEST_F(SharedFileTest, ASaveNeverWritesOverAVersionItDidNotRead)
         if (here.binding().undoStack()->count() > steps) {
             here.binding().undoStack()->undo();
             EXPECT_EQ(here.scenario().name(), u"Physique"_s);
+        }
+        OpenDocument *document = here.document();
+        m_state.reset();
+        controller.close(document);
+    }
+}
+
+// Regression: the other copy renamed the file after its new title; this copy wrote its next
+// save under the old name (two files, one title) and failed to rename a file it no longer had.
+TEST_F(SharedFileTest, AFileRenamedByTheOtherCopyIsFollowedAndStaysOneFile)
+{
+    const struct
+    {
+        const char *what;
+        bool sameTitleHere;
+    } cases[] = {{"edited here", false}, {"given the same title here too", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path(), JSONValue(named(u"Plan"_s, 1).fields).toJson());
+        EditorState &here = openHere(300);
+        OpenDocument *document = here.document();
+        describe(here, u"Écrit ici"_s);
+        if (c.sameTitleHere)
+            rename(here, u"Chimie"_s);
+
+        const QString moved = otherCopyRenames(u"Chimie"_s);
+        ASSERT_EQ(moved, m_dir.filePath(u"Chimie.json"_s));
+        // Saved before this copy's events even ran.
+        document->flush();
+        EXPECT_EQ(document->filePath(), moved);
+        EXPECT_EQ(here.file().currentFile(), moved);
+        EXPECT_EQ(files(), QStringList{u"Chimie.json"_s});
+        EXPECT_EQ(here.scenario().name(), u"Chimie"_s);
+        EXPECT_EQ(description(onDisk(u"Chimie.json"_s)), u"Écrit ici"_s);
+
+        // This window's own rename after the merged title finds nothing to do.
+        spin(300 + FileChangeWatch::settleDelayMs * 3);
+        EXPECT_FALSE(here.message()) << here.message()->toStdString();
+        describe(here, u"Encore"_s);
+        document->flush();
+        EXPECT_EQ(files(), QStringList{u"Chimie.json"_s});
+        EXPECT_EQ(description(onDisk(u"Chimie.json"_s)), u"Encore"_s);
+
+        // The name now comes from the title the other copy gave: the next title renames it.
+        rename(here, u"Physique"_s);
+        ASSERT_TRUE(waitFor([&] { return files() == QStringList{u"Physique.json"_s}; }))
+            << files().join(u", "_s).toStdString();
+        EXPECT_FALSE(here.message());
+
+        m_state.reset();
+        controller.close(document);
+        for (const QString &file : files())
+            QFile::remove(m_dir.filePath(file));
+    }
+}
+
+// Regression: both copies typed into the same empty field; the question came up mid-typing, and
+// either answer wrote both texts run together (two insertions at one place merge into one).
+TEST_F(SharedFileTest, TheQuestionWaitsForTheTypingAndAnAnswerKeepsOneTextExactly)
+{
+    const struct
+    {
+        const char *answer;
+        const char16_t *kept;
+    } cases[] = {{"keep mine", u"Ana et Marc"}, {"take the file's", u"Bea"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Scenario scenario = named(u"Plan"_s, 1);
+        scenario = ScenarioEdits::setMeta(scenario, u"designers"_s, QString());
+        writeFile(path(), JSONValue(scenario.fields).toJson());
+        EditorState &here = openHere();
+        int questions = 0;
+        QObject::connect(&here, &EditorState::diskQuestionDueNow, [&] { ++questions; });
+        here.setTyping(true);
+        here.binding().applyTyping(u"designers"_s, [](const Scenario &current) {
+            return ScenarioEdits::setMeta(current, u"designers"_s, u"Ana et Marc"_s);
+        });
+        // Another field changed here only: whatever the answer, it stays.
+        describe(here, u"Écrit ici"_s);
+
+        QProcess peer;
+        peer.start(QStringLiteral(LUMETRA_FILE_PEER),
+                   {u"meta"_s, path(), u"designers"_s, u"Bea"_s});
+        ASSERT_TRUE(peer.waitForFinished(20'000));
+        ASSERT_TRUE(waitFor([&] { return here.hasDiskConflict(); }));
+        EXPECT_FALSE(here.diskQuestionDue());
+        EXPECT_EQ(questions, 0);
+        // Meanwhile nothing is written over the other copy's version, and nothing typed goes.
+        EXPECT_THROW(here.document()->flush(), FileChangedError);
+        EXPECT_EQ(onDisk().meta().value(u"designers"_s), JSONValue(u"Bea"_s));
+        EXPECT_EQ(here.scenario().meta().value(u"designers"_s), JSONValue(u"Ana et Marc"_s));
+
+        here.setTyping(false);
+        EXPECT_EQ(questions, 1);
+        EXPECT_TRUE(here.diskQuestionDue());
+        // Asked once for that version, not again at each field left.
+        here.setTyping(true);
+        here.setTyping(false);
+        EXPECT_EQ(questions, 1);
+        if (QByteArray(c.answer) == "keep mine")
+            here.keepOwnVersion();
+        else
+            here.takeFileVersion();
+        EXPECT_FALSE(here.diskQuestionDue());
+        for (const Scenario &kept : {here.scenario(), (here.document()->flush(), onDisk())}) {
+            EXPECT_EQ(kept.meta().value(u"designers"_s), JSONValue(QString::fromUtf16(c.kept)));
+            EXPECT_EQ(description(kept), u"Écrit ici"_s);
         }
         OpenDocument *document = here.document();
         m_state.reset();
