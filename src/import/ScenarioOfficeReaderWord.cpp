@@ -160,6 +160,8 @@ private:
     bool m_titled = false;
     bool m_headingSeen = false;
     bool m_eyebrow = false;
+    // The paragraph after a title's label is the title, whatever it reads like.
+    bool m_titleDue = false;
     int m_tableActivities = 0;
     bool m_inMoment = false;
     bool m_inActivity = false;
@@ -242,8 +244,12 @@ private:
         const StyleKind kind = m_styles.kind(style);
         if (kind == StyleKind::FieldLabel) {
             lines.append(u"- "_s + ImportValues::cleaned(text) + u':');
+            m_titleDue = isTitleLabel(text);
             return;
         }
+        // A title that reads like a label ("Description") is still the title under its label.
+        const bool titleDue =
+            std::exchange(m_titleDue, m_titleDue && ImportValues::cleaned(text).isEmpty());
         const QString size = attribute(first(descendants(below, u"sz")), u"val");
         int level = 0;
         if (kind == StyleKind::Title) {
@@ -266,7 +272,7 @@ private:
         }
         if (level == 0 && m_byLevel && boldLabel(node, text))
             return;
-        if (level == 0 && !hasNumbering(node) && plainParagraph(text))
+        if (level == 0 && !hasNumbering(node) && !titleDue && plainParagraph(text))
             return;
         if (level > 0) {
             m_headingSeen = true;
@@ -303,9 +309,15 @@ private:
         if (m_inActivity && !cleaned.contains(u'\n') &&
             isActivityFieldLabel(ImportValues::token(cleaned))) {
             lines.append(u"- "_s + cleaned + u':');
+            m_titleDue = isTitleLabel(cleaned);
             return true;
         }
         return false;
+    }
+
+    static bool isTitleLabel(const QString &text)
+    {
+        return ScenarioTextLines::oneOf(ImportValues::token(text), {u"titre", u"title"});
     }
 
     bool isBold(const XMLNode &run) const
