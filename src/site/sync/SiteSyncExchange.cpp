@@ -1,4 +1,5 @@
 #include "library/OrganizationStore.h"
+#include "model/Merger.h"
 #include "model/ScenarioMerge.h"
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
@@ -7,6 +8,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 
 namespace lumetra {
 
@@ -39,15 +42,81 @@ Scenario merged(const Scenario &base, const Scenario &local, const Scenario &rem
     return ScenarioMerge::merge(base, local, remote, true);
 }
 
-// Both sides changed one field to different values: the merge would keep the local one and
-// drop the co-editor's without a word. Merging with the sides swapped tells, since only such
-// fields come out differently.
+// The ids of every list of identified elements in the tree.
+void collectIDs(const JSONValue &value, QSet<QString> &ids)
+{
+    if (const JSONObject *object = value.object()) {
+        for (const auto &member : *object)
+            collectIDs(member.second, ids);
+    } else if (const JSONArray *array = value.array()) {
+        const bool identified = Merger::identified(*array);
+        for (const JSONValue &element : *array) {
+            if (identified)
+                ids.insert(canonicalKey(Merger::idOf(element)));
+            collectIDs(element, ids);
+        }
+    }
+}
+
+// The value with the order of its lists reduced to what a side can have decided: the order of
+// elements the base already held. Where an insertion lands next to another side's insertion
+// depends on which side merges first, and is nobody's edit.
+JSONValue withoutInsertionOrder(const JSONValue &value, const QSet<QString> &baseIDs)
+{
+    if (const JSONObject *object = value.object()) {
+        JSONObject out;
+        for (const auto &member : *object)
+            out.insert(member.first, withoutInsertionOrder(member.second, baseIDs));
+        return JSONValue(std::move(out));
+    }
+    const JSONArray *array = value.array();
+    if (!array || array->isEmpty())
+        return value;
+    if (Merger::identified(*array)) {
+        JSONObject elements;
+        JSONArray order;
+        for (const JSONValue &element : *array) {
+            const QString id = canonicalKey(Merger::idOf(element));
+            elements.insert(id, withoutInsertionOrder(element, baseIDs));
+            if (baseIDs.contains(id))
+                order.append(JSONValue(id));
+        }
+        return JSONValue(JSONObject{{u"#elements"_s, JSONValue(std::move(elements))},
+                                    {u"#order"_s, JSONValue(std::move(order))}});
+    }
+    // Tags and other sets of words: the merge keeps one side's order and appends the other's.
+    if (Merger::strings(*array)) {
+        QStringList words;
+        for (const JSONValue &element : *array)
+            words.append(canonicalKey(element.toString()));
+        words.sort();
+        JSONArray out;
+        for (const QString &word : std::as_const(words))
+            out.append(JSONValue(word));
+        return JSONValue(std::move(out));
+    }
+    JSONArray out;
+    out.reserve(array->size());
+    for (const JSONValue &element : *array)
+        out.append(withoutInsertionOrder(element, baseIDs));
+    return JSONValue(std::move(out));
+}
+
+// Both sides changed one value differently (a field, or the order of what was there before):
+// the merge would keep the local one and drop the co-editor's without a word. Merging with the
+// sides swapped tells, since only such values come out differently; insertions on both sides
+// come out in another order only, and that order is no one's edit.
 bool editedOnBothSides(const Scenario &base, const Scenario &local, const Scenario &remote)
 {
     if (local == base || remote == base || local == remote)
         return false;
-    return ScenarioMerge::withoutViewState(merged(base, local, remote)) !=
-           ScenarioMerge::withoutViewState(merged(base, remote, local));
+    const JSONValue one(ScenarioMerge::withoutViewState(merged(base, local, remote)).fields);
+    const JSONValue other(ScenarioMerge::withoutViewState(merged(base, remote, local)).fields);
+    if (one == other)
+        return false;
+    QSet<QString> baseIDs;
+    collectIDs(JSONValue(base.fields), baseIDs);
+    return withoutInsertionOrder(one, baseIDs) != withoutInsertionOrder(other, baseIDs);
 }
 
 // A copy of unsent work that no longer has a place on the site: a new record of its own.

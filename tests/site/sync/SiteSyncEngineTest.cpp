@@ -1,6 +1,7 @@
 // Staging, synchronising one record, the refresh and designs deleted on the site, against the
 // web service's double.
 #include "SyncEngineParts.h"
+#include "model/ScenarioMerge.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -98,6 +99,84 @@ TEST_F(SiteSyncEngineTest, OneFieldEditedOnBothSidesIsKeptForTheConflictSheet)
     EXPECT_EQ(count(u"save_design.php"_s), 0);
     EXPECT_EQ(onSite(design).fields.value(u"meta"_s).toObject().value(u"a"_s).toString(),
               u"site"_s);
+}
+
+// Swapping the sides of the merge moves where two insertions land; that is no one's edit.
+// A value changed differently on both sides stays a conflict.
+TEST_F(SiteSyncEngineTest, InsertionsOnBothSidesMergeWithoutAConflict)
+{
+    const auto activity = [](const QString &id, const JSONArray &tools = {},
+                             const QString &title = {}) {
+        return JSONValue(JSONObject{{u"id"_s, id},
+                                    {u"title"_s, title.isEmpty() ? id : title},
+                                    {u"duration"_s, 10},
+                                    {u"tools"_s, tools}});
+    };
+    const auto moments = [](const JSONArray &activities, const JSONArray &extra = {}) {
+        JSONArray list{JSONValue(JSONObject{{u"id"_s, u"m1"_s}, {u"activities"_s, activities}})};
+        for (const JSONValue &moment : extra)
+            list.append(moment);
+        return list;
+    };
+    const auto with = [](JSONArray sessions, JSONArray tags) {
+        Scenario s = scenarioWith({{u"tags"_s, tags}});
+        s.fields.insert(u"sessions"_s, JSONValue(std::move(sessions)));
+        return s;
+    };
+    const JSONValue extraMoment(JSONObject{{u"id"_s, u"m2"_s}, {u"activities"_s, JSONArray()}});
+    const JSONValue otherMoment(JSONObject{{u"id"_s, u"m3"_s}, {u"activities"_s, JSONArray()}});
+    const Scenario start = with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s});
+    const struct
+    {
+        const char *name;
+        Scenario here;
+        Scenario there;
+        bool conflict;
+    } cases[] = {
+        {"an activity each",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"h"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"s"_s)}), {u"t1"_s}), false},
+        {"a moment each",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}, {extraMoment}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}, {otherMoment}), {u"t1"_s}), false},
+        {"a tool each", with(moments({activity(u"a1"_s, {u"x"_s}), activity(u"a2"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s, {u"y"_s}), activity(u"a2"_s)}), {u"t1"_s}), false},
+        {"a tag each", with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s, u"here"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s, u"there"_s}), false},
+        {"an insertion here, a move there",
+         with(moments({activity(u"a1"_s), activity(u"h"_s), activity(u"a2"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a2"_s), activity(u"a1"_s)}), {u"t1"_s}), false},
+        {"the same move on both sides",
+         with(moments({activity(u"a2"_s), activity(u"a1"_s), activity(u"h"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a2"_s), activity(u"a1"_s)}, {extraMoment}), {u"t1"_s}), false},
+        {"one activity's title on both sides",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s, {}, u"here"_s), activity(u"h"_s)}),
+              {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s, {}, u"there"_s), activity(u"s"_s)}),
+              {u"t1"_s}),
+         true},
+        {"one id inserted with two contents",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"n"_s, {}, u"here"_s)}),
+              {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"n"_s, {}, u"there"_s)}),
+              {u"t1"_s}),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = add(start);
+        editOnSite(remoteOf(id), c.there);
+        stage(id, c.here);
+        ASSERT_EQ(sync(id), u"ok"_s);
+        const SiteSyncRecord r = get(id);
+        EXPECT_EQ(r.remoteConflict.has_value(), c.conflict);
+        if (c.conflict)
+            continue;
+        EXPECT_EQ(r.status(), SiteSyncStatus::synced);
+        EXPECT_EQ(onSite(remoteOf(id)), r.local);
+        // Nothing of either side is lost.
+        EXPECT_EQ(r.local, ScenarioMerge::merge(start, c.here, c.there, true));
+    }
 }
 
 TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
