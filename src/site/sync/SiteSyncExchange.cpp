@@ -178,8 +178,13 @@ QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
             failure = std::current_exception();
         }
     }
-    if (self)
+    if (self) {
         setSyncing(id, false);
+        // An automatic request parked during a pass of the sheet or the library: nothing else
+        // would serve it, and the edit behind it would wait for the next one.
+        if (m_queuedAutomatic.contains(id) && !m_automaticLoops.contains(id))
+            scheduleAutomaticSync(id, std::chrono::milliseconds(0));
+    }
     if (failure)
         std::rethrow_exception(failure);
     ensureAlive(self);

@@ -189,6 +189,8 @@ private:
     std::optional<qsizetype> position(const QUuid &id) const;
 
     QSet<QUuid> m_queuedAutomatic;
+    // Records whose automatic loop runs now: it serves what was queued during its own pass.
+    QSet<QUuid> m_automaticLoops;
     QHash<QUuid, QTimer *> m_automaticTimers;
     QHash<QUuid, int> m_retryAttempts;
     std::chrono::milliseconds m_firstRetryDelay = firstRetryDelay;

@@ -382,6 +382,38 @@ TEST_F(SiteSyncEngineTest, AutomaticRequestsDuringAPassCollapseIntoOneMorePass)
     EXPECT_EQ(count(u"save_design.php"_s), 1);
 }
 
+// The sheet's or the library's pass is not an automatic loop: the request parked during it
+// is served once it ends.
+TEST_F(SiteSyncEngineTest, AnEditDuringAManualSyncIsUploadedAfterIt)
+{
+    const QUuid id = add(plan);
+    const Scenario first = withMeta(plan, u"a"_s, u"first"_s);
+    stage(id, first);
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"manual"_s}});
+    site.requests(true);
+    QString manual;
+    const auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await workspace->synchronize(id);
+            manual = u"ok"_s;
+        } catch (const SiteSyncError &error) {
+            manual = kindName(error.kind());
+        }
+    };
+    auto running = body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(u"save_design.php"_s) == 1; }, 5000));
+    const Scenario typed = withMeta(plan, u"a"_s, u"typed meanwhile"_s);
+    stage(id, typed);
+    runTask(workspace->synchronizeAutomatically(id));
+    site.command(u"release"_s, {{u"gate"_s, u"manual"_s}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manual.isEmpty(); }, 5000));
+    EXPECT_EQ(manual, u"ok"_s);
+    EXPECT_EQ(get(id).base, first);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return onSite(remoteOf(id)) == typed && workspace->syncing().isEmpty(); }, 5000));
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+}
+
 TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrorsAreShown)
 {
     workspace->setRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
