@@ -245,8 +245,10 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
         try {
             summary = co_await m_service->save(saveRequest(id, remoteID, current->revision, sent));
         } catch (const SiteSyncError &error) {
-            // Only a stale revision is worth a fresh download; a refusal stays a refusal.
-            if (error.kind() == Kind::conflict && attempt < maxSaveRetries)
+            // The site answers a stale revision with either status; a refusal that lasts past
+            // the retries is reported as one.
+            if ((error.kind() == Kind::conflict || error.kind() == Kind::forbidden) &&
+                attempt < maxSaveRetries)
                 continue;
             throw;
         }

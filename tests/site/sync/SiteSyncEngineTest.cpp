@@ -192,8 +192,9 @@ TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
         {"two conflicts, then through", 409, 2, u"ok"_s, 3},
         // Reported, not passed off as success; the merge waits for the next pass.
         {"four conflicts", 409, 4, u"conflict"_s, 4},
-        // A refusal is not a stale revision.
-        {"forbidden", 403, 4, u"forbidden"_s, 1},
+        // A save refused is a stale revision too, and a refusal once it lasts.
+        {"two refusals, then through", 403, 2, u"ok"_s, 3},
+        {"four refusals", 403, 4, u"forbidden"_s, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
