@@ -119,9 +119,14 @@ void SiteAccountModel::cancel()
 
 QCoro::Task<void> SiteAccountModel::runConnect()
 {
+    // The model may be destroyed while the sign-in waits: nothing of it is touched then.
+    const QPointer<SiteAccountModel> self(this);
     bool connected = false;
+    std::optional<QString> failure;
     try {
         co_await m_auth->signIn();
+        if (!self)
+            co_return;
         if (const std::optional<SiteUser> &user = m_auth->user())
             cache(*user);
         activateLiveAccount();
@@ -130,11 +135,15 @@ QCoro::Task<void> SiteAccountModel::runConnect()
     } catch (const SiteAuthError &error) {
         // The teacher refused in the browser: nothing to tell them.
         if (error.kind() != SiteAuthError::Kind::denied)
-            setMessage(error.message());
+            failure = error.message();
     } catch (const UserError &error) {
-        setMessage(error.message());
+        failure = error.message();
     } catch (...) {
     }
+    if (!self)
+        co_return;
+    if (failure)
+        setMessage(std::move(failure));
     m_operation.reset();
     setAction(Action::idle);
     // What was edited while signed out goes now, not at each record's next edit.
@@ -144,7 +153,10 @@ QCoro::Task<void> SiteAccountModel::runConnect()
 
 QCoro::Task<void> SiteAccountModel::runDisconnect()
 {
+    const QPointer<SiteAccountModel> self(this);
     const QString notice = co_await m_auth->signOut();
+    if (!self)
+        co_return;
     setMessage(notice.isEmpty() ? std::nullopt : std::optional(notice));
     if (m_workspace)
         m_workspace->clearRemoteDesigns();

@@ -52,6 +52,8 @@ protected:
             SiteOAuthClient(configuration(), session),
             keyring ? keyring : &secrets,
             [this](SiteOAuthConfiguration configuration, QPointer<CancelToken> cancel) {
+                if (scriptedAuthorize)
+                    return scriptedAuthorize();
                 browser.statuses.clear();
                 return SiteBrowserAuthorization::authorize(std::move(configuration), signInBrowser,
                                                            std::move(cancel));
@@ -107,6 +109,8 @@ protected:
     QList<SyncDocumentIdentity> cleanedUp;
     int flushes = 0;
     Wake refreshWake;
+    // Replaces the browser when set.
+    std::function<QCoro::Task<SiteOAuthGrant>()> scriptedAuthorize;
 };
 
 TEST_F(SiteAccountModelTest, ConnectSignsInCachesTheIdentityAndOpensTheAccountWorkspace)
@@ -287,6 +291,41 @@ TEST_F(SiteAccountModelTest, ARefusalOrACancelSaysNothingAndOtherFailuresAreShow
         EXPECT_EQ(model->action(), Action::idle);
         EXPECT_EQ(model->workspace(), nullptr);
         EXPECT_FALSE(model->auth().session());
+    }
+}
+
+// The application may drop the model while a connect or a disconnect waits; the wait then
+// ends without touching it.
+TEST_F(SiteAccountModelTest, AModelDestroyedDuringAConnectOrADisconnectIsLeftAlone)
+{
+    Wake browserWake;
+    scriptedAuthorize = [&]() -> QCoro::Task<SiteOAuthGrant> {
+        co_await browserWake.next();
+        throw SiteAuthError(SiteAuthError::Kind::denied);
+    };
+    for (const bool connecting : {true, false}) {
+        SCOPED_TRACE(connecting ? "connect" : "disconnect");
+        storeSession(ana, u"ana"_s);
+        auto model = make();
+        bool ended = false;
+        const auto body = [&](QCoro::Task<void> task) -> QCoro::Task<void> {
+            co_await std::move(task);
+            ended = true;
+        };
+        if (!connecting)
+            site.fault(u"oauth-revoke.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"out"_s}});
+        site.requests(true);
+        auto running = body(std::move(connecting ? *model->connect() : *model->disconnect()));
+        if (!connecting) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !requestsTo(u"oauth-revoke.php"_s).isEmpty(); }, 5000));
+        }
+        ASSERT_FALSE(ended);
+        model.reset();
+        browserWake.notify();
+        site.command(u"release"_s, {{u"gate"_s, u"out"_s}});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        site.command(u"clearFaults"_s);
     }
 }
 
