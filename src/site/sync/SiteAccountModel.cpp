@@ -249,6 +249,10 @@ void SiteAccountModel::startAutomaticRefresh()
                              }
                          });
     }
+    // Records left pending by the last launch (a crash during an upload, edits made offline)
+    // go now rather than at their next edit.
+    if (networkAvailable())
+        m_workspace->synchronizePending();
     [[maybe_unused]] QCoro::Task<void> first = refreshPass(self);
 }
 

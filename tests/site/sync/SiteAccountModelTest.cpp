@@ -395,6 +395,36 @@ TEST_F(SiteAccountModelTest, ConnectingSyncsWhatWaited)
         [&] { return model->workspace()->record(identity.id)->remoteID.has_value(); }, 10000));
 }
 
+// The last launch died after the site stored the first upload and before its reply came in:
+// the next launch sends it again, and the site's answer joins the record to that design.
+TEST_F(SiteAccountModelTest, ALaunchSendsWhatTheLastOneLeftPending)
+{
+    storeSession(ana, u"ana"_s);
+    SiteSyncRecord waiting = record(u"Coupé"_s);
+    qint64 stored = 0;
+    {
+        SiteSyncWorkspace before(SiteSyncAccount{keyOf(ana), u"ana"_s},
+                                 std::make_unique<SiteSyncAPI>(api()),
+                                 SiteSyncDisk::open(folder.filePath(u"SiteSync"_s)), organization);
+        Access::commit(before, {waiting});
+        stored = runTask(before.service().save(SiteSaveRequest{
+                             waiting.id, std::nullopt, std::nullopt, u"Coupé"_s, waiting.local}))
+                     .id;
+    }
+    const auto model = make();
+    ASSERT_TRUE(model->networkAvailable());
+    ASSERT_FALSE(model->workspace()->record(waiting.id)->remoteID);
+    model->startAutomaticRefresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model->workspace()->record(waiting.id)->remoteID == stored &&
+                   model->workspace()->syncing().isEmpty();
+        },
+        10000));
+    EXPECT_EQ(model->workspace()->record(waiting.id)->status(), SiteSyncStatus::synced);
+    EXPECT_EQ(site.command(u"designs"_s).toArray().size(), 1);
+}
+
 // The account's workspace cleans up after designs deleted on the site, the library's changes
 // reach it while online, and it has the open windows write their edits first.
 TEST_F(SiteAccountModelTest, TheWorkspaceIsJoinedToTheWindowsAndTheLibrary)
