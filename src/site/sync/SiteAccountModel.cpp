@@ -178,8 +178,12 @@ void SiteAccountModel::activateLiveAccount()
     if (m_workspace && m_workspace->account().key == key)
         return;
     auto service = std::make_unique<SiteSyncAPI>(m_auth->api(key));
+    const std::shared_ptr<SiteSyncDisk> store = disk();
     auto *workspace = new SiteSyncWorkspace(SiteSyncAccount{key, user->username},
-                                            std::move(service), disk(), *m_organization, this);
+                                            std::move(service), store, *m_organization, this);
+    // What the store had to set aside to open: the teacher learns that an edit may be missing.
+    if (const QStringList notices = store->takeNotices(); !notices.isEmpty())
+        setMessage(notices.join(u'\n'));
     workspace->setOnRemovedFromSite(m_removedFromSite);
     workspace->flushOpenDocuments = m_flushOpenDocuments;
     workspace->organizationSync = SiteOrganizationService::hook(*workspace, *m_organization);

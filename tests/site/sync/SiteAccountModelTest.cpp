@@ -225,6 +225,28 @@ TEST_F(SiteAccountModelTest, AnUnreadableStoreIsReportedAndSignInStaysPossible)
     EXPECT_TRUE(model->workspace()->records().isEmpty());
 }
 
+// A damaged checkpoint costs its record's last edits, not the account: the workspace opens
+// and the teacher is told of the local file, not of the site.
+TEST_F(SiteAccountModelTest, ADamagedCheckpointIsSetAsideAndTheWorkspaceOpens)
+{
+    storeSession(ana, u"ana"_s);
+    const SiteSyncRecord kept = record(u"Gardé"_s);
+    const auto store = SiteSyncDisk::open(folder.filePath(u"SiteSync"_s));
+    const SiteSyncAccount account{keyOf(ana), u"ana"_s};
+    store->write({kept}, account);
+    ASSERT_TRUE(store->checkpoint(kept, account));
+    SafeFiles::writeReplacing(store->accountFolder(account) + u"/Checkpoints/"_s +
+                                  SyncDocumentIdentity::uuidText(kept.id) + u".json"_s,
+                              "\x01");
+
+    const auto model = make();
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_EQ(model->workspace()->records(), QList{kept});
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(store->accountFolder(account)))
+        << model->message()->toStdString();
+}
+
 TEST_F(SiteAccountModelTest, DisconnectKeepsTheWorkspaceAndTheIdentityAndShowsTheNotice)
 {
     const auto model = make();
