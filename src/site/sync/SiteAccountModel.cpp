@@ -221,6 +221,8 @@ void SiteAccountModel::setWorkspace(SiteSyncWorkspace *workspace)
                          &SiteAccountModel::changed);
         QObject::connect(m_workspace, &SiteSyncWorkspace::syncingChanged, this,
                          &SiteAccountModel::changed);
+        QObject::connect(m_workspace, &SiteSyncWorkspace::failuresChanged, this,
+                         &SiteAccountModel::changed);
     }
     emit changed();
 }

@@ -179,6 +179,7 @@ QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
         }
     }
     if (self) {
+        setLastFailure(id, failure);
         setSyncing(id, false);
         // An automatic request parked during a pass of the sheet or the library: nothing else
         // would serve it, and the edit behind it would wait for the next one.
@@ -188,6 +189,47 @@ QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
     if (failure)
         std::rethrow_exception(failure);
     ensureAlive(self);
+}
+
+void SiteSyncWorkspace::setLastFailure(const QUuid &id, std::exception_ptr failure)
+{
+    std::optional<QString> message;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CancellationError &) {
+            return;
+        } catch (const UserError &error) {
+            message = error.message();
+        } catch (...) {
+            message = SiteSyncError(Kind::unavailable).message();
+        }
+    }
+    if (message ? m_lastFailures.value(id) == *message : !m_lastFailures.contains(id))
+        return;
+    if (message)
+        m_lastFailures.insert(id, *message);
+    else
+        m_lastFailures.remove(id);
+    emit failuresChanged();
+}
+
+std::optional<QString> SiteSyncWorkspace::lastFailure(const QUuid &id) const
+{
+    const auto found = m_lastFailures.constFind(id);
+    if (found == m_lastFailures.constEnd() || !position(id))
+        return std::nullopt;
+    return *found;
+}
+
+bool SiteSyncWorkspace::failing() const
+{
+    for (auto it = m_lastFailures.constBegin(); it != m_lastFailures.constEnd(); ++it) {
+        const std::optional<SiteSyncRecord> r = record(it.key());
+        if (r && r->status() == SiteSyncStatus::pending)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<void> SiteSyncWorkspace::firstUpload(QUuid id)

@@ -173,6 +173,12 @@ public:
 
     // An automatic synchronisation stopped on an error that only the user can mend.
     Q_SIGNAL void automaticSyncFailed(const QUuid &id, const QString &message);
+    // Why the record's last synchronisation, automatic or not, did not get through; none once
+    // one succeeds. A cancelled pass or one refused as busy leaves it as it was.
+    std::optional<QString> lastFailure(const QUuid &id) const;
+    // Some record of the list has unsent work whose last synchronisation failed.
+    bool failing() const;
+    Q_SIGNAL void failuresChanged();
 
 private:
     QCoro::Task<void> firstUpload(QUuid id);
@@ -193,6 +199,8 @@ private:
     QSet<QUuid> m_automaticLoops;
     QHash<QUuid, QTimer *> m_automaticTimers;
     QHash<QUuid, int> m_retryAttempts;
+    QHash<QUuid, QString> m_lastFailures;
+    void setLastFailure(const QUuid &id, std::exception_ptr failure);
     std::chrono::milliseconds m_firstRetryDelay = firstRetryDelay;
     std::chrono::milliseconds m_maxRetryDelay = maxRetryDelay;
     QTimer *m_organizationSyncTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "SyncEngineParts.h"
 #include "model/ScenarioMerge.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -441,6 +442,51 @@ TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrors
     // Until the reply is in: the site applies the save before the workspace hears of it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return onSite(remoteOf(id)) == plan && workspace->syncing().isEmpty(); }, 5000));
+}
+
+// A site that stops answering, then answers 503: each pass ends with its request, the
+// record is free again at once, and the workspace keeps why for the sheet and the account menu.
+TEST_F(SiteSyncEngineTest, AFailedPassEndsWithItsRequestAndKeepsWhy)
+{
+    const QUuid id = add(plan);
+    // The 30 s idle limit in 30 ms.
+    NetworkSession quick{access.get(), &cancel, 0.001};
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    const QString sent = token;
+    workspace = std::make_unique<SiteSyncWorkspace>(
+        account,
+        std::make_unique<SiteSyncAPI>(base, quick,
+                                      [sent]() -> QCoro::Task<QString> { co_return sent; }),
+        disk, organization);
+    QSignalSpy told(workspace.get(), &SiteSyncWorkspace::failuresChanged);
+    stage(id, withMeta(plan, u"a"_s, u"unsent"_s));
+    EXPECT_FALSE(workspace->failing());
+
+    site.fault(u"get_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"dead"_s}});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(sync(id), u"ok"_s);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(workspace->syncing().isEmpty());
+    ASSERT_TRUE(workspace->lastFailure(id));
+    EXPECT_TRUE(workspace->failing());
+    EXPECT_EQ(told.size(), 1);
+    site.command(u"release"_s, {{u"gate"_s, u"dead"_s}});
+    site.command(u"clearFaults"_s);
+
+    reply(u"get_design.php"_s, 503);
+    EXPECT_NE(sync(id), u"ok"_s);
+    ASSERT_TRUE(workspace->lastFailure(id));
+    // A pass refused as busy says nothing new of the last attempt.
+    Access::setSyncing(*workspace, {id});
+    EXPECT_EQ(sync(id), u"busy"_s);
+    Access::setSyncing(*workspace, {});
+    EXPECT_TRUE(workspace->lastFailure(id));
+
+    EXPECT_EQ(sync(id), u"ok"_s);
+    EXPECT_EQ(workspace->lastFailure(id), std::nullopt);
+    EXPECT_FALSE(workspace->failing());
 }
 
 // A window that closes hands its pending sync over: it runs on the workspace's timer.
