@@ -96,6 +96,14 @@ struct Marker
     bool removed = false;
 };
 
+QCoro::Task<void> quietly(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
 class SiteCoEditingPropertyTest : public SiteFixture
 {
 protected:
@@ -366,8 +374,14 @@ protected:
                 break;
             }
             case 6:
-                // The sync sheet or the library, beside the automatic passes.
-                outcomeOf(teacher.workspace->synchronize(teacher.record));
+                // The sync sheet or the library, beside the automatic passes; edits go on
+                // while it runs.
+                if (random.bounded(2)) {
+                    [[maybe_unused]] QCoro::Task<void> pass =
+                        quietly(teacher.workspace->synchronize(teacher.record));
+                } else {
+                    outcomeOf(teacher.workspace->synchronize(teacher.record));
+                }
                 break;
             case 7:
                 ++faults;
