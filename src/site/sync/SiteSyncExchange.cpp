@@ -283,6 +283,7 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
             (current->base && current->local == *current->base))
             co_return;
         const Scenario sent = current->local;
+        m_unconfirmedUploads.insert(id, sent);
         std::optional<SiteDesignSummary> summary;
         try {
             summary = co_await m_service->save(saveRequest(id, remoteID, current->revision, sent));
@@ -305,6 +306,7 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
         copy[*at].revision = summary->revision;
         copy[*at].lastSyncedAt = QDateTime::currentDateTimeUtc();
         commit(std::move(copy), id);
+        m_unconfirmedUploads.remove(id);
         co_return;
     }
 }
@@ -409,8 +411,12 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         r.readOnly.reset();
         if (r.base && r.revision == design.revision && !sameContent(remote, *r.base))
             throw SiteSyncError(Kind::invalidResponse);
+        const auto unconfirmed = m_unconfirmedUploads.constFind(id);
+        const bool ownUpload =
+            unconfirmed != m_unconfirmedUploads.constEnd() && *unconfirmed == remote;
         if (r.base) {
-            if (remote == *r.base) {
+            if (remote == *r.base || ownUpload) {
+                // What the site holds came from here: later edits stay pending over it.
                 r.base = remote;
             } else if (editedOnBothSides(*r.base, r.local, remote)) {
                 // Kept for the conflict sheet; base and revision stay so that either side can
@@ -438,6 +444,7 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         }
     }
     commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
+    m_unconfirmedUploads.remove(id);
 }
 
 } // namespace lumetra

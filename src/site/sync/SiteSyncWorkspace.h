@@ -200,6 +200,9 @@ private:
     QHash<QUuid, QTimer *> m_automaticTimers;
     QHash<QUuid, int> m_retryAttempts;
     QHash<QUuid, QString> m_lastFailures;
+    // The copy of an update whose answer never came: the site may hold it, and finding it there
+    // is finding this computer's own work, not a co-editor's.
+    QHash<QUuid, Scenario> m_unconfirmedUploads;
     void setLastFailure(const QUuid &id, std::exception_ptr failure);
     std::chrono::milliseconds m_firstRetryDelay = firstRetryDelay;
     std::chrono::milliseconds m_maxRetryDelay = maxRetryDelay;

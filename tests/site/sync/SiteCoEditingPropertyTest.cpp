@@ -258,6 +258,7 @@ protected:
     {
         // Between two requests: the client's requests do not outlive their workspace.
         ASSERT_TRUE(QTest::qWaitFor([&] { return teacher.workspace->syncing().isEmpty(); }, 5000));
+        lostBeforeRestart = lostBeforeRestart || lostReply;
         teacher.workspace.reset();
         teacher.workspace = open(teacher);
         teacher.workspace->synchronizePending();
@@ -288,8 +289,10 @@ protected:
                 << "left pending: " << r.toJSON().toJson().toStdString();
             if (r.remoteConflict) {
                 // Only values changed on both sides stop a record; insertions never do.
+                // The copy of an update whose answer was lost is known as this computer's own
+                // until the process ends.
                 EXPECT_TRUE((contested[0] && contested[1]) ||
-                            ((contested[0] || contested[1]) && lostReply))
+                            ((contested[0] || contested[1]) && lostBeforeRestart))
                     << "conflict without a value changed on both sides: "
                     << r.toJSON().toJson().toStdString();
             }
@@ -324,7 +327,7 @@ protected:
         for (int side = 0; side < 3; ++side)
             checkOwnEdits(side, onSite);
         contested[0] = contested[1] = false;
-        lostReply = false;
+        lostReply = lostBeforeRestart = false;
     }
 
     void checkOwnEdits(int side, const Scenario &scenario)
@@ -414,6 +417,7 @@ protected:
     int next = 0;
     bool contested[2] = {false, false};
     bool lostReply = false;
+    bool lostBeforeRestart = false;
 };
 
 TEST_F(SiteCoEditingPropertyTest, TwoTeachersEditingOneDesignLoseNothing)

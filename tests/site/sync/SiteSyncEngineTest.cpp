@@ -180,6 +180,36 @@ TEST_F(SiteSyncEngineTest, InsertionsOnBothSidesMergeWithoutAConflict)
     }
 }
 
+// The site stored an update whose answer never came: what the next pass finds there is this
+// computer's own work, and a later edit of the same field is no conflict with it.
+TEST_F(SiteSyncEngineTest, AnUpdateWhoseAnswerWasLostIsNoConflictWithItself)
+{
+    const QUuid id = add(plan);
+    // The 30 s idle limit in 30 ms.
+    NetworkSession quick{access.get(), &cancel, 0.001};
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    const QString sent = token;
+    workspace = std::make_unique<SiteSyncWorkspace>(
+        account,
+        std::make_unique<SiteSyncAPI>(base, quick,
+                                      [sent]() -> QCoro::Task<QString> { co_return sent; }),
+        disk, organization);
+    const Scenario first = withMeta(plan, u"a"_s, u"first"_s);
+    stage(id, first);
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"lost"_s}});
+    EXPECT_NE(sync(id), u"ok"_s);
+    site.command(u"release"_s, {{u"gate"_s, u"lost"_s}});
+    ASSERT_EQ(onSite(remoteOf(id)), first);
+
+    const Scenario later = withMeta(plan, u"a"_s, u"later"_s);
+    stage(id, later);
+    ASSERT_EQ(sync(id), u"ok"_s);
+    EXPECT_FALSE(get(id).remoteConflict);
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+    EXPECT_EQ(onSite(remoteOf(id)), later);
+}
+
 TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
 {
     const struct
