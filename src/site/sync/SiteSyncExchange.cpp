@@ -411,22 +411,26 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         r.readOnly.reset();
         if (r.base && r.revision == design.revision && !sameContent(remote, *r.base))
             throw SiteSyncError(Kind::invalidResponse);
+        // An update whose answer was lost: when the site's copy holds all it changed, the site
+        // took it, and it is the ancestor of what came after on either side.
         const auto unconfirmed = m_unconfirmedUploads.constFind(id);
-        const bool ownUpload =
-            unconfirmed != m_unconfirmedUploads.constEnd() && *unconfirmed == remote;
+        const bool ownUpload = r.base && unconfirmed != m_unconfirmedUploads.constEnd() &&
+                               *unconfirmed != *r.base &&
+                               sameContent(merged(*r.base, *unconfirmed, remote), remote);
         if (r.base) {
-            if (remote == *r.base || ownUpload) {
-                // What the site holds came from here: later edits stay pending over it.
+            const Scenario from = ownUpload ? *unconfirmed : *r.base;
+            if (remote == from) {
                 r.base = remote;
-            } else if (editedOnBothSides(*r.base, r.local, remote)) {
+            } else if (editedOnBothSides(from, r.local, remote)) {
                 // Kept for the conflict sheet; base and revision stay so that either side can
                 // still be chosen.
-                r.local = merged(*r.base, r.local, remote);
+                r.local = merged(from, r.local, remote);
                 r.remoteConflict = design;
                 commit(std::move(copy), id);
+                m_unconfirmedUploads.remove(id);
                 return;
             } else {
-                r.local = merged(*r.base, r.local, remote);
+                r.local = merged(from, r.local, remote);
                 r.base = sameContent(r.local, remote) ? r.local : remote;
             }
             r.revision = design.revision;

@@ -201,13 +201,28 @@ TEST_F(SiteSyncEngineTest, AnUpdateWhoseAnswerWasLostIsNoConflictWithItself)
     EXPECT_NE(sync(id), u"ok"_s);
     site.command(u"release"_s, {{u"gate"_s, u"lost"_s}});
     ASSERT_EQ(onSite(remoteOf(id)), first);
+    // A co-editor's change of another field lands over it.
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"b"_s, u"theirs"_s}}}});
 
     const Scenario later = withMeta(plan, u"a"_s, u"later"_s);
     stage(id, later);
     ASSERT_EQ(sync(id), u"ok"_s);
     EXPECT_FALSE(get(id).remoteConflict);
     EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
-    EXPECT_EQ(onSite(remoteOf(id)), later);
+    EXPECT_EQ(onSite(remoteOf(id)), withMeta(later, u"b"_s, u"theirs"_s));
+
+    // Not taken by the site: the site's own edit of the field stays a conflict.
+    const Scenario mine = withMeta(get(id).local, u"a"_s, u"mine"_s);
+    stage(id, mine);
+    site.fault(u"save_design.php"_s,
+               {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}, {u"body"_s, u"{}"_s}});
+    EXPECT_NE(sync(id), u"ok"_s);
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"a"_s, u"site"_s}}}});
+    stage(id, withMeta(mine, u"a"_s, u"mine again"_s));
+    ASSERT_EQ(sync(id), u"ok"_s);
+    EXPECT_TRUE(get(id).remoteConflict);
 }
 
 TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
