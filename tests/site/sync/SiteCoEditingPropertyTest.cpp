@@ -380,8 +380,29 @@ protected:
                 // The sync sheet or the library, beside the automatic passes; edits go on
                 // while it runs.
                 if (random.bounded(2)) {
+                    // Typing goes on while the pass's upload is on its way.
+                    const QString gate = u"typing"_s + QString::number(next++);
+                    const qsizetype saves = requestsTo(u"save_design.php"_s).size();
+                    site.fault(u"save_design.php"_s,
+                               {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, gate}});
                     [[maybe_unused]] QCoro::Task<void> pass =
                         quietly(teacher.workspace->synchronize(teacher.record));
+                    [[maybe_unused]] const bool sending = QTest::qWaitFor(
+                        [&] {
+                            return teacher.workspace->syncing().isEmpty() ||
+                                   requestsTo(u"save_design.php"_s).size() > saves;
+                        },
+                        2000);
+                    edit(teacher, side, random);
+                    QTest::qWait(5);
+                    // Set for good: a pass with nothing to send leaves the hold to a later one.
+                    site.command(u"release"_s, {{u"gate"_s, gate}});
+                    // A quiet moment may come right after: nothing else would send that edit.
+                    if (random.bounded(3) == 0) {
+                        checkQuiet(step);
+                        if (HasFailure())
+                            return;
+                    }
                 } else {
                     outcomeOf(teacher.workspace->synchronize(teacher.record));
                 }
