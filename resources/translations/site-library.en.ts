@@ -15,6 +15,7 @@
     <message><source>Cliquez sur l’étoile d’un scénario pour le retrouver ici.</source><translation>Click a scenario’s star to find it here.</translation></message>
     <message><source>Connectez votre compte Lumetra pour synchroniser vos scénarios, dossiers, étiquettes et favoris.</source><translation>Connect your Lumetra account to sync your scenarios, folders, tags and favorites.</translation></message>
     <message><source>Connecté à %@ · synchronisé</source><translation>Connected to %@ · synced</translation></message>
+    <message><source>Connecté à %@ · modifications non envoyées</source><translation>Connected to %@ · changes not sent</translation></message>
     <message><source>Connexion dans le navigateur…</source><translation>Signing in through the browser…</translation></message>
     <message><source>Conserver une copie</source><translation>Keep a copy</translation></message>
     <message><source>Dossier vide</source><translation>Empty folder</translation></message>

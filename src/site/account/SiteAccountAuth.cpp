@@ -1,6 +1,7 @@
 #include "site/account/SiteAccountAuth.h"
 
 #include "model/L10n.h"
+#include "model/UserError.h"
 #include "platform/SecretStore.h"
 #include "site/account/SiteAuthError.h"
 #include "site/account/SiteSyncError.h"
@@ -24,6 +25,13 @@ const QString account = QString::fromLatin1(SiteAccountAuth::keyringAccount);
 const QString reconnection = QString::fromLatin1(SiteAccountAuth::reconnectionKey);
 
 QString thisComputer() { return L10n::tr(u"cet ordinateur"_s); }
+
+// The owner (the account model) may be gone when a wait ends: nothing of it may be touched then.
+void ensureAlive(const QPointer<SiteAccountAuth> &self)
+{
+    if (!self)
+        throw CancellationError();
+}
 
 bool endsSession(const std::exception_ptr &failure)
 {
@@ -196,16 +204,20 @@ QCoro::Task<void> SiteAccountAuth::signIn()
     if (m_signingIn || m_signingOut || m_flight)
         throw SiteAuthError(Kind::busy);
     m_signingIn = true;
+    const QPointer<SiteAccountAuth> self(this);
     std::optional<QString> issued;
     std::exception_ptr failure;
     try {
         const SiteOAuthGrant grant = co_await m_authorize(m_client.configuration());
+        ensureAlive(self);
         const SiteOAuthTokenResponse reply = co_await m_client.exchange(grant);
         issued = reply.refresh_token;
+        ensureAlive(self);
         const std::optional<SiteOAuthTokens> tokens = tokensOf(reply, now());
         if (!tokens)
             throw SiteAuthError(Kind::invalidResponse);
         const SiteUser user = co_await m_client.user(tokens->access);
+        ensureAlive(self);
         // An invalidation of the old session during the wait does not concern this one: the
         // teacher has just signed in, and only a sign-out (refused meanwhile) would end it.
         const StoredSiteSession next{m_client.configuration().issuer, user, tokens};
@@ -221,11 +233,14 @@ QCoro::Task<void> SiteAccountAuth::signIn()
         publish();
         if (previous && previous->tokens && previous->tokens->refresh != tokens->refresh)
             co_await revokeQuietly(previous->tokens->refresh);
+        ensureAlive(self);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && issued && !issued->isEmpty())
+    if (failure && issued && !issued->isEmpty() && self)
         co_await revokeQuietly(*issued);
+    if (!self)
+        throw CancellationError();
     m_signingIn = false;
     if (failure)
         std::rethrow_exception(failure);
@@ -307,7 +322,10 @@ QCoro::Task<QString> SiteAccountAuth::bearerToken(QString accountKey)
             runRefresh(m_flight, m_client, *m_session, m_now);
     }
     const std::shared_ptr<Flight> flight = m_flight;
+    const QPointer<SiteAccountAuth> self(this);
     co_await join(flight);
+    // The flight revokes what nobody claimed.
+    ensureAlive(self);
 
     std::exception_ptr failure = flight->error;
     if (!failure) {
@@ -357,6 +375,7 @@ QCoro::Task<QString> SiteAccountAuth::signOut()
     if (m_signingIn || m_signingOut)
         co_return SiteAuthError(Kind::busy).message();
     m_signingOut = true;
+    const QPointer<SiteAccountAuth> self(this);
     const std::shared_ptr<Flight> flight = m_flight;
     std::optional<QString> revoked;
     if (m_session && m_session->tokens)
@@ -376,6 +395,8 @@ QCoro::Task<QString> SiteAccountAuth::signOut()
     publish();
     if (flight) {
         co_await join(flight);
+        if (!self)
+            co_return message;
         if (flight->result) {
             flight->claimed = true;
             revoked = flight->result->tokens ? std::optional(flight->result->tokens->refresh)
@@ -386,12 +407,16 @@ QCoro::Task<QString> SiteAccountAuth::signOut()
         try {
             co_await m_client.revoke(*revoked);
         } catch (...) {
+            if (!self)
+                co_return message;
             message = L10n::fmt(u"Déconnexion effectuée sur %@. La révocation distante n’a pas pu "
                                 u"être confirmée ; vous pouvez retirer l’accès depuis votre profil "
                                 u"sur le site."_s,
                                 thisComputer());
         }
     }
+    if (!self)
+        co_return message;
     m_signingOut = false;
     co_return message;
 }

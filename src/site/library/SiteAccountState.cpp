@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncWorkspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +20,13 @@ AccountState::AccountState(bool syncing, const SiteAccountModel &model)
         menuSymbol = u"arrow.triangle.2.circlepath"_s;
         badge = Badge::accent;
         status = L10n::tr(u"Synchronisation en cours…"_s);
+    } else if (connected && model.workspace() && model.workspace()->failing()) {
+        // Connected is not synchronised: the last attempt of some unsent work failed.
+        symbol = u"person.crop.circle.badge.exclamationmark"_s;
+        menuSymbol = u"exclamationmark.triangle"_s;
+        badge = Badge::orange;
+        status = L10n::fmt(u"Connecté à %@ · modifications non envoyées"_s,
+                           SiteAccountTexts::hostName(model));
     } else if (connected) {
         symbol = u"person.crop.circle.badge.checkmark"_s;
         menuSymbol = u"checkmark.circle"_s;

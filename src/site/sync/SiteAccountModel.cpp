@@ -120,11 +120,16 @@ void SiteAccountModel::cancel()
 
 QCoro::Task<void> SiteAccountModel::runConnect()
 {
+    // The model may be destroyed while the sign-in waits: nothing of it is touched then.
+    const QPointer<SiteAccountModel> self(this);
     bool connected = false;
     // The browser signs in whoever it names, not necessarily the account asked for.
     const std::optional<SiteUser> before = m_auth->user() ? m_auth->user() : m_cachedUser;
+    std::optional<QString> failure;
     try {
         co_await m_auth->signIn();
+        if (!self)
+            co_return;
         if (const std::optional<SiteUser> &user = m_auth->user())
             cache(*user);
         activateLiveAccount();
@@ -140,11 +145,15 @@ QCoro::Task<void> SiteAccountModel::runConnect()
     } catch (const SiteAuthError &error) {
         // The teacher refused in the browser: nothing to tell them.
         if (error.kind() != SiteAuthError::Kind::denied)
-            setMessage(error.message());
+            failure = error.message();
     } catch (const UserError &error) {
-        setMessage(error.message());
+        failure = error.message();
     } catch (...) {
     }
+    if (!self)
+        co_return;
+    if (failure)
+        setMessage(std::move(failure));
     m_operation.reset();
     setAction(Action::idle);
     // What was edited while signed out goes now, not at each record's next edit.
@@ -154,7 +163,10 @@ QCoro::Task<void> SiteAccountModel::runConnect()
 
 QCoro::Task<void> SiteAccountModel::runDisconnect()
 {
+    const QPointer<SiteAccountModel> self(this);
     const QString notice = co_await m_auth->signOut();
+    if (!self)
+        co_return;
     setMessage(notice.isEmpty() ? std::nullopt : std::optional(notice));
     if (m_workspace)
         m_workspace->clearRemoteDesigns();
@@ -176,8 +188,12 @@ void SiteAccountModel::activateLiveAccount()
     if (m_workspace && m_workspace->account().key == key)
         return;
     auto service = std::make_unique<SiteSyncAPI>(m_auth->api(key));
+    const std::shared_ptr<SiteSyncDisk> store = disk();
     auto *workspace = new SiteSyncWorkspace(SiteSyncAccount{key, user->username},
-                                            std::move(service), disk(), *m_organization, this);
+                                            std::move(service), store, *m_organization, this);
+    // What the store had to set aside to open: the teacher learns that an edit may be missing.
+    if (const QStringList notices = store->takeNotices(); !notices.isEmpty())
+        setMessage(notices.join(u'\n'));
     workspace->setOnRemovedFromSite(m_removedFromSite);
     workspace->flushOpenDocuments = m_flushOpenDocuments;
     workspace->organizationSync = SiteOrganizationService::hook(*workspace, *m_organization);
@@ -215,6 +231,8 @@ void SiteAccountModel::setWorkspace(SiteSyncWorkspace *workspace)
                          &SiteAccountModel::changed);
         QObject::connect(m_workspace, &SiteSyncWorkspace::syncingChanged, this,
                          &SiteAccountModel::changed);
+        QObject::connect(m_workspace, &SiteSyncWorkspace::failuresChanged, this,
+                         &SiteAccountModel::changed);
     }
     emit changed();
 }
@@ -247,6 +265,10 @@ void SiteAccountModel::startAutomaticRefresh()
                              }
                          });
     }
+    // Records left pending by the last launch (a crash during an upload, edits made offline)
+    // go now rather than at their next edit.
+    if (networkAvailable())
+        m_workspace->synchronizePending();
     [[maybe_unused]] QCoro::Task<void> first = refreshPass(self);
 }
 

@@ -300,15 +300,39 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
         const QString file = checkpointFile(record.id, account);
         if (!QFileInfo::exists(file))
             continue;
-        const Checkpoint checkpoint = Checkpoint::decode(SafeFiles::read(file));
-        if (checkpoint.generation != *archive.generation)
+        std::optional<Checkpoint> checkpoint;
+        try {
+            checkpoint = Checkpoint::decode(SafeFiles::read(file));
+            if (checkpoint->record.id != record.id)
+                SiteJSON::unreadable();
+        } catch (const UserError &) {
+            // One damaged record must not keep the account's others from opening: it keeps the
+            // state file's copy, and the file is kept for whoever wants to look at it.
+            const QString aside =
+                accountFolder(account) + u"/checkpoint-refused-"_s +
+                SyncDocumentIdentity::uuidText(record.id) + u'-' +
+                QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s) + u".json"_s;
+            QString kept = aside;
+            try {
+                SafeFiles::moveNoReplace(file, aside);
+            } catch (const UserError &) {
+                // Left where it is: the next complete write drops it.
+                kept = file;
+            }
+            m_notices.append(L10n::fmt(u"Une sauvegarde intermédiaire d’un scénario du compte "
+                                       u"« %@ » est illisible ; elle a été mise de côté dans "
+                                       u"« %@ » et la version précédente est utilisée."_s,
+                                       account.label, kept));
             continue;
-        if (checkpoint.record.id != record.id)
-            throw SiteSyncError(SiteSyncError::Kind::invalidResponse);
-        record = checkpoint.record;
+        }
+        if (checkpoint->generation != *archive.generation)
+            continue;
+        record = checkpoint->record;
     }
     return archive.records;
 }
+
+QStringList SiteSyncDisk::takeNotices() { return std::exchange(m_notices, {}); }
 
 void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
 {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <memory>
@@ -35,6 +36,8 @@ public:
     // A state file that cannot be taken is moved aside (never overwritten later) and refused
     // with a FileError naming where it went.
     QList<SiteSyncRecord> read(const SiteSyncAccount &account);
+    // What reads set aside and went on without (a damaged checkpoint), for the user; emptied.
+    QStringList takeNotices();
     // Replaces the state file under a new generation and drops the checkpoints.
     void write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account);
     // False, with nothing written, when the account needs a complete write first.
@@ -57,6 +60,7 @@ private:
     QString m_directory;
     QHash<QString, QUuid> m_generations;
     std::unique_ptr<Queue> m_queue;
+    QStringList m_notices;
 };
 
 } // namespace lumetra

@@ -1,4 +1,5 @@
 #include "library/OrganizationStore.h"
+#include "model/Merger.h"
 #include "model/ScenarioMerge.h"
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
@@ -7,6 +8,8 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 
 namespace lumetra {
 
@@ -39,15 +42,81 @@ Scenario merged(const Scenario &base, const Scenario &local, const Scenario &rem
     return ScenarioMerge::merge(base, local, remote, true);
 }
 
-// Both sides changed one field to different values: the merge would keep the local one and
-// drop the co-editor's without a word. Merging with the sides swapped tells, since only such
-// fields come out differently.
+// The ids of every list of identified elements in the tree.
+void collectIDs(const JSONValue &value, QSet<QString> &ids)
+{
+    if (const JSONObject *object = value.object()) {
+        for (const auto &member : *object)
+            collectIDs(member.second, ids);
+    } else if (const JSONArray *array = value.array()) {
+        const bool identified = Merger::identified(*array);
+        for (const JSONValue &element : *array) {
+            if (identified)
+                ids.insert(canonicalKey(Merger::idOf(element)));
+            collectIDs(element, ids);
+        }
+    }
+}
+
+// The value with the order of its lists reduced to what a side can have decided: the order of
+// elements the base already held. Where an insertion lands next to another side's insertion
+// depends on which side merges first, and is nobody's edit.
+JSONValue withoutInsertionOrder(const JSONValue &value, const QSet<QString> &baseIDs)
+{
+    if (const JSONObject *object = value.object()) {
+        JSONObject out;
+        for (const auto &member : *object)
+            out.insert(member.first, withoutInsertionOrder(member.second, baseIDs));
+        return JSONValue(std::move(out));
+    }
+    const JSONArray *array = value.array();
+    if (!array || array->isEmpty())
+        return value;
+    if (Merger::identified(*array)) {
+        JSONObject elements;
+        JSONArray order;
+        for (const JSONValue &element : *array) {
+            const QString id = canonicalKey(Merger::idOf(element));
+            elements.insert(id, withoutInsertionOrder(element, baseIDs));
+            if (baseIDs.contains(id))
+                order.append(JSONValue(id));
+        }
+        return JSONValue(JSONObject{{u"#elements"_s, JSONValue(std::move(elements))},
+                                    {u"#order"_s, JSONValue(std::move(order))}});
+    }
+    // Tags and other sets of words: the merge keeps one side's order and appends the other's.
+    if (Merger::strings(*array)) {
+        QStringList words;
+        for (const JSONValue &element : *array)
+            words.append(canonicalKey(element.toString()));
+        words.sort();
+        JSONArray out;
+        for (const QString &word : std::as_const(words))
+            out.append(JSONValue(word));
+        return JSONValue(std::move(out));
+    }
+    JSONArray out;
+    out.reserve(array->size());
+    for (const JSONValue &element : *array)
+        out.append(withoutInsertionOrder(element, baseIDs));
+    return JSONValue(std::move(out));
+}
+
+// Both sides changed one value differently (a field, or the order of what was there before):
+// the merge would keep the local one and drop the co-editor's without a word. Merging with the
+// sides swapped tells, since only such values come out differently; insertions on both sides
+// come out in another order only, and that order is no one's edit.
 bool editedOnBothSides(const Scenario &base, const Scenario &local, const Scenario &remote)
 {
     if (local == base || remote == base || local == remote)
         return false;
-    return ScenarioMerge::withoutViewState(merged(base, local, remote)) !=
-           ScenarioMerge::withoutViewState(merged(base, remote, local));
+    const JSONValue one(ScenarioMerge::withoutViewState(merged(base, local, remote)).fields);
+    const JSONValue other(ScenarioMerge::withoutViewState(merged(base, remote, local)).fields);
+    if (one == other)
+        return false;
+    QSet<QString> baseIDs;
+    collectIDs(JSONValue(base.fields), baseIDs);
+    return withoutInsertionOrder(one, baseIDs) != withoutInsertionOrder(other, baseIDs);
 }
 
 // A copy of unsent work that no longer has a place on the site: a new record of its own.
@@ -109,11 +178,58 @@ QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
             failure = std::current_exception();
         }
     }
-    if (self)
+    if (self) {
+        setLastFailure(id, failure);
         setSyncing(id, false);
+        // An automatic request parked during a pass of the sheet or the library: nothing else
+        // would serve it, and the edit behind it would wait for the next one.
+        if (m_queuedAutomatic.contains(id) && !m_automaticLoops.contains(id))
+            scheduleAutomaticSync(id, std::chrono::milliseconds(0));
+    }
     if (failure)
         std::rethrow_exception(failure);
     ensureAlive(self);
+}
+
+void SiteSyncWorkspace::setLastFailure(const QUuid &id, std::exception_ptr failure)
+{
+    std::optional<QString> message;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const CancellationError &) {
+            return;
+        } catch (const UserError &error) {
+            message = error.message();
+        } catch (...) {
+            message = SiteSyncError(Kind::unavailable).message();
+        }
+    }
+    if (message ? m_lastFailures.value(id) == *message : !m_lastFailures.contains(id))
+        return;
+    if (message)
+        m_lastFailures.insert(id, *message);
+    else
+        m_lastFailures.remove(id);
+    emit failuresChanged();
+}
+
+std::optional<QString> SiteSyncWorkspace::lastFailure(const QUuid &id) const
+{
+    const auto found = m_lastFailures.constFind(id);
+    if (found == m_lastFailures.constEnd() || !position(id))
+        return std::nullopt;
+    return *found;
+}
+
+bool SiteSyncWorkspace::failing() const
+{
+    for (auto it = m_lastFailures.constBegin(); it != m_lastFailures.constEnd(); ++it) {
+        const std::optional<SiteSyncRecord> r = record(it.key());
+        if (r && r->status() == SiteSyncStatus::pending)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<void> SiteSyncWorkspace::firstUpload(QUuid id)
@@ -167,12 +283,15 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
             (current->base && current->local == *current->base))
             co_return;
         const Scenario sent = current->local;
+        m_unconfirmedUploads.insert(id, sent);
         std::optional<SiteDesignSummary> summary;
         try {
             summary = co_await m_service->save(saveRequest(id, remoteID, current->revision, sent));
         } catch (const SiteSyncError &error) {
-            // Only a stale revision is worth a fresh download; a refusal stays a refusal.
-            if (error.kind() == Kind::conflict && attempt < maxSaveRetries)
+            // The site answers a stale revision with either status; a refusal that lasts past
+            // the retries is reported as one.
+            if ((error.kind() == Kind::conflict || error.kind() == Kind::forbidden) &&
+                attempt < maxSaveRetries)
                 continue;
             throw;
         }
@@ -187,6 +306,7 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
         copy[*at].revision = summary->revision;
         copy[*at].lastSyncedAt = QDateTime::currentDateTimeUtc();
         commit(std::move(copy), id);
+        m_unconfirmedUploads.remove(id);
         co_return;
     }
 }
@@ -291,18 +411,26 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         r.readOnly.reset();
         if (r.base && r.revision == design.revision && !sameContent(remote, *r.base))
             throw SiteSyncError(Kind::invalidResponse);
+        // An update whose answer was lost: when the site's copy holds all it changed, the site
+        // took it, and it is the ancestor of what came after on either side.
+        const auto unconfirmed = m_unconfirmedUploads.constFind(id);
+        const bool ownUpload = r.base && unconfirmed != m_unconfirmedUploads.constEnd() &&
+                               *unconfirmed != *r.base &&
+                               sameContent(merged(*r.base, *unconfirmed, remote), remote);
         if (r.base) {
-            if (remote == *r.base) {
+            const Scenario from = ownUpload ? *unconfirmed : *r.base;
+            if (remote == from) {
                 r.base = remote;
-            } else if (editedOnBothSides(*r.base, r.local, remote)) {
+            } else if (editedOnBothSides(from, r.local, remote)) {
                 // Kept for the conflict sheet; base and revision stay so that either side can
                 // still be chosen.
-                r.local = merged(*r.base, r.local, remote);
+                r.local = merged(from, r.local, remote);
                 r.remoteConflict = design;
                 commit(std::move(copy), id);
+                m_unconfirmedUploads.remove(id);
                 return;
             } else {
-                r.local = merged(*r.base, r.local, remote);
+                r.local = merged(from, r.local, remote);
                 r.base = sameContent(r.local, remote) ? r.local : remote;
             }
             r.revision = design.revision;
@@ -320,6 +448,7 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         }
     }
     commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
+    m_unconfirmedUploads.remove(id);
 }
 
 } // namespace lumetra

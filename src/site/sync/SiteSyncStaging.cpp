@@ -51,11 +51,12 @@ QCoro::Task<void> SiteSyncWorkspace::synchronizeAutomatically(QUuid id)
         co_return;
     }
     const QPointer<SiteSyncWorkspace> self(this);
+    m_automaticLoops.insert(id);
     for (;;) {
         m_queuedAutomatic.remove(id);
         const std::optional<SiteSyncRecord> current = record(id);
         if (!current || current->remoteConflict || current->remoteMissing)
-            co_return;
+            break;
         std::exception_ptr failure;
         try {
             co_await synchronize(id);
@@ -65,13 +66,15 @@ QCoro::Task<void> SiteSyncWorkspace::synchronizeAutomatically(QUuid id)
         if (!self)
             co_return;
         if (failure) {
+            m_automaticLoops.remove(id);
             automaticSyncEnded(id, failure);
             co_return;
         }
         m_retryAttempts.remove(id);
         if (!m_queuedAutomatic.contains(id))
-            co_return;
+            break;
     }
+    m_automaticLoops.remove(id);
 }
 
 void SiteSyncWorkspace::automaticSyncEnded(const QUuid &id, std::exception_ptr failure)

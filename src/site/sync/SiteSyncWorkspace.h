@@ -173,6 +173,12 @@ public:
 
     // An automatic synchronisation stopped on an error that only the user can mend.
     Q_SIGNAL void automaticSyncFailed(const QUuid &id, const QString &message);
+    // Why the record's last synchronisation, automatic or not, did not get through; none once
+    // one succeeds. A cancelled pass or one refused as busy leaves it as it was.
+    std::optional<QString> lastFailure(const QUuid &id) const;
+    // Some record of the list has unsent work whose last synchronisation failed.
+    bool failing() const;
+    Q_SIGNAL void failuresChanged();
 
 private:
     QCoro::Task<void> firstUpload(QUuid id);
@@ -189,8 +195,15 @@ private:
     std::optional<qsizetype> position(const QUuid &id) const;
 
     QSet<QUuid> m_queuedAutomatic;
+    // Records whose automatic loop runs now: it serves what was queued during its own pass.
+    QSet<QUuid> m_automaticLoops;
     QHash<QUuid, QTimer *> m_automaticTimers;
     QHash<QUuid, int> m_retryAttempts;
+    QHash<QUuid, QString> m_lastFailures;
+    // The copy of an update whose answer never came: the site may hold it, and finding it there
+    // is finding this computer's own work, not a co-editor's.
+    QHash<QUuid, Scenario> m_unconfirmedUploads;
+    void setLastFailure(const QUuid &id, std::exception_ptr failure);
     std::chrono::milliseconds m_firstRetryDelay = firstRetryDelay;
     std::chrono::milliseconds m_maxRetryDelay = maxRetryDelay;
     QTimer *m_organizationSyncTimer = nullptr;

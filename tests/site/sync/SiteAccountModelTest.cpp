@@ -52,6 +52,8 @@ protected:
             SiteOAuthClient(configuration(), session),
             keyring ? keyring : &secrets,
             [this](SiteOAuthConfiguration configuration, QPointer<CancelToken> cancel) {
+                if (scriptedAuthorize)
+                    return scriptedAuthorize();
                 browser.statuses.clear();
                 return SiteBrowserAuthorization::authorize(std::move(configuration), signInBrowser,
                                                            std::move(cancel));
@@ -107,6 +109,8 @@ protected:
     QList<SyncDocumentIdentity> cleanedUp;
     int flushes = 0;
     Wake refreshWake;
+    // Replaces the browser when set.
+    std::function<QCoro::Task<SiteOAuthGrant>()> scriptedAuthorize;
 };
 
 TEST_F(SiteAccountModelTest, ConnectSignsInCachesTheIdentityAndOpensTheAccountWorkspace)
@@ -221,6 +225,28 @@ TEST_F(SiteAccountModelTest, AnUnreadableStoreIsReportedAndSignInStaysPossible)
     EXPECT_TRUE(model->workspace()->records().isEmpty());
 }
 
+// A damaged checkpoint costs its record's last edits, not the account: the workspace opens
+// and the teacher is told of the local file, not of the site.
+TEST_F(SiteAccountModelTest, ADamagedCheckpointIsSetAsideAndTheWorkspaceOpens)
+{
+    storeSession(ana, u"ana"_s);
+    const SiteSyncRecord kept = record(u"Gardé"_s);
+    const auto store = SiteSyncDisk::open(folder.filePath(u"SiteSync"_s));
+    const SiteSyncAccount account{keyOf(ana), u"ana"_s};
+    store->write({kept}, account);
+    ASSERT_TRUE(store->checkpoint(kept, account));
+    SafeFiles::writeReplacing(store->accountFolder(account) + u"/Checkpoints/"_s +
+                                  SyncDocumentIdentity::uuidText(kept.id) + u".json"_s,
+                              "\x01");
+
+    const auto model = make();
+    ASSERT_NE(model->workspace(), nullptr);
+    EXPECT_EQ(model->workspace()->records(), QList{kept});
+    ASSERT_TRUE(model->message());
+    EXPECT_TRUE(model->message()->contains(store->accountFolder(account)))
+        << model->message()->toStdString();
+}
+
 TEST_F(SiteAccountModelTest, DisconnectKeepsTheWorkspaceAndTheIdentityAndShowsTheNotice)
 {
     const auto model = make();
@@ -287,6 +313,41 @@ TEST_F(SiteAccountModelTest, ARefusalOrACancelSaysNothingAndOtherFailuresAreShow
         EXPECT_EQ(model->action(), Action::idle);
         EXPECT_EQ(model->workspace(), nullptr);
         EXPECT_FALSE(model->auth().session());
+    }
+}
+
+// The application may drop the model while a connect or a disconnect waits; the wait then
+// ends without touching it.
+TEST_F(SiteAccountModelTest, AModelDestroyedDuringAConnectOrADisconnectIsLeftAlone)
+{
+    Wake browserWake;
+    scriptedAuthorize = [&]() -> QCoro::Task<SiteOAuthGrant> {
+        co_await browserWake.next();
+        throw SiteAuthError(SiteAuthError::Kind::denied);
+    };
+    for (const bool connecting : {true, false}) {
+        SCOPED_TRACE(connecting ? "connect" : "disconnect");
+        storeSession(ana, u"ana"_s);
+        auto model = make();
+        bool ended = false;
+        const auto body = [&](QCoro::Task<void> task) -> QCoro::Task<void> {
+            co_await std::move(task);
+            ended = true;
+        };
+        if (!connecting)
+            site.fault(u"oauth-revoke.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"out"_s}});
+        site.requests(true);
+        auto running = body(std::move(connecting ? *model->connect() : *model->disconnect()));
+        if (!connecting) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !requestsTo(u"oauth-revoke.php"_s).isEmpty(); }, 5000));
+        }
+        ASSERT_FALSE(ended);
+        model.reset();
+        browserWake.notify();
+        site.command(u"release"_s, {{u"gate"_s, u"out"_s}});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        site.command(u"clearFaults"_s);
     }
 }
 
@@ -377,6 +438,36 @@ TEST_F(SiteAccountModelTest, ConnectingSyncsWhatWaited)
     connectAs(*model, ana);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return model->workspace()->record(identity.id)->remoteID.has_value(); }, 10000));
+}
+
+// The last launch died after the site stored the first upload and before its reply came in:
+// the next launch sends it again, and the site's answer joins the record to that design.
+TEST_F(SiteAccountModelTest, ALaunchSendsWhatTheLastOneLeftPending)
+{
+    storeSession(ana, u"ana"_s);
+    SiteSyncRecord waiting = record(u"Coupé"_s);
+    qint64 stored = 0;
+    {
+        SiteSyncWorkspace before(SiteSyncAccount{keyOf(ana), u"ana"_s},
+                                 std::make_unique<SiteSyncAPI>(api()),
+                                 SiteSyncDisk::open(folder.filePath(u"SiteSync"_s)), organization);
+        Access::commit(before, {waiting});
+        stored = runTask(before.service().save(SiteSaveRequest{
+                             waiting.id, std::nullopt, std::nullopt, u"Coupé"_s, waiting.local}))
+                     .id;
+    }
+    const auto model = make();
+    ASSERT_TRUE(model->networkAvailable());
+    ASSERT_FALSE(model->workspace()->record(waiting.id)->remoteID);
+    model->startAutomaticRefresh();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model->workspace()->record(waiting.id)->remoteID == stored &&
+                   model->workspace()->syncing().isEmpty();
+        },
+        10000));
+    EXPECT_EQ(model->workspace()->record(waiting.id)->status(), SiteSyncStatus::synced);
+    EXPECT_EQ(site.command(u"designs"_s).toArray().size(), 1);
 }
 
 // The account's workspace cleans up after designs deleted on the site, the library's changes

@@ -107,15 +107,28 @@ TEST_F(SiteSyncDiskTest, CheckpointsCountOnlyForTheirGenerationAndRecord)
     disk->write({a, b}, account);
     EXPECT_FALSE(QFileInfo::exists(checkpointOf(a)));
 
-    // A current checkpoint under another record's name is refused.
-    SiteSyncRecord swapped = b;
-    ASSERT_TRUE(disk->checkpoint(swapped, account));
-    QFile::rename(checkpointOf(b), checkpointOf(a));
-    try {
-        disk->read(account);
-        ADD_FAILURE() << "read";
-    } catch (const SiteSyncError &error) {
-        EXPECT_EQ(error.kind(), SiteSyncError::Kind::invalidResponse);
+    // A damaged current checkpoint, or one under another record's name, is set aside: its
+    // record keeps the state file's copy, the others their checkpoints, and the account opens.
+    SiteSyncRecord bStaged = b;
+    bStaged.local = titled(u"B staged"_s);
+    ASSERT_TRUE(disk->checkpoint(bStaged, account));
+    const QByteArray underOtherName = SafeFiles::read(checkpointOf(b));
+    for (const QByteArray &damaged : {QByteArray("{"), underOtherName}) {
+        SCOPED_TRACE(damaged.left(20).toStdString());
+        SafeFiles::writeReplacing(checkpointOf(a), damaged);
+        EXPECT_EQ(disk->read(account), (QList{a, bStaged}));
+        EXPECT_FALSE(QFileInfo::exists(checkpointOf(a)));
+        const QStringList notices = disk->takeNotices();
+        ASSERT_EQ(notices.size(), 1);
+        const QStringList aside =
+            QDir(folder()).entryList({u"checkpoint-refused-*"_s}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_TRUE(notices.first().contains(folder() + u'/' + aside.first()))
+            << notices.first().toStdString();
+        EXPECT_EQ(SafeFiles::read(folder() + u'/' + aside.first()), damaged);
+        QFile::remove(folder() + u'/' + aside.first());
+        EXPECT_EQ(disk->read(account), (QList{a, bStaged}));
+        EXPECT_TRUE(disk->takeNotices().isEmpty());
     }
 }
 

@@ -1,7 +1,9 @@
 // Staging, synchronising one record, the refresh and designs deleted on the site, against the
 // web service's double.
 #include "SyncEngineParts.h"
+#include "model/ScenarioMerge.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -100,6 +102,129 @@ TEST_F(SiteSyncEngineTest, OneFieldEditedOnBothSidesIsKeptForTheConflictSheet)
               u"site"_s);
 }
 
+// Swapping the sides of the merge moves where two insertions land; that is no one's edit.
+// A value changed differently on both sides stays a conflict.
+TEST_F(SiteSyncEngineTest, InsertionsOnBothSidesMergeWithoutAConflict)
+{
+    const auto activity = [](const QString &id, const JSONArray &tools = {},
+                             const QString &title = {}) {
+        return JSONValue(JSONObject{{u"id"_s, id},
+                                    {u"title"_s, title.isEmpty() ? id : title},
+                                    {u"duration"_s, 10},
+                                    {u"tools"_s, tools}});
+    };
+    const auto moments = [](const JSONArray &activities, const JSONArray &extra = {}) {
+        JSONArray list{JSONValue(JSONObject{{u"id"_s, u"m1"_s}, {u"activities"_s, activities}})};
+        for (const JSONValue &moment : extra)
+            list.append(moment);
+        return list;
+    };
+    const auto with = [](JSONArray sessions, JSONArray tags) {
+        Scenario s = scenarioWith({{u"tags"_s, tags}});
+        s.fields.insert(u"sessions"_s, JSONValue(std::move(sessions)));
+        return s;
+    };
+    const JSONValue extraMoment(JSONObject{{u"id"_s, u"m2"_s}, {u"activities"_s, JSONArray()}});
+    const JSONValue otherMoment(JSONObject{{u"id"_s, u"m3"_s}, {u"activities"_s, JSONArray()}});
+    const Scenario start = with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s});
+    const struct
+    {
+        const char *name;
+        Scenario here;
+        Scenario there;
+        bool conflict;
+    } cases[] = {
+        {"an activity each",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"h"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"s"_s)}), {u"t1"_s}), false},
+        {"a moment each",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}, {extraMoment}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}, {otherMoment}), {u"t1"_s}), false},
+        {"a tool each", with(moments({activity(u"a1"_s, {u"x"_s}), activity(u"a2"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a1"_s, {u"y"_s}), activity(u"a2"_s)}), {u"t1"_s}), false},
+        {"a tag each", with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s, u"here"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s)}), {u"t1"_s, u"there"_s}), false},
+        {"an insertion here, a move there",
+         with(moments({activity(u"a1"_s), activity(u"h"_s), activity(u"a2"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a2"_s), activity(u"a1"_s)}), {u"t1"_s}), false},
+        {"the same move on both sides",
+         with(moments({activity(u"a2"_s), activity(u"a1"_s), activity(u"h"_s)}), {u"t1"_s}),
+         with(moments({activity(u"a2"_s), activity(u"a1"_s)}, {extraMoment}), {u"t1"_s}), false},
+        {"one activity's title on both sides",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s, {}, u"here"_s), activity(u"h"_s)}),
+              {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s, {}, u"there"_s), activity(u"s"_s)}),
+              {u"t1"_s}),
+         true},
+        {"one id inserted with two contents",
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"n"_s, {}, u"here"_s)}),
+              {u"t1"_s}),
+         with(moments({activity(u"a1"_s), activity(u"a2"_s), activity(u"n"_s, {}, u"there"_s)}),
+              {u"t1"_s}),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = add(start);
+        editOnSite(remoteOf(id), c.there);
+        stage(id, c.here);
+        ASSERT_EQ(sync(id), u"ok"_s);
+        const SiteSyncRecord r = get(id);
+        EXPECT_EQ(r.remoteConflict.has_value(), c.conflict);
+        if (c.conflict)
+            continue;
+        EXPECT_EQ(r.status(), SiteSyncStatus::synced);
+        EXPECT_EQ(onSite(remoteOf(id)), r.local);
+        // Nothing of either side is lost.
+        EXPECT_EQ(r.local, ScenarioMerge::merge(start, c.here, c.there, true));
+    }
+}
+
+// The site stored an update whose answer never came: what the next pass finds there is this
+// computer's own work, and a later edit of the same field is no conflict with it.
+TEST_F(SiteSyncEngineTest, AnUpdateWhoseAnswerWasLostIsNoConflictWithItself)
+{
+    const QUuid id = add(plan);
+    // The 30 s idle limit in 30 ms.
+    NetworkSession quick{access.get(), &cancel, 0.001};
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    const QString sent = token;
+    workspace = std::make_unique<SiteSyncWorkspace>(
+        account,
+        std::make_unique<SiteSyncAPI>(base, quick,
+                                      [sent]() -> QCoro::Task<QString> { co_return sent; }),
+        disk, organization);
+    const Scenario first = withMeta(plan, u"a"_s, u"first"_s);
+    stage(id, first);
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"lost"_s}});
+    EXPECT_NE(sync(id), u"ok"_s);
+    site.command(u"release"_s, {{u"gate"_s, u"lost"_s}});
+    ASSERT_EQ(onSite(remoteOf(id)), first);
+    // A co-editor's change of another field lands over it.
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"b"_s, u"theirs"_s}}}});
+
+    const Scenario later = withMeta(plan, u"a"_s, u"later"_s);
+    stage(id, later);
+    ASSERT_EQ(sync(id), u"ok"_s);
+    EXPECT_FALSE(get(id).remoteConflict);
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+    EXPECT_EQ(onSite(remoteOf(id)), withMeta(later, u"b"_s, u"theirs"_s));
+
+    // Not taken by the site: the site's own edit of the field stays a conflict.
+    const Scenario mine = withMeta(get(id).local, u"a"_s, u"mine"_s);
+    stage(id, mine);
+    site.fault(u"save_design.php"_s,
+               {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}, {u"body"_s, u"{}"_s}});
+    EXPECT_NE(sync(id), u"ok"_s);
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"a"_s, u"site"_s}}}});
+    stage(id, withMeta(mine, u"a"_s, u"mine again"_s));
+    ASSERT_EQ(sync(id), u"ok"_s);
+    EXPECT_TRUE(get(id).remoteConflict);
+}
+
 TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
 {
     const struct
@@ -113,8 +238,9 @@ TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
         {"two conflicts, then through", 409, 2, u"ok"_s, 3},
         // Reported, not passed off as success; the merge waits for the next pass.
         {"four conflicts", 409, 4, u"conflict"_s, 4},
-        // A refusal is not a stale revision.
-        {"forbidden", 403, 4, u"forbidden"_s, 1},
+        // A save refused is a stale revision too, and a refusal once it lasts.
+        {"two refusals, then through", 403, 2, u"ok"_s, 3},
+        {"four refusals", 403, 4, u"forbidden"_s, 4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +429,38 @@ TEST_F(SiteSyncEngineTest, AutomaticRequestsDuringAPassCollapseIntoOneMorePass)
     EXPECT_EQ(count(u"save_design.php"_s), 1);
 }
 
+// The sheet's or the library's pass is not an automatic loop: the request parked during it
+// is served once it ends.
+TEST_F(SiteSyncEngineTest, AnEditDuringAManualSyncIsUploadedAfterIt)
+{
+    const QUuid id = add(plan);
+    const Scenario first = withMeta(plan, u"a"_s, u"first"_s);
+    stage(id, first);
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"manual"_s}});
+    site.requests(true);
+    QString manual;
+    const auto body = [&]() -> QCoro::Task<void> {
+        try {
+            co_await workspace->synchronize(id);
+            manual = u"ok"_s;
+        } catch (const SiteSyncError &error) {
+            manual = kindName(error.kind());
+        }
+    };
+    auto running = body();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count(u"save_design.php"_s) == 1; }, 5000));
+    const Scenario typed = withMeta(plan, u"a"_s, u"typed meanwhile"_s);
+    stage(id, typed);
+    runTask(workspace->synchronizeAutomatically(id));
+    site.command(u"release"_s, {{u"gate"_s, u"manual"_s}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manual.isEmpty(); }, 5000));
+    EXPECT_EQ(manual, u"ok"_s);
+    EXPECT_EQ(get(id).base, first);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return onSite(remoteOf(id)) == typed && workspace->syncing().isEmpty(); }, 5000));
+    EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+}
+
 TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrorsAreShown)
 {
     workspace->setRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
@@ -329,6 +487,51 @@ TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrors
     // Until the reply is in: the site applies the save before the workspace hears of it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return onSite(remoteOf(id)) == plan && workspace->syncing().isEmpty(); }, 5000));
+}
+
+// A site that stops answering, then answers 503: each pass ends with its request, the
+// record is free again at once, and the workspace keeps why for the sheet and the account menu.
+TEST_F(SiteSyncEngineTest, AFailedPassEndsWithItsRequestAndKeepsWhy)
+{
+    const QUuid id = add(plan);
+    // The 30 s idle limit in 30 ms.
+    NetworkSession quick{access.get(), &cancel, 0.001};
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    const QString sent = token;
+    workspace = std::make_unique<SiteSyncWorkspace>(
+        account,
+        std::make_unique<SiteSyncAPI>(base, quick,
+                                      [sent]() -> QCoro::Task<QString> { co_return sent; }),
+        disk, organization);
+    QSignalSpy told(workspace.get(), &SiteSyncWorkspace::failuresChanged);
+    stage(id, withMeta(plan, u"a"_s, u"unsent"_s));
+    EXPECT_FALSE(workspace->failing());
+
+    site.fault(u"get_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"dead"_s}});
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(sync(id), u"ok"_s);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(workspace->syncing().isEmpty());
+    ASSERT_TRUE(workspace->lastFailure(id));
+    EXPECT_TRUE(workspace->failing());
+    EXPECT_EQ(told.size(), 1);
+    site.command(u"release"_s, {{u"gate"_s, u"dead"_s}});
+    site.command(u"clearFaults"_s);
+
+    reply(u"get_design.php"_s, 503);
+    EXPECT_NE(sync(id), u"ok"_s);
+    ASSERT_TRUE(workspace->lastFailure(id));
+    // A pass refused as busy says nothing new of the last attempt.
+    Access::setSyncing(*workspace, {id});
+    EXPECT_EQ(sync(id), u"busy"_s);
+    Access::setSyncing(*workspace, {});
+    EXPECT_TRUE(workspace->lastFailure(id));
+
+    EXPECT_EQ(sync(id), u"ok"_s);
+    EXPECT_EQ(workspace->lastFailure(id), std::nullopt);
+    EXPECT_FALSE(workspace->failing());
 }
 
 // A window that closes hands its pending sync over: it runs on the workspace's timer.

@@ -187,8 +187,14 @@ void ScenarioSyncSheet::refresh()
     QLabel *error = SheetParts::errorText(m_body);
     error->setObjectName(u"syncMessage"_s);
     error->setFont(StudioStyle::font(TextStyle::Callout));
-    if (m_message) {
-        error->setText(*m_message);
+    // Without a message of its own, the sheet says why the last attempt, perhaps an automatic
+    // one, did not get through.
+    const std::optional<QString> why = m_message ? m_message
+                                       : current && current->status() == SiteSyncStatus::pending
+                                           ? m_workspace->lastFailure(current->id)
+                                           : std::nullopt;
+    if (why) {
+        error->setText(*why);
         error->setVisible(true);
     }
     column->addWidget(error);

@@ -726,6 +726,17 @@ TEST_F(SiteLibraryWindowTest, AccountMenuFollowsTheSession)
     EXPECT_FALSE(shell().refreshAction()->isEnabled());
     SiteSyncWorkspaceAccess::setRefreshing(workspace(), false);
 
+    // Connected is not synchronised while unsent work fails to go.
+    const SyncDocumentIdentity unsent = workspace().addLocal(Scenario::blank());
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}});
+    EXPECT_NE(outcomeOf(workspace().synchronize(unsent.id)), u"ok"_s);
+    EXPECT_EQ(menu->symbol(), u"person.crop.circle.badge.exclamationmark"_s);
+    EXPECT_EQ(menu->toolTip(),
+              u"ana · Connecté à "_s + site.issuer().host() + u" · modifications non envoyées"_s);
+    site.command(u"clearFaults"_s);
+    EXPECT_EQ(outcomeOf(workspace().synchronize(unsent.id)), u"ok"_s);
+    EXPECT_EQ(menu->toolTip(), u"ana · Connecté à "_s + site.issuer().host() + u" · synchronisé"_s);
+
     // Signing out keeps the cached identity: the orange state and "Reconnecter mon compte".
     std::optional<QCoro::Task<void>> out = model().disconnect();
     ASSERT_TRUE(out);

@@ -252,6 +252,29 @@ TEST_F(SyncSheetsTest, OpeningStagesWhatWasJustTypedAndARunningSyncDisablesTheBu
     EXPECT_TRUE(sheet.syncButton()->isEnabled());
 }
 
+// An automatic pass that failed leaves its reason for the sheet, which says it until a pass
+// gets through.
+TEST_F(SyncSheetsTest, TheSheetSaysWhyTheLastAttemptFailed)
+{
+    SiteSyncWorkspace &workspace = *account().workspace();
+    const SyncDocumentIdentity known = workspace.addLocal(scenarioNamed(u"Plan"_s));
+    editorOn(scenarioNamed(u"Plan"_s), known);
+    ScenarioSyncSheet sheet(*sync, hooks);
+    const auto message = [&] { return sheet.findChild<QLabel *>(u"syncMessage"_s); };
+    EXPECT_FALSE(message()->isVisibleTo(&sheet));
+
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}});
+    workspace.setRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+    runTask(workspace.synchronizeAutomatically(known.id));
+    ASSERT_TRUE(workspace.lastFailure(known.id));
+    EXPECT_TRUE(message()->isVisibleTo(&sheet));
+    EXPECT_EQ(message()->text(), *workspace.lastFailure(known.id));
+
+    site.command(u"clearFaults"_s);
+    EXPECT_EQ(outcomeOf(workspace.synchronize(known.id)), u"ok"_s);
+    EXPECT_FALSE(message()->isVisibleTo(&sheet));
+}
+
 class ConflictTest : public SyncSheetsTest
 {
 protected:
