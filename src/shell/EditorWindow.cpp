@@ -11,6 +11,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "richtext/views/MarkdownEditorEnvironment.h"
+#include "richtext/views/MarkdownEditorSheet.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorPanes.h"
@@ -125,6 +126,12 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     connect(&navigation, &EditorNavigation::boardLayoutChanged, this,
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
+    // The expanded editors are sheets of this window; each writes its draft through the binding.
+    connect(&binding, &ScenarioBinding::pendingInputRequested, this, [this] {
+        for (MarkdownEditorSheet *sheet :
+             findChildren<MarkdownEditorSheet *>(Qt::FindDirectChildrenOnly))
+            sheet->flush();
+    });
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
     connect(&m_state.file(), &EditorFile::fileChanged, this, [this] {
         refreshTitle();

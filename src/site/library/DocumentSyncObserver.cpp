@@ -27,6 +27,10 @@ DocumentSyncObserver::DocumentSyncObserver(Setup setup, QObject *parent)
             &DocumentSyncObserver::recordChanged);
     connect(m_workspace, &SiteSyncWorkspace::recordsChanged, this,
             &DocumentSyncObserver::networkChanged);
+    connect(m_workspace, &SiteSyncWorkspace::aboutToMerge, this, [this](const QUuid &recordID) {
+        if (const std::optional<SyncDocumentIdentity> id = identity(); id && id->id == recordID)
+            flushStage(false);
+    });
     if (const std::optional<SyncDocumentIdentity> id = identity())
         m_version = m_workspace->recordVersion(id->id);
     stageOnAppear();
@@ -171,6 +175,7 @@ void DocumentSyncObserver::syncDue()
 
 void DocumentSyncObserver::flushStage(bool persistAsync)
 {
+    m_editor->binding().commitPendingInput();
     m_stageTimer.stop();
     const std::optional<SyncDocumentIdentity> id = identity();
     const std::optional<SiteSyncRecord> current = record();
@@ -203,6 +208,9 @@ void DocumentSyncObserver::reconcileFromWorkspace(bool persistAsync)
     const std::optional<SiteSyncRecord> current = record();
     if (!id || !current)
         return;
+    // A key still held by an expanded editor would otherwise meet the merged text as a
+    // collision and be dropped.
+    m_editor->binding().commitPendingInput();
     const Scenario remote = current->local;
     const Scenario document = m_editor->scenario();
     if (remote == document) {

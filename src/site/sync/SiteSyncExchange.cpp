@@ -255,6 +255,7 @@ QCoro::Task<void> SiteSyncWorkspace::forgetConfirmed(QUuid id, qint64 remoteID)
 
 void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
 {
+    emit aboutToMerge(id);
     const std::optional<qsizetype> at = position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);

@@ -202,6 +202,9 @@ signals:
     void remoteDesignsChanged();
     void syncingChanged();
     void refreshingChanged();
+    // The site's copy of the record is about to be merged into its working copy: open windows
+    // stage what they hold now, so that the merge, or the conflict it keeps, has every edit.
+    void aboutToMerge(const QUuid &id);
 
 private:
     // The tests' way to the state that only the workspace's own operations change.

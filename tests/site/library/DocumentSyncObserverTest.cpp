@@ -119,6 +119,28 @@ TEST_F(DocumentSyncObserverTest, EditsReachTheSiteAndSiteEditsComeBackAsOneUndoS
     EXPECT_EQ(siteMeta(id, u"c"_s), JSONValue(u"typing"_s));
 }
 
+// The window changed a value a moment before the site's copy of the same value arrives: the
+// merge sees the window's value, and both are kept for the conflict sheet rather than the
+// window's quietly winning over the co-editor's.
+TEST_F(DocumentSyncObserverTest, AnUnstagedEditOfAValueTheSiteChangedTooIsKeptAsAConflict)
+{
+    const QUuid id = add(plan);
+    EditorState &editor = open(write(u"Plan.json"_s, plan, identityOf(id)));
+    const auto observer = observe(editor);
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"b"_s, u"site"_s}}}});
+    editor.binding().apply([](const Scenario &s) { return withMeta(s, u"b"_s, u"window"_s); });
+    ASSERT_TRUE(observer->stagePending());
+
+    EXPECT_EQ(sync(id), u"ok"_s);
+    const SiteSyncRecord held = get(id);
+    ASSERT_TRUE(held.remoteConflict);
+    EXPECT_EQ(metaOf(held.remoteConflict->document, u"b"_s), JSONValue(u"site"_s));
+    EXPECT_EQ(metaOf(held.local, u"b"_s), JSONValue(u"window"_s));
+    EXPECT_EQ(editor.scenario(), held.local);
+    EXPECT_EQ(siteMeta(id, u"b"_s), JSONValue(u"site"_s));
+}
+
 TEST_F(DocumentSyncObserverTest, AFileNewerThanItsRecordIsMergedNeverRevertedToIt)
 {
     const Scenario edited = withMeta(plan, u"a"_s, u"file"_s);
