@@ -173,7 +173,7 @@ void DocumentSyncObserver::syncDue()
     [[maybe_unused]] QCoro::Task<void> pass = m_workspace->synchronizeAutomatically(id->id);
 }
 
-void DocumentSyncObserver::flushStage(bool persistAsync)
+void DocumentSyncObserver::flushStage(bool persistAsync, bool rethrow)
 {
     m_editor->binding().commitPendingInput();
     m_stageTimer.stop();
@@ -194,6 +194,8 @@ void DocumentSyncObserver::flushStage(bool persistAsync)
     try {
         m_workspace->stage(*id, document, m_checkpoint, persistAsync);
     } catch (const UserError &error) {
+        if (rethrow)
+            throw;
         report(error.message());
         return;
     }

@@ -48,8 +48,9 @@ public:
     ~DocumentSyncObserver() override;
 
     // Stages pending edits now, or takes the record's changes when it moved (the sync sheet
-    // opening, a record about to be copied).
-    void flushStage(bool persistAsync);
+    // opening, a record about to be copied). A failed stage is told to the window, or thrown
+    // with `rethrow` for a caller that shows it itself.
+    void flushStage(bool persistAsync, bool rethrow = false);
     bool stagePending() const { return m_stageTimer.isActive(); }
     bool syncPending() const { return m_syncTimer.isActive(); }
     // The document's identity when it belongs to the workspace's account.
