@@ -4,6 +4,7 @@
 #include "model/SyncDocumentIdentity.h"
 #include "site/sync/SiteSyncRecords.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -64,6 +65,8 @@ private:
     void stageOnAppear();
     void stage(bool persistAsync);
     void updateReadOnly();
+    // The account's listing names the record's design as held with the viewer role.
+    void listingChanged();
     void scheduleSync();
     void scheduleStageAndSync();
     void documentChanged();
@@ -83,6 +86,10 @@ private:
     QTimer m_syncTimer;
     quint64 m_version = 0;
     std::optional<std::pair<QUuid, qint64>> m_presence;
+    // A listing said the account may only read the design; it holds until the record next
+    // syncs, since only a download turns the record itself read-only.
+    bool m_listedViewer = false;
+    std::optional<QDateTime> m_listedAt;
 };
 
 } // namespace lumetra

@@ -1,6 +1,7 @@
 // Staging, synchronising one record, the refresh and designs deleted on the site, against the
 // web service's double.
 #include "SyncEngineParts.h"
+#include "site/sync/SiteSyncLocalCopy.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -150,7 +151,8 @@ TEST_F(SiteSyncEngineTest, ADowngradeToViewerKeepsUnsentChangesAsALocalCopy)
     const SiteSyncRecord copy = workspace->records().first();
     EXPECT_NE(copy.id, id);
     EXPECT_FALSE(copy.remoteID);
-    EXPECT_EQ(copy.local, edited);
+    // Named as a kept local version, so that the library does not list two of one title.
+    EXPECT_EQ(copy.local, withMeta(edited, u"name"_s, SiteSyncLocalCopy::copyName(edited)));
 
     // Editor again: the mark goes (absent, not false).
     ASSERT_EQ(sync(id), u"ok"_s);
