@@ -4,6 +4,7 @@
 <context>
     <name>L10n</name>
     <message><source> · consultation</source><translation> · view only</translation></message>
+    <message><source>Vous ne pouvez plus que consulter ce scénario. Vos modifications pas encore envoyées restent sur cet ordinateur dans « %@ », dans Mon compte et mes scénarios.</source><translation>You can now only view this scenario. Your changes not sent yet stay on this computer in “%@”, in My Account and Scenarios.</translation></message>
     <message><source>Actualisation…</source><translation>Refreshing…</translation></message>
     <message><source>Actualiser la liste des scénarios</source><translation>Refresh the list of scenarios</translation></message>
     <message><source>Aucun favori</source><translation>No favorites</translation></message>

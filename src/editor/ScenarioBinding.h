@@ -44,6 +44,10 @@ public:
     // A change made outside this window (another program wrote the file): one undo step like
     // any other, let through a read-only window, whose guard holds back only its own edits.
     bool applyOutside(const Scenario &scenario);
+    // Views that hold typed text back for a moment (an expanded editor waits for a pause) apply
+    // it now: called before the scenario is read to be staged or merged with another copy, so
+    // that no typed key is left outside the merge.
+    void commitPendingInput() { emit pendingInputRequested(); }
 
     // A read-only window lets view state through and drops other changes silently.
     bool readOnly() const { return m_readOnly; }
@@ -61,6 +65,8 @@ signals:
     void activityChanged(const QString &momentId, const QString &activityId);
     void changed(const lumetra::ScenarioChanges &changes);
     void readOnlyChanged(bool readOnly);
+    // Synchronous: by the time commitPendingInput() returns, held text went through apply.
+    void pendingInputRequested();
 
 private:
     bool write(const Scenario &next, const QString &burst, bool outside = false);

@@ -11,6 +11,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "richtext/views/MarkdownEditorEnvironment.h"
+#include "richtext/views/MarkdownEditorSheet.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorPanes.h"
@@ -129,6 +130,12 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     connect(&navigation, &EditorNavigation::boardLayoutChanged, this,
             &EditorWindow::refreshToolbar);
     connect(&binding, &ScenarioBinding::viewStateChanged, this, &EditorWindow::refreshToolbar);
+    // The expanded editors are sheets of this window; each writes its draft through the binding.
+    connect(&binding, &ScenarioBinding::pendingInputRequested, this, [this] {
+        for (MarkdownEditorSheet *sheet :
+             findChildren<MarkdownEditorSheet *>(Qt::FindDirectChildrenOnly))
+            sheet->flush();
+    });
     connect(&binding, &ScenarioBinding::metaChanged, this, &EditorWindow::refreshTitle);
     // The title's minutes and count follow the activities, summed again only when a change can
     // move them: a keystroke in a title must not walk the whole scenario.

@@ -8,6 +8,7 @@
 #include "richtext/views/MarkdownTextView.h"
 #include "shell/CollaborationWindowParts.h"
 #include "shell/ReadOnlyBanner.h"
+#include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/StudioStyle.h"
 #include "support/EditorWindowFixture.h"
@@ -34,9 +35,10 @@ protected:
     }
 
     // A window on a document linked to the account's record.
-    EditorWindow *openLinked(LiveAccount &account, const SyncDocumentIdentity &identity)
+    EditorWindow *openLinked(LiveAccount &account, const SyncDocumentIdentity &identity,
+                             const Scenario &scenario = workshop())
     {
-        ScenarioDocument document(workshop(), true, false);
+        ScenarioDocument document(scenario, true, false);
         document.syncIdentity = identity;
         EditorWindow *window = openWindow(document, {}, accountHooks(account));
         quickPresence(*window);
@@ -127,6 +129,77 @@ TEST_F(CollaborationWindowTest, AConcurrentEditKeepsTheCaretOnTheSameWords)
     QApplication::processEvents();
     EXPECT_EQ(view->toPlainText(), u"Puis lire le texte. Resume."_s);
     EXPECT_EQ(view->selection(), (TextRange{27, 0}));
+    sheet->close();
+}
+
+// A teacher types slowly in a field's expanded editor while a co-editor's change of the same
+// field arrives through the presence loop: every key stays where it was typed, and the
+// co-editor's text waits in the conflict instead of replacing the typing.
+TEST_F(CollaborationWindowTest, KeysTypedWhileTheSiteChangesTheSameFieldAreAllKept)
+{
+    const auto withObjectives = [](const QString &text) {
+        Scenario scenario = workshop();
+        QList<Moment> moments = scenario.moments();
+        moments[0].fields.insert(u"objectives"_s, text);
+        scenario.setMoments(moments);
+        return scenario;
+    };
+    const Scenario start = withObjectives(u"Lire le texte."_s);
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, start.fields);
+    LiveAccount anaAccount(site, network, ana, u"ana"_s);
+    const SyncDocumentIdentity identity = anaAccount.hold(start, design);
+    EditorWindow *window = openLinked(anaAccount, identity, start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->collaboration()->running(); }));
+    ExpandableText *field = textField(window, u"moment:m1:objectives"_s);
+    ASSERT_TRUE(field);
+    field->setExpanded(true);
+    auto *sheet = window->findChild<MarkdownEditorSheet *>();
+    ASSERT_TRUE(sheet);
+    MarkdownTextView *view = sheet->textView();
+    view->setFocus();
+    // The teacher writes the objectives anew, and so does a co-editor: the two cannot be merged.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view, u"Les eleves"_s);
+    const QString siteText = u"Texte du SITE arrive pendant la frappe"_s;
+    const Scenario changed = withObjectives(siteText);
+    // The download that the presence loop starts waits until the next keys are in the editor.
+    site.fault(u"get_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"site"_s}});
+    site.requests(true);
+    site.command(u"edit"_s, {{u"design"_s, design}, {u"document"_s, changed.fields}});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const JSONObject &request : site.requests())
+                if (request.value(u"path"_s).toString().endsWith(u"/get_design.php"_s))
+                    return true;
+            return false;
+        },
+        8000));
+    QTest::keyClicks(view, u" formulent une hypothese"_s);
+    site.command(u"release"_s, {{u"gate"_s, u"site"_s}});
+    SiteSyncWorkspace &workspace = anaAccount.workspace();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<SiteSyncRecord> held = workspace.record(identity.id);
+            return held && !workspace.syncing().contains(identity.id) &&
+                   (held->remoteConflict || held->revision >= 2);
+        },
+        8000));
+    QTest::keyClicks(view, u" puis cherchent"_s);
+    sheet->flush();
+
+    const QString typed = u"Les eleves formulent une hypothese puis cherchent"_s;
+    const auto objectives = [](const Scenario &scenario) {
+        return scenario.moments()[0].fields.value(u"objectives"_s).toString();
+    };
+    EXPECT_EQ(view->toPlainText(), typed);
+    EXPECT_EQ(objectives(window->state().scenario()), typed);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return objectives(workspace.record(identity.id)->local) == typed; }, 8000));
+    // Both sides wrote the field: the site's text is kept for the conflict sheet.
+    const std::optional<SiteSyncRecord> held = workspace.record(identity.id);
+    ASSERT_TRUE(held->remoteConflict);
+    EXPECT_EQ(objectives(held->remoteConflict->document), siteText);
+    EXPECT_EQ(held->status(), SiteSyncStatus::conflict);
     sheet->close();
 }
 

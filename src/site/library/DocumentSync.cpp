@@ -61,6 +61,21 @@ void DocumentSync::sheetOpened()
         m_observer->flushStage(false);
 }
 
+void DocumentSync::stageForSync(const SyncDocumentIdentity &identity)
+{
+    if (m_observer && m_observer->identity() == identity) {
+        m_observer->flushStage(false, true);
+        return;
+    }
+    SiteSyncWorkspace *current = workspace();
+    if (!current)
+        return;
+    m_editor.binding().commitPendingInput();
+    const Scenario scenario = m_editor.scenario();
+    current->stage(identity, scenario, m_checkpoint, false);
+    m_checkpoint = scenario;
+}
+
 void DocumentSync::linked(const SyncDocumentIdentity &identity)
 {
     OpenDocument *document = m_editor.document();

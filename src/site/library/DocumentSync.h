@@ -51,6 +51,9 @@ public:
 
     // The sync sheet opens: what was typed just before goes into the record first.
     void sheetOpened();
+    // The sync sheet's stage before its own pass: the window's edits go into the record against
+    // what the record last received from it. Throws UserError.
+    void stageForSync(const SyncDocumentIdentity &identity);
     // The document now belongs to a record that holds its scenario (the sheet added it).
     void linked(const SyncDocumentIdentity &identity);
 

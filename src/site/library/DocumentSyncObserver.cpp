@@ -1,10 +1,15 @@
 #include "site/library/DocumentSyncObserver.h"
 
 #include "editor/EditorState.h"
+#include "model/L10n.h"
 #include "model/ScenarioMerge.h"
 #include "model/UserError.h"
 #include "site/library/DocumentCollaboration.h"
 #include "site/sync/SiteSyncWorkspace.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
@@ -27,6 +32,22 @@ DocumentSyncObserver::DocumentSyncObserver(Setup setup, QObject *parent)
             &DocumentSyncObserver::recordChanged);
     connect(m_workspace, &SiteSyncWorkspace::recordsChanged, this,
             &DocumentSyncObserver::networkChanged);
+    connect(m_workspace, &SiteSyncWorkspace::aboutToMerge, this, [this](const QUuid &recordID) {
+        if (const std::optional<SyncDocumentIdentity> id = identity(); id && id->id == recordID)
+            flushStage(false);
+    });
+    connect(m_workspace, &SiteSyncWorkspace::remoteDesignsChanged, this,
+            &DocumentSyncObserver::listingChanged);
+    connect(m_workspace, &SiteSyncWorkspace::localCopyKept, this,
+            [this](const QUuid &recordID, const QString &copyName) {
+                if (const std::optional<SyncDocumentIdentity> id = identity();
+                    id && id->id == recordID)
+                    report(L10n::fmt(u"Vous ne pouvez plus que consulter ce scénario. Vos "
+                                     u"modifications pas encore envoyées restent sur cet "
+                                     u"ordinateur dans « %@ », dans Mon compte et mes "
+                                     u"scénarios."_s,
+                                     copyName));
+            });
     if (const std::optional<SyncDocumentIdentity> id = identity())
         m_version = m_workspace->recordVersion(id->id);
     stageOnAppear();
@@ -125,7 +146,35 @@ void DocumentSyncObserver::stage(bool persistAsync)
 void DocumentSyncObserver::updateReadOnly()
 {
     const std::optional<SiteSyncRecord> current = record();
-    m_editor->setReadOnly(current && current->readOnly.value_or(false));
+    if (m_listedViewer && (!current || current->lastSyncedAt != m_listedAt))
+        m_listedViewer = false;
+    m_editor->setReadOnly(current && (current->readOnly.value_or(false) || m_listedViewer));
+}
+
+void DocumentSyncObserver::listingChanged()
+{
+    const std::optional<SyncDocumentIdentity> id = identity();
+    const std::optional<SiteSyncRecord> current = record();
+    if (!id || !current || !current->remoteID || current->readOnly.value_or(false) ||
+        m_listedViewer)
+        return;
+    const QList<SiteDesignSummary> &listed = m_workspace->remoteDesigns();
+    const auto design = std::find_if(listed.begin(), listed.end(), [&](const auto &summary) {
+        return summary.id == *current->remoteID;
+    });
+    if (design == listed.end() || design->role != u"viewer"_s)
+        return;
+    // What the window holds goes into the record before the window stops taking edits; the
+    // download asked for below keeps it as a scenario of its own.
+    flushStage(false);
+    const std::optional<SiteSyncRecord> staged = record();
+    if (!staged)
+        return;
+    m_listedViewer = true;
+    m_listedAt = staged->lastSyncedAt;
+    updateReadOnly();
+    if (m_online && m_online()) [[maybe_unused]]
+        QCoro::Task<void> pass = m_workspace->synchronizeAutomatically(id->id);
 }
 
 void DocumentSyncObserver::scheduleSync()
@@ -169,8 +218,9 @@ void DocumentSyncObserver::syncDue()
     [[maybe_unused]] QCoro::Task<void> pass = m_workspace->synchronizeAutomatically(id->id);
 }
 
-void DocumentSyncObserver::flushStage(bool persistAsync)
+void DocumentSyncObserver::flushStage(bool persistAsync, bool rethrow)
 {
+    m_editor->binding().commitPendingInput();
     m_stageTimer.stop();
     const std::optional<SyncDocumentIdentity> id = identity();
     const std::optional<SiteSyncRecord> current = record();
@@ -189,6 +239,8 @@ void DocumentSyncObserver::flushStage(bool persistAsync)
     try {
         m_workspace->stage(*id, document, m_checkpoint, persistAsync);
     } catch (const UserError &error) {
+        if (rethrow)
+            throw;
         report(error.message());
         return;
     }
@@ -203,6 +255,9 @@ void DocumentSyncObserver::reconcileFromWorkspace(bool persistAsync)
     const std::optional<SiteSyncRecord> current = record();
     if (!id || !current)
         return;
+    // A key still held by an expanded editor would otherwise meet the merged text as a
+    // collision and be dropped.
+    m_editor->binding().commitPendingInput();
     const Scenario remote = current->local;
     const Scenario document = m_editor->scenario();
     if (remote == document) {

@@ -4,6 +4,7 @@
 #include "model/SyncDocumentIdentity.h"
 #include "site/sync/SiteSyncRecords.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -48,8 +49,9 @@ public:
     ~DocumentSyncObserver() override;
 
     // Stages pending edits now, or takes the record's changes when it moved (the sync sheet
-    // opening, a record about to be copied).
-    void flushStage(bool persistAsync);
+    // opening, a record about to be copied). A failed stage is told to the window, or thrown
+    // with `rethrow` for a caller that shows it itself.
+    void flushStage(bool persistAsync, bool rethrow = false);
     bool stagePending() const { return m_stageTimer.isActive(); }
     bool syncPending() const { return m_syncTimer.isActive(); }
     // The document's identity when it belongs to the workspace's account.
@@ -63,6 +65,8 @@ private:
     void stageOnAppear();
     void stage(bool persistAsync);
     void updateReadOnly();
+    // The account's listing names the record's design as held with the viewer role.
+    void listingChanged();
     void scheduleSync();
     void scheduleStageAndSync();
     void documentChanged();
@@ -82,6 +86,10 @@ private:
     QTimer m_syncTimer;
     quint64 m_version = 0;
     std::optional<std::pair<QUuid, qint64>> m_presence;
+    // A listing said the account may only read the design; it holds until the record next
+    // syncs, since only a download turns the record itself read-only.
+    bool m_listedViewer = false;
+    std::optional<QDateTime> m_listedAt;
 };
 
 } // namespace lumetra

@@ -4,6 +4,7 @@
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
 #include "site/account/SiteSyncService.h"
+#include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 #include <QDateTime>
@@ -119,12 +120,11 @@ bool editedOnBothSides(const Scenario &base, const Scenario &local, const Scenar
     return withoutInsertionOrder(one, baseIDs) != withoutInsertionOrder(other, baseIDs);
 }
 
-// A copy of unsent work that no longer has a place on the site: a new record of its own.
+// A copy of unsent work that no longer has a place on the site: a new record of its own, named
+// as every kept local version is, so that the library does not list two of one title.
 SiteSyncRecord localCopy(const Scenario &scenario)
 {
-    SiteSyncRecord copy;
-    copy.id = QUuid::createUuid();
-    copy.local = scenario;
+    SiteSyncRecord copy = SiteSyncLocalCopy::renamedCopy(scenario);
     copy.local.fields.remove(u"_lumetraMac"_s);
     return copy;
 }
@@ -375,6 +375,7 @@ QCoro::Task<void> SiteSyncWorkspace::forgetConfirmed(QUuid id, qint64 remoteID)
 
 void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
 {
+    emit aboutToMerge(id);
     const std::optional<qsizetype> at = position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);
@@ -386,6 +387,7 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         throw SiteSyncError(Kind::invalidResponse);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Scenario &remote = design.document;
+    std::optional<QString> keptAs;
     bool copied = false;
     if (design.role == u"viewer"_s) {
         Scenario result = remote;
@@ -396,7 +398,9 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
         }
         // The account may only read now: unsent content goes to a copy of its own.
         if (!sameContent(r.local, result) && (!r.base || !sameContent(r.local, *r.base))) {
-            copy.prepend(localCopy(r.local));
+            const SiteSyncRecord kept = localCopy(r.local);
+            keptAs = kept.local.name();
+            copy.prepend(kept);
             copied = true;
         }
         SiteSyncRecord &held = copy[copied ? *at + 1 : *at];
@@ -449,6 +453,8 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
     }
     commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
     m_unconfirmedUploads.remove(id);
+    if (keptAs)
+        emit localCopyKept(id, *keptAs);
 }
 
 } // namespace lumetra

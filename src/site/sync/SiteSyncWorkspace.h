@@ -215,6 +215,12 @@ signals:
     void remoteDesignsChanged();
     void syncingChanged();
     void refreshingChanged();
+    // The site's copy of the record is about to be merged into its working copy: open windows
+    // stage what they hold now, so that the merge, or the conflict it keeps, has every edit.
+    void aboutToMerge(const QUuid &id);
+    // The account may only read the record's design now: the record took the site's version,
+    // and its unsent work became a scenario of its own, listed under `copyName`.
+    void localCopyKept(const QUuid &id, const QString &copyName);
 
 private:
     // The tests' way to the state that only the workspace's own operations change.

@@ -9,11 +9,14 @@
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
+#include "site/account/SiteSyncAPI.h"
 #include "site/library/DocumentSync.h"
 #include "site/sync/SyncEngineParts.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -119,6 +122,28 @@ TEST_F(DocumentSyncObserverTest, EditsReachTheSiteAndSiteEditsComeBackAsOneUndoS
     EXPECT_EQ(siteMeta(id, u"c"_s), JSONValue(u"typing"_s));
 }
 
+// The window changed a value a moment before the site's copy of the same value arrives: the
+// merge sees the window's value, and both are kept for the conflict sheet rather than the
+// window's quietly winning over the co-editor's.
+TEST_F(DocumentSyncObserverTest, AnUnstagedEditOfAValueTheSiteChangedTooIsKeptAsAConflict)
+{
+    const QUuid id = add(plan);
+    EditorState &editor = open(write(u"Plan.json"_s, plan, identityOf(id)));
+    const auto observer = observe(editor);
+    site.command(u"editMeta"_s,
+                 {{u"design"_s, remoteOf(id)}, {u"meta"_s, JSONObject{{u"b"_s, u"site"_s}}}});
+    editor.binding().apply([](const Scenario &s) { return withMeta(s, u"b"_s, u"window"_s); });
+    ASSERT_TRUE(observer->stagePending());
+
+    EXPECT_EQ(sync(id), u"ok"_s);
+    const SiteSyncRecord held = get(id);
+    ASSERT_TRUE(held.remoteConflict);
+    EXPECT_EQ(metaOf(held.remoteConflict->document, u"b"_s), JSONValue(u"site"_s));
+    EXPECT_EQ(metaOf(held.local, u"b"_s), JSONValue(u"window"_s));
+    EXPECT_EQ(editor.scenario(), held.local);
+    EXPECT_EQ(siteMeta(id, u"b"_s), JSONValue(u"site"_s));
+}
+
 TEST_F(DocumentSyncObserverTest, AFileNewerThanItsRecordIsMergedNeverRevertedToIt)
 {
     const Scenario edited = withMeta(plan, u"a"_s, u"file"_s);
@@ -174,6 +199,52 @@ TEST_F(DocumentSyncObserverTest, TheRecordsReadOnlyMarkHoldsWhileTheObserverLive
     EXPECT_TRUE(editor.readOnly());
     observer.reset();
     EXPECT_FALSE(editor.readOnly());
+}
+
+// The owner makes this teacher a viewer: the listing that says so turns the window read-only at
+// once, and what the window held but never sent is kept as a named copy that the window names.
+TEST_F(DocumentSyncObserverTest, MadeAViewerTheWindowLocksAtOnceAndNamesTheKeptCopy)
+{
+    const qint64 bea = site.addUser(u"bea"_s, u"bea@example.test"_s);
+    const Scenario shared = withMeta(plan, u"name"_s, u"Atelier"_s);
+    const qint64 design =
+        site.createDesign(bea, u"Atelier"_s, shared.fields, {{QString::number(ana), u"editor"_s}});
+    SiteSyncRecord r = record(u"Atelier"_s);
+    r.local = shared;
+    r.base = shared;
+    r.remoteID = design;
+    r.revision = 1;
+    SiteSyncWorkspaceAccess::commit(*workspace, {r}, r.id);
+    EditorState &editor = open(write(u"Atelier.json"_s, shared, identityOf(r.id)));
+    const auto observer = observe(editor);
+    editor.binding().apply([](const Scenario &s) { return withMeta(s, u"a"_s, u"unsent"_s); });
+
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    const QString owner = site.issueTokens(bea).first;
+    const SiteSyncAPI asOwner(base, session,
+                              [owner]() -> QCoro::Task<QString> { co_return owner; });
+    runTask(asOwner.setRole(design, ana, SiteShareRole::viewer));
+    runTask(workspace->refresh());
+    EXPECT_TRUE(editor.readOnly());
+    EXPECT_FALSE(editor.binding().apply(
+        [](const Scenario &s) { return withMeta(s, u"a"_s, u"refused"_s); }));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return get(r.id).readOnly == true && workspace->syncing().isEmpty(); }, 8000));
+    EXPECT_EQ(editor.scenario(), shared);
+    EXPECT_TRUE(editor.readOnly());
+    const QString copyName = u"Atelier — copie locale"_s;
+    const auto kept =
+        std::find_if(workspace->records().begin(), workspace->records().end(),
+                     [&](const SiteSyncRecord &each) { return each.local.name() == copyName; });
+    ASSERT_NE(kept, workspace->records().end());
+    EXPECT_EQ(metaOf(kept->local, u"a"_s), JSONValue(u"unsent"_s));
+    EXPECT_FALSE(kept->remoteID);
+    ASSERT_TRUE(editor.message());
+    EXPECT_TRUE(editor.message()->contains(u"« "_s + copyName + u" »"_s))
+        << editor.message()->toStdString();
+    EXPECT_EQ(siteMeta(r.id, u"a"_s), JSONValue());
 }
 
 TEST_F(DocumentSyncObserverTest, ADocumentOfAnotherAccountIsLeftAlone)

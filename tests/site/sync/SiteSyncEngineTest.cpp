@@ -2,6 +2,7 @@
 // web service's double.
 #include "SyncEngineParts.h"
 #include "model/ScenarioMerge.h"
+#include "site/sync/SiteSyncLocalCopy.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -276,7 +277,8 @@ TEST_F(SiteSyncEngineTest, ADowngradeToViewerKeepsUnsentChangesAsALocalCopy)
     const SiteSyncRecord copy = workspace->records().first();
     EXPECT_NE(copy.id, id);
     EXPECT_FALSE(copy.remoteID);
-    EXPECT_EQ(copy.local, edited);
+    // Named as a kept local version, so that the library does not list two of one title.
+    EXPECT_EQ(copy.local, withMeta(edited, u"name"_s, SiteSyncLocalCopy::copyName(edited)));
 
     // Editor again: the mark goes (absent, not false).
     ASSERT_EQ(sync(id), u"ok"_s);

@@ -87,8 +87,15 @@ std::optional<SiteSyncRecord> ScenarioSyncSheet::record() const
 
 void ScenarioSyncSheet::refresh()
 {
-    if (!m_documentSync || !m_workspace)
+    if (!m_documentSync)
         return;
+    // The sheet shows the account's current workspace; without one there is nothing to show.
+    m_workspace = m_documentSync->workspace();
+    if (!m_workspace) {
+        if (!m_busy)
+            reject();
+        return;
+    }
     // Rebuilt whole at each change. The old rows go later: the change may come from one of
     // their own buttons.
     if (m_body) {
@@ -224,7 +231,9 @@ QCoro::Task<void> ScenarioSyncSheet::synchronize()
     const QPointer<ScenarioSyncSheet> self(this);
     m_message.reset();
     setBusy(true);
-    SiteSyncWorkspace &workspace = *m_workspace;
+    // The account may replace its workspace while the pass runs: this one is the pass's.
+    const QPointer<SiteSyncWorkspace> running = m_workspace;
+    SiteSyncWorkspace &workspace = *running;
     EditorState &editor = m_documentSync->editor();
     std::optional<QString> failure;
     try {
@@ -236,19 +245,23 @@ QCoro::Task<void> ScenarioSyncSheet::synchronize()
         const std::optional<SyncDocumentIdentity> identity =
             document ? document->document().syncIdentity : std::nullopt;
         if (identity) {
+            m_documentSync->stageForSync(*identity);
             const Scenario scenario = editor.scenario();
-            workspace.stage(*identity, scenario, scenario, false);
             co_await workspace.synchronize(identity->id);
-            if (!self || !m_documentSync || !m_workspace)
+            if (!self)
                 co_return;
-            const OpenDocument *after = editor.document();
-            const std::optional<SiteSyncRecord> synced = workspace.record(identity->id);
+            // The window or the workspace may be gone by now; the sheet still ends idle.
+            const OpenDocument *after = m_documentSync ? editor.document() : nullptr;
+            const std::optional<SiteSyncRecord> synced =
+                running ? running->record(identity->id) : std::nullopt;
             if (after && after->document().syncIdentity == identity &&
                 editor.scenario() == scenario && synced && !synced->remoteConflict)
                 editor.binding().applyOutside(synced->local);
         }
     } catch (const UserError &error) {
         failure = error.message();
+    } catch (const CancellationError &) {
+        // The pass ended for a reason the teacher already sees (the account changed).
     }
     if (!self)
         co_return;

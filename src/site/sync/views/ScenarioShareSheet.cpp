@@ -16,6 +16,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -571,7 +573,11 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     // The same disc as in the presence views, so that a teacher keeps one colour.
-    line->addWidget(new ParticipantAvatar({member.id, member.username, {}, {}}, 30, row));
+    auto *avatar = new ParticipantAvatar({member.id, member.username, {}, {}}, 30, row);
+    avatar->setFixedSize(30, 30);
+    line->addWidget(avatar);
+    // Each line keeps its whole height: the name's descenders and the e-mail below it.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *texts = new QVBoxLayout();
     texts->setSpacing(1);
     auto *first = new QHBoxLayout();
@@ -580,6 +586,7 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
         member.id == self ? member.username + L10n::tr(u" (vous)"_s) : member.username;
     QLabel *nameLabel = plainLabel(name, row, StudioStyle::font(TextStyle::Body, QFont::Medium));
     nameLabel->setObjectName(u"memberName"_s);
+    nameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     first->addWidget(nameLabel);
     bool present = false;
     if (m_session) {
@@ -594,9 +601,13 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
     }
     first->addStretch(1);
     texts->addLayout(first);
-    if (member.email)
-        texts->addWidget(plainLabel(*member.email, row, StudioStyle::font(TextStyle::Caption),
-                                    StudioStyle::secondary()));
+    if (member.email) {
+        QLabel *email = plainLabel(*member.email, row, StudioStyle::font(TextStyle::Caption),
+                                   StudioStyle::secondary());
+        email->setObjectName(u"memberEmail"_s);
+        email->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        texts->addWidget(email);
+    }
     line->addLayout(texts, 1);
     line->addSpacing(12);
     if (member.role == u"owner"_s) {
@@ -712,7 +723,35 @@ void ScenarioShareSheet::refresh()
     m_error->setText(m_message.value_or(QString()));
     m_error->setVisible(m_message.has_value());
     m_content->setEnabled(!m_busy);
+    fitContent();
     emit stateChanged();
+}
+
+void ScenarioShareSheet::fitContent()
+{
+    if (!isVisible())
+        return;
+    layout()->activate();
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
+}
+
+int ScenarioShareSheet::exec()
+{
+    if (m_loading) {
+        QEventLoop wait;
+        QTimer::singleShot(firstListWait, &wait, &QEventLoop::quit);
+        const QMetaObject::Connection loaded =
+            connect(this, &ScenarioShareSheet::stateChanged, &wait, [this, &wait] {
+                if (!m_loading)
+                    wait.quit();
+            });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(loaded);
+    }
+    adjustSize();
+    return QDialog::exec();
 }
 
 } // namespace lumetra

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -78,6 +79,10 @@ public:
     void askLeave();
 
     void reject() override;
+    // Waits a moment for the member list before showing: a sheet that grows while the window
+    // manager places it may be left unframed at the screen's corner.
+    int exec() override;
+    static constexpr std::chrono::milliseconds firstListWait{600};
 
 signals:
     // After every change of the view state.
@@ -96,6 +101,8 @@ private:
     void adoptReply(std::optional<SiteSharing> sharing);
     void followRemoteID();
     void refresh();
+    // Grows the sheet to hold what it shows now; it never squeezes its rows.
+    void fitContent();
     void rebuildMembers();
     QWidget *makeMemberRow(const SiteMember &member, bool canManage, qint64 self);
     QToolButton *makeRoleMenu(SiteShareRole role, std::function<void(SiteShareRole)> chosen,

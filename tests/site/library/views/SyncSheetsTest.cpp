@@ -252,6 +252,58 @@ TEST_F(SyncSheetsTest, OpeningStagesWhatWasJustTypedAndARunningSyncDisablesTheBu
     EXPECT_TRUE(sheet.syncButton()->isEnabled());
 }
 
+// An edit the observer has not staged yet (it arrived after the sheet opened) is staged against
+// what the record last received and uploaded, not refused as another window's work.
+TEST_F(SyncSheetsTest, SynchronisingUploadsAnEditThatWasNotStagedYet)
+{
+    SiteSyncWorkspace &workspace = *account().workspace();
+    const SyncDocumentIdentity known = workspace.addLocal(scenarioNamed(u"Plan"_s));
+    EditorState &shown = editorOn(scenarioNamed(u"Plan"_s), known);
+    ScenarioSyncSheet sheet(*sync, hooks);
+    sheet.show();
+    shown.binding().replace(scenarioNamed(u"Plan"_s, u"après l’ouverture"_s));
+    ASSERT_TRUE(sync->observer()->stagePending());
+
+    QTest::mouseClick(sheet.syncButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }, 10000));
+    EXPECT_EQ(sheet.message(), std::nullopt);
+    const std::optional<SiteSyncRecord> held = workspace.record(known.id);
+    ASSERT_TRUE(held && held->remoteID);
+    EXPECT_EQ(held->status(), SiteSyncStatus::synced);
+    EXPECT_EQ(held->local, shown.scenario());
+    EXPECT_EQ(site.design(*held->remoteID)
+                  .toObject()
+                  .value(u"document"_s)
+                  .toObject()
+                  .value(u"meta"_s)
+                  .toObject()
+                  .value(u"note"_s),
+              JSONValue(u"après l’ouverture"_s));
+}
+
+// A pass ended by a cancellation (the account's workspace replaced meanwhile) says nothing and
+// gives the sheet back.
+TEST_F(SyncSheetsTest, ACancelledPassGivesTheSheetBack)
+{
+    SiteSyncWorkspace &workspace = *account().workspace();
+    const SyncDocumentIdentity known = workspace.addLocal(scenarioNamed(u"Plan"_s));
+    editorOn(scenarioNamed(u"Plan"_s), known);
+    ScenarioSyncSheet sheet(*sync, hooks);
+    sheet.show();
+    site.fault(u"save_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"save"_s}});
+    site.requests(true);
+    QTest::mouseClick(sheet.syncButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet.busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo(u"save_design.php"_s).isEmpty(); }));
+    cancel.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.busy(); }));
+    site.command(u"release"_s, {{u"gate"_s, u"save"_s}});
+    EXPECT_EQ(sheet.message(), std::nullopt);
+    ASSERT_TRUE(sheet.syncButton());
+    EXPECT_TRUE(sheet.syncButton()->isEnabled());
+    EXPECT_TRUE(sheet.syncButton()->isEnabledTo(&sheet));
+}
+
 // An automatic pass that failed leaves its reason for the sheet, which says it until a pass
 // gets through.
 TEST_F(SyncSheetsTest, TheSheetSaysWhyTheLastAttemptFailed)

@@ -6,6 +6,7 @@
 #include "site/sync/CollaborationSession.h"
 #include "site/sync/LiveAccountParts.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "site/sync/views/PresenceViews.h"
 #include "style/StudioStyle.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -252,6 +254,75 @@ TEST_F(ScenarioShareSheetTest, AddressesAreCheckedAfterTrimming)
     EXPECT_EQ(ScenarioShareSheet::roleOf(u"owner?"_s), SiteShareRole::viewer);
 }
 
+// The list arrives after the sheet is on screen: every member row gets its whole height, the
+// avatar whole and the e-mail below the name, never drawn over it.
+TEST_F(ScenarioShareSheetTest, MemberRowsArrivingLaterKeepTheirWholeHeight)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
+                                            {{QString::number(bea), u"editor"_s}});
+    const auto sheet = open(*owner, owner->hold(workshop(), design));
+    ASSERT_TRUE(sheet->loading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
+    QApplication::processEvents();
+    for (const SiteMember &member : sheet->sharing()->members) {
+        SCOPED_TRACE(member.username.toStdString());
+        QWidget *row = sheet->memberRow(member.id);
+        ASSERT_TRUE(row);
+        auto *avatar = row->findChild<ParticipantAvatar *>();
+        auto *name = row->findChild<QLabel *>(u"memberName"_s);
+        QLabel *email = nullptr;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            if (label->text() == member.email)
+                email = label;
+        ASSERT_TRUE(avatar && name && email);
+        EXPECT_EQ(avatar->size(), QSize(30, 30));
+        EXPECT_TRUE(row->rect().contains(avatar->geometry()));
+        EXPECT_GE(name->height(), name->sizeHint().height());
+        EXPECT_GE(email->height(), email->sizeHint().height());
+        EXPECT_GE(email->mapTo(row, QPoint()).y(), name->mapTo(row, QPoint(0, name->height())).y());
+    }
+}
+
+// Opened while the list is on its way, the sheet shows with the list rather than growing on
+// screen (which left it unframed at the screen's corner).
+TEST_F(ScenarioShareSheetTest, OpeningWaitsAMomentForTheListAndFitsIt)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
+                                            {{QString::number(bea), u"editor"_s}});
+    linked = owner->hold(workshop(), design);
+    ScenarioShareSheet sheet(
+        ScenarioShareSheet::Document{[this] { return linked; }, [] { return u"Atelier"_s; }},
+        owner->workspace(), *owner->model, window);
+    ASSERT_TRUE(sheet.loading());
+    std::optional<bool> listedAtShow;
+    QSize shownSize;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &sheet, [&] {
+        shownSize = sheet.size();
+        sheet.reject();
+    });
+    struct ShowWatch : QObject
+    {
+        std::function<void()> shown;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                shown();
+            return false;
+        }
+    } watch;
+    watch.shown = [&] {
+        listedAtShow = sheet.sharing().has_value();
+        later.start(0);
+    };
+    sheet.installEventFilter(&watch);
+    sheet.exec();
+    ASSERT_TRUE(listedAtShow.has_value());
+    EXPECT_TRUE(*listedAtShow);
+    EXPECT_GE(shownSize.height(), sheet.heightForWidth(shownSize.width()));
+}
+
 TEST_F(ScenarioShareSheetTest, ScreenshotsWhenAsked)
 {
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
@@ -264,7 +335,8 @@ TEST_F(ScenarioShareSheetTest, ScreenshotsWhenAsked)
         StudioStyle::applyPalette(*app, dark);
         const auto sheet = open(*owner, owner->hold(workshop(), design));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
-        sheet->adjustSize();
+        // As it fits itself once the list came, without help.
+        QApplication::processEvents();
         sheet->grab().save(QString::fromLocal8Bit(folder) + u"/share-sheet-"_s +
                            (dark ? u"dark"_s : u"light"_s) + u".png"_s);
     }
