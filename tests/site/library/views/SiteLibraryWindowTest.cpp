@@ -9,6 +9,7 @@
 #include "site/library/views/SiteAccountView.h"
 #include "site/library/views/SiteLibraryList.h"
 #include "style/StudioStyle.h"
+#include "support/RenderedText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -498,6 +499,39 @@ TEST_F(SiteLibraryWindowTest, TrashingALocalFileReportsTheFileManagersRefusal)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(shell().emptyTitle()->text(), u"Aucun scénario"_s);
+}
+
+TEST_F(SiteLibraryWindowTest, TheSitesWordsAndFolderNamesShowAsTypedInTheBoxes)
+{
+    const QString words =
+        u"<a href=\"https://example.test/\">Refusé</a><img src=\"file:///etc/hostname\">"_s;
+    signIn();
+    const SiteSyncRecord mine = synced(u"À supprimer"_s);
+    put({mine});
+    const ScenarioOrgFolder folder =
+        organization.createFolder(u"<b>Géométrie</b>"_s, FolderColor::Slate, std::nullopt, false);
+    open();
+
+    site.fault(u"delete_design.php"_s, {{u"kind"_s, u"reply"_s},
+                                        {u"status"_s, 422},
+                                        {u"json"_s, JSONObject{{u"error_description"_s, words}}}});
+    click(u"À supprimer"_s, Control::remove);
+    press(confirmation(), u"Supprimer"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->alert() != nullptr; }, 5000));
+    EXPECT_TRUE(showsPlainTexts(view->alert()));
+    EXPECT_EQ(renderedText(informativeLabel(view->alert())), words);
+    press(view->alert(), u"Fermer"_s);
+    settle();
+
+    library().setSelection(LibrarySidebarItem::folder(folder.id));
+    settle();
+    shell().deleteFolderButton()->click();
+    QMessageBox *box = confirmation();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(showsPlainTexts(box));
+    EXPECT_EQ(renderedText(informativeLabel(box)),
+              u"Les scénarios du dossier « <b>Géométrie</b> » seront conservés."_s);
+    box->button(QMessageBox::Cancel)->click();
 }
 
 TEST_F(SiteLibraryWindowTest, ADesignDeletedOnTheSiteCanBeKeptAsACopy)
