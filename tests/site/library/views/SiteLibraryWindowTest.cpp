@@ -605,7 +605,7 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
     writeFile(u"a.json"_s, u"Algèbre"_s);
     writeFile(u"b.json"_s, u"Biologie"_s);
     const ScenarioOrgFolder folder =
-        organization.createFolder(u"Sciences"_s, FolderColor::Green, std::nullopt, false);
+        organization.createFolder(u"Sciences & vie"_s, FolderColor::Green, std::nullopt, false);
     organization.setOrganization({std::nullopt, false, {u"Lycée"_s, u"bac"_s}},
                                  u"file:rel:b.json"_s, {});
     open();
@@ -618,10 +618,15 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
             move = action->menu();
     }
     ASSERT_TRUE(move);
+    // The name reads as typed: its "&" marks no mnemonic.
+    QAction *sciences = nullptr;
     for (QAction *action : move->actions()) {
-        if (action->text() == u"Sciences"_s)
-            action->trigger();
+        if (action->iconText() == u"Sciences & vie"_s)
+            sciences = action;
     }
+    ASSERT_TRUE(sciences);
+    EXPECT_TRUE(QKeySequence::mnemonic(sciences->text()).isEmpty());
+    sciences->trigger();
     EXPECT_EQ(organization.organization(u"file:rel:b.json"_s),
               (ItemOrganization{folder.id, false, {u"Lycée"_s, u"bac"_s}}));
     ASSERT_TRUE(rowOf(u"Biologie"_s).badgeFolder);
