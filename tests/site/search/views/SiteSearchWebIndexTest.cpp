@@ -314,7 +314,7 @@ TEST_F(SiteSearchWeb, OfflineAndFailingSearchesSayWhatIsMissing)
     SiteSearchModel nowhere(offline);
     nowhere.setQuery(u"séquence"_s);
     QTRY_VERIFY_WITH_TIMEOUT(nowhere.status().kind == SiteSearchModel::Status::Kind::done, 20000);
-    EXPECT_EQ(nowhere.statusText(), note);
+    EXPECT_EQ(nowhere.statusText(), u"La recherche du site est indisponible pour le moment."_s);
     EXPECT_TRUE(nowhere.results().isEmpty());
 }
 
