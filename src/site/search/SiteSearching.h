@@ -17,11 +17,11 @@ namespace lumetra {
 // page's script applies the same bounds, so that the hidden page never hands more over.
 namespace SiteSearchBounds {
 inline constexpr qsizetype titleCharacters = 300;
-inline constexpr qsizetype excerptCharacters = 1'000;
+inline constexpr qsizetype excerptCharacters = 600;
 inline constexpr qsizetype urlCharacters = 2'048;
-inline constexpr qsizetype sections = 16;
+inline constexpr qsizetype sections = 8;
 inline constexpr qsizetype scenarioItems = 100;
-inline constexpr qsizetype batchCharacters = 1'000'000;
+inline constexpr qsizetype batchCharacters = 400'000;
 
 // `text` cut to at most `limit` UTF-16 units, never inside a surrogate pair.
 QString cut(const QString &text, qsizetype limit);

@@ -109,6 +109,7 @@ void SiteSearchResultRow::setResult(const SiteSearchResult &result)
     if (!excerptText().isEmpty())
         spoken.append(excerptText());
     setAccessibleName(spoken.join(u", "_s));
+    m_measuredWidth = -1;
     updateGeometry();
     update();
 }
@@ -177,7 +178,14 @@ int SiteSearchResultRow::excerptLineCount() const
     return count;
 }
 
-int SiteSearchResultRow::heightForWidth(int width) const { return layOut(width, nullptr); }
+int SiteSearchResultRow::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measuredHeight = layOut(width, nullptr);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
 
 QSize SiteSearchResultRow::sizeHint() const { return {220, heightForWidth(220)}; }
 
