@@ -14,5 +14,6 @@
     <message><source>La connexion a été fermée avant toute réponse.</source><translation>The connection was closed before any response.</translation></message>
     <message><source>La connexion a été interrompue.</source><translation>The connection was interrupted.</translation></message>
     <message><source>Délai dépassé.</source><translation>The request timed out.</translation></message>
+    <message><source>Le certificat de sécurité du site n’a pas pu être vérifié : la connexion a été refusée.</source><translation>The site’s security certificate could not be verified: the connection was refused.</translation></message>
 </context>
 </TS>

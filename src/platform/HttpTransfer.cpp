@@ -200,6 +200,13 @@ void HttpTransfer::throwIfFailed()
     if (!hasHead() && error == QNetworkReply::RemoteHostClosedError)
         throw TransportError(TransportError::Code::CannotConnect,
                              L10n::tr(u"La connexion a été fermée avant toute réponse."_s));
+    // Qt's own words name OpenSSL's reason in English; the teacher needs to know only that the
+    // server's identity could not be checked.
+    if (error == QNetworkReply::SslHandshakeFailedError)
+        throw TransportError(
+            TransportError::Code::Other,
+            L10n::tr(u"Le certificat de sécurité du site n’a pas pu être vérifié : "
+                     u"la connexion a été refusée."_s));
     throw transportFailure(error, m_reply->errorString());
 }
 

@@ -174,13 +174,25 @@ void OAuthLoopback::stop(std::exception_ptr error)
 void OAuthLoopback::receive(QTcpSocket *socket)
 {
     if (m_connections.size() >= maxConnections) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+        std::optional<QUuid> oldest;
+        quint64 arrival = 0;
+        for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+            if (!it->replying && (!oldest || it->arrival < arrival)) {
+                oldest = it.key();
+                arrival = it->arrival;
+            }
+        }
+        // Every place is taken by a reply being sent: those end on their own.
+        if (!oldest) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        drop(*oldest);
     }
     const QUuid id = QUuid::createUuid();
     socket->setParent(this);
-    m_connections.insert(id, Connection{socket, {}, false, {}});
+    m_connections.insert(id, Connection{socket, ++m_arrivals, {}, false, {}});
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { read(id); });
     connect(socket, &QTcpSocket::disconnected, this, [this, id] {
         // Queued so that bytes that arrived with the close are read first.
@@ -193,6 +205,11 @@ void OAuthLoopback::receive(QTcpSocket *socket)
             else
                 drop(id);
         });
+    });
+    QTimer::singleShot(scaledMs(headSeconds), this, [this, id] {
+        auto it = m_connections.find(id);
+        if (it != m_connections.end() && !it->replying)
+            drop(id);
     });
     QTimer::singleShot(scaledMs(connectionSeconds), this, [this, id] {
         if (m_connections.contains(id))

@@ -27,8 +27,12 @@ class OAuthLoopback : public QObject
 {
     Q_OBJECT
 public:
+    // A local process can open connections and send nothing: at the limit, a new connection
+    // takes the place of the oldest one still waiting for its head, and a head must be whole
+    // within a few seconds, so the browser's callback always finds a place.
     static constexpr int maxConnections = 8;
     static constexpr qsizetype maxRequestBytes = 16384;
+    static constexpr int headSeconds = 3;
     static constexpr int connectionSeconds = 10;
     static constexpr int overallSeconds = 600;
 
@@ -63,13 +67,15 @@ public:
     void stop(std::exception_ptr error);
 
     std::optional<QUrl> redirectURI() const { return m_redirectURI; }
-    // Shortens both deadlines so that tests of the 600 s and 10 s limits run in milliseconds.
+    // Shortens every deadline so that tests of the 600 s, 10 s and 3 s limits run in milliseconds.
     void setTimeScale(double scale) { m_timeScale = scale; }
 
 private:
     struct Connection
     {
         QTcpSocket *socket = nullptr;
+        // Order of arrival, to find the oldest waiting connection.
+        quint64 arrival = 0;
         QByteArray accumulated;
         bool replying = false;
         std::function<void()> completion;
@@ -106,6 +112,7 @@ private:
     QString m_state;
     QPointer<QTimer> m_timer;
     QHash<QUuid, Connection> m_connections;
+    quint64 m_arrivals = 0;
     double m_timeScale = 1.0;
 };
 

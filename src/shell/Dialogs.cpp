@@ -3,6 +3,7 @@
 #include "editor/ScenarioFiles.h"
 #include "model/L10n.h"
 #include "model/views/ScenarioFolderChooser.h"
+#include "style/PlainMessageBox.h"
 #include "style/StudioStyle.h"
 
 #include <QFileDialog>
@@ -31,9 +32,7 @@ qsizetype ask(QWidget *parent, const QString &text, const QString &informativeTe
 {
     QMessageBox box(parent);
     box.setWindowTitle(u"Lumetra"_s);
-    box.setText(text);
-    box.setInformativeText(informativeText);
-    box.setTextFormat(Qt::PlainText);
+    PlainMessageBox::setTexts(box, text, informativeText);
     QList<QPushButton *> buttons;
     for (const Choice &choice : choices)
         buttons.append(box.addButton(choice.text, choice.role));
@@ -48,9 +47,7 @@ void Dialogs::alert(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(title);
-    box.setInformativeText(text);
-    box.setTextFormat(Qt::PlainText);
+    PlainMessageBox::setTexts(box, title, text);
     box.setIcon(QMessageBox::Warning);
     box.addButton(L10n::tr(u"Fermer"_s), QMessageBox::AcceptRole);
     box.exec();
@@ -61,9 +58,7 @@ bool Dialogs::confirm(QWidget *parent, const QString &text, const QString &infor
 {
     QMessageBox box(parent);
     box.setWindowTitle(u"Lumetra"_s);
-    box.setText(text);
-    if (!informativeText.isEmpty())
-        box.setInformativeText(informativeText);
+    PlainMessageBox::setTexts(box, text, informativeText);
     QPushButton *chosen =
         box.addButton(action, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(L10n::tr(u"Annuler"_s), QMessageBox::RejectRole);
@@ -78,8 +73,7 @@ Dialogs::SaveChoice Dialogs::askToSave(QWidget *parent, const QString &text)
 {
     QMessageBox box(parent);
     box.setWindowTitle(u"Lumetra"_s);
-    box.setText(text);
-    box.setTextFormat(Qt::PlainText);
+    PlainMessageBox::setTexts(box, text);
     QPushButton *save = box.addButton(L10n::tr(u"Enregistrer sous…"_s), QMessageBox::AcceptRole);
     QPushButton *discard =
         box.addButton(L10n::tr(u"Ne pas enregistrer"_s), QMessageBox::DestructiveRole);

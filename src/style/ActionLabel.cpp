@@ -23,15 +23,19 @@ ActionLabel::ActionLabel(const QString &title, const QString &icon, QWidget *par
     setAccessibleName(title);
 }
 
+QString menuText(const QString &title)
+{
+    QString text = title;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 QString ActionLabel::title() const { return m_title->text(); }
 
 QString ActionLabel::icon() const { return m_icon->name(); }
 
 void ActionLabel::apply(QAbstractButton &button, const QString &title, const QString &icon)
 {
-    // A button's text would turn '&' into a mnemonic; the title stays as given.
-    QString text = title;
-    button.setText(text.replace(u'&', QStringLiteral("&&")));
+    button.setText(menuText(title));
     button.setIcon(FA::icon(icon));
     button.setIconSize(QSize(FA::side(iconSize), FA::side(iconSize)));
     button.setAccessibleName(title);
@@ -39,8 +43,7 @@ void ActionLabel::apply(QAbstractButton &button, const QString &title, const QSt
 
 void ActionLabel::apply(QAction &action, const QString &title, const QString &icon)
 {
-    QString text = title;
-    action.setText(text.replace(u'&', QStringLiteral("&&")));
+    action.setText(menuText(title));
     action.setIcon(FA::icon(icon));
 }
 

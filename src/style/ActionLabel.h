@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QAbstractButton;
@@ -9,6 +10,9 @@ class QLabel;
 namespace lumetra {
 
 class FA;
+
+// A button's or menu action's text that shows a title as given: Qt reads "&" as a mnemonic mark.
+QString menuText(const QString &title);
 
 // A title with a 12-point icon, for buttons and menus; the title is shown as given.
 class ActionLabel : public QWidget

@@ -288,19 +288,91 @@ TEST(OAuthLoopback, DeadlinesCloseIdleConnectionsThenTheSignIn)
     EXPECT_EQ(failureOf(loopback.waitForCallback()), u"La connexion a expiré. Recommencez."_s);
 }
 
-TEST(OAuthLoopback, NinthConnectionIsClosedAtOnce)
+// A local process that keeps every place of the listener taken: its connections send the first
+// byte of a head and nothing more, and each one closed is opened again at once.
+class Squatter
+{
+public:
+    Squatter(quint16 port, int count)
+        : m_port(port)
+    {
+        for (int i = 0; i < count; ++i)
+            open();
+        RawClient::pump(50);
+    }
+    ~Squatter()
+    {
+        for (QTcpSocket *socket : m_owner.findChildren<QTcpSocket *>())
+            socket->disconnect(&m_owner);
+    }
+
+    int reopened = 0;
+
+private:
+    void open()
+    {
+        auto *socket = new QTcpSocket(&m_owner);
+        QObject::connect(socket, &QTcpSocket::connected, socket, [socket] { socket->write("G"); });
+        QObject::connect(socket, &QTcpSocket::disconnected, &m_owner, [this, socket] {
+            socket->deleteLater();
+            ++reopened;
+            open();
+        });
+        socket->connectToHost(u"127.0.0.1"_s, m_port);
+    }
+
+    quint16 m_port = 0;
+    QObject m_owner;
+};
+
+TEST(OAuthLoopback, TheCallbackGetsThroughAListenerHeldByIdleConnections)
 {
     OAuthLoopback loopback;
     const quint16 port = started(loopback);
-    std::vector<std::unique_ptr<RawClient>> open;
-    for (int i = 0; i < OAuthLoopback::maxConnections; ++i) {
-        open.push_back(std::make_unique<RawClient>(port));
-        open.back()->send("G");
+    {
+        // The oldest waiting connection makes room, closed without a reply.
+        RawClient first(port);
+        first.send("G");
+        Squatter others(port, OAuthLoopback::maxConnections - 1);
+        RawClient newest(port);
+        newest.send("G");
+        EXPECT_EQ(first.replyUntilClosed(500), QByteArray());
+        EXPECT_EQ(newest.replyUntilClosed(100), std::nullopt);
     }
-    RawClient ninth(port);
-    EXPECT_EQ(ninth.replyUntilClosed(1000), QByteArray());
-    open.front()->send("ET /auth/callback?code=1&state=st4te HTTP/1.1\r\n\r\n");
-    EXPECT_EQ(open.front()->replyUntilClosed(), ok);
+    RawClient::pump(50);
+
+    // Every place held, and taken again as soon as it is given up.
+    Squatter squatter(port, OAuthLoopback::maxConnections);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RawClient browser(port);
+        browser.send(get("/auth/callback?code=1&state=wrong"));
+        EXPECT_EQ(browser.replyUntilClosed(), wrongState);
+    }
+    RawClient browser(port);
+    browser.send(get("/auth/callback?code=1&state=st4te"));
+    ASSERT_EQ(browser.replyUntilClosed(), ok);
+    EXPECT_EQ(test::runTask(loopback.waitForCallback()).query(), u"code=1&state=st4te"_s);
+    EXPECT_GE(squatter.reopened, 4);
+}
+
+TEST(OAuthLoopback, AHeadTricklingInIsCutAtItsOwnDeadline)
+{
+    OAuthLoopback loopback;
+    loopback.setTimeScale(0.2); // 3 s → 600 ms, 10 s → 2 s
+    const quint16 port = started(loopback);
+    RawClient slow(port);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray head = get("/auth/callback?code=1&state=st4te");
+    std::optional<QByteArray> reply;
+    for (qsizetype sent = 0; sent < head.size() - 1 && !reply; ++sent) {
+        slow.send(head.mid(sent, 1));
+        reply = slow.replyUntilClosed(30);
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, QByteArray());
+    EXPECT_GE(clock.elapsed(), 550);
+    EXPECT_LT(clock.elapsed(), 1900);
 }
 
 TEST(OAuthLoopback, RepliesInTheUsersLanguage)

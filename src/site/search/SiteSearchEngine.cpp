@@ -39,7 +39,7 @@ QCoro::Task<SiteSearchPageBatch> SiteSearchEngine::pages(QString query, int offs
     if (!m_index)
         throw SiteSearchFailure();
     const std::optional<QString> text = co_await m_index->search(query, offset, pageSize);
-    if (!text)
+    if (!text || text->size() > SiteSearchBounds::batchCharacters)
         throw SiteSearchFailure();
     co_return SiteSearchPageBatch::fromJSON(text->toUtf8());
 }

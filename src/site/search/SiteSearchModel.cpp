@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "model/UserError.h"
+#include "site/search/SiteSearchEngine.h"
 
 #include <QPointer>
 
@@ -93,6 +94,7 @@ QCoro::Task<void> SiteSearchModel::run(QString query, SiteSearchCategory categor
     // The window may close while the engine works; the run then ends on its own.
     const QPointer<SiteSearchModel> self(this);
     bool partial = false;
+    bool answered = false;
 
     if (category != SiteSearchCategory::scenarios && (offset == 0 || m_hasMorePages)) {
         QList<SiteSearchResult> collected;
@@ -119,6 +121,7 @@ QCoro::Task<void> SiteSearchModel::run(QString query, SiteSearchCategory categor
             m_pages.append(collected);
             m_nextPageOffset = pageOffset;
             m_hasMorePages = !exhausted;
+            answered = true;
         } catch (const std::exception &) {
             if (!self || stale(task))
                 co_return;
@@ -134,6 +137,7 @@ QCoro::Task<void> SiteSearchModel::run(QString query, SiteSearchCategory categor
             if (!self || stale(task))
                 co_return;
             m_scenarioCount = reply.count;
+            answered = true;
             for (const PublicScenarioSearch::Item &item : reply.results) {
                 const std::optional<QUrl> url = SiteSearch::resolve(item.url, query);
                 if (!url)
@@ -165,7 +169,7 @@ QCoro::Task<void> SiteSearchModel::run(QString query, SiteSearchCategory categor
     m_canLoadMore =
         m_hasMorePages || offset + rowsPerPage < std::max<qint64>(m_pages.size(), m_scenarioCount);
     m_loadingMore = false;
-    m_status = Status::done(m_pages.size() + m_scenarioCount, partial);
+    m_status = Status::done(m_pages.size() + m_scenarioCount, partial, partial && !answered);
     emit changed();
 }
 
@@ -181,6 +185,8 @@ QString SiteSearchModel::statusText() const
     }
     const QString note = L10n::tr(
         u"Une partie de la recherche est indisponible ; les résultats disponibles sont affichés."_s);
+    if (m_status.count == 0 && m_status.unavailable)
+        return SiteSearchFailure().message();
     if (m_status.count == 0)
         return m_status.partial ? note
                                 : L10n::fmt(u"Aucun résultat pour « %@ »."_s, trimmedQuery());

@@ -25,9 +25,14 @@ public:
         Kind kind = Kind::invitation;
         qint64 count = 0;
         bool partial = false;
+        // No part of the search answered: the site is out of reach, not a part of it.
+        bool unavailable = false;
 
         bool operator==(const Status &) const = default;
-        static Status done(qint64 count, bool partial) { return {Kind::done, count, partial}; }
+        static Status done(qint64 count, bool partial, bool unavailable = false)
+        {
+            return {Kind::done, count, partial, unavailable};
+        }
     };
 
     static constexpr int rowsPerPage = 12;

@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "richtext/RichWebCoordinator.h"
+#include "style/PlainMessageBox.h"
 #include "welcome/AppUpdater.h"
 #include "welcome/HelpCenter.h"
 
@@ -83,7 +84,7 @@ void AppUpdateCommands::install(QMenu *menu, AppUpdater &updater, QWidget *windo
             [parent](const UpdateCheck &result) {
                 QMessageBox box(parent);
                 box.setWindowTitle(L10n::tr(u"Mises à jour"_s));
-                box.setText(result.message);
+                PlainMessageBox::setTexts(box, result.message);
                 box.setIcon(result.outcome == UpdateCheck::Outcome::failed
                                 ? QMessageBox::Warning
                                 : QMessageBox::Information);
@@ -108,15 +109,14 @@ void AppUpdateCommands::showAbout(QWidget *parent,
     QMessageBox box(parent);
     box.setWindowTitle(L10n::tr(u"À propos de Lumetra"_s));
     box.setIconPixmap(QIcon(u":/AppIcon.png"_s).pixmap(72, 72));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(u"Lumetra"_s);
     const QString version = QCoreApplication::applicationVersion().isEmpty()
                                 ? QStringLiteral(LUMETRA_VERSION)
                                 : QCoreApplication::applicationVersion();
-    box.setInformativeText(
+    PlainMessageBox::setTexts(
+        box, u"Lumetra"_s,
         L10n::fmt(u"Version %@"_s, version) + u"\n\n"_s +
-        L10n::tr(u"Concevez vos scénarios pédagogiques"_s) + u"\n\n"_s +
-        L10n::tr(u"© 2026 Les développeurs de Lumetra. Logiciel libre sous licence MIT."_s));
+            L10n::tr(u"Concevez vos scénarios pédagogiques"_s) + u"\n\n"_s +
+            L10n::tr(u"© 2026 Les développeurs de Lumetra. Logiciel libre sous licence MIT."_s));
     QPushButton *credits =
         box.addButton(L10n::tr(u"Licence et crédits"_s), QMessageBox::ActionRole);
     box.addButton(L10n::tr(u"OK"_s), QMessageBox::AcceptRole);

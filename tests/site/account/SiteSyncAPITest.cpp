@@ -1,9 +1,14 @@
 // The REST client against the web service's double, through real TLS sockets.
 #include "SiteTestParts.h"
+#include "model/L10n.h"
 #include "platform/BoundedResponse.h"
 #include "site/account/SiteRecords.h"
 #include "site/account/SiteRequests.h"
 
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTimer>
 
 #include <memory>
@@ -319,6 +324,37 @@ TEST_F(SiteSyncAPITest, BrokenTransfersAreTransportErrors)
         ADD_FAILURE();
     } catch (const TransportError &error) {
         EXPECT_EQ(error.code(), TransportError::Code::TimedOut);
+    }
+}
+
+TEST_F(SiteSyncAPITest, ACertificateThatDoesNotCheckOutIsSaidInWords)
+{
+    // The double's own certificate, trusted but made for 127.0.0.1, served from another address.
+    QFile certificate(site.serverCertificatePath());
+    QFile key(QString(site.serverCertificatePath()).replace(u".pem"_s, u".key"_s));
+    ASSERT_TRUE(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    QSslServer impostor;
+    impostor.setSslConfiguration(tls);
+    ASSERT_TRUE(impostor.listen(QHostAddress(u"127.0.0.2"_s)));
+
+    QUrl base(u"https://127.0.0.2/api/v1"_s);
+    base.setPort(impostor.serverPort());
+    const SiteSyncAPI client(base, session, []() -> QCoro::Task<QString> { co_return u"t"_s; });
+    for (const auto &[language, text] :
+         {std::pair{u"fr"_s, u"Le certificat de sécurité du site n’a pas pu être vérifié : la "
+                             u"connexion a été refusée."_s},
+          std::pair{u"en"_s, u"The site’s security certificate could not be verified: the "
+                             u"connection was refused."_s}}) {
+        L10n::Scope scope(language);
+        try {
+            runTask(client.user());
+            ADD_FAILURE() << "the impostor was believed";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.message(), text);
+        }
     }
 }
 

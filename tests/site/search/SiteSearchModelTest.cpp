@@ -149,10 +149,39 @@ TEST_F(SiteSearchModelTest, FailuresShowWhatWasFoundAsPartial)
     EXPECT_EQ(model.results().size(), 1);
     EXPECT_EQ(model.statusText(), u"1 résultat — "_s + note);
 
-    engine.scenariosFail = true;
-    searchFor(u"mots"_s);
-    EXPECT_TRUE(model.results().isEmpty());
-    EXPECT_EQ(model.statusText(), note);
+    // Nothing found with a part out of reach says so; with every part out of reach, it says the
+    // site's search is.
+    const QString unavailable = u"La recherche du site est indisponible pour le moment."_s;
+    struct Case
+    {
+        SiteSearchCategory category;
+        bool pagesFail;
+        bool scenariosFail;
+        QString text;
+    };
+    engine.scenarioTotal = 0;
+    const Case cases[] = {
+        {SiteSearchCategory::all, true, true, unavailable},
+        {SiteSearchCategory::all, true, false, note},
+        {SiteSearchCategory::all, false, true, note},
+        {SiteSearchCategory::help, true, false, unavailable},
+        {SiteSearchCategory::scenarios, false, true, unavailable},
+    };
+    engine.hits.clear();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.category) * 4 + c.pagesFail * 2 + c.scenariosFail);
+        engine.pagesFail = c.pagesFail;
+        engine.scenariosFail = c.scenariosFail;
+        model.setCategory(c.category);
+        searchFor(model.query() == u"mots"_s ? u"motus"_s : u"mots"_s);
+        EXPECT_TRUE(model.results().isEmpty());
+        EXPECT_EQ(model.statusText(), c.text);
+    }
+    {
+        L10n::Scope english(u"en"_s);
+        EXPECT_EQ(model.statusText(), u"The site search is unavailable for the moment."_s);
+    }
+    model.setCategory(SiteSearchCategory::all);
 
     engine.pagesFail = engine.scenariosFail = false;
     engine.hits.clear();

@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "site/sync/SiteAccountModel.h"
 #include "style/FA.h"
+#include "style/PlainMessageBox.h"
 #include "style/StudioStyle.h"
 
 #include <QApplication>
@@ -68,13 +69,12 @@ void SiteAccountView::refresh()
         return;
     }
     if (m_alert) {
-        m_alert->setInformativeText(*message);
+        PlainMessageBox::setInformativeText(*m_alert, *message);
         return;
     }
     auto *alert = new QMessageBox(QMessageBox::Information, L10n::tr(u"Mon compte"_s),
                                   L10n::tr(u"Mon compte"_s), QMessageBox::NoButton, this);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setInformativeText(*message);
+    PlainMessageBox::setInformativeText(*alert, *message);
     alert->addButton(L10n::tr(u"Fermer"_s), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);

@@ -6,6 +6,7 @@
 #include "model/L10n.h"
 #include "site/library/SiteLibraryModel.h"
 #include "style/AccessibleItem.h"
+#include "style/ActionLabel.h"
 #include "style/FA.h"
 #include "style/FocusRing.h"
 #include "style/StudioStyle.h"
@@ -846,7 +847,7 @@ QMenu *SiteLibraryList::contextMenuFor(const QString &entryID)
     move->addSeparator();
     for (const ScenarioOrgFolder &folder :
          library.organization().visibleFolders(library.accountKey())) {
-        move->addAction(checked(org.folderID == folder.id), folder.name,
+        move->addAction(checked(org.folderID == folder.id), menuText(folder.name),
                         [&library, entry, id = folder.id] { library.moveToFolder(entry, id); });
     }
     move->addSeparator();

@@ -12,6 +12,7 @@
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/FA.h"
+#include "style/PlainMessageBox.h"
 #include "style/SecondaryLabel.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
@@ -225,6 +226,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     stackIcon->setColor(StudioStyle::secondary());
     empty->addWidget(stackIcon, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(m_empty);
+    m_emptyTitle->setTextFormat(Qt::PlainText);
     m_emptyTitle->setFont(StudioStyle::font(TextStyle::Headline, QFont::DemiBold));
     empty->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
     m_emptyDescription = secondaryLabel({}, TextStyle::Callout, m_empty);
@@ -366,9 +368,8 @@ void SiteLibraryShellView::confirmFolderDeletion(const ScenarioOrgFolder &folder
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, L10n::tr(u"Supprimer ce dossier ?"_s),
                                 L10n::tr(u"Supprimer ce dossier ?"_s), QMessageBox::Cancel, this);
-    box->setInformativeText(
-        L10n::fmt(u"Les scénarios du dossier « %@ » seront conservés."_s, folder.name));
-    box->setTextFormat(Qt::PlainText);
+    PlainMessageBox::setInformativeText(
+        *box, L10n::fmt(u"Les scénarios du dossier « %@ » seront conservés."_s, folder.name));
     QPushButton *remove =
         box->addButton(L10n::tr(u"Supprimer le dossier"_s), QMessageBox::DestructiveRole);
     SiteLibraryModel &library = *m_library;
@@ -391,8 +392,7 @@ void SiteLibraryShellView::syncConfirmation()
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, shown->title, shown->title,
                                 QMessageBox::Cancel, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(shown->message);
+    PlainMessageBox::setInformativeText(*box, shown->message);
     QPushButton *confirm = box->addButton(shown->confirm, QMessageBox::DestructiveRole);
     m_confirmation = box;
     // The box closes before its button's own signal arrives: the button it closed with decides.

@@ -32,13 +32,22 @@ QFont titleFont() { return StudioStyle::font(TextStyle::Callout, QFont::DemiBold
 QFont excerptFont() { return StudioStyle::font(TextStyle::Caption); }
 
 // Lays `text` out on at most `maxLines` lines of `width`, the last one ending in "…" when text is
-// left over; draws it at `origin` when a painter is given. Returns the height taken.
+// left over; draws it at `origin` when a painter is given. Returns the height taken. Only what
+// the lines can show is laid out: no glyph but a zero-width one is narrower than a pixel.
 qreal textBlock(const QString &text, const QList<QTextLayout::FormatRange> &formats,
                 const QFont &font, int width, int maxLines, QPainter *painter, QPointF origin,
                 int *lineCount)
 {
-    QTextLayout layout(text, font);
-    layout.setFormats(formats);
+    const QString shown = SiteSearchBounds::cut(text, qsizetype(maxLines) * std::max(width, 1) + 1);
+    QList<QTextLayout::FormatRange> kept;
+    for (QTextLayout::FormatRange range : formats) {
+        if (range.start >= shown.size())
+            continue;
+        range.length = int(std::min<qsizetype>(range.length, shown.size() - range.start));
+        kept.append(range);
+    }
+    QTextLayout layout(shown, font);
+    layout.setFormats(kept);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -52,7 +61,8 @@ qreal textBlock(const QString &text, const QList<QTextLayout::FormatRange> &form
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        if (lines == maxLines - 1 && line.textStart() + line.textLength() < text.size()) {
+        if (lines == maxLines - 1 &&
+            (line.textStart() + line.textLength() < shown.size() || shown.size() < text.size())) {
             line.setLineWidth(std::max<qreal>(1, width - ellipsis));
             cut = true;
         }
@@ -99,6 +109,7 @@ void SiteSearchResultRow::setResult(const SiteSearchResult &result)
     if (!excerptText().isEmpty())
         spoken.append(excerptText());
     setAccessibleName(spoken.join(u", "_s));
+    m_measuredWidth = -1;
     updateGeometry();
     update();
 }
@@ -167,7 +178,14 @@ int SiteSearchResultRow::excerptLineCount() const
     return count;
 }
 
-int SiteSearchResultRow::heightForWidth(int width) const { return layOut(width, nullptr); }
+int SiteSearchResultRow::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measuredHeight = layOut(width, nullptr);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
+}
 
 QSize SiteSearchResultRow::sizeHint() const { return {220, heightForWidth(220)}; }
 

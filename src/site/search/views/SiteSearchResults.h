@@ -61,6 +61,10 @@ private:
     SiteSearchResult m_result;
     QList<SiteSearchExcerptRun> m_runs;
     bool m_hovering = false;
+    // A layout asks the same width again and again: the last answer is kept until the result
+    // changes.
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 // The results section that takes the sidebar list's place while a query is typed: the status

@@ -25,7 +25,8 @@ namespace {
 
 // Starts one search in the page; its outcome waits in __lumetraDone under the search's id. The
 // module is imported once per page and language. A document remembers a failed import for good,
-// so that failure asks for a fresh page.
+// so that failure asks for a fresh page. Each hit is cut to the bounds as soon as its data comes,
+// so that only what a row can use ever leaves the page.
 const QString startScript = uR"JS((function (a) {
   const done = window.__lumetraDone || (window.__lumetraDone = new Map());
   const modules = window.__siteSearch || (window.__siteSearch = {});
@@ -40,25 +41,47 @@ const QString startScript = uR"JS((function (a) {
     loading.catch(() => { if (modules[a.language] === loading) modules[a.language] = null; });
   }
   const text = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
+  const cut = (s, n) => {
+    if (s.length <= n) return s;
+    const last = s.charCodeAt(n - 1);
+    return s.slice(0, last >= 0xD800 && last <= 0xDBFF ? n - 1 : n);
+  };
+  const title = (v) => cut(text(v), a.titleLength);
+  const excerpt = (v) => {
+    const s = text(v);
+    if (s.length <= a.excerptLength) return s;
+    return cut(s, a.excerptLength).replace(/<[^>]*$/, '').replace(/&[#a-zA-Z0-9]{0,11}$/, '');
+  };
+  const shape = (h) => {
+    const url = text(h.url);
+    if (url.length > a.urlLength) return null;
+    const sections = Array.isArray(h.sub_results) ? h.sub_results.slice(0, a.sections) : [];
+    return {
+      url,
+      title: title(h.meta && h.meta.title),
+      excerpt: excerpt(h.excerpt),
+      sections: sections.map((s) => {
+        const address = text(s.url);
+        return {
+          url: address.length > a.urlLength ? '' : address,
+          title: title(s.title),
+          excerpt: excerpt(s.excerpt),
+          anchor: !!s.anchor || address.includes('#'),
+        };
+      }),
+    };
+  };
   (async () => {
     const pagefind = await modules[a.language];
     const search = await pagefind.search(a.query);
     const hits = await Promise.all(
-      search.results.slice(a.offset, a.offset + a.pageSize).map((r) => r.data()));
-    return JSON.stringify({
+      search.results.slice(a.offset, a.offset + a.pageSize).map((r) => r.data().then(shape)));
+    const json = JSON.stringify({
       count: search.results.length,
-      pages: hits.map((h) => ({
-        url: text(h.url),
-        title: text(h.meta && h.meta.title),
-        excerpt: text(h.excerpt),
-        sections: Array.isArray(h.sub_results) ? h.sub_results.map((s) => ({
-          url: text(s.url),
-          title: text(s.title),
-          excerpt: text(s.excerpt),
-          anchor: !!s.anchor || text(s.url).includes('#'),
-        })) : [],
-      })),
+      pages: hits.filter((h) => h !== null),
     });
+    if (json.length > a.batchLength) throw new Error('too large');
+    return json;
   })().then((json) => done.set(a.id, { json }),
             (e) => done.set(a.id, { error: text(e && e.message ? e.message : e),
                                     reload: !modules[a.language] }));
@@ -174,7 +197,12 @@ QString SiteSearchWebIndex::scriptArgument(const QString &query, int offset, int
                                {u"offset"_s, offset},
                                {u"pageSize"_s, pageSize},
                                {u"language"_s, language},
-                               {u"id"_s, id}};
+                               {u"id"_s, id},
+                               {u"titleLength"_s, SiteSearchBounds::titleCharacters},
+                               {u"excerptLength"_s, SiteSearchBounds::excerptCharacters},
+                               {u"urlLength"_s, SiteSearchBounds::urlCharacters},
+                               {u"sections"_s, SiteSearchBounds::sections},
+                               {u"batchLength"_s, SiteSearchBounds::batchCharacters}};
     QString json = QString::fromUtf8(QJsonDocument(argument).toJson(QJsonDocument::Compact));
     // These only ever stand inside JSON strings, where the escapes mean the same characters.
     json.replace(u'<', u"\\u003c"_s);

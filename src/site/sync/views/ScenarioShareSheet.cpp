@@ -11,6 +11,7 @@
 #include "site/sync/views/CollaborationStyle.h"
 #include "site/sync/views/PresenceViews.h"
 #include "style/FA.h"
+#include "style/PlainMessageBox.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
@@ -463,9 +464,8 @@ void ScenarioShareSheet::askRemoval(const SiteMember &member)
         new QMessageBox(QMessageBox::Warning, L10n::tr(u"Retirer cet enseignant du partage ?"_s),
                         QString(), QMessageBox::NoButton, this);
     box->setObjectName(u"shareRemoveQuestion"_s);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L10n::tr(u"Retirer cet enseignant du partage ?"_s));
-    box->setInformativeText(member.username + L10n::tr(u" ne pourra plus ouvrir ce scénario."_s));
+    PlainMessageBox::setTexts(*box, L10n::tr(u"Retirer cet enseignant du partage ?"_s),
+                              member.username + L10n::tr(u" ne pourra plus ouvrir ce scénario."_s));
     QPushButton *confirm = box->addButton(L10n::tr(u"Retirer"_s), QMessageBox::DestructiveRole);
     confirm->setObjectName(u"confirmRemove"_s);
     box->addButton(QMessageBox::Cancel);
@@ -490,13 +490,13 @@ void ScenarioShareSheet::askLeave()
     auto *box = new QMessageBox(QMessageBox::Warning, L10n::tr(u"Quitter ce scénario partagé ?"_s),
                                 QString(), QMessageBox::NoButton, this);
     box->setObjectName(u"shareLeaveQuestion"_s);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L10n::tr(u"Quitter ce scénario partagé ?"_s));
-    box->setInformativeText(L10n::fmt(
-        u"Il disparaîtra de votre compte et de cet ordinateur ; le propriétaire garde le "
-        u"scénario. Les modifications pas encore envoyées ne partent pas chez lui : elles "
-        u"restent sur cet ordinateur dans « %@ »."_s,
-        SiteSyncLocalCopy::copyName(named)));
+    PlainMessageBox::setTexts(
+        *box, L10n::tr(u"Quitter ce scénario partagé ?"_s),
+        L10n::fmt(
+            u"Il disparaîtra de votre compte et de cet ordinateur ; le propriétaire garde le "
+            u"scénario. Les modifications pas encore envoyées ne partent pas chez lui : elles "
+            u"restent sur cet ordinateur dans « %@ »."_s,
+            SiteSyncLocalCopy::copyName(named)));
     QPushButton *confirm =
         box->addButton(L10n::tr(u"Quitter le partage"_s), QMessageBox::DestructiveRole);
     confirm->setObjectName(u"confirmLeave"_s);

@@ -11,6 +11,7 @@
 #include "site/library/views/SiteAccountView.h"
 #include "site/library/views/SiteLibraryList.h"
 #include "style/StudioStyle.h"
+#include "support/RenderedText.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -568,6 +569,39 @@ TEST_F(SiteLibraryWindowTest, TrashingALocalFileReportsTheFileManagersRefusal)
     EXPECT_EQ(shell().emptyTitle()->text(), u"Aucun scénario"_s);
 }
 
+TEST_F(SiteLibraryWindowTest, TheSitesWordsAndFolderNamesShowAsTypedInTheBoxes)
+{
+    const QString words =
+        u"<a href=\"https://example.test/\">Refusé</a><img src=\"file:///etc/hostname\">"_s;
+    signIn();
+    const SiteSyncRecord mine = synced(u"À supprimer"_s);
+    put({mine});
+    const ScenarioOrgFolder folder =
+        organization.createFolder(u"<b>Géométrie</b>"_s, FolderColor::Slate, std::nullopt, false);
+    open();
+
+    site.fault(u"delete_design.php"_s, {{u"kind"_s, u"reply"_s},
+                                        {u"status"_s, 422},
+                                        {u"json"_s, JSONObject{{u"error_description"_s, words}}}});
+    click(u"À supprimer"_s, Control::remove);
+    press(confirmation(), u"Supprimer"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->alert() != nullptr; }, 5000));
+    EXPECT_TRUE(showsPlainTexts(view->alert()));
+    EXPECT_EQ(renderedText(informativeLabel(view->alert())), words);
+    press(view->alert(), u"Fermer"_s);
+    settle();
+
+    library().setSelection(LibrarySidebarItem::folder(folder.id));
+    settle();
+    shell().deleteFolderButton()->click();
+    QMessageBox *box = confirmation();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(showsPlainTexts(box));
+    EXPECT_EQ(renderedText(informativeLabel(box)),
+              u"Les scénarios du dossier « <b>Géométrie</b> » seront conservés."_s);
+    box->button(QMessageBox::Cancel)->click();
+}
+
 TEST_F(SiteLibraryWindowTest, ADesignDeletedOnTheSiteCanBeKeptAsACopy)
 {
     signIn();
@@ -639,7 +673,7 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
     writeFile(u"a.json"_s, u"Algèbre"_s);
     writeFile(u"b.json"_s, u"Biologie"_s);
     const ScenarioOrgFolder folder =
-        organization.createFolder(u"Sciences"_s, FolderColor::Green, std::nullopt, false);
+        organization.createFolder(u"Sciences & vie"_s, FolderColor::Green, std::nullopt, false);
     organization.setOrganization({std::nullopt, false, {u"Lycée"_s, u"bac"_s}},
                                  u"file:rel:b.json"_s, {});
     open();
@@ -652,10 +686,15 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
             move = action->menu();
     }
     ASSERT_TRUE(move);
+    // The name reads as typed: its "&" marks no mnemonic.
+    QAction *sciences = nullptr;
     for (QAction *action : move->actions()) {
-        if (action->text() == u"Sciences"_s)
-            action->trigger();
+        if (action->iconText() == u"Sciences & vie"_s)
+            sciences = action;
     }
+    ASSERT_TRUE(sciences);
+    EXPECT_TRUE(QKeySequence::mnemonic(sciences->text()).isEmpty());
+    sciences->trigger();
     EXPECT_EQ(organization.organization(u"file:rel:b.json"_s),
               (ItemOrganization{folder.id, false, {u"Lycée"_s, u"bac"_s}}));
     ASSERT_TRUE(rowOf(u"Biologie"_s).badgeFolder);

@@ -9,6 +9,7 @@
 #include "support/QtPrinting.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,6 +160,27 @@ TEST_F(SiteSearchViews, RowsShowTheirLinesAndOpenTheirAddress)
     QTest::keyClick(rows[0], Qt::Key_Return);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[1].path(), u"/help.php"_s);
+}
+
+// However long its fields, a row lays out only the lines it shows.
+TEST(SiteSearchRow, LaysOutOnlyWhatItShows)
+{
+    SiteSearchResult result;
+    result.category = u"Aide"_s;
+    result.title = QString(2'000'000, u't');
+    result.excerpt = u"<mark>mot</mark> "_s + QString(2'000'000, u'e');
+    result.url = QUrl(u"https://lumetra.eu/help.php"_s);
+    SiteSearchResultRow row(result);
+    row.resize(240, row.heightForWidth(240));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 10; ++i) {
+        row.heightForWidth(240 + i);
+        row.grab();
+    }
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(row.titleLineCount(), 2);
+    EXPECT_EQ(row.excerptLineCount(), 3);
 }
 
 TEST_F(SiteSearchViews, RowsAreKeptByIdAndTheLoadMoreButtonFollowsTheModel)

@@ -6,6 +6,7 @@
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchBar.h"
 #include "site/search/views/SiteSearchResults.h"
+#include "support/ProcStatus.h"
 #include "support/RunTask.h"
 #include "support/SiteDouble.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,37 @@ void trustTheDouble(const SiteDouble &site)
     }();
     Q_UNUSED(once);
 }
+
+// The longest stretch of this thread's own processor time between two turns of its event loop:
+// a measure of how long the window stood still that other processes on the machine do not lengthen.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_last = cpuMs();
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const double now = cpuMs();
+            longestMs = std::max(longestMs, now - m_last);
+            m_last = now;
+        });
+        m_tick.start();
+    }
+
+    double longestMs = 0;
+
+private:
+    static double cpuMs()
+    {
+        timespec spent{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+        return double(spent.tv_sec) * 1000.0 + double(spent.tv_nsec) / 1e6;
+    }
+
+    QTimer m_tick;
+    double m_last = 0;
+};
 
 // The double's page index and public search, with the double as the configured site.
 class SiteSearchWeb : public ::testing::Test
@@ -292,6 +325,47 @@ TEST_F(SiteSearchWeb, TheBarAndResultsSearchTheSiteEndToEnd)
     EXPECT_TRUE(titles.contains(u"Templates"_s)) << titles.join(u", "_s).toStdString();
 }
 
+// An index whose 12 hits each bring a title and an excerpt word of 500,000 characters and 40 long
+// sections: the rows show cut fields, the window never stands still long and memory stays low.
+TEST_F(SiteSearchWeb, HugeHitsAreCutBeforeTheyReachTheWindow)
+{
+    SiteDouble::shared().command(u"pageIndex"_s,
+                                 {{u"root"_s, QStringLiteral(LUMETRA_HUGE_SITE_INDEX)}});
+    SiteSearchModel model(*m_engine);
+    SiteSearchResults results(model);
+    results.resize(260, 700);
+    results.show();
+    const auto settled = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(model.status().kind == SiteSearchModel::Status::Kind::done, 30000);
+    };
+    // The page and the index module load first, outside the measure.
+    model.setQuery(u"absent"_s);
+    settled();
+
+    QFile clearRefs(u"/proc/self/clear_refs"_s);
+    const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+    clearRefs.close();
+    const long before = test::statusKilobytes("VmRSS:");
+    StallProbe probe;
+    model.setQuery(u"séquence"_s);
+    settled();
+    results.grab();
+    QTest::qWait(20);
+    const double longest = probe.longestMs;
+
+    ASSERT_EQ(results.rows().size(), 12) << model.statusText().toStdString();
+    for (SiteSearchResultRow *row : results.rows()) {
+        EXPECT_LE(row->result().title.size(), SiteSearchBounds::titleCharacters);
+        EXPECT_LE(row->result().excerpt.size(), SiteSearchBounds::excerptCharacters);
+        EXPECT_TRUE(row->result().title.startsWith(u"séquence"_s));
+        EXPECT_EQ(row->titleLineCount(), 2);
+    }
+    EXPECT_LT(longest, 100.0);
+    if (peakReset && before > 0) {
+        EXPECT_LT(test::statusKilobytes("VmHWM:") - before, 100 * 1024);
+    }
+}
+
 TEST_F(SiteSearchWeb, OfflineAndFailingSearchesSayWhatIsMissing)
 {
     SiteDouble &site = SiteDouble::shared();
@@ -314,7 +388,7 @@ TEST_F(SiteSearchWeb, OfflineAndFailingSearchesSayWhatIsMissing)
     SiteSearchModel nowhere(offline);
     nowhere.setQuery(u"séquence"_s);
     QTRY_VERIFY_WITH_TIMEOUT(nowhere.status().kind == SiteSearchModel::Status::Kind::done, 20000);
-    EXPECT_EQ(nowhere.statusText(), note);
+    EXPECT_EQ(nowhere.statusText(), u"La recherche du site est indisponible pour le moment."_s);
     EXPECT_TRUE(nowhere.results().isEmpty());
 }
 

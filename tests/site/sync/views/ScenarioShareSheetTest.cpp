@@ -8,6 +8,7 @@
 #include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/views/PresenceViews.h"
 #include "style/StudioStyle.h"
+#include "support/RenderedText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -199,6 +200,37 @@ TEST_F(ScenarioShareSheetTest, TheSitesWordsAndAMissingShareReadAsTheyShould)
     EXPECT_EQ(error->textFormat(), Qt::PlainText);
     // A failed invitation keeps what was typed.
     EXPECT_EQ(sheet->emailField()->text(), u"nobody@example.test"_s);
+}
+
+TEST_F(ScenarioShareSheetTest, NamesFromOtherAccountsShowAsTypedInTheQuestions)
+{
+    const QString name =
+        u"<a href=\"https://example.test/\">eve</a><img src=\"file:///etc/hostname\">"_s;
+    const qint64 eve = site.addUser(name, u"eve@example.test"_s);
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields,
+                                            {{QString::number(eve), u"editor"_s}});
+    const auto sheet = open(*owner, owner->hold(workshop(), design));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
+    ASSERT_EQ(sheet->sharing()->members.size(), 2);
+    sheet->askRemoval(sheet->sharing()->members.at(1));
+    ASSERT_TRUE(sheet->question());
+    EXPECT_TRUE(showsPlainTexts(sheet->question()));
+    EXPECT_EQ(renderedText(informativeLabel(sheet->question())),
+              name + u" ne pourra plus ouvrir ce scénario."_s);
+    sheet->question()->close();
+
+    // The member's side: the scenario's own name, as the owner gave it.
+    LiveAccount member(site, session, eve, u"eve"_s);
+    linked = member.hold(workshop(), design);
+    ScenarioShareSheet leaving(
+        ScenarioShareSheet::Document{[this] { return linked; }, [name] { return name; }},
+        member.workspace(), *member.model, window);
+    leaving.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaving.sharing().has_value(); }));
+    leaving.askLeave();
+    ASSERT_TRUE(leaving.question());
+    EXPECT_TRUE(showsPlainTexts(leaving.question()));
+    EXPECT_TRUE(renderedText(informativeLabel(leaving.question())).contains(name));
 }
 
 TEST_F(ScenarioShareSheetTest, ASlowLoadNeverReplacesANewerListAndASendingSheetStaysOpen)
