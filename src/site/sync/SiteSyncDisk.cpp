@@ -151,15 +151,40 @@ public:
         m_tickets.insert(file, ++m_nextTicket);
         return m_nextTicket;
     }
-    // Only a complete write, never a read, makes up for a lost checkpoint.
-    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written)
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation)
     {
         std::lock_guard lock(m_state);
-        if (written)
-            m_lost.remove(key);
         if (generation)
             m_generations.insert(key, *generation);
         else
+            m_generations.remove(key);
+    }
+    quint64 reserveWrite(const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        m_writeTickets.insert(key, ++m_nextTicket);
+        return m_nextTicket;
+    }
+    bool newestWrite(quint64 ticket, const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        return m_writeTickets.value(key) == ticket;
+    }
+    // Only a complete write, never a read, makes up for a lost checkpoint or write; an older
+    // write that lands after a newer one was asked for leaves the verdict to the newer one.
+    void written(quint64 ticket, const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        if (m_writeTickets.value(key) == ticket)
+            m_lost.remove(key);
+    }
+    // A complete write failed: checkpoints of its generation would add to a state file that is
+    // not on disk, so none lands until a complete write does.
+    void writeFailed(const QString &key, const QUuid &generation)
+    {
+        std::lock_guard lock(m_state);
+        m_lost.insert(key);
+        if (m_generations.value(key) == generation)
             m_generations.remove(key);
     }
     bool lands(quint64 ticket, const QString &file, const QUuid &generation, const QString &key)
@@ -168,13 +193,13 @@ public:
         return m_tickets.value(file) == ticket && m_generations.contains(key) &&
                m_generations.value(key) == generation;
     }
-    // A background checkpoint failed: the next stage of the account must be a complete write.
+    // A checkpoint or complete write failed: the account's next change must be a complete write.
     void lose(const QString &key)
     {
         std::lock_guard lock(m_state);
         m_lost.insert(key);
     }
-    bool lost(const QString &key)
+    bool lost(const QString &key) const
     {
         std::lock_guard lock(m_state);
         return m_lost.contains(key);
@@ -202,9 +227,10 @@ private:
     std::deque<std::function<void()>> m_work;
     bool m_stopping = false;
 
-    std::mutex m_state;
+    mutable std::mutex m_state;
     quint64 m_nextTicket = 0;
     QHash<QString, quint64> m_tickets;
+    QHash<QString, quint64> m_writeTickets;
     QHash<QString, QUuid> m_generations;
     QSet<QString> m_lost;
 
@@ -254,14 +280,13 @@ QString SiteSyncDisk::checkpointFile(const QUuid &id, const SiteSyncAccount &acc
            u".json"_s;
 }
 
-void SiteSyncDisk::setGeneration(const QString &key, const std::optional<QUuid> &generation,
-                                 bool written)
+void SiteSyncDisk::setGeneration(const QString &key, const std::optional<QUuid> &generation)
 {
     if (generation)
         m_generations.insert(key, *generation);
     else
         m_generations.remove(key);
-    m_queue->setGeneration(key, generation, written);
+    m_queue->setGeneration(key, generation);
 }
 
 QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
@@ -292,10 +317,10 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
                                   account.label, aside));
     }
     if (!archive.generation) {
-        setGeneration(account.key, std::nullopt, false);
+        setGeneration(account.key, std::nullopt);
         return archive.records;
     }
-    setGeneration(account.key, archive.generation, false);
+    setGeneration(account.key, archive.generation);
     for (SiteSyncRecord &record : archive.records) {
         const QString file = checkpointFile(record.id, account);
         if (!QFileInfo::exists(file))
@@ -310,16 +335,72 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
     return archive.records;
 }
 
+std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
+                                                  const SiteSyncAccount &account,
+                                                  const QUuid &generation)
+{
+    makeFolder(accountFolder(account));
+    m_checkpointCounts.remove(account.key);
+    Queue *queue = m_queue.get();
+    const quint64 ticket = queue->reserveWrite(account.key);
+    // Every complete write runs on the queue, so none lands over a newer one, and a checkpoint
+    // queued after it finds its state file on disk.
+    return [queue, ticket, generation, account, records = std::move(records),
+            state = stateFile(account),
+            checkpoints = QString(accountFolder(account) + u"/Checkpoints"_s)] {
+        if (!queue->newestWrite(ticket, account.key))
+            return;
+        const QByteArray bytes = compact(SiteSyncArchive{2, account, records, generation}.toJSON());
+        if (!queue->newestWrite(ticket, account.key))
+            return;
+        writePrivate(state, bytes);
+        queue->written(ticket, account.key);
+        QDir(checkpoints).removeRecursively();
+    };
+}
+
 void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
 {
-    const QString folder = accountFolder(account);
-    makeFolder(folder);
     const QUuid generation = QUuid::createUuid();
-    const QByteArray bytes = compact(SiteSyncArchive{2, account, records, generation}.toJSON());
-    writePrivate(stateFile(account), bytes);
-    setGeneration(account.key, generation, true);
-    const QString checkpoints = folder + u"/Checkpoints"_s;
-    m_queue->runAndWait([checkpoints] { QDir(checkpoints).removeRecursively(); });
+    try {
+        m_queue->runAndWait(completeWrite(records, account, generation));
+    } catch (...) {
+        // It overtook any background write still queued, which then never lands either.
+        m_queue->lose(account.key);
+        throw;
+    }
+    setGeneration(account.key, generation);
+}
+
+void SiteSyncDisk::writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account)
+{
+    const QUuid generation = QUuid::createUuid();
+    std::function<void()> work = completeWrite(std::move(records), account, generation);
+    // Checkpoints from here on belong to the new state file and are queued after it.
+    setGeneration(account.key, generation);
+    Queue *queue = m_queue.get();
+    m_queue->post([work = std::move(work), queue, key = account.key, generation] {
+        try {
+            work();
+        } catch (...) {
+            queue->writeFailed(key, generation);
+        }
+    });
+}
+
+bool SiteSyncDisk::failed(const SiteSyncAccount &account) const
+{
+    return m_queue->lost(account.key);
+}
+
+qsizetype SiteSyncDisk::checkpointsSinceWrite(const SiteSyncAccount &account) const
+{
+    return m_checkpointCounts.value(account.key);
+}
+
+void SiteSyncDisk::flush()
+{
+    m_queue->runAndWait([] {});
 }
 
 bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
@@ -333,6 +414,7 @@ bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAc
     const QString key = account.key;
     Queue *queue = m_queue.get();
     const quint64 ticket = queue->reserve(file);
+    ++m_checkpointCounts[key];
     auto land = [=] {
         if (!queue->lands(ticket, file, generation, key))
             return;

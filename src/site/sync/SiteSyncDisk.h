@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace lumetra {
@@ -37,6 +38,17 @@ public:
     QList<SiteSyncRecord> read(const SiteSyncAccount &account);
     // Replaces the state file under a new generation and drops the checkpoints.
     void write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account);
+    // The same on the serial queue, from the given snapshot: the caller pays only for making the
+    // account's folder (a failure there is thrown). A newer complete write of the account queued
+    // before it runs makes it skip; a later failure is kept and makes failed() true.
+    void writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account);
+    // A background write or checkpoint of the account failed and no complete write has landed
+    // since: the next change must be written with write(), which throws what stops it.
+    bool failed(const SiteSyncAccount &account) const;
+    // Checkpoints taken since the account's last complete write: each read applies them all.
+    qsizetype checkpointsSinceWrite(const SiteSyncAccount &account) const;
+    // Waits until everything queued has run.
+    void flush();
     // False, with nothing written, when the account needs a complete write first.
     bool checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account);
     bool checkpointInBackground(const SiteSyncRecord &record, const SiteSyncAccount &account);
@@ -50,12 +62,16 @@ private:
 
     QString stateFile(const SiteSyncAccount &account) const;
     QString checkpointFile(const QUuid &id, const SiteSyncAccount &account) const;
-    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written);
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation);
+    // The work item of a complete write under `generation`, its ticket reserved.
+    std::function<void()> completeWrite(QList<SiteSyncRecord> records,
+                                        const SiteSyncAccount &account, const QUuid &generation);
     bool checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
                         bool background);
 
     QString m_directory;
     QHash<QString, QUuid> m_generations;
+    QHash<QString, qsizetype> m_checkpointCounts;
     std::unique_ptr<Queue> m_queue;
 };
 

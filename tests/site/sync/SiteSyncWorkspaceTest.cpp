@@ -106,6 +106,7 @@ TEST_F(SiteSyncWorkspaceTest, AStoreWithoutStateStartsEmptyAndTheFirstCommitCrea
     EXPECT_TRUE(workspace->records().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(stateFile()));
     Access::commit(*workspace, {a, b}, a.id);
+    disk()->flush();
     EXPECT_TRUE(QFileInfo::exists(stateFile()));
     // A later workspace of the account finds them, with fresh counters.
     const auto again = make(disk());
@@ -131,6 +132,74 @@ TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
     EXPECT_EQ(workspace->record(a.id), a);
     EXPECT_EQ(workspace->record(c.id), std::nullopt);
     EXPECT_EQ(workspace->recordVersions(), (QHash<QUuid, quint64>{{a.id, 1}, {b.id, 1}}));
+}
+
+// One record's change costs a checkpoint of that record, not a rewrite of the account's state.
+TEST_F(SiteSyncWorkspaceTest, OneChangedRecordGoesAsItsCheckpoint)
+{
+    const auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    disk()->flush();
+    const QByteArray state = SafeFiles::read(stateFile());
+    const QString checkpoints = disk()->accountFolder(account) + u"/Checkpoints"_s;
+
+    SiteSyncRecord edited = a;
+    edited.local = titled(u"edited"_s);
+    edited.revision = 4;
+    Access::commit(*workspace, {edited, b}, a.id);
+    disk()->flush();
+    EXPECT_EQ(SafeFiles::read(stateFile()), state);
+    EXPECT_EQ(QDir(checkpoints).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(workspace->record(a.id), edited);
+    EXPECT_EQ(make(disk())->records(), (QList{edited, b}));
+
+    // Naming one record while another changed too, adding one or moving one rewrites the state.
+    SiteSyncRecord other = b;
+    other.local = titled(u"other"_s);
+    const QList<QList<SiteSyncRecord>> rewritten{
+        {edited, other}, {edited, other, c}, {c, edited, other}};
+    for (const QList<SiteSyncRecord> &list : rewritten) {
+        SCOPED_TRACE(list.size());
+        const QByteArray before = SafeFiles::read(stateFile());
+        Access::commit(*workspace, list, a.id);
+        disk()->flush();
+        EXPECT_NE(SafeFiles::read(stateFile()), before);
+        EXPECT_FALSE(QFileInfo::exists(checkpoints));
+        EXPECT_EQ(make(disk())->records(), list);
+        for (const SiteSyncRecord &r : list)
+            EXPECT_EQ(workspace->record(r.id), r);
+    }
+
+    // Checkpoints do not pile up without end: past a bound the state is written again.
+    const QByteArray before = SafeFiles::read(stateFile());
+    QList<SiteSyncRecord> list = workspace->records();
+    for (int i = 0; i < 100; ++i) {
+        list[1].local = titled(QString::number(i));
+        Access::commit(*workspace, list, list[1].id);
+    }
+    disk()->flush();
+    EXPECT_NE(SafeFiles::read(stateFile()), before);
+    EXPECT_LT(QDir(checkpoints).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(make(disk())->records(), list);
+}
+
+// A write that failed in the background fails the next commit, which then changes nothing.
+TEST_F(SiteSyncWorkspaceTest, AFailedBackgroundWriteFailsTheNextCommit)
+{
+    const auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
+    Access::commit(*workspace, {c, a, b});
+    disk()->flush();
+    EXPECT_THROW(Access::commit(*workspace, {c, a}), FileError);
+    SiteSyncRecord edited = a;
+    edited.local = titled(u"edited"_s);
+    EXPECT_THROW(Access::commit(*workspace, {c, edited, b}, a.id), FileError);
+    EXPECT_EQ(workspace->records(), (QList{c, a, b}));
+
+    ASSERT_TRUE(QDir(stateFile() + u".new"_s).removeRecursively());
+    Access::commit(*workspace, {c, edited, b}, a.id);
+    EXPECT_EQ(make(disk())->records(), (QList{c, edited, b}));
 }
 
 TEST_F(SiteSyncWorkspaceTest, AnUnreadableStateFailsConstruction)
