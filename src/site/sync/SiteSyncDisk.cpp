@@ -37,7 +37,8 @@ namespace {
                               QString::fromLocal8Bit(::strerror(errno))));
 }
 
-// Creates the folder and its missing parents, each 0700.
+// Creates the folder and its missing parents, each 0700. A file in the way fails here, before
+// anything is queued that would write into it.
 void makeFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -45,8 +46,17 @@ void makeFolder(const QString &path)
     for (const QString &part : absolute.split(u'/', Qt::SkipEmptyParts)) {
         walked += u'/' + part;
         const QByteArray name = QFile::encodeName(walked);
-        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(name.constData(), 0700) == 0)
+            continue;
+        if (errno != EEXIST)
             fail(walked);
+        struct stat found;
+        if (::stat(name.constData(), &found) != 0)
+            fail(walked);
+        if (!S_ISDIR(found.st_mode)) {
+            errno = ENOTDIR;
+            fail(walked);
+        }
     }
 }
 
@@ -321,6 +331,7 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
         return archive.records;
     }
     setGeneration(account.key, archive.generation);
+    QSet<QUuid> applied;
     for (SiteSyncRecord &record : archive.records) {
         const QString file = checkpointFile(record.id, account);
         if (!QFileInfo::exists(file))
@@ -331,7 +342,9 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
         if (checkpoint.record.id != record.id)
             throw SiteSyncError(SiteSyncError::Kind::invalidResponse);
         record = checkpoint.record;
+        applied.insert(record.id);
     }
+    m_checkpointed.insert(account.key, applied);
     return archive.records;
 }
 
@@ -340,7 +353,7 @@ std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
                                                   const QUuid &generation)
 {
     makeFolder(accountFolder(account));
-    m_checkpointCounts.remove(account.key);
+    m_checkpointed.remove(account.key);
     Queue *queue = m_queue.get();
     const quint64 ticket = queue->reserveWrite(account.key);
     // Every complete write runs on the queue, so none lands over a newer one, and a checkpoint
@@ -395,7 +408,7 @@ bool SiteSyncDisk::failed(const SiteSyncAccount &account) const
 
 qsizetype SiteSyncDisk::checkpointsSinceWrite(const SiteSyncAccount &account) const
 {
-    return m_checkpointCounts.value(account.key);
+    return m_checkpointed.value(account.key).size();
 }
 
 void SiteSyncDisk::flush()
@@ -414,7 +427,7 @@ bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAc
     const QString key = account.key;
     Queue *queue = m_queue.get();
     const quint64 ticket = queue->reserve(file);
-    ++m_checkpointCounts[key];
+    m_checkpointed[key].insert(record.id);
     auto land = [=] {
         if (!queue->lands(ticket, file, generation, key))
             return;

@@ -3,6 +3,7 @@
 #include "site/sync/SiteSyncRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -45,7 +46,8 @@ public:
     // A background write or checkpoint of the account failed and no complete write has landed
     // since: the next change must be written with write(), which throws what stops it.
     bool failed(const SiteSyncAccount &account) const;
-    // Checkpoints taken since the account's last complete write: each read applies them all.
+    // Records checkpointed since the account's last complete write, each a file that every
+    // read applies.
     qsizetype checkpointsSinceWrite(const SiteSyncAccount &account) const;
     // Waits until everything queued has run.
     void flush();
@@ -71,7 +73,7 @@ private:
 
     QString m_directory;
     QHash<QString, QUuid> m_generations;
-    QHash<QString, qsizetype> m_checkpointCounts;
+    QHash<QString, QSet<QUuid>> m_checkpointed;
     std::unique_ptr<Queue> m_queue;
 };
 

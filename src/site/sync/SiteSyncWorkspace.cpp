@@ -62,14 +62,15 @@ bool onlyOneChanged(const QList<SiteSyncRecord> &records, const QList<SiteSyncRe
 
 } // namespace
 
-void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID)
+void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID,
+                               bool durable)
 {
     const qsizetype at = changedID ? position(*changedID).value_or(-1) : -1;
     const bool inPlace = onlyOneChanged(records, m_records, at);
     if (m_disk) {
         const bool compact = m_disk->checkpointsSinceWrite(m_account) >=
                              std::max(minCheckpointsBetweenWrites, records.size() / 2);
-        if (m_disk->failed(m_account))
+        if (durable || m_disk->failed(m_account))
             m_disk->write(records, m_account);
         else if (!inPlace || compact || !m_disk->checkpointInBackground(records.at(at), m_account))
             m_disk->writeInBackground(records, m_account);

@@ -119,6 +119,7 @@ TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
 {
     const auto workspace = make(disk());
     Access::commit(*workspace, {a, b});
+    disk()->flush();
     // The account's folder cannot be made where a file stands (root or not).
     QDir(disk()->accountFolder(account)).removeRecursively();
     SafeFiles::writeReplacing(disk()->accountFolder(account), "in the way");
@@ -169,17 +170,33 @@ TEST_F(SiteSyncWorkspaceTest, OneChangedRecordGoesAsItsCheckpoint)
         for (const SiteSyncRecord &r : list)
             EXPECT_EQ(workspace->record(r.id), r);
     }
+}
 
-    // Checkpoints do not pile up without end: past a bound the state is written again.
-    const QByteArray before = SafeFiles::read(stateFile());
-    QList<SiteSyncRecord> list = workspace->records();
-    for (int i = 0; i < 100; ++i) {
-        list[1].local = titled(QString::number(i));
-        Access::commit(*workspace, list, list[1].id);
-    }
-    disk()->flush();
-    EXPECT_NE(SafeFiles::read(stateFile()), before);
-    EXPECT_LT(QDir(checkpoints).entryList(QDir::Files).size(), 2);
+// Checkpoint files do not pile up without end: past a bound the state is written again, also
+// when the account was closed and reopened in between.
+TEST_F(SiteSyncWorkspaceTest, CheckpointFilesAreFoldedIntoTheStatePastABound)
+{
+    QList<SiteSyncRecord> list;
+    for (int i = 0; i < 70; ++i)
+        list.append(record(QString::number(i)));
+    const QString checkpoints = disk()->accountFolder(account) + u"/Checkpoints"_s;
+    const auto editEach = [&](SiteSyncWorkspace &editing, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            list[i].local = titled(u"edited %1"_s.arg(i));
+            Access::commit(editing, list, list[i].id);
+        }
+        disk()->flush();
+        return SafeFiles::read(stateFile());
+    };
+    auto first = make(disk());
+    Access::commit(*first, list);
+    const QByteArray complete = editEach(*first, 0, 40);
+    EXPECT_EQ(QDir(checkpoints).entryList(QDir::Files).size(), 40);
+    first.reset();
+
+    const auto reopened = make(disk());
+    EXPECT_NE(editEach(*reopened, 40, 70), complete);
+    EXPECT_LT(QDir(checkpoints).entryList(QDir::Files).size(), 10);
     EXPECT_EQ(make(disk())->records(), list);
 }
 
