@@ -4,8 +4,9 @@
 // - refreshWithChanges/N: a refresh that finds 1 % of the designs changed on the site, then the
 //   synchronisation of those records;
 // - download/N: a new computer fetching the N designs of the account;
-// - editSync/N: one edit of one scenario staged and synchronised automatically;
-// - commitOne/N: one record's commit, as every synchronisation pays it;
+// - editSync/N/A: one edit of one scenario staged and synchronised automatically, in an account
+//   of N designs of A activities;
+// - commitOne/N/A: one record's commit, as every synchronisation pays it;
 // - stageKeystroke: one keystroke's change of a 2,000-activity scenario staged.
 // Each reports the wall time, the CPU time of the whole process (network and store threads
 // included), the main thread's CPU, the peak memory and the longest stall of a 10 ms timer on
@@ -170,18 +171,18 @@ struct Designs
 };
 
 // An account of n realistic designs, made once per size.
-const Designs &account(int n)
+const Designs &account(int n, int activities = activitiesPerDesign)
 {
-    static QHash<int, Designs> made;
-    if (made.contains(n))
-        return made[n];
+    static QHash<std::pair<int, int>, Designs> made;
+    const std::pair<int, int> key{n, activities};
+    if (made.contains(key))
+        return made[key];
     QTemporaryDir folder;
     QProcess tool;
     // From the project's root, where it reads resources/competencies.json.
     tool.setWorkingDirectory(QStringLiteral(LUMETRA_SOURCE_DIR));
-    tool.start(teacherYear(),
-               {u"account"_s, QString::number(n), QString::number(activitiesPerDesign),
-                folder.filePath(u"account"_s)});
+    tool.start(teacherYear(), {u"account"_s, QString::number(n), QString::number(activities),
+                               folder.filePath(u"account"_s)});
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
         qFatal("teacher-year failed: %s", tool.readAllStandardError().constData());
     Designs designs;
@@ -193,7 +194,7 @@ const Designs &account(int n)
     }
     if (designs.scenarios.size() != n)
         qFatal("teacher-year made %d designs", int(designs.scenarios.size()));
-    return made[n] = std::move(designs);
+    return made[key] = std::move(designs);
 }
 
 // A signed-in account on the double, with its workspace over a store of its own.
@@ -232,12 +233,13 @@ std::unique_ptr<Account> signedIn(SiteDouble &site, QString *token)
 }
 
 // Every design on the site with its synced record here.
-std::unique_ptr<Account> syncedAccount(SiteDouble &site, int n)
+std::unique_ptr<Account> syncedAccount(SiteDouble &site, int n,
+                                       int activities = activitiesPerDesign)
 {
     QString token;
     std::unique_ptr<Account> made = signedIn(site, &token);
     QList<SiteSyncRecord> records;
-    for (const Scenario &scenario : account(n).scenarios) {
+    for (const Scenario &scenario : account(n, activities).scenarios) {
         SiteSyncRecord r;
         r.id = QUuid::createUuid();
         r.remoteID = site.createDesign(made->user, scenario.name(), scenario.fields);
@@ -439,7 +441,8 @@ void editSync(benchmark::State &state)
 {
     const int n = int(state.range(0));
     SiteDouble &site = SiteDouble::shared();
-    const std::unique_ptr<Account> setup = syncedAccount(site, n);
+    const int activities = int(state.range(1));
+    const std::unique_ptr<Account> setup = syncedAccount(site, n, activities);
     SiteSyncWorkspace &workspace = *setup->workspace;
     const SiteSyncRecord edited = workspace.records().at(n / 2);
     const SyncDocumentIdentity identity{edited.id, setup->account.key};
@@ -463,11 +466,13 @@ void editSync(benchmark::State &state)
         state.ResumeTiming();
     }
     probe.report(state);
+    state.counters["activities"] = activities;
     state.counters["designs"] = n;
 }
 BENCHMARK(editSync)
-    ->Arg(200)
-    ->Arg(2000)
+    ->Args({200, activitiesPerDesign})
+    ->Args({2000, activitiesPerDesign})
+    ->Args({100, 500})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->MeasureProcessCPUTime()
@@ -481,7 +486,7 @@ void commitOne(benchmark::State &state)
     OrganizationStore organization(folder.filePath(u"organization.json"_s));
     const SiteSyncAccount account{u"bench-account"_s, u"ana"_s};
     QList<SiteSyncRecord> records;
-    for (const Scenario &scenario : ::account(n).scenarios) {
+    for (const Scenario &scenario : ::account(n, int(state.range(1))).scenarios) {
         SiteSyncRecord r;
         r.id = QUuid::createUuid();
         r.local = scenario;
@@ -511,7 +516,12 @@ void commitOne(benchmark::State &state)
     disk->flush();
     state.counters["designs"] = n;
 }
-BENCHMARK(commitOne)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(commitOne)
+    ->Args({200, activitiesPerDesign})
+    ->Args({2000, activitiesPerDesign})
+    ->Args({100, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 Scenario largeScenario()
 {
