@@ -1,5 +1,6 @@
 #include "site/sync/SiteSyncWorkspace.h"
 
+#include "model/UserError.h"
 #include "site/account/SiteSyncService.h"
 #include "site/sync/SiteSyncDisk.h"
 
@@ -22,7 +23,16 @@ SiteSyncWorkspace::SiteSyncWorkspace(SiteSyncAccount account,
     rebuildIndex();
 }
 
-SiteSyncWorkspace::~SiteSyncWorkspace() = default;
+SiteSyncWorkspace::~SiteSyncWorkspace()
+{
+    // A queued write that failed would otherwise leave the last changes in memory only.
+    if (m_disk && m_disk->failed(m_account)) {
+        try {
+            m_disk->write(m_records, m_account);
+        } catch (const UserError &) {
+        }
+    }
+}
 
 std::optional<SiteSyncRecord> SiteSyncWorkspace::record(const QUuid &id) const
 {

@@ -219,6 +219,19 @@ TEST_F(SiteSyncWorkspaceTest, AFailedBackgroundWriteFailsTheNextCommit)
     EXPECT_EQ(make(disk())->records(), (QList{c, edited, b}));
 }
 
+// Closing the account after a failed queued write makes one more try at writing what it holds.
+TEST_F(SiteSyncWorkspaceTest, ClosingAfterAFailedBackgroundWriteWritesAgain)
+{
+    auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
+    Access::commit(*workspace, {c, a, b});
+    disk()->flush();
+    ASSERT_TRUE(QDir(stateFile() + u".new"_s).removeRecursively());
+    workspace.reset();
+    EXPECT_EQ(make(disk())->records(), (QList{c, a, b}));
+}
+
 TEST_F(SiteSyncWorkspaceTest, AnUnreadableStateFailsConstruction)
 {
     QDir().mkpath(disk()->accountFolder(account));
