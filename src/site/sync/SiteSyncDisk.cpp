@@ -375,8 +375,9 @@ std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
 void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
 {
     const QUuid generation = QUuid::createUuid();
+    std::function<void()> work = completeWrite(records, account, generation);
     try {
-        m_queue->runAndWait(completeWrite(records, account, generation));
+        m_queue->runAndWait(std::move(work));
     } catch (...) {
         // It overtook any background write still queued, which then never lands either.
         m_queue->lose(account.key);
