@@ -90,6 +90,75 @@ void writePrivate(const QString &path, const QByteArray &bytes)
 
 QByteArray compact(const JSONValue &value) { return value.toJson({.pretty = false}); }
 
+// The state file written as writePrivate() does, but record by record, each encoded only as it
+// goes out: an account of thousands of designs is never held a second time as one text. The
+// bytes are those of the archive encoded whole. False, with nothing written, when `superseded`
+// answers true between two records.
+bool writeState(const QString &path, const SiteSyncArchive &archive,
+                const std::function<bool()> &superseded)
+{
+    const QByteArray empty =
+        compact(SiteSyncArchive{archive.version, archive.account, {}, archive.generation}.toJSON());
+    // Keys come sorted and the records are followed only by the version, so the last match is
+    // the member itself: a quote inside a text is written escaped.
+    const QByteArray member = "\"records\":[]";
+    const qsizetype at = empty.lastIndexOf(member);
+    if (at < 0) {
+        writePrivate(path, compact(archive.toJSON()));
+        return true;
+    }
+    const QString staged = path + u".new"_s;
+    const QByteArray name = QFile::encodeName(staged);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        fail(staged);
+    QByteArray pending = empty.left(at + member.size() - 1);
+    bool written = ::fchmod(fd, 0600) == 0;
+    const auto flush = [&](bool last) {
+        constexpr qsizetype chunk = 1 << 20;
+        if (!written || (!last && pending.size() < chunk))
+            return;
+        qsizetype done = 0;
+        while (written && done < pending.size()) {
+            const ssize_t n =
+                ::write(fd, pending.constData() + done, size_t(pending.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                errno = EIO;
+            written = n > 0;
+            done += n > 0 ? n : 0;
+        }
+        pending.clear();
+    };
+    for (qsizetype i = 0; i < archive.records.size() && written; ++i) {
+        if (superseded()) {
+            ::close(fd);
+            ::unlink(name.constData());
+            return false;
+        }
+        if (i > 0)
+            pending += ',';
+        pending += compact(archive.records.at(i).toJSON());
+        flush(false);
+    }
+    pending += empty.mid(at + member.size() - 1);
+    flush(true);
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(name.constData());
+        errno = error;
+        fail(staged);
+    }
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+        fail(path);
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
 struct Checkpoint
 {
     QUuid generation;
@@ -363,10 +432,9 @@ std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
             checkpoints = QString(accountFolder(account) + u"/Checkpoints"_s)] {
         if (!queue->newestWrite(ticket, account.key))
             return;
-        const QByteArray bytes = compact(SiteSyncArchive{2, account, records, generation}.toJSON());
-        if (!queue->newestWrite(ticket, account.key))
+        if (!writeState(state, SiteSyncArchive{2, account, records, generation},
+                        [&] { return !queue->newestWrite(ticket, account.key); }))
             return;
-        writePrivate(state, bytes);
         queue->written(ticket, account.key);
         QDir(checkpoints).removeRecursively();
     };

@@ -216,6 +216,19 @@ TEST_F(SiteSyncDiskTest, BackgroundWritesLandInOrderWithTheirCheckpoints)
     EXPECT_EQ(disk->read(account), grown);
     EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
     EXPECT_EQ(modeOf(state()), 0600);
+
+    // Written record by record, the file holds the bytes of the archive encoded whole, also for
+    // an account whose label looks like the records' member.
+    const SiteSyncAccount tricky{account.key, u"\"records\":[] ana"_s};
+    for (const QList<SiteSyncRecord> &list : {QList<SiteSyncRecord>{}, grown}) {
+        SCOPED_TRACE(list.size());
+        disk->write(list, tricky);
+        const QByteArray bytes = SafeFiles::read(state());
+        const SiteSyncArchive archive = SiteSyncArchive::fromJSON(JSONValue::parse(bytes));
+        EXPECT_EQ(bytes, archive.toJSON().toJson({.pretty = false}));
+        EXPECT_EQ(archive.records, list);
+        EXPECT_EQ(archive.account, tricky);
+    }
 }
 
 TEST_F(SiteSyncDiskTest, AFailedBackgroundWriteIsToldByTheNextCompleteWrite)

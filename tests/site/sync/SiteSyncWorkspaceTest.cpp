@@ -205,6 +205,7 @@ TEST_F(SiteSyncWorkspaceTest, AFailedBackgroundWriteFailsTheNextCommit)
 {
     const auto workspace = make(disk());
     Access::commit(*workspace, {a, b});
+    disk()->flush();
     ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
     Access::commit(*workspace, {c, a, b});
     disk()->flush();
@@ -224,6 +225,7 @@ TEST_F(SiteSyncWorkspaceTest, ClosingAfterAFailedBackgroundWriteWritesAgain)
 {
     auto workspace = make(disk());
     Access::commit(*workspace, {a, b});
+    disk()->flush();
     ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
     Access::commit(*workspace, {c, a, b});
     disk()->flush();
