@@ -485,6 +485,12 @@ void SiteSyncDisk::flush()
     m_queue->runAndWait([] {});
 }
 
+void SiteSyncDisk::release(QList<SiteSyncRecord> records)
+{
+    if (records.isDetached())
+        m_queue->post([dropped = std::move(records)] {});
+}
+
 bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
                                   bool background)
 {

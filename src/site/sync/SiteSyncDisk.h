@@ -51,6 +51,8 @@ public:
     qsizetype checkpointsSinceWrite(const SiteSyncAccount &account) const;
     // Waits until everything queued has run.
     void flush();
+    // Drops the list on the queue: letting go of thousands of records touches each of them.
+    void release(QList<SiteSyncRecord> records);
     // False, with nothing written, when the account needs a complete write first.
     bool checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account);
     bool checkpointInBackground(const SiteSyncRecord &record, const SiteSyncAccount &account);

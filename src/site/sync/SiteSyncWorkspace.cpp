@@ -85,7 +85,7 @@ void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optiona
         else if (!inPlace || compact || !m_disk->checkpointInBackground(records.at(at), m_account))
             m_disk->writeInBackground(records, m_account);
     }
-    const QList<SiteSyncRecord> previous = std::exchange(m_records, std::move(records));
+    QList<SiteSyncRecord> previous = std::exchange(m_records, std::move(records));
     if (!inPlace)
         rebuildIndex();
     if (changedID) {
@@ -98,6 +98,8 @@ void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optiona
                 m_recordVersions.remove(record.id);
         }
     }
+    if (m_disk)
+        m_disk->release(std::move(previous));
     emit recordsChanged();
     emit recordVersionsChanged();
 }
