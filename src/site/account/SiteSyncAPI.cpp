@@ -1,5 +1,6 @@
 #include "site/account/SiteSyncAPI.h"
 
+#include "model/L10n.h"
 #include "model/SyncDocumentIdentity.h"
 #include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
@@ -10,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 #include <chrono>
 
@@ -78,6 +81,28 @@ qsizetype graphemes(const QString &text)
         invalid();
     SiteJSON::parseObject(reply.data);
     throw SiteSyncError(Kind::missing);
+}
+
+struct Parsed
+{
+    std::optional<JSONObject> object;
+    std::exception_ptr failure;
+};
+
+// On the shared pool: a reply under the size cap still takes long to parse, and the window must
+// not wait for it (presence asks every 2 s). Made outside the coroutine, whose frame GCC 12
+// cannot be trusted with a lambda's temporaries.
+QFuture<Parsed> parseOffThread(QByteArray data)
+{
+    return QtConcurrent::run(L10n::inheriting([data = std::move(data)] {
+        Parsed parsed;
+        try {
+            parsed.object = SiteJSON::parseObject(data);
+        } catch (...) {
+            parsed.failure = std::current_exception();
+        }
+        return parsed;
+    }));
 }
 
 void checkSuccess(const JSONObject &reply) { expect(SiteJSON::flag(reply, u"success"_s)); }
@@ -168,7 +193,13 @@ QCoro::Task<JSONObject> SiteSyncAPI::request(SiteSyncAPI self, QString path, Que
         refused(reply);
     if (status < 200 || status > 299 || !isJSON(reply.head))
         invalid();
-    JSONObject object = SiteJSON::parseObject(reply.data);
+    const QFuture<Parsed> parsing = parseOffThread(reply.data);
+    Parsed parsed = co_await parsing;
+    if (parsed.failure)
+        std::rethrow_exception(parsed.failure);
+    JSONObject object = std::move(*parsed.object);
+    if (self.m_session.cancel && self.m_session.cancel->isCancelled())
+        throw CancellationError();
     SiteJSON::flag(object, u"success"_s);
     co_return object;
 }

@@ -37,7 +37,8 @@ namespace {
                               QString::fromLocal8Bit(::strerror(errno))));
 }
 
-// Creates the folder and its missing parents, each 0700.
+// Creates the folder and its missing parents, each 0700. A file in the way fails here, before
+// anything is queued that would write into it.
 void makeFolder(const QString &path)
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -45,8 +46,17 @@ void makeFolder(const QString &path)
     for (const QString &part : absolute.split(u'/', Qt::SkipEmptyParts)) {
         walked += u'/' + part;
         const QByteArray name = QFile::encodeName(walked);
-        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(name.constData(), 0700) == 0)
+            continue;
+        if (errno != EEXIST)
             fail(walked);
+        struct stat found;
+        if (::stat(name.constData(), &found) != 0)
+            fail(walked);
+        if (!S_ISDIR(found.st_mode)) {
+            errno = ENOTDIR;
+            fail(walked);
+        }
     }
 }
 
@@ -79,6 +89,75 @@ void writePrivate(const QString &path, const QByteArray &bytes)
 }
 
 QByteArray compact(const JSONValue &value) { return value.toJson({.pretty = false}); }
+
+// The state file written as writePrivate() does, but record by record, each encoded only as it
+// goes out: an account of thousands of designs is never held a second time as one text. The
+// bytes are those of the archive encoded whole. False, with nothing written, when `superseded`
+// answers true between two records.
+bool writeState(const QString &path, const SiteSyncArchive &archive,
+                const std::function<bool()> &superseded)
+{
+    const QByteArray empty =
+        compact(SiteSyncArchive{archive.version, archive.account, {}, archive.generation}.toJSON());
+    // Keys come sorted and the records are followed only by the version, so the last match is
+    // the member itself: a quote inside a text is written escaped.
+    const QByteArray member = "\"records\":[]";
+    const qsizetype at = empty.lastIndexOf(member);
+    if (at < 0) {
+        writePrivate(path, compact(archive.toJSON()));
+        return true;
+    }
+    const QString staged = path + u".new"_s;
+    const QByteArray name = QFile::encodeName(staged);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        fail(staged);
+    QByteArray pending = empty.left(at + member.size() - 1);
+    bool written = ::fchmod(fd, 0600) == 0;
+    const auto flush = [&](bool last) {
+        constexpr qsizetype chunk = 1 << 20;
+        if (!written || (!last && pending.size() < chunk))
+            return;
+        qsizetype done = 0;
+        while (written && done < pending.size()) {
+            const ssize_t n =
+                ::write(fd, pending.constData() + done, size_t(pending.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                errno = EIO;
+            written = n > 0;
+            done += n > 0 ? n : 0;
+        }
+        pending.clear();
+    };
+    for (qsizetype i = 0; i < archive.records.size() && written; ++i) {
+        if (superseded()) {
+            ::close(fd);
+            ::unlink(name.constData());
+            return false;
+        }
+        if (i > 0)
+            pending += ',';
+        pending += compact(archive.records.at(i).toJSON());
+        flush(false);
+    }
+    pending += empty.mid(at + member.size() - 1);
+    flush(true);
+    written = written && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(name.constData());
+        errno = error;
+        fail(staged);
+    }
+    if (::rename(name.constData(), QFile::encodeName(path).constData()) != 0)
+        fail(path);
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
 
 struct Checkpoint
 {
@@ -151,15 +230,40 @@ public:
         m_tickets.insert(file, ++m_nextTicket);
         return m_nextTicket;
     }
-    // Only a complete write, never a read, makes up for a lost checkpoint.
-    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written)
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation)
     {
         std::lock_guard lock(m_state);
-        if (written)
-            m_lost.remove(key);
         if (generation)
             m_generations.insert(key, *generation);
         else
+            m_generations.remove(key);
+    }
+    quint64 reserveWrite(const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        m_writeTickets.insert(key, ++m_nextTicket);
+        return m_nextTicket;
+    }
+    bool newestWrite(quint64 ticket, const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        return m_writeTickets.value(key) == ticket;
+    }
+    // Only a complete write, never a read, makes up for a lost checkpoint or write; an older
+    // write that lands after a newer one was asked for leaves the verdict to the newer one.
+    void written(quint64 ticket, const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        if (m_writeTickets.value(key) == ticket)
+            m_lost.remove(key);
+    }
+    // A complete write failed: checkpoints of its generation would add to a state file that is
+    // not on disk, so none lands until a complete write does.
+    void writeFailed(const QString &key, const QUuid &generation)
+    {
+        std::lock_guard lock(m_state);
+        m_lost.insert(key);
+        if (m_generations.value(key) == generation)
             m_generations.remove(key);
     }
     bool lands(quint64 ticket, const QString &file, const QUuid &generation, const QString &key)
@@ -168,13 +272,13 @@ public:
         return m_tickets.value(file) == ticket && m_generations.contains(key) &&
                m_generations.value(key) == generation;
     }
-    // A background checkpoint failed: the next stage of the account must be a complete write.
+    // A checkpoint or complete write failed: the account's next change must be a complete write.
     void lose(const QString &key)
     {
         std::lock_guard lock(m_state);
         m_lost.insert(key);
     }
-    bool lost(const QString &key)
+    bool lost(const QString &key) const
     {
         std::lock_guard lock(m_state);
         return m_lost.contains(key);
@@ -202,9 +306,10 @@ private:
     std::deque<std::function<void()>> m_work;
     bool m_stopping = false;
 
-    std::mutex m_state;
+    mutable std::mutex m_state;
     quint64 m_nextTicket = 0;
     QHash<QString, quint64> m_tickets;
+    QHash<QString, quint64> m_writeTickets;
     QHash<QString, QUuid> m_generations;
     QSet<QString> m_lost;
 
@@ -254,14 +359,13 @@ QString SiteSyncDisk::checkpointFile(const QUuid &id, const SiteSyncAccount &acc
            u".json"_s;
 }
 
-void SiteSyncDisk::setGeneration(const QString &key, const std::optional<QUuid> &generation,
-                                 bool written)
+void SiteSyncDisk::setGeneration(const QString &key, const std::optional<QUuid> &generation)
 {
     if (generation)
         m_generations.insert(key, *generation);
     else
         m_generations.remove(key);
-    m_queue->setGeneration(key, generation, written);
+    m_queue->setGeneration(key, generation);
 }
 
 QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
@@ -292,10 +396,11 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
                                   account.label, aside));
     }
     if (!archive.generation) {
-        setGeneration(account.key, std::nullopt, false);
+        setGeneration(account.key, std::nullopt);
         return archive.records;
     }
-    setGeneration(account.key, archive.generation, false);
+    setGeneration(account.key, archive.generation);
+    QSet<QUuid> applied;
     for (SiteSyncRecord &record : archive.records) {
         const QString file = checkpointFile(record.id, account);
         if (!QFileInfo::exists(file))
@@ -328,22 +433,86 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
         if (checkpoint->generation != *archive.generation)
             continue;
         record = checkpoint->record;
+        applied.insert(record.id);
     }
+    m_checkpointed.insert(account.key, applied);
     return archive.records;
 }
 
 QStringList SiteSyncDisk::takeNotices() { return std::exchange(m_notices, {}); }
 
+std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
+                                                  const SiteSyncAccount &account,
+                                                  const QUuid &generation)
+{
+    makeFolder(accountFolder(account));
+    m_checkpointed.remove(account.key);
+    Queue *queue = m_queue.get();
+    const quint64 ticket = queue->reserveWrite(account.key);
+    // Every complete write runs on the queue, so none lands over a newer one, and a checkpoint
+    // queued after it finds its state file on disk.
+    return [queue, ticket, generation, account, records = std::move(records),
+            state = stateFile(account),
+            checkpoints = QString(accountFolder(account) + u"/Checkpoints"_s)] {
+        if (!queue->newestWrite(ticket, account.key))
+            return;
+        if (!writeState(state, SiteSyncArchive{2, account, records, generation},
+                        [&] { return !queue->newestWrite(ticket, account.key); }))
+            return;
+        queue->written(ticket, account.key);
+        QDir(checkpoints).removeRecursively();
+    };
+}
+
 void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
 {
-    const QString folder = accountFolder(account);
-    makeFolder(folder);
     const QUuid generation = QUuid::createUuid();
-    const QByteArray bytes = compact(SiteSyncArchive{2, account, records, generation}.toJSON());
-    writePrivate(stateFile(account), bytes);
-    setGeneration(account.key, generation, true);
-    const QString checkpoints = folder + u"/Checkpoints"_s;
-    m_queue->runAndWait([checkpoints] { QDir(checkpoints).removeRecursively(); });
+    std::function<void()> work = completeWrite(records, account, generation);
+    try {
+        m_queue->runAndWait(std::move(work));
+    } catch (...) {
+        // It overtook any background write still queued, which then never lands either.
+        m_queue->lose(account.key);
+        throw;
+    }
+    setGeneration(account.key, generation);
+}
+
+void SiteSyncDisk::writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account)
+{
+    const QUuid generation = QUuid::createUuid();
+    std::function<void()> work = completeWrite(std::move(records), account, generation);
+    // Checkpoints from here on belong to the new state file and are queued after it.
+    setGeneration(account.key, generation);
+    Queue *queue = m_queue.get();
+    m_queue->post([work = std::move(work), queue, key = account.key, generation] {
+        try {
+            work();
+        } catch (...) {
+            queue->writeFailed(key, generation);
+        }
+    });
+}
+
+bool SiteSyncDisk::failed(const SiteSyncAccount &account) const
+{
+    return m_queue->lost(account.key);
+}
+
+qsizetype SiteSyncDisk::checkpointsSinceWrite(const SiteSyncAccount &account) const
+{
+    return m_checkpointed.value(account.key).size();
+}
+
+void SiteSyncDisk::flush()
+{
+    m_queue->runAndWait([] {});
+}
+
+void SiteSyncDisk::release(QList<SiteSyncRecord> records)
+{
+    if (records.isDetached())
+        m_queue->post([dropped = std::move(records)] {});
 }
 
 bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
@@ -357,6 +526,7 @@ bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAc
     const QString key = account.key;
     Queue *queue = m_queue.get();
     const quint64 ticket = queue->reserve(file);
+    m_checkpointed[key].insert(record.id);
     auto land = [=] {
         if (!queue->lands(ticket, file, generation, key))
             return;

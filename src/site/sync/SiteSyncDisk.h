@@ -3,10 +3,12 @@
 #include "site/sync/SiteSyncRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace lumetra {
@@ -40,6 +42,20 @@ public:
     QStringList takeNotices();
     // Replaces the state file under a new generation and drops the checkpoints.
     void write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account);
+    // The same on the serial queue, from the given snapshot: the caller pays only for making the
+    // account's folder (a failure there is thrown). A newer complete write of the account queued
+    // before it runs makes it skip; a later failure is kept and makes failed() true.
+    void writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account);
+    // A background write or checkpoint of the account failed and no complete write has landed
+    // since: the next change must be written with write(), which throws what stops it.
+    bool failed(const SiteSyncAccount &account) const;
+    // Records checkpointed since the account's last complete write, each a file that every
+    // read applies.
+    qsizetype checkpointsSinceWrite(const SiteSyncAccount &account) const;
+    // Waits until everything queued has run.
+    void flush();
+    // Drops the list on the queue: letting go of thousands of records touches each of them.
+    void release(QList<SiteSyncRecord> records);
     // False, with nothing written, when the account needs a complete write first.
     bool checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account);
     bool checkpointInBackground(const SiteSyncRecord &record, const SiteSyncAccount &account);
@@ -53,12 +69,16 @@ private:
 
     QString stateFile(const SiteSyncAccount &account) const;
     QString checkpointFile(const QUuid &id, const SiteSyncAccount &account) const;
-    void setGeneration(const QString &key, const std::optional<QUuid> &generation, bool written);
+    void setGeneration(const QString &key, const std::optional<QUuid> &generation);
+    // The work item of a complete write under `generation`, its ticket reserved.
+    std::function<void()> completeWrite(QList<SiteSyncRecord> records,
+                                        const SiteSyncAccount &account, const QUuid &generation);
     bool checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
                         bool background);
 
     QString m_directory;
     QHash<QString, QUuid> m_generations;
+    QHash<QString, QSet<QUuid>> m_checkpointed;
     std::unique_ptr<Queue> m_queue;
     QStringList m_notices;
 };

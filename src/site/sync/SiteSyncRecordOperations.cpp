@@ -69,7 +69,9 @@ SyncDocumentIdentity SiteSyncWorkspace::addLocal(const Scenario &scenario,
     added.local = scenario;
     QList<SiteSyncRecord> list = m_records;
     list.prepend(added);
-    commit(std::move(list), added.id);
+    // The caller has already marked its file with the identity: the record is on disk before
+    // the file can be reopened, and a failure to write it reaches the caller.
+    commit(std::move(list), added.id, true);
     return SyncDocumentIdentity{added.id, m_account.key};
 }
 

@@ -1,7 +1,10 @@
 #include "site/sync/SiteSyncWorkspace.h"
 
+#include "model/UserError.h"
 #include "site/account/SiteSyncService.h"
 #include "site/sync/SiteSyncDisk.h"
+
+#include <algorithm>
 
 namespace lumetra {
 
@@ -20,7 +23,16 @@ SiteSyncWorkspace::SiteSyncWorkspace(SiteSyncAccount account,
     rebuildIndex();
 }
 
-SiteSyncWorkspace::~SiteSyncWorkspace() = default;
+SiteSyncWorkspace::~SiteSyncWorkspace()
+{
+    // A queued write that failed would otherwise leave the last changes in memory only.
+    if (m_disk && m_disk->failed(m_account)) {
+        try {
+            m_disk->write(m_records, m_account);
+        } catch (const UserError &) {
+        }
+    }
+}
 
 std::optional<SiteSyncRecord> SiteSyncWorkspace::record(const QUuid &id) const
 {
@@ -36,12 +48,46 @@ void SiteSyncWorkspace::clearRemoteDesigns()
     emit remoteDesignsChanged();
 }
 
-void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID)
+namespace {
+
+// Checkpoints that a reopening reads back stay under half the records (or this many for a small
+// account): past that the next change writes the state file anew.
+constexpr qsizetype minCheckpointsBetweenWrites = 64;
+
+// True when `records` is `current` with at most the record at `at` changed: its content can go
+// to disk as that record's checkpoint. Records that were not touched share their storage with
+// the current ones, so the comparison costs little more than a look at each id.
+bool onlyOneChanged(const QList<SiteSyncRecord> &records, const QList<SiteSyncRecord> &current,
+                    qsizetype at)
 {
-    if (m_disk)
-        m_disk->write(records, m_account);
-    const QList<SiteSyncRecord> previous = std::exchange(m_records, std::move(records));
-    rebuildIndex();
+    if (records.size() != current.size() || at < 0 || at >= records.size() ||
+        records.at(at).id != current.at(at).id)
+        return false;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i != at && !(records.at(i) == current.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID,
+                               bool durable)
+{
+    const qsizetype at = changedID ? position(*changedID).value_or(-1) : -1;
+    const bool inPlace = onlyOneChanged(records, m_records, at);
+    if (m_disk) {
+        const bool compact = m_disk->checkpointsSinceWrite(m_account) >=
+                             std::max(minCheckpointsBetweenWrites, records.size() / 2);
+        if (durable || m_disk->failed(m_account))
+            m_disk->write(records, m_account);
+        else if (!inPlace || compact || !m_disk->checkpointInBackground(records.at(at), m_account))
+            m_disk->writeInBackground(records, m_account);
+    }
+    QList<SiteSyncRecord> previous = std::exchange(m_records, std::move(records));
+    if (!inPlace)
+        rebuildIndex();
     if (changedID) {
         bumpVersion(*changedID);
     } else {
@@ -52,6 +98,8 @@ void SiteSyncWorkspace::commit(QList<SiteSyncRecord> records, const std::optiona
                 m_recordVersions.remove(record.id);
         }
     }
+    if (m_disk)
+        m_disk->release(std::move(previous));
     emit recordsChanged();
     emit recordVersionsChanged();
 }

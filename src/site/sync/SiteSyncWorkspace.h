@@ -226,10 +226,13 @@ private:
     // The tests' way to the state that only the workspace's own operations change.
     friend struct SiteSyncWorkspaceAccess;
 
-    // Writes the list to the store first: when that fails nothing in memory changes. A named
-    // record has its counter raised; without one every counter is, and those of records that
-    // left the list are dropped.
-    void commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID);
+    // Hands the list to the store first: when that fails nothing in memory changes. A change of
+    // the named record alone goes as its checkpoint, any other as a complete write, both queued
+    // (a queued write that fails makes the next commit write at once and throw), or written
+    // before returning when `durable`. A named record has its counter raised; without one every
+    // counter is, and those of records that left the list are dropped.
+    void commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID,
+                bool durable = false);
     void rebuildIndex();
     void bumpVersion(const QUuid &id);
     void setSyncing(QSet<QUuid> syncing);

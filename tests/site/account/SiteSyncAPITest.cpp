@@ -2,6 +2,7 @@
 #include "SiteTestParts.h"
 #include "model/L10n.h"
 #include "platform/BoundedResponse.h"
+#include "site/account/SiteJSON.h"
 #include "site/account/SiteRecords.h"
 #include "site/account/SiteRequests.h"
 
@@ -302,6 +303,35 @@ TEST_F(SiteSyncAPITest, ReplyIsReadWholeUpToTwentyMillionBytes)
         site.fault(
             u"me.php"_s,
             {{u"kind"_s, u"pad"_s}, {u"bytes"_s, c.bytes}, {u"declareLength"_s, c.declared}});
+        EXPECT_EQ(outcomeOf(api().user()), c.result);
+    }
+}
+
+// A reply of tiny values costs many times its size once parsed: it is refused past a bound on
+// its values, before parsing, with its own message.
+TEST_F(SiteSyncAPITest, ReplyOfTooManyValuesIsRefusedBeforeParsing)
+{
+    const QString tooMany = u"La réponse du site contient trop d’éléments pour être lue."_s;
+    // The object, "success", "user" and its three members, "pad": seven values besides the
+    // array's own; texts holding commas, brackets and quotes count once.
+    const qsizetype around = SiteJSON::maxValues - 7;
+    const struct
+    {
+        qsizetype zeros;
+        QString result;
+    } cases[] = {{around, u"ok"_s}, {around + 1, tooMany}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zeros);
+        QByteArray body = R"({"success":true,"user":{"id":1,"username":"a,[{","email":"e\",{"},)"
+                          R"("pad":[)";
+        body.reserve(body.size() + 2 * c.zeros + 2);
+        for (qsizetype i = 0; i < c.zeros; ++i)
+            body += i ? ",0" : "0";
+        body += "]}";
+        EXPECT_EQ(SiteJSON::valueCount(body), c.zeros + 7);
+        site.fault(
+            u"me.php"_s,
+            {{u"kind"_s, u"reply"_s}, {u"status"_s, 200}, {u"body"_s, QString::fromUtf8(body)}});
         EXPECT_EQ(outcomeOf(api().user()), c.result);
     }
 }

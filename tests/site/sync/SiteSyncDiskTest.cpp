@@ -206,6 +206,65 @@ TEST_F(SiteSyncDiskTest, FailedBackgroundCheckpointAsksForACompleteWrite)
     EXPECT_EQ(disk->read(account), QList{a});
 }
 
+// Complete writes in the background keep the landing rule of the synchronous ones: a checkpoint
+// adds to the state file written before it, never to an older one, whatever the queue skipped.
+TEST_F(SiteSyncDiskTest, BackgroundWritesLandInOrderWithTheirCheckpoints)
+{
+    SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s);
+    disk->write({a}, account);
+    SiteSyncRecord early = a;
+    early.local = titled(u"early"_s);
+    ASSERT_TRUE(disk->checkpointInBackground(early, account));
+    disk->writeInBackground({a, b}, account);
+    SiteSyncRecord later = b;
+    later.local = titled(u"later"_s);
+    ASSERT_TRUE(disk->checkpointInBackground(later, account));
+    EXPECT_EQ(disk->read(account), (QList{a, later}));
+
+    QList<SiteSyncRecord> grown;
+    for (int i = 0; i < 20; ++i) {
+        grown.append(record(QString::number(i)));
+        disk->writeInBackground(grown, account);
+    }
+    EXPECT_EQ(disk->read(account), grown);
+    EXPECT_FALSE(QFileInfo::exists(folder() + u"/Checkpoints"_s));
+    EXPECT_EQ(modeOf(state()), 0600);
+
+    // Written record by record, the file holds the bytes of the archive encoded whole, also for
+    // an account whose label looks like the records' member.
+    const SiteSyncAccount tricky{account.key, u"\"records\":[] ana"_s};
+    for (const QList<SiteSyncRecord> &list : {QList<SiteSyncRecord>{}, grown}) {
+        SCOPED_TRACE(list.size());
+        disk->write(list, tricky);
+        const QByteArray bytes = SafeFiles::read(state());
+        const SiteSyncArchive archive = SiteSyncArchive::fromJSON(JSONValue::parse(bytes));
+        EXPECT_EQ(bytes, archive.toJSON().toJson({.pretty = false}));
+        EXPECT_EQ(archive.records, list);
+        EXPECT_EQ(archive.account, tricky);
+    }
+}
+
+TEST_F(SiteSyncDiskTest, AFailedBackgroundWriteIsToldByTheNextCompleteWrite)
+{
+    const SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s);
+    disk->write({a}, account);
+    // A folder where the new state file is staged: writing it fails.
+    ASSERT_TRUE(QDir().mkpath(state() + u".new"_s));
+    disk->writeInBackground({a, b}, account);
+    disk->flush();
+    EXPECT_TRUE(disk->failed(account));
+    EXPECT_FALSE(disk->checkpointInBackground(b, account));
+    EXPECT_THROW(disk->write({a, b}, account), FileError);
+    EXPECT_TRUE(disk->failed(account));
+    EXPECT_EQ(disk->read(account), QList{a});
+
+    ASSERT_TRUE(QDir(state() + u".new"_s).removeRecursively());
+    disk->write({a, b}, account);
+    EXPECT_FALSE(disk->failed(account));
+    EXPECT_TRUE(disk->checkpointInBackground(b, account));
+    EXPECT_EQ(disk->read(account), (QList{a, b}));
+}
+
 // Killed at any point of its writes, the writer leaves a state that reads whole: round n holds
 // n records titled n, but for a first record that its checkpoint may have brought to n + 1.
 TEST_F(SiteSyncDiskTest, KilledWriterLeavesOldOrNewStateNeverATornOne)

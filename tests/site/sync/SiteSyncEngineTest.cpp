@@ -575,6 +575,7 @@ TEST_F(SiteSyncRefreshTest, DesignsDeletedOnTheSiteAreForgottenOrMarkedAndTheMar
     EXPECT_FALSE(workspace->refreshing());
 
     // A marked record is not asked about again and nothing is written.
+    disk->flush();
     const QByteArray state = [&] {
         QFile file(disk->accountFolder(account) + u"/state.json"_s);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -582,6 +583,7 @@ TEST_F(SiteSyncRefreshTest, DesignsDeletedOnTheSiteAreForgottenOrMarkedAndTheMar
     site.requests(true);
     ASSERT_EQ(refresh(), u"ok"_s);
     EXPECT_EQ(count(u"get_design.php"_s), 0);
+    disk->flush();
     QFile file(disk->accountFolder(account) + u"/state.json"_s);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), state);

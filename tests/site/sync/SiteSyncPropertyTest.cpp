@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -263,6 +264,79 @@ TEST_F(SiteSyncPropertyTest, AKillBetweenCheckpointAndUploadLosesNothing)
     ASSERT_EQ(sync(id), u"ok"_s);
     EXPECT_TRUE(hasKey(onSite(remoteOf(id)), u"typed"_s));
     EXPECT_EQ(get(id).status(), SiteSyncStatus::synced);
+}
+
+// Killed with SIGKILL at random points of a first sync of 200 designs, then reopened: every
+// record is there once and whole, and the site holds each one's design at most once; the run
+// that is left alone uploads the rest.
+TEST_F(SiteSyncPropertyTest, AFirstSyncKilledAnywhereLosesDuplicatesAndTearsNothing)
+{
+    constexpr int designs = 200;
+    constexpr int kills = 3;
+    QList<SiteSyncRecord> originals;
+    QHash<QUuid, Scenario> written;
+    for (int i = 0; i < designs; ++i) {
+        SiteSyncRecord r;
+        r.id = QUuid::createUuid();
+        r.local = scenarioWith({{u"title"_s, u"Plan %1"_s.arg(i)}, {u"n"_s, i}});
+        originals.append(r);
+        written.insert(r.id, r.local);
+    }
+    workspace.reset();
+    disk->write(originals, account);
+    QUrl base = site.issuer();
+    base.setPath(u"/api/v1"_s);
+    QRandomGenerator random(51);
+
+    for (int round = 0; round <= kills; ++round) {
+        SCOPED_TRACE(round);
+        QProcess uploader;
+        uploader.start(
+            QStringLiteral(SITE_SYNC_UPLOADER),
+            {disk->directory(), account.key, base.toString(), token, site.authorityPath()});
+        ASSERT_TRUE(uploader.waitForStarted());
+        if (round < kills) {
+            const int after = int(random.bounded(15, 60));
+            int synced = 0;
+            while (synced < after && uploader.waitForReadyRead(20000))
+                synced += int(uploader.readAllStandardOutput().count("synced\n"));
+            // Somewhere inside the next upload, its commit or the store's queued writes.
+            QThread::usleep(random.bounded(4000));
+            ::kill(pid_t(uploader.processId()), SIGKILL);
+        }
+        ASSERT_TRUE(uploader.waitForFinished(60000));
+        if (round == kills) {
+            EXPECT_EQ(uploader.exitStatus(), QProcess::NormalExit);
+            EXPECT_FALSE(uploader.readAllStandardOutput().contains("failed"));
+        }
+
+        const QList<SiteSyncRecord> reopened = disk->read(account);
+        ASSERT_EQ(reopened.size(), designs);
+        QHash<QString, qint64> designOf;
+        for (const JSONValue &design : site.command(u"designs"_s).toArray()) {
+            const QString client = design.toObject().value(u"client_uuid"_s).toString();
+            EXPECT_FALSE(designOf.contains(client))
+                << "twice on the site: " << client.toStdString();
+            designOf.insert(client, qint64(design.toObject().value(u"id"_s).number().value_or(0)));
+        }
+        QSet<QUuid> seen;
+        qsizetype uploaded = 0;
+        for (const SiteSyncRecord &r : reopened) {
+            ASSERT_TRUE(written.contains(r.id));
+            EXPECT_FALSE(seen.contains(r.id));
+            seen.insert(r.id);
+            EXPECT_EQ(r.local, written.value(r.id));
+            if (r.remoteID) {
+                ++uploaded;
+                EXPECT_EQ(designOf.value(r.id.toString(QUuid::WithoutBraces).toUpper()),
+                          *r.remoteID);
+            }
+        }
+        if (round == kills) {
+            EXPECT_EQ(uploaded, designs);
+            EXPECT_EQ(designOf.size(), designs);
+        }
+    }
 }
 
 } // namespace

@@ -106,6 +106,7 @@ TEST_F(SiteSyncWorkspaceTest, AStoreWithoutStateStartsEmptyAndTheFirstCommitCrea
     EXPECT_TRUE(workspace->records().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(stateFile()));
     Access::commit(*workspace, {a, b}, a.id);
+    disk()->flush();
     EXPECT_TRUE(QFileInfo::exists(stateFile()));
     // A later workspace of the account finds them, with fresh counters.
     const auto again = make(disk());
@@ -118,6 +119,7 @@ TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
 {
     const auto workspace = make(disk());
     Access::commit(*workspace, {a, b});
+    disk()->flush();
     // The account's folder cannot be made where a file stands (root or not).
     QDir(disk()->accountFolder(account)).removeRecursively();
     SafeFiles::writeReplacing(disk()->accountFolder(account), "in the way");
@@ -131,6 +133,105 @@ TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
     EXPECT_EQ(workspace->record(a.id), a);
     EXPECT_EQ(workspace->record(c.id), std::nullopt);
     EXPECT_EQ(workspace->recordVersions(), (QHash<QUuid, quint64>{{a.id, 1}, {b.id, 1}}));
+}
+
+// One record's change costs a checkpoint of that record, not a rewrite of the account's state.
+TEST_F(SiteSyncWorkspaceTest, OneChangedRecordGoesAsItsCheckpoint)
+{
+    const auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    disk()->flush();
+    const QByteArray state = SafeFiles::read(stateFile());
+    const QString checkpoints = disk()->accountFolder(account) + u"/Checkpoints"_s;
+
+    SiteSyncRecord edited = a;
+    edited.local = titled(u"edited"_s);
+    edited.revision = 4;
+    Access::commit(*workspace, {edited, b}, a.id);
+    disk()->flush();
+    EXPECT_EQ(SafeFiles::read(stateFile()), state);
+    EXPECT_EQ(QDir(checkpoints).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(workspace->record(a.id), edited);
+    EXPECT_EQ(make(disk())->records(), (QList{edited, b}));
+
+    // Naming one record while another changed too, adding one or moving one rewrites the state.
+    SiteSyncRecord other = b;
+    other.local = titled(u"other"_s);
+    const QList<QList<SiteSyncRecord>> rewritten{
+        {edited, other}, {edited, other, c}, {c, edited, other}};
+    for (const QList<SiteSyncRecord> &list : rewritten) {
+        SCOPED_TRACE(list.size());
+        const QByteArray before = SafeFiles::read(stateFile());
+        Access::commit(*workspace, list, a.id);
+        disk()->flush();
+        EXPECT_NE(SafeFiles::read(stateFile()), before);
+        EXPECT_FALSE(QFileInfo::exists(checkpoints));
+        EXPECT_EQ(make(disk())->records(), list);
+        for (const SiteSyncRecord &r : list)
+            EXPECT_EQ(workspace->record(r.id), r);
+    }
+}
+
+// Checkpoint files do not pile up without end: past a bound the state is written again, also
+// when the account was closed and reopened in between.
+TEST_F(SiteSyncWorkspaceTest, CheckpointFilesAreFoldedIntoTheStatePastABound)
+{
+    QList<SiteSyncRecord> list;
+    for (int i = 0; i < 70; ++i)
+        list.append(record(QString::number(i)));
+    const QString checkpoints = disk()->accountFolder(account) + u"/Checkpoints"_s;
+    const auto editEach = [&](SiteSyncWorkspace &editing, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            list[i].local = titled(u"edited %1"_s.arg(i));
+            Access::commit(editing, list, list[i].id);
+        }
+        disk()->flush();
+        return SafeFiles::read(stateFile());
+    };
+    auto first = make(disk());
+    Access::commit(*first, list);
+    const QByteArray complete = editEach(*first, 0, 40);
+    EXPECT_EQ(QDir(checkpoints).entryList(QDir::Files).size(), 40);
+    first.reset();
+
+    const auto reopened = make(disk());
+    EXPECT_NE(editEach(*reopened, 40, 70), complete);
+    EXPECT_LT(QDir(checkpoints).entryList(QDir::Files).size(), 10);
+    EXPECT_EQ(make(disk())->records(), list);
+}
+
+// A write that failed in the background fails the next commit, which then changes nothing.
+TEST_F(SiteSyncWorkspaceTest, AFailedBackgroundWriteFailsTheNextCommit)
+{
+    const auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    disk()->flush();
+    ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
+    Access::commit(*workspace, {c, a, b});
+    disk()->flush();
+    EXPECT_THROW(Access::commit(*workspace, {c, a}), FileError);
+    SiteSyncRecord edited = a;
+    edited.local = titled(u"edited"_s);
+    EXPECT_THROW(Access::commit(*workspace, {c, edited, b}, a.id), FileError);
+    EXPECT_EQ(workspace->records(), (QList{c, a, b}));
+
+    ASSERT_TRUE(QDir(stateFile() + u".new"_s).removeRecursively());
+    Access::commit(*workspace, {c, edited, b}, a.id);
+    EXPECT_EQ(make(disk())->records(), (QList{c, edited, b}));
+}
+
+// Closing the account after a failed queued write makes one more try at writing what it holds.
+TEST_F(SiteSyncWorkspaceTest, ClosingAfterAFailedBackgroundWriteWritesAgain)
+{
+    auto workspace = make(disk());
+    Access::commit(*workspace, {a, b});
+    disk()->flush();
+    ASSERT_TRUE(QDir().mkpath(stateFile() + u".new"_s));
+    Access::commit(*workspace, {c, a, b});
+    disk()->flush();
+    ASSERT_TRUE(QDir(stateFile() + u".new"_s).removeRecursively());
+    workspace.reset();
+    EXPECT_EQ(make(disk())->records(), (QList{c, a, b}));
 }
 
 TEST_F(SiteSyncWorkspaceTest, AnUnreadableStateFailsConstruction)
