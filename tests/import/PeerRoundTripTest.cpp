@@ -34,10 +34,6 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
     using Changes = QList<std::pair<QString, QString>>;
     // pandoc reads the export's line break inside a paragraph as Markdown does, as a space.
     const Changes softBreak = {{u"court\nen deux"_s, u"court en deux"_s}};
-    // LibreOffice puts the hidden colon after the facts' labels in a text frame at the end of
-    // the paragraph, so the durations are not read and the activities take the default.
-    const Changes frames = {
-        {u"/ 15\n"_s, u"/ 10\n"_s}, {u"/ 5\n"_s, u"/ 10\n"_s}, {u"/ 40\n"_s, u"/ 10\n"_s}};
     const struct
     {
         QString file;
@@ -53,7 +49,8 @@ TEST(PeerRoundTrips, OfficeProgramsGiveTheExportedScenarioBack)
         {u"pandoc-export.html"_s, softBreak},
         // Titles in a Heading 1.
         {u"pandoc-export.docx"_s, softBreak},
-        {u"libreoffice-from-html.docx"_s, frames},
+        // The HTML export made a Word document: the facts' labels keep their colon.
+        {u"libreoffice-from-html.docx"_s, {}},
         // The Word export without its styles: the title after the eyebrow line, plain field
         // labels, moments and activities told apart by their numbering.
         {u"pandoc-resaved-export.docx"_s, {}},
