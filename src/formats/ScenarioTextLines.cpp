@@ -78,36 +78,25 @@ bool isOutcomesHeading(const QString &name)
     return oneOf(name, {u"acquis d'apprentissage", u"learning outcomes"});
 }
 
+bool isActivityFact(const QString &label)
+{
+    return oneOf(label, {u"duree", u"duration", u"groupe", u"group", u"enseignement", u"teaching",
+                         u"rythme", u"pacing", u"pace", u"modalite", u"mode of delivery",
+                         u"delivery mode", u"setting", u"evaluation", u"assessment", u"aias",
+                         u"competences", u"competencies"});
+}
+
+bool isOneLineActivityLabel(const QString &label)
+{
+    return oneOf(label, {u"titre", u"title"}) || isActivityFact(label);
+}
+
 bool isActivityLabel(const QString &label)
 {
-    return oneOf(label, {u"titre",
-                         u"title",
-                         u"duree",
-                         u"duration",
-                         u"groupe",
-                         u"group",
-                         u"enseignement",
-                         u"teaching",
-                         u"rythme",
-                         u"pacing",
-                         u"pace",
-                         u"modalite",
-                         u"mode of delivery",
-                         u"delivery mode",
-                         u"setting",
-                         u"evaluation",
-                         u"assessment",
-                         u"aias",
-                         u"competences",
-                         u"competencies",
-                         u"description",
-                         u"consignes",
-                         u"consignes pour les eleves",
-                         u"instructions",
-                         u"instructions for students",
-                         u"instructions for learners",
-                         u"student instructions",
-                         u"notes"});
+    return isOneLineActivityLabel(label) ||
+           oneOf(label, {u"description", u"consignes", u"consignes pour les eleves",
+                         u"instructions", u"instructions for students",
+                         u"instructions for learners", u"student instructions", u"notes"});
 }
 
 bool isMetaLabel(const QString &label) { return metaFact(label).has_value(); }

@@ -34,6 +34,10 @@ bool isSectionHeading(const QString &name);
 std::optional<QString> scenarioHeading(const QString &name);
 bool isOutcomesHeading(const QString &name);
 // Table B: the labels of an activity's list items.
+// The labels of an activity's facts (duration, modes, AI use, competencies), folded.
+bool isActivityFact(const QString &label);
+// The facts and the title: the labels whose value holds one line, which a Markdown tool may wrap.
+bool isOneLineActivityLabel(const QString &label);
 bool isActivityLabel(const QString &label);
 // Table C: the scenario list labels.
 bool isMetaLabel(const QString &label);

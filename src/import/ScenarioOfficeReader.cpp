@@ -151,10 +151,7 @@ bool isExportEyebrow(const QString &text)
 
 bool isFactLabel(const QString &name)
 {
-    return ScenarioTextLines::oneOf(
-        name, {u"", u"duree", u"duration", u"groupe", u"group", u"enseignement", u"teaching",
-               u"rythme", u"pacing", u"pace", u"modalite", u"mode of delivery", u"delivery mode",
-               u"setting", u"evaluation", u"assessment", u"aias", u"competences", u"competencies"});
+    return name.isEmpty() || ScenarioTextLines::isActivityFact(name);
 }
 
 bool isActivityFieldLabel(const QString &name)

@@ -331,7 +331,7 @@ private:
             return false;
         const QString label = ImportValues::token(item.captured(1));
         QString value = ImportValues::cleaned(item.captured(2));
-        if ((m_activity && isOneLineActivityLabel(label)) ||
+        if ((m_activity && ScenarioTextLines::isOneLineActivityLabel(label)) ||
             (!m_moment && ScenarioTextLines::isMetaLabel(label)))
             value = ImportValues::cleaned(value + wrapped());
         if (m_activity && activityLabel(label, value))
@@ -358,31 +358,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    // The labels of table B whose value holds one line, which a Markdown tool may wrap.
-    static bool isOneLineActivityLabel(const QString &label)
-    {
-        return oneOf(label, {u"titre",
-                             u"title",
-                             u"duree",
-                             u"duration",
-                             u"groupe",
-                             u"group",
-                             u"enseignement",
-                             u"teaching",
-                             u"rythme",
-                             u"pacing",
-                             u"pace",
-                             u"modalite",
-                             u"mode of delivery",
-                             u"delivery mode",
-                             u"setting",
-                             u"evaluation",
-                             u"assessment",
-                             u"aias",
-                             u"competences",
-                             u"competencies"});
     }
 
     // The lines that a Markdown tool wrapped off a list item: indented, up to the paragraph's
