@@ -92,6 +92,28 @@ QString canonicalKey(const QString &text)
     return text.normalized(QString::NormalizationForm_C);
 }
 
+qsizetype jsonValueCount(QByteArrayView json)
+{
+    // Every value but the first of its array or object follows a comma, the first follows the
+    // bracket.
+    qsizetype count = 1;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == '[' || c == '{') {
+            ++count;
+        }
+    }
+    return count;
+}
+
 JSONSyntaxError::JSONSyntaxError(const QString &message, qsizetype offset)
     : UserError(message)
     , m_offset(offset)

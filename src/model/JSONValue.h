@@ -24,6 +24,10 @@ bool canonicallyEqual(QStringView a, QStringView b);
 // The canonical (NFC) form used for object keys; returns the text itself when already canonical.
 QString canonicalKey(const QString &text);
 
+// At least the number of values a JSON text holds (keys counted with their values), counted
+// without parsing it: a bound on what parsing would build, checked before the work.
+qsizetype jsonValueCount(QByteArrayView json);
+
 // A syntax error of a JSON text; its message names the byte offset.
 class JSONSyntaxError : public UserError
 {

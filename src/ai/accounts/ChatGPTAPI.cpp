@@ -173,7 +173,7 @@ QCoro::Task<QString> attempt(QString model, QString system, QString prompt, QStr
 ChatGPTEventStream nonStreamingResult(const QByteArray &body, int status)
 {
     // Each value of a parsed body costs far more than its text.
-    if (ChatGPTEventStream::valueCount(body) > ChatGPTEventStream::maxPayloadValues)
+    if (jsonValueCount(body) > ChatGPTEventStream::maxPayloadValues)
         throw ScenarioError::invalid(L10n::tr(u"La réponse ChatGPT est trop volumineuse."_s));
     if (std::optional<JSONValue> parsed = parsedOrNothing(body); parsed && parsed->object()) {
         const JSONObject &object = *parsed->object();

@@ -109,26 +109,6 @@ bool ChatGPTEventStream::isUtf8(QByteArrayView bytes)
     return check.feed(bytes) && check.needed == 0;
 }
 
-qsizetype ChatGPTEventStream::valueCount(QByteArrayView json)
-{
-    qsizetype count = 1;
-    bool inString = false;
-    for (qsizetype i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == ',' || c == '[' || c == '{') {
-            ++count;
-        }
-    }
-    return count;
-}
-
 void ChatGPTEventStream::reset()
 {
     m_data = QByteArray();
@@ -268,7 +248,7 @@ void ChatGPTEventStream::dispatch()
     reset();
     if (payload == "[DONE]")
         return;
-    if (valueCount(payload) > maxPayloadValues)
+    if (jsonValueCount(payload) > maxPayloadValues)
         fail(u"Le flux ChatGPT est trop volumineux."_s);
     JSONValue value;
     try {

@@ -41,8 +41,6 @@ public:
     std::optional<qint64> outputTokens() const { return m_outputTokens; }
     std::optional<qint64> reasoningTokens() const { return m_reasoningTokens; }
 
-    // The number of values a JSON text holds, counted without building them.
-    static qsizetype valueCount(QByteArrayView json);
     // Strict UTF-8: no ill-formed, overlong or surrogate sequence, none cut at the end.
     static bool isUtf8(QByteArrayView bytes);
 

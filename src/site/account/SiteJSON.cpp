@@ -12,33 +12,9 @@ namespace lumetra::SiteJSON {
 
 void unreadable() { throw SiteSyncError(SiteSyncError::Kind::invalidResponse); }
 
-qsizetype valueCount(QByteArrayView bytes)
-{
-    // Every value but the first of its array or object follows a comma, the first follows the
-    // bracket; keys are counted with their values.
-    qsizetype count = 1;
-    bool inString = false;
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    for (; at < end; ++at) {
-        const char c = *at;
-        if (inString) {
-            if (c == '\\')
-                ++at;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == ',' || c == '[' || c == '{') {
-            ++count;
-        }
-    }
-    return count;
-}
-
 JSONObject parseObject(QByteArrayView bytes)
 {
-    if (valueCount(bytes) > maxValues)
+    if (jsonValueCount(bytes) > maxValues)
         throw ScenarioError::invalid(
             L10n::tr(u"La réponse du site contient trop d’éléments pour être lue."_s));
     JSONValue value;

@@ -26,8 +26,6 @@ constexpr qint64 maxExactInteger = (qint64(1) << 53) - 1;
 // holds some 30,000, a design of 2,000 activities some 60,000.
 constexpr qsizetype maxValues = 1'000'000;
 
-// At least the number of values the JSON text holds, counted without parsing it.
-qsizetype valueCount(QByteArrayView bytes);
 // The bytes as one JSON object; a text of more than maxValues values throws the ScenarioError
 // « La réponse du site contient trop d’éléments pour être lue. ».
 JSONObject parseObject(QByteArrayView bytes);

@@ -328,7 +328,7 @@ TEST_F(SiteSyncAPITest, ReplyOfTooManyValuesIsRefusedBeforeParsing)
         for (qsizetype i = 0; i < c.zeros; ++i)
             body += i ? ",0" : "0";
         body += "]}";
-        EXPECT_EQ(SiteJSON::valueCount(body), c.zeros + 7);
+        EXPECT_EQ(jsonValueCount(body), c.zeros + 7);
         site.fault(
             u"me.php"_s,
             {{u"kind"_s, u"reply"_s}, {u"status"_s, 200}, {u"body"_s, QString::fromUtf8(body)}});
