@@ -50,12 +50,27 @@ public:
         setAccessibleName(item.label);
         setFlat(true);
         setMinimumWidth(160);
-        setFixedHeight(QFontMetrics(StudioStyle::font(TextStyle::Caption)).height() +
-                       QFontMetrics(monospaced()).height() + 11);
+        setFixedHeight(faceHeight());
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    static int faceHeight()
+    {
+        return QFontMetrics(StudioStyle::font(TextStyle::Caption)).height() +
+               QFontMetrics(monospaced()).height() + 11;
+    }
+
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QPushButton::event(event);
+        // A button sheet of the window the popover opens from (the outcome sheet's) sets a
+        // smaller minimum height when it polishes the tile, and the face was cut in half.
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+            setFixedHeight(faceHeight());
+        return handled;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -104,11 +119,13 @@ MathAssistant::MathAssistant(MarkdownEditorController *controller, QWidget *pare
     setAccessibleName(L10n::tr(u"Insérer une formule"_s));
     QApplication::instance()->installEventFilter(this);
     setObjectName(u"MathAssistant"_s);
-    setFixedWidth(popoverWidth);
     setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
+    // The popover always takes the size its content asks for, as the category changes too: a
+    // window left at an older or a squeezed height cut the template tiles.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(2);
@@ -222,6 +239,8 @@ MathAssistant::MathAssistant(MarkdownEditorController *controller, QWidget *pare
     categories->setCurrent(0);
     fillTemplates();
     applyColors();
+    // The frame's width is known once the sheet has given it its border.
+    column->addStrut(popoverWidth - 2 * 18 - 2 * frameWidth());
     refresh();
 }
 
@@ -294,7 +313,6 @@ void MathAssistant::setCategory(int category)
     if (QAbstractButton *b = m_categories->button(category))
         b->setChecked(true);
     fillTemplates();
-    adjustSize();
 }
 
 void MathAssistant::fillTemplates()

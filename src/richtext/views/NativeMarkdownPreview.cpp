@@ -34,6 +34,54 @@ constexpr int quoteProperty = QTextFormat::UserProperty + 1;
 constexpr int formulaDepthProperty = QTextFormat::UserProperty + 2;
 constexpr int formulaObject = QTextFormat::UserObject + 1;
 
+// Where the list marker of a block goes and what it shows: Qt's own marker sits in the first
+// line's top band, too high beside a formula that makes the line tall, so the view draws it on
+// the line's baseline instead, in Qt's size and place otherwise.
+struct ListMarker
+{
+    QRectF box;
+    QString number; // empty for a disc
+    QBrush brush;
+};
+
+// The text's font, with every property its own: a painter fills the ones a font leaves open
+// from the widget's font, and the numbers came out at the widget's size.
+QFont markerFont(const QTextBlock &block)
+{
+    QFont font = block.charFormat().font().resolve(block.document()->defaultFont());
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
+}
+
+std::optional<ListMarker> listMarker(const QTextBlock &block, const QPalette &palette)
+{
+    const QTextList *list = block.textList();
+    const QTextLayout *layout = block.layout();
+    if (!list || !layout || layout->lineCount() == 0)
+        return std::nullopt;
+    const QTextLine line = layout->lineAt(0);
+    const QTextCharFormat format = block.charFormat();
+    const QFontMetrics metrics(markerFont(block));
+    const qreal baseline = layout->position().y() + line.y() + line.ascent();
+    const qreal top = baseline - metrics.ascent();
+    const qreal textLeft = layout->position().x() + line.naturalTextRect().left();
+    const qreal space = metrics.horizontalAdvance(u' ');
+    ListMarker marker;
+    marker.brush = format.foreground();
+    if (marker.brush.style() == Qt::NoBrush)
+        marker.brush = palette.brush(QPalette::WindowText);
+    if (list->format().style() == QTextListFormat::ListDecimal) {
+        marker.number = QString::number(list->itemNumber(block) + 1) + u'.';
+        const qreal width = metrics.horizontalAdvance(marker.number);
+        marker.box = QRectF(textLeft - space - width, top, width, metrics.height());
+    } else {
+        const qreal size = metrics.lineSpacing() / 3;
+        marker.box =
+            QRectF(textLeft - space - size, top + (metrics.height() / 2) - size / 2, size, size);
+    }
+    return marker;
+}
+
 // Draws a typeset formula with its baseline on the line's.
 class FormulaObject : public QObject, public QTextObjectInterface
 {
@@ -220,8 +268,22 @@ void NativeMarkdownPreview::rebuild()
                                               : QTextListFormat::ListDisc);
             listFormat.setIndent(1);
             QTextList *list = nullptr;
+            // The view draws the markers itself (see listMarker); the list keeps its style.
+            QTextBlockFormat itemFormat;
+            itemFormat.setProperty(QTextFormat::ListStyle,
+                                   int(QTextListFormat::ListStyleUndefined));
+            if (block.ordered) {
+                // The indent holds a bullet; the largest number of the list and its space need
+                // more at large sizes, and were cut at the view's left edge.
+                const QFontMetricsF metrics(m_document.defaultFont());
+                const qreal wanted =
+                    metrics.horizontalAdvance(QString::number(block.items.size()) + u'.') +
+                    2 * metrics.horizontalAdvance(u' ');
+                if (wanted > m_document.indentWidth())
+                    itemFormat.setLeftMargin(wanted - m_document.indentWidth());
+            }
             for (const RichText::Styled &item : block.items) {
-                newBlock({});
+                newBlock(itemFormat);
                 if (!list) {
                     list = cursor.createList(listFormat);
                 } else {
@@ -318,6 +380,18 @@ void NativeMarkdownPreview::paintEvent(QPaintEvent *)
     QColor bar = palette().color(QPalette::WindowText);
     bar.setAlphaF(bar.alphaF() * 0.18);
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        if (const std::optional<ListMarker> marker = listMarker(block, palette())) {
+            p.setPen(QPen(marker->brush, 0));
+            if (marker->number.isEmpty()) {
+                p.setBrush(marker->brush);
+                p.drawEllipse(marker->box);
+                p.setBrush(Qt::NoBrush);
+            } else {
+                p.setFont(markerFont(block));
+                p.drawText(marker->box, Qt::AlignLeft | Qt::AlignVCenter, marker->number);
+            }
+            continue;
+        }
         if (!block.blockFormat().boolProperty(quoteProperty))
             continue;
         const QRectF box = m_document.documentLayout()->blockBoundingRect(block);

@@ -105,7 +105,8 @@ TEST(KaTeXTypesetter, ScreenshotsWhenAsked)
     auto *app = qobject_cast<QApplication *>(QApplication::instance());
     const QString text = u"## Énergie $E = mc^2$\nL'aire $A = \\pi r^2$ et la moyenne "
                          "$\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d'une série.\n\n- racine "
-                         "$\\sqrt{a^2 + b^2}$\n\n$$\n\\int_0^1 x\\,dx = \\frac{1}{2}\n$$"_s;
+                         "$\\sqrt{a^2 + b^2}$\n- moitié $\\frac{1}{2}$\n\n1. quart $\\frac{1}{4}$"
+                         "\n\n$$\n\\int_0^1 x\\,dx = \\frac{1}{2}\n$$"_s;
     for (const bool dark : {false, true}) {
         StudioStyle::applyPalette(*app, dark);
         for (const qreal size : {13.5, 18.0}) {

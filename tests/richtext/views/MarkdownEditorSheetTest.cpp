@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "richtext/ManualScheduler.h"
 #include "richtext/MarkdownEditorController.h"
+#include "richtext/MathPalette.h"
 #include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorEnvironment.h"
 #include "richtext/views/MarkdownEditorHooks.h"
@@ -12,10 +13,14 @@
 #include "richtext/views/MathAssistant.h"
 #include "richtext/views/RichWebView.h"
 #include "richtext/views/SegmentedPicker.h"
+#include "style/StudioStyle.h"
+#include "style/StudioSurfaces.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDialog>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -271,6 +276,53 @@ TEST(MathAssistant, BlankCodeCannotBeInsertedAndTemplatesAppend)
     assistant.setCategory(4);
     EXPECT_EQ(assistant.templateButtons().size(), 11);
     EXPECT_EQ(assistant.templateButtons()[0]->toolTip(), u"Insérer : alpha"_s);
+}
+
+// Regression: opened from the learning-outcome sheet, whose button sheet reaches every button of
+// the windows it opens, the tiles were squeezed and their code line cut.
+TEST(MathAssistant, TemplateTilesShowWholeWhicheverWindowItOpensFrom)
+{
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setPixelSize(10);
+    const int face = QFontMetrics(StudioStyle::font(TextStyle::Caption, QFont::Medium)).height() +
+                     QFontMetrics(code).height() + 2 * 5;
+    for (const bool buttonSheet : {false, true}) {
+        SCOPED_TRACE(buttonSheet ? "under a button sheet" : "plain window");
+        QDialog host;
+        if (buttonSheet)
+            studioButtons(&host);
+        MarkdownEditorController controller;
+        auto *column = new QVBoxLayout(&host);
+        auto *toolbar = new MarkdownToolbar(&controller, &host);
+        column->addWidget(toolbar);
+        column->addWidget(new MarkdownTextView(&controller, u"Acquis"_s, 15, &host));
+        host.show();
+        settle();
+        toolbar->key(MarkdownAction::math)->click();
+        MathAssistant *assistant = toolbar->mathAssistant();
+        ASSERT_TRUE(assistant);
+        // From the longest category to the shortest and back: the popover follows its content.
+        for (const int category : {4, 0, 3, 5, 1, 2}) {
+            SCOPED_TRACE(category);
+            assistant->setCategory(category);
+            settle();
+            EXPECT_EQ(assistant->width(), MathAssistant::popoverWidth);
+            const int footer = assistant->insertButton()->mapTo(assistant, QPoint()).y();
+            ASSERT_EQ(assistant->templateButtons().size(),
+                      MathPalette::categories().at(category).items.size());
+            int lowest = 0;
+            for (QPushButton *tile : assistant->templateButtons()) {
+                const QRect at(tile->mapTo(assistant, QPoint()), tile->size());
+                EXPECT_TRUE(assistant->rect().contains(at)) << at.y() << " " << at.height();
+                EXPECT_GE(tile->height(), face);
+                EXPECT_LT(at.bottom(), footer);
+                lowest = std::max(lowest, at.bottom());
+            }
+            // No band of empty space is left from a longer category.
+            EXPECT_LT(footer - lowest, 60);
+        }
+        assistant->close();
+    }
 }
 
 struct Field

@@ -1,5 +1,6 @@
 #include "richtext/views/MarkdownPreview.h"
 
+#include "richtext/FormulaImages.h"
 #include "richtext/views/NativeMarkdownPreview.h"
 #include "richtext/views/RichWebView.h"
 
@@ -7,10 +8,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -191,6 +195,96 @@ TEST(MarkdownPreview, ClicksOutsideLinksReachTheOwner)
     const qreal x = textLine.cursorToX(cursor.position() - doc.findBlockByNumber(0).position());
     press(QPointF(x + 1, line.top() + textLine.y() + textLine.height() / 2));
     EXPECT_EQ(owner.presses, 1);
+}
+
+} // namespace
+} // namespace lumetra
+
+namespace lumetra {
+namespace {
+
+// A tall formula in a list item: the line grows above the text's baseline.
+struct TallFormulas : FormulaTypesetter
+{
+    void typeset(const FormulaImageKey &key, Done done) override
+    {
+        QImage image(QSize(18, 44) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(key.devicePixelRatio);
+        image.fill(QColor(0, 160, 0));
+        QTimer::singleShot(0, [done, image] { done({image, 6}); });
+    }
+};
+
+// The marker's ink beside the first line of a block: the rows left of the text that hold it.
+QRect markerInk(const QImage &image, const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineAt(0);
+    const int textLeft = int(layout->position().x() + line.naturalTextRect().left());
+    const int top = int(layout->position().y() + line.y());
+    QRect ink;
+    for (int y = top; y < top + int(line.height()); ++y)
+        for (int x = 0; x < textLeft - 1; ++x)
+            if (qGray(image.pixel(x, y)) < 140)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// Regression: Qt placed a list marker in the top band of the item's first line, so beside a
+// formula that makes the line tall the bullet or number stood far above the words.
+TEST(MarkdownPreview, ListMarkersSitOnTheFirstLinesBaseline)
+{
+    FormulaImages::shared().setTypesetter(std::make_unique<TallFormulas>());
+    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    const struct
+    {
+        QString marker;
+        qreal size;
+    } cases[] = {{u"-"_s, 14}, {u"1."_s, 14}, {u"-"_s, 22}, {u"1."_s, 22}};
+    for (const auto &[marker, size] : cases) {
+        SCOPED_TRACE(marker.toStdString() + " at " + std::to_string(size));
+        NativeMarkdownPreview preview;
+        QPalette palette = preview.palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        preview.setPalette(palette);
+        preview.resize(320, 200);
+        preview.showMarkdown(marker + u" la fraction $\\frac{a}{b}$ est haute\n"_s + marker +
+                                 u" une ligne simple"_s,
+                             size, QString());
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !preview.document().toPlainText().contains(u'$'); }, 5000));
+        preview.resize(320, preview.heightForWidth(320));
+        QImage image(preview.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        preview.render(&image);
+
+        const QTextBlock tall = preview.document().firstBlock();
+        const QTextBlock plain = tall.next();
+        ASSERT_TRUE(tall.textList() && plain.textList());
+        ASSERT_GT(tall.layout()->lineAt(0).ascent(), 2 * plain.layout()->lineAt(0).ascent());
+        auto baseline = [](const QTextBlock &block) {
+            const QTextLayout *layout = block.layout();
+            return layout->position().y() + layout->lineAt(0).y() + layout->lineAt(0).ascent();
+        };
+        const QRect tallInk = markerInk(image, tall);
+        const QRect plainInk = markerInk(image, plain);
+        ASSERT_FALSE(tallInk.isEmpty());
+        ASSERT_FALSE(plainInk.isEmpty());
+        // One mark only, as high above the words' baseline as on a plain line.
+        EXPECT_LT(tallInk.height(), QFontMetrics(tall.charFormat().font()).height());
+        EXPECT_NEAR(baseline(tall) - tallInk.center().y(), baseline(plain) - plainInk.center().y(),
+                    1.5);
+        EXPECT_GT(baseline(tall), tallInk.top());
+        EXPECT_LT(baseline(tall) - tallInk.bottom(),
+                  QFontMetrics(tall.charFormat().font()).xHeight());
+        // A number shows whole, not cut at the view's left edge.
+        if (marker != u"-"_s) {
+            EXPECT_GT(plainInk.left(), 0);
+            EXPECT_GE(plainInk.width() + 2,
+                      QFontMetrics(plain.charFormat().font()).boundingRect(u"2."_s).width());
+        }
+    }
 }
 
 } // namespace
