@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -250,11 +251,11 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
     QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
     while (b != bEnd || l != lEnd || r != rEnd) {
         const JSONValue *bv, *lv, *rv;
-        QString name;
+        const QString *name;
         // Mostly the three maps hold the same keys.
         if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first) &&
             sameKey(l->first, b->first)) {
-            name = l->first;
+            name = &l->first;
             bv = &(b++)->second;
             lv = &(l++)->second;
             rv = &(r++)->second;
@@ -270,22 +271,25 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
                     return nullptr;
                 return &(it++)->second;
             };
-            name = *key; // the iterators move below
+            name = key; // the key stays in its map when the iterators move below
             bv = at(b, bEnd);
             lv = at(l, lEnd);
             rv = at(r, rEnd);
         }
 
         std::optional<JSONValue> result;
-        if (excluding.contains(name))
+        if (!excluding.isEmpty() && excluding.contains(*name)) {
             result = std::nullopt;
-        else if (m_keepLocalViewState && viewState.contains(name))
-            result = copy(lv);
-        else
-            result = value(bv, lv, rv, path.child(name));
+        } else {
+            // Local's value stands: mostly so, and then nothing is copied.
+            if ((m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
+                equal(lv, rv) || equal(rv, bv))
+                continue;
+            result = value(bv, lv, rv, path.child(*name));
+        }
 
         if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
-            patches.emplace_back(std::move(name), std::move(result));
+            patches.emplace_back(*name, std::move(result));
     }
     if (patches.empty())
         return local;
@@ -452,6 +456,23 @@ const JSONValue &emptyObjectValue()
 
 enum Version { Base, Local, Remote };
 
+// Records are read from all over the heap and each costs a wait on memory: asking for the
+// ones a few steps ahead lets those waits overlap.
+constexpr size_t prefetchDistance = 6;
+
+void prefetchRecord(const JSONValue &record)
+{
+    const JSONObject *o = record.object();
+    const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
+    if (!at)
+        return;
+    // The block header just before the members, and the first members, where a search for a
+    // key looks.
+    __builtin_prefetch(at - 1);
+    for (int line = 0; line < 8; ++line)
+        __builtin_prefetch(at + line * 64);
+}
+
 // One id with what each version holds under it; the first of a repeated id wins.
 template <typename T> struct Slot
 {
@@ -472,7 +493,6 @@ public:
         m_table.assign(capacity, Entry{});
         m_slots.reserve(size_t(expected));
     }
-    Slot<T> &at(const QString &id) { return m_slots[size_t(indexOf(id))]; }
     int indexOf(const QString &id)
     {
         const size_t hash = qHash(id);
@@ -528,18 +548,19 @@ private:
     std::vector<Slot<T>> m_slots;
 };
 
+// Ids are named by their slots below: a moment's by its slot in the moments table, an
+// activity's by its slot in the placements table.
 struct Sessions
 {
     SlotTable<JSONValue> moments; // without "activities"
     SlotTable<Placement> placements;
-    QStringList momentIDs[3];
-    // The activity ids of the first moment with each id, per version.
-    SlotTable<QStringList> activityOrder;
+    std::vector<int> momentIDs[3];
+    // Per moment slot and version: the activity ids of the first moment with that id.
+    std::vector<std::array<std::optional<std::vector<int>>, 3>> activityOrder;
 
     Sessions(qsizetype moments, qsizetype activities)
         : moments(moments)
         , placements(activities)
-        , activityOrder(moments)
     {
     }
 
@@ -550,33 +571,61 @@ struct Sessions
         if (!list)
             return;
         momentIDs[v].reserve(list->size());
+        // The moments first, then every activity in one run, so that the records ahead can be
+        // fetched from memory while the current one is read.
+        struct Run
+        {
+            const JSONValue *begin, *end;
+            int moment;
+            bool first; // the moment's first occurrence in this version
+        };
+        std::vector<Run> runs;
+        runs.reserve(size_t(list->size()));
+        size_t total = 0;
         for (const JSONValue &element : *list) {
             JSONObject moment = element.toObject();
             const QString id = canonicalKey(Merger::idOf(element));
-            momentIDs[v].append(id);
             const JSONObject *source = element.object();
             const JSONValue *activities = source ? member(*source, u"activities") : nullptr;
-            static const JSONArray noItems;
-            const JSONArray &items =
-                activities && activities->isArray() ? *activities->array() : noItems;
+            const JSONArray *items = activities ? activities->array() : nullptr;
             if (activities)
                 moment.remove(u"activities"_s);
             const int momentSlot = this->moments.indexOf(id);
+            momentIDs[v].push_back(momentSlot);
             Slot<JSONValue> &slot = this->moments.entries()[size_t(momentSlot)];
             const bool first = !slot.in[v];
             if (first)
                 slot.in[v] = JSONValue(std::move(moment));
-            QStringList order;
-            order.reserve(items.size());
-            for (const JSONValue &item : items) {
-                const QString activityID = canonicalKey(Merger::idOf(item));
-                order.append(activityID);
-                Slot<Placement> &p = placements.at(activityID);
-                if (!p.in[v])
-                    p.in[v] = Placement{item.isObject() ? &item : &emptyObjectValue(), momentSlot};
+            if (first) {
+                if (activityOrder.size() <= size_t(momentSlot))
+                    activityOrder.resize(size_t(momentSlot) + 1);
+                activityOrder[size_t(momentSlot)][v].emplace().reserve(items ? size_t(items->size())
+                                                                             : 0);
             }
-            if (first)
-                activityOrder.at(id).in[v] = std::move(order);
+            if (items && !items->isEmpty()) {
+                runs.push_back(Run{items->begin(), items->end(), momentSlot, first});
+                total += size_t(items->size());
+            }
+        }
+        std::vector<const JSONValue *> flat;
+        flat.reserve(total);
+        for (const Run &run : runs) {
+            for (const JSONValue *item = run.begin; item != run.end; ++item)
+                flat.push_back(item);
+        }
+        size_t at = 0;
+        for (const Run &run : runs) {
+            std::vector<int> *order = run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
+            for (const JSONValue *item = run.begin; item != run.end; ++item, ++at) {
+                if (at + prefetchDistance < flat.size())
+                    prefetchRecord(*flat[at + prefetchDistance]);
+                const int activity = placements.indexOf(canonicalKey(Merger::idOf(*item)));
+                if (order)
+                    order->push_back(activity);
+                Slot<Placement> &p = placements.entries()[size_t(activity)];
+                if (!p.in[v])
+                    p.in[v] = Placement{item->isObject() ? item : &emptyObjectValue(), run.moment};
+            }
         }
     }
 };
@@ -614,11 +663,6 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
         merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
                          momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
     }
-    const auto momentIndex = [&all, &momentSlots](const QString &id) {
-        const Slot<JSONValue> *slot = all.moments.find(id);
-        return slot ? size_t(slot - momentSlots.data()) : size_t(-1);
-    };
-
     // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
     std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
     struct Kept
@@ -655,7 +699,7 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
     }
 
     // A moment deleted on one side comes back when it still holds a surviving activity.
-    std::vector<std::vector<size_t>> byMoment(momentSlots.size());
+    std::vector<std::vector<int>> byMoment(momentSlots.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!kept[i])
             continue;
@@ -669,42 +713,42 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
                 }
             }
         }
-        byMoment[m].push_back(i);
+        byMoment[m].push_back(int(i));
     }
 
-    QSet<QString> momentIDs;
-    momentIDs.reserve(qsizetype(momentSlots.size()));
+    std::vector<int> keptMoments;
+    keptMoments.reserve(momentSlots.size());
     for (size_t m = 0; m < momentSlots.size(); ++m) {
         if (merged[m])
-            momentIDs.insert(momentSlots[m].id);
+            keptMoments.push_back(int(m));
     }
-    const QStringList order = ScenarioMerge::orderCanonical(
-        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], momentIDs);
+    ScenarioMerge::IdOrder orderMoments(momentSlots.size());
+    const std::vector<int> order = orderMoments(
+        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], keptMoments,
+        [&momentSlots](int m) -> const QString & { return momentSlots[size_t(m)].id; });
 
-    static const QStringList none;
-    JSONArray out;
-    out.reserve(order.size());
-    QSet<QString> ids;
-    const auto placementIndex = [&all, &placementSlots](const QString &id) {
-        return size_t(all.placements.find(id) - placementSlots.data());
+    static const std::vector<int> none;
+    ScenarioMerge::IdOrder orderActivities(placementSlots.size());
+    const auto activityID = [&placementSlots](int a) -> const QString & {
+        return placementSlots[size_t(a)].id;
     };
-    for (const QString &id : order) {
-        const size_t m = momentIndex(id);
-        JSONObject moment = merged[m]->toObject();
+    JSONArray out;
+    out.reserve(qsizetype(order.size()));
+    for (int m : order) {
+        JSONObject moment = std::move(*merged[size_t(m)]->mutableObject());
         JSONArray activities;
-        if (!byMoment[m].empty()) {
-            ids.clear();
-            for (size_t i : byMoment[m])
-                ids.insert(placementSlots[i].id);
-            const Slot<QStringList> *orders = all.activityOrder.find(id);
-            const auto orderOf = [orders](Version v) -> const QStringList & {
-                return orders && orders->in[v] ? *orders->in[v] : none;
+        if (!byMoment[size_t(m)].empty()) {
+            const auto orderOf = [&all, m](Version v) -> const std::vector<int> & {
+                if (size_t(m) >= all.activityOrder.size())
+                    return none;
+                const auto &o = all.activityOrder[size_t(m)][v];
+                return o ? *o : none;
             };
-            const QStringList inOrder =
-                ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local), orderOf(Remote), ids);
-            activities.reserve(inOrder.size());
-            for (const QString &activity : inOrder)
-                activities.append(kept[placementIndex(activity)]->activity);
+            const std::vector<int> inOrder = orderActivities(
+                orderOf(Base), orderOf(Local), orderOf(Remote), byMoment[size_t(m)], activityID);
+            activities.reserve(qsizetype(inOrder.size()));
+            for (int a : inOrder)
+                activities.append(std::move(kept[size_t(a)]->activity));
         }
         moment.insert(u"activities"_s, JSONValue(std::move(activities)));
         out.append(JSONValue(std::move(moment)));
