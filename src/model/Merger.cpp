@@ -459,6 +459,7 @@ enum Version { Base, Local, Remote };
 // Records are read from all over the heap and each costs a wait on memory: asking for the
 // ones a few steps ahead lets those waits overlap.
 constexpr size_t prefetchDistance = 6;
+constexpr size_t idDistance = 3;
 
 void prefetchRecord(const JSONValue &record)
 {
@@ -481,7 +482,9 @@ template <typename T> struct Slot
 };
 
 // Ids to slots. Open addressing that keeps each id's hash, so a probe compares texts only on
-// a matching hash (QHash compares the keys of every slot it probes).
+// a matching hash (QHash compares the keys of every slot it probes). The ids' texts are
+// copied side by side in the order they came: the versions list their records mostly in the
+// same order, so comparing reads that copy in sequence rather than each id where it lies.
 template <typename T> class SlotTable
 {
 public:
@@ -492,6 +495,7 @@ public:
             capacity *= 2;
         m_table.assign(capacity, Entry{});
         m_slots.reserve(size_t(expected));
+        m_texts.reserve(m_slots.capacity());
     }
     int indexOf(const QString &id)
     {
@@ -499,17 +503,14 @@ public:
         size_t i = probe(id, hash);
         if (m_table[i].slot < 0) {
             m_slots.push_back(Slot<T>{id, {}});
+            m_texts.emplace_back(m_units.size(), id.size());
+            m_units.insert(m_units.end(), id.utf16(), id.utf16() + id.size());
             m_table[i] = Entry{hash, int(m_slots.size() - 1)};
             if (m_slots.size() * 2 > m_table.size())
                 grow();
             return int(m_slots.size() - 1);
         }
         return m_table[i].slot;
-    }
-    const Slot<T> *find(const QString &id) const
-    {
-        const Entry &e = m_table[probe(id, qHash(id))];
-        return e.slot < 0 ? nullptr : &m_slots[size_t(e.slot)];
     }
     std::vector<Slot<T>> &entries() { return m_slots; }
 
@@ -520,12 +521,18 @@ private:
         int slot = -1;
     };
 
+    bool sameID(int slot, const QString &id) const
+    {
+        const auto [at, size] = m_texts[size_t(slot)];
+        return size == size_t(id.size()) &&
+               std::memcmp(m_units.data() + at, id.utf16(), size * sizeof(char16_t)) == 0;
+    }
     size_t probe(const QString &id, size_t hash) const
     {
         const size_t mask = m_table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Entry &e = m_table[i];
-            if (e.slot < 0 || (e.hash == hash && sameUnits(m_slots[size_t(e.slot)].id, id)))
+            if (e.slot < 0 || (e.hash == hash && sameID(e.slot, id)))
                 return i;
         }
     }
@@ -546,6 +553,8 @@ private:
 
     std::vector<Entry> m_table;
     std::vector<Slot<T>> m_slots;
+    std::vector<char16_t> m_units;
+    std::vector<std::pair<size_t, size_t>> m_texts; // per slot: where in m_units, how long
 };
 
 // Ids are named by their slots below: a moment's by its slot in the moments table, an
@@ -613,13 +622,29 @@ struct Sessions
             for (const JSONValue *item = run.begin; item != run.end; ++item)
                 flat.push_back(item);
         }
+        // Two stages ahead: a record's block, then, once it has come, the text of its id.
+        const QString *ids[idDistance + 1] = {};
+        const auto idAt = [&flat](size_t at) -> const QString * {
+            const JSONObject *o = flat[at]->object();
+            const JSONValue *id = o ? member(*o, u"id") : nullptr;
+            return id ? id->string() : nullptr;
+        };
+        for (size_t at = 0; at < std::min(flat.size(), idDistance); ++at)
+            ids[at] = idAt(at);
         size_t at = 0;
         for (const Run &run : runs) {
             std::vector<int> *order = run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
             for (const JSONValue *item = run.begin; item != run.end; ++item, ++at) {
                 if (at + prefetchDistance < flat.size())
                     prefetchRecord(*flat[at + prefetchDistance]);
-                const int activity = placements.indexOf(canonicalKey(Merger::idOf(*item)));
+                if (at + idDistance < flat.size()) {
+                    const QString *ahead = idAt(at + idDistance);
+                    if (ahead)
+                        __builtin_prefetch(ahead->constData());
+                    ids[(at + idDistance) % (idDistance + 1)] = ahead;
+                }
+                const QString *id = ids[at % (idDistance + 1)];
+                const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
                 if (order)
                     order->push_back(activity);
                 Slot<Placement> &p = placements.entries()[size_t(activity)];
