@@ -474,6 +474,21 @@ void prefetchRecord(const JSONValue &record)
         __builtin_prefetch(at + line * 64);
 }
 
+// The records merged a few steps ahead, whole: the merge reads every member.
+constexpr size_t mergeDistance = 3;
+
+void prefetchWholeRecord(const JSONValue &record)
+{
+    const JSONObject *o = record.object();
+    const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
+    if (!at)
+        return;
+    const char *const end = reinterpret_cast<const char *>(o->end());
+    __builtin_prefetch(at - 1);
+    for (; at < end; at += 64)
+        __builtin_prefetch(at);
+}
+
 // One id with what each version holds under it; the first of a repeated id wins.
 template <typename T> struct Slot
 {
@@ -697,6 +712,12 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
     };
     std::vector<std::optional<Kept>> kept(placementSlots.size());
     for (size_t i = 0; i < placementSlots.size(); ++i) {
+        if (i + mergeDistance < placementSlots.size()) {
+            for (const auto &p : placementSlots[i + mergeDistance].in) {
+                if (p)
+                    prefetchWholeRecord(*p->activity);
+            }
+        }
         const Slot<Placement> &a = placementSlots[i];
         const Placement *bp = get(a.in[Base]);
         const Placement *lp = get(a.in[Local]);
