@@ -40,7 +40,7 @@ bool equal(const JSONValue *a, const JSONValue *b)
 
 // A member by a literal key, without canonicalising the key: a binary search over the sorted
 // members with an inline compare, touching few of a cold record's cache lines.
-const JSONValue *member(const JSONObject &object, QStringView key)
+const JSONObject::Member *memberEntry(const JSONObject &object, QStringView key)
 {
     const auto less = [](const JSONObject::Member &m, QStringView k) {
         const QStringView name(m.first);
@@ -53,8 +53,14 @@ const JSONValue *member(const JSONObject &object, QStringView key)
     };
     const auto it = std::lower_bound(object.begin(), object.end(), key, less);
     if (it != object.end() && QStringView(it->first) == key)
-        return &it->second;
+        return it;
     return nullptr;
+}
+
+const JSONValue *member(const JSONObject &object, QStringView key)
+{
+    const JSONObject::Member *entry = memberEntry(object, key);
+    return entry ? &entry->second : nullptr;
 }
 
 bool sameKey(const QString &a, const QString &b) { return sameUnits(a, b); }
@@ -461,18 +467,44 @@ enum Version { Base, Local, Remote };
 constexpr size_t prefetchDistance = 6;
 constexpr size_t idDistance = 3;
 
-void prefetchRecord(const JSONValue &record)
+// Records of one list mostly hold the same keys, so a key mostly stands where it stood in the
+// record before: looking there first touches one member instead of a search's several.
+class Finder
 {
-    const JSONObject *o = record.object();
-    const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
-    if (!at)
-        return;
-    // The block header just before the members, and the first members, where a search for a
-    // key looks.
-    __builtin_prefetch(at - 1);
-    for (int line = 0; line < 8; ++line)
-        __builtin_prefetch(at + line * 64);
-}
+public:
+    explicit Finder(QStringView key)
+        : m_key(key)
+    {
+    }
+    const JSONValue *operator()(const JSONObject &object)
+    {
+        const JSONObject::Member *begin = object.begin();
+        if (m_at < object.size() && QStringView(begin[m_at].first) == m_key)
+            return &begin[m_at].second;
+        const JSONObject::Member *found = memberEntry(object, m_key);
+        if (!found)
+            return nullptr;
+        m_at = found - begin;
+        return &found->second;
+    }
+    // Asks for the lines the next call will read.
+    void prefetch(const JSONValue &record) const
+    {
+        const JSONObject *o = record.object();
+        const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
+        if (!at)
+            return;
+        // The block header, just before the members, holds the size.
+        __builtin_prefetch(at - 1);
+        const char *guess = reinterpret_cast<const char *>(o->begin() + m_at);
+        __builtin_prefetch(guess);
+        __builtin_prefetch(guess + sizeof(JSONObject::Member) - 1);
+    }
+
+private:
+    QStringView m_key;
+    qsizetype m_at = 0;
+};
 
 // The records merged a few steps ahead, whole: the merge reads every member.
 constexpr size_t mergeDistance = 3;
@@ -639,9 +671,10 @@ struct Sessions
         }
         // Two stages ahead: a record's block, then, once it has come, the text of its id.
         const QString *ids[idDistance + 1] = {};
-        const auto idAt = [&flat](size_t at) -> const QString * {
+        Finder findID(u"id");
+        const auto idAt = [&flat, &findID](size_t at) -> const QString * {
             const JSONObject *o = flat[at]->object();
-            const JSONValue *id = o ? member(*o, u"id") : nullptr;
+            const JSONValue *id = o ? findID(*o) : nullptr;
             return id ? id->string() : nullptr;
         };
         for (size_t at = 0; at < std::min(flat.size(), idDistance); ++at)
@@ -651,7 +684,7 @@ struct Sessions
             std::vector<int> *order = run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
             for (const JSONValue *item = run.begin; item != run.end; ++item, ++at) {
                 if (at + prefetchDistance < flat.size())
-                    prefetchRecord(*flat[at + prefetchDistance]);
+                    findID.prefetch(*flat[at + prefetchDistance]);
                 if (at + idDistance < flat.size()) {
                     const QString *ahead = idAt(at + idDistance);
                     if (ahead)
