@@ -67,6 +67,42 @@ bool allPlain(QStringView text)
     return std::all_of(p, end, [](char16_t c) { return plain(c); });
 }
 
+// How many units a and b share at their starts, looking at n at most.
+qsizetype commonStart(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 8; i += 8) {
+        const int same = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i))));
+        if (same != 0xFFFF)
+            return i + std::countr_one(unsigned(same)) / 2;
+    }
+#endif
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many units the texts ending before aEnd and bEnd share at their ends, n at most.
+qsizetype commonEnd(const char16_t *aEnd, const char16_t *bEnd, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 8; i += 8) {
+        const int same = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(aEnd - i - 8)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bEnd - i - 8))));
+        if (same != 0xFFFF)
+            return i + std::countl_one(unsigned(same) << 16) / 2;
+    }
+#endif
+    while (i < n && aEnd[-1 - i] == bEnd[-1 - i])
+        ++i;
+    return i;
+}
+
 // Canonical equality that normalises only the part where the texts differ.
 bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
 {
@@ -74,18 +110,14 @@ bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
         return true;
     if (plainA && plainB)
         return false;
-    qsizetype head = 0;
     const qsizetype shorter = std::min(a.size(), b.size());
-    while (head < shorter && a[head] == b[head])
-        ++head;
+    qsizetype head = commonStart(a.utf16(), b.utf16(), shorter);
     const auto boundary = [](QStringView t, qsizetype at) {
         return at >= t.size() || plain(t[at].unicode());
     };
     while (head > 0 && !(boundary(a, head) && boundary(b, head)))
         --head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
+    qsizetype tail = commonEnd(a.utf16() + a.size(), b.utf16() + b.size(), shorter - head);
     while (tail > 0 && !(plain(a[a.size() - tail].unicode())))
         --tail;
     const QStringView x = a.mid(head, a.size() - head - tail);
