@@ -291,7 +291,7 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
             if ((m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
                 equal(lv, rv) || equal(rv, bv))
                 continue;
-            result = value(bv, lv, rv, path.child(*name));
+            result = changed(bv, lv, rv, path.child(*name));
         }
 
         if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
@@ -314,6 +314,12 @@ std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *l
 {
     if (equal(local, remote) || equal(remote, base))
         return copy(local);
+    return changed(base, local, remote, path);
+}
+
+std::optional<JSONValue> Merger::changed(const JSONValue *base, const JSONValue *local,
+                                         const JSONValue *remote, const Path &path) const
+{
     if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject() &&
         path.equals(u"/meta")) {
         const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
