@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -36,11 +35,15 @@ char32_t firstScalar(QStringView text, qsizetype at)
     return c;
 }
 
-// Below U+0300 no character combines with its neighbour except CR LF, so code units are
-// user-perceived characters there.
+// Below U+0300 no character combines with its neighbour except CR LF, nor in the general
+// punctuation U+2002–U+206F but for the joiners U+200C and U+200D: in a text of those, code
+// units are user-perceived characters.
 bool simpleGraphemes(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x300 || (u >= 0x2002 && u <= 0x206F && u != 0x200C && u != 0x200D);
+    });
 }
 
 // Characters that are in canonical form, never combine with a neighbour and never decompose:
@@ -267,7 +270,8 @@ private:
     size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
     std::vector<QStringView> m_keys;
-    std::deque<QString> m_owned;
+    // A moved QString keeps its text where it was, so the views stay valid as this grows.
+    std::vector<QString> m_owned;
     // Per id: its one position in the base, -1 when absent there, -2 when repeated.
     std::vector<int> m_basePosition;
 };
@@ -291,7 +295,7 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
     size_t blockSize = 0, blockUsed = 0;
     const auto newRow = [&](size_t size) {
         if (blocks.empty() || blockUsed + size > blockSize) {
-            blockSize = std::max(size, std::max<size_t>(1024, blockSize * 2));
+            blockSize = std::max(size, std::max<size_t>(64, blockSize * 2));
             blocks.emplace_back(new std::int32_t[blockSize]);
             blockUsed = 0;
         }
