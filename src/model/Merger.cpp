@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -502,9 +503,11 @@ public:
             return;
         // The block header, just before the members, holds the size.
         __builtin_prefetch(at - 1);
-        const char *guess = reinterpret_cast<const char *>(o->begin() + m_at);
-        __builtin_prefetch(guess);
-        __builtin_prefetch(guess + sizeof(JSONObject::Member) - 1);
+        // As an address only: the guess may lie past this record's members.
+        const std::uintptr_t guess = reinterpret_cast<std::uintptr_t>(o->begin()) +
+                                     std::uintptr_t(m_at) * sizeof(JSONObject::Member);
+        __builtin_prefetch(reinterpret_cast<const void *>(guess));
+        __builtin_prefetch(reinterpret_cast<const void *>(guess + sizeof(JSONObject::Member) - 1));
     }
 
 private:
