@@ -258,23 +258,23 @@ TEST(TextMerge, LinesCutLikeACharacterByCharacterScan)
 TEST(TextMerge, SameTextAgreesWithWholeNormalisation)
 {
     // Composed and decomposed forms of the same letters, so that equal texts differ in units.
-    const QStringList pieces{u"a"_s,      u"e"_s,      u"\u00e9"_s, u"e\u0301"_s,
-                             u"\u0301"_s, u"\u0323"_s, u"\u2019"_s, u" "_s};
+    const QStringList fragments{u"a"_s,      u"e"_s,      u"\u00e9"_s, u"e\u0301"_s,
+                                u"\u0301"_s, u"\u0323"_s, u"\u2019"_s, u" "_s};
     for (quint64 seed = 1; seed <= 600; ++seed) {
         Random random(seed);
         QString a;
         // Long enough that the ends are compared a block of units at a time.
         const int length = random.below(40);
         for (int i = 0; i < length; ++i)
-            a += pieces[random.below(int(pieces.size()))];
+            a += fragments[random.below(int(fragments.size()))];
         QString b = a;
         const qsizetype at = b.isEmpty() ? 0 : random.below(int(b.size()));
         switch (random.below(3)) {
         case 0:
-            b.replace(at, 1, pieces[random.below(int(pieces.size()))]);
+            b.replace(at, 1, fragments[random.below(int(fragments.size()))]);
             break;
         case 1:
-            b.insert(at, pieces[random.below(int(pieces.size()))]);
+            b.insert(at, fragments[random.below(int(fragments.size()))]);
             break;
         default:
             b.replace(u"\u00e9"_s, u"e\u0301"_s);
