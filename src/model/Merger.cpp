@@ -6,7 +6,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -39,7 +41,7 @@ bool equal(const JSONValue *a, const JSONValue *b)
 
 // A member by a literal key, without canonicalising the key: a binary search over the sorted
 // members with an inline compare, touching few of a cold record's cache lines.
-const JSONValue *member(const JSONObject &object, QStringView key)
+const JSONObject::Member *memberEntry(const JSONObject &object, QStringView key)
 {
     const auto less = [](const JSONObject::Member &m, QStringView k) {
         const QStringView name(m.first);
@@ -52,8 +54,14 @@ const JSONValue *member(const JSONObject &object, QStringView key)
     };
     const auto it = std::lower_bound(object.begin(), object.end(), key, less);
     if (it != object.end() && QStringView(it->first) == key)
-        return &it->second;
+        return it;
     return nullptr;
+}
+
+const JSONValue *member(const JSONObject &object, QStringView key)
+{
+    const JSONObject::Member *entry = memberEntry(object, key);
+    return entry ? &entry->second : nullptr;
 }
 
 bool sameKey(const QString &a, const QString &b) { return sameUnits(a, b); }
@@ -250,11 +258,11 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
     QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
     while (b != bEnd || l != lEnd || r != rEnd) {
         const JSONValue *bv, *lv, *rv;
-        QString name;
+        const QString *name;
         // Mostly the three maps hold the same keys.
         if (b != bEnd && l != lEnd && r != rEnd && sameKey(l->first, r->first) &&
             sameKey(l->first, b->first)) {
-            name = l->first;
+            name = &l->first;
             bv = &(b++)->second;
             lv = &(l++)->second;
             rv = &(r++)->second;
@@ -270,22 +278,25 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
                     return nullptr;
                 return &(it++)->second;
             };
-            name = *key; // the iterators move below
+            name = key; // the key stays in its map when the iterators move below
             bv = at(b, bEnd);
             lv = at(l, lEnd);
             rv = at(r, rEnd);
         }
 
         std::optional<JSONValue> result;
-        if (excluding.contains(name))
+        if (!excluding.isEmpty() && excluding.contains(*name)) {
             result = std::nullopt;
-        else if (m_keepLocalViewState && viewState.contains(name))
-            result = copy(lv);
-        else
-            result = value(bv, lv, rv, path.child(name));
+        } else {
+            // Local's value stands: mostly so, and then nothing is copied.
+            if ((m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
+                equal(lv, rv) || equal(rv, bv))
+                continue;
+            result = changed(bv, lv, rv, path.child(*name));
+        }
 
         if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
-            patches.emplace_back(std::move(name), std::move(result));
+            patches.emplace_back(*name, std::move(result));
     }
     if (patches.empty())
         return local;
@@ -304,6 +315,12 @@ std::optional<JSONValue> Merger::value(const JSONValue *base, const JSONValue *l
 {
     if (equal(local, remote) || equal(remote, base))
         return copy(local);
+    return changed(base, local, remote, path);
+}
+
+std::optional<JSONValue> Merger::changed(const JSONValue *base, const JSONValue *local,
+                                         const JSONValue *remote, const Path &path) const
+{
     if (m_keepLocalViewState && local && remote && local->isObject() && remote->isObject() &&
         path.equals(u"/meta")) {
         const JSONObject &b = base && base->isObject() ? *base->object() : emptyObject();
@@ -452,6 +469,67 @@ const JSONValue &emptyObjectValue()
 
 enum Version { Base, Local, Remote };
 
+// Records are read from all over the heap and each costs a wait on memory: asking for the
+// ones a few steps ahead lets those waits overlap.
+constexpr size_t prefetchDistance = 6;
+constexpr size_t idDistance = 3;
+
+// Records of one list mostly hold the same keys, so a key mostly stands where it stood in the
+// record before: looking there first touches one member instead of a search's several.
+class Finder
+{
+public:
+    explicit Finder(QStringView key)
+        : m_key(key)
+    {
+    }
+    const JSONValue *operator()(const JSONObject &object)
+    {
+        const JSONObject::Member *begin = object.begin();
+        if (m_at < object.size() && QStringView(begin[m_at].first) == m_key)
+            return &begin[m_at].second;
+        const JSONObject::Member *found = memberEntry(object, m_key);
+        if (!found)
+            return nullptr;
+        m_at = found - begin;
+        return &found->second;
+    }
+    // Asks for the lines the next call will read.
+    void prefetch(const JSONValue &record) const
+    {
+        const JSONObject *o = record.object();
+        const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
+        if (!at)
+            return;
+        // The block header, just before the members, holds the size.
+        __builtin_prefetch(at - 1);
+        // As an address only: the guess may lie past this record's members.
+        const std::uintptr_t guess = reinterpret_cast<std::uintptr_t>(o->begin()) +
+                                     std::uintptr_t(m_at) * sizeof(JSONObject::Member);
+        __builtin_prefetch(reinterpret_cast<const void *>(guess));
+        __builtin_prefetch(reinterpret_cast<const void *>(guess + sizeof(JSONObject::Member) - 1));
+    }
+
+private:
+    QStringView m_key;
+    qsizetype m_at = 0;
+};
+
+// The records merged a few steps ahead, whole: the merge reads every member.
+constexpr size_t mergeDistance = 3;
+
+void prefetchWholeRecord(const JSONValue &record)
+{
+    const JSONObject *o = record.object();
+    const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
+    if (!at)
+        return;
+    const char *const end = reinterpret_cast<const char *>(o->end());
+    __builtin_prefetch(at - 1);
+    for (; at < end; at += 64)
+        __builtin_prefetch(at);
+}
+
 // One id with what each version holds under it; the first of a repeated id wins.
 template <typename T> struct Slot
 {
@@ -460,7 +538,9 @@ template <typename T> struct Slot
 };
 
 // Ids to slots. Open addressing that keeps each id's hash, so a probe compares texts only on
-// a matching hash (QHash compares the keys of every slot it probes).
+// a matching hash (QHash compares the keys of every slot it probes). The ids' texts are
+// copied side by side in the order they came: the versions list their records mostly in the
+// same order, so comparing reads that copy in sequence rather than each id where it lies.
 template <typename T> class SlotTable
 {
 public:
@@ -471,25 +551,22 @@ public:
             capacity *= 2;
         m_table.assign(capacity, Entry{});
         m_slots.reserve(size_t(expected));
+        m_texts.reserve(m_slots.capacity());
     }
-    Slot<T> &at(const QString &id) { return m_slots[size_t(indexOf(id))]; }
     int indexOf(const QString &id)
     {
         const size_t hash = qHash(id);
         size_t i = probe(id, hash);
         if (m_table[i].slot < 0) {
             m_slots.push_back(Slot<T>{id, {}});
+            m_texts.emplace_back(m_units.size(), id.size());
+            m_units.insert(m_units.end(), id.utf16(), id.utf16() + id.size());
             m_table[i] = Entry{hash, int(m_slots.size() - 1)};
             if (m_slots.size() * 2 > m_table.size())
                 grow();
             return int(m_slots.size() - 1);
         }
         return m_table[i].slot;
-    }
-    const Slot<T> *find(const QString &id) const
-    {
-        const Entry &e = m_table[probe(id, qHash(id))];
-        return e.slot < 0 ? nullptr : &m_slots[size_t(e.slot)];
     }
     std::vector<Slot<T>> &entries() { return m_slots; }
 
@@ -500,12 +577,18 @@ private:
         int slot = -1;
     };
 
+    bool sameID(int slot, const QString &id) const
+    {
+        const auto [at, size] = m_texts[size_t(slot)];
+        return size == size_t(id.size()) &&
+               std::memcmp(m_units.data() + at, id.utf16(), size * sizeof(char16_t)) == 0;
+    }
     size_t probe(const QString &id, size_t hash) const
     {
         const size_t mask = m_table.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Entry &e = m_table[i];
-            if (e.slot < 0 || (e.hash == hash && sameUnits(m_slots[size_t(e.slot)].id, id)))
+            if (e.slot < 0 || (e.hash == hash && sameID(e.slot, id)))
                 return i;
         }
     }
@@ -526,20 +609,23 @@ private:
 
     std::vector<Entry> m_table;
     std::vector<Slot<T>> m_slots;
+    std::vector<char16_t> m_units;
+    std::vector<std::pair<size_t, size_t>> m_texts; // per slot: where in m_units, how long
 };
 
+// Ids are named by their slots below: a moment's by its slot in the moments table, an
+// activity's by its slot in the placements table.
 struct Sessions
 {
     SlotTable<JSONValue> moments; // without "activities"
     SlotTable<Placement> placements;
-    QStringList momentIDs[3];
-    // The activity ids of the first moment with each id, per version.
-    SlotTable<QStringList> activityOrder;
+    std::vector<int> momentIDs[3];
+    // Per moment slot and version: the activity ids of the first moment with that id.
+    std::vector<std::array<std::optional<std::vector<int>>, 3>> activityOrder;
 
     Sessions(qsizetype moments, qsizetype activities)
         : moments(moments)
         , placements(activities)
-        , activityOrder(moments)
     {
     }
 
@@ -550,33 +636,78 @@ struct Sessions
         if (!list)
             return;
         momentIDs[v].reserve(list->size());
+        // The moments first, then every activity in one run, so that the records ahead can be
+        // fetched from memory while the current one is read.
+        struct Run
+        {
+            const JSONValue *begin, *end;
+            int moment;
+            bool first; // the moment's first occurrence in this version
+        };
+        std::vector<Run> runs;
+        runs.reserve(size_t(list->size()));
+        size_t total = 0;
         for (const JSONValue &element : *list) {
             JSONObject moment = element.toObject();
             const QString id = canonicalKey(Merger::idOf(element));
-            momentIDs[v].append(id);
             const JSONObject *source = element.object();
             const JSONValue *activities = source ? member(*source, u"activities") : nullptr;
-            static const JSONArray noItems;
-            const JSONArray &items =
-                activities && activities->isArray() ? *activities->array() : noItems;
+            const JSONArray *items = activities ? activities->array() : nullptr;
             if (activities)
                 moment.remove(u"activities"_s);
             const int momentSlot = this->moments.indexOf(id);
+            momentIDs[v].push_back(momentSlot);
             Slot<JSONValue> &slot = this->moments.entries()[size_t(momentSlot)];
             const bool first = !slot.in[v];
             if (first)
                 slot.in[v] = JSONValue(std::move(moment));
-            QStringList order;
-            order.reserve(items.size());
-            for (const JSONValue &item : items) {
-                const QString activityID = canonicalKey(Merger::idOf(item));
-                order.append(activityID);
-                Slot<Placement> &p = placements.at(activityID);
-                if (!p.in[v])
-                    p.in[v] = Placement{item.isObject() ? &item : &emptyObjectValue(), momentSlot};
+            if (first) {
+                if (activityOrder.size() <= size_t(momentSlot))
+                    activityOrder.resize(size_t(momentSlot) + 1);
+                activityOrder[size_t(momentSlot)][v].emplace().reserve(items ? size_t(items->size())
+                                                                             : 0);
             }
-            if (first)
-                activityOrder.at(id).in[v] = std::move(order);
+            if (items && !items->isEmpty()) {
+                runs.push_back(Run{items->begin(), items->end(), momentSlot, first});
+                total += size_t(items->size());
+            }
+        }
+        std::vector<const JSONValue *> flat;
+        flat.reserve(total);
+        for (const Run &run : runs) {
+            for (const JSONValue *item = run.begin; item != run.end; ++item)
+                flat.push_back(item);
+        }
+        // Two stages ahead: a record's block, then, once it has come, the text of its id.
+        const QString *ids[idDistance + 1] = {};
+        Finder findID(u"id");
+        const auto idAt = [&flat, &findID](size_t at) -> const QString * {
+            const JSONObject *o = flat[at]->object();
+            const JSONValue *id = o ? findID(*o) : nullptr;
+            return id ? id->string() : nullptr;
+        };
+        for (size_t at = 0; at < std::min(flat.size(), idDistance); ++at)
+            ids[at] = idAt(at);
+        size_t at = 0;
+        for (const Run &run : runs) {
+            std::vector<int> *order = run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
+            for (const JSONValue *item = run.begin; item != run.end; ++item, ++at) {
+                if (at + prefetchDistance < flat.size())
+                    findID.prefetch(*flat[at + prefetchDistance]);
+                if (at + idDistance < flat.size()) {
+                    const QString *ahead = idAt(at + idDistance);
+                    if (ahead)
+                        __builtin_prefetch(ahead->constData());
+                    ids[(at + idDistance) % (idDistance + 1)] = ahead;
+                }
+                const QString *id = ids[at % (idDistance + 1)];
+                const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
+                if (order)
+                    order->push_back(activity);
+                Slot<Placement> &p = placements.entries()[size_t(activity)];
+                if (!p.in[v])
+                    p.in[v] = Placement{item->isObject() ? item : &emptyObjectValue(), run.moment};
+            }
         }
     }
 };
@@ -614,11 +745,6 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
         merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
                          momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
     }
-    const auto momentIndex = [&all, &momentSlots](const QString &id) {
-        const Slot<JSONValue> *slot = all.moments.find(id);
-        return slot ? size_t(slot - momentSlots.data()) : size_t(-1);
-    };
-
     // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
     std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
     struct Kept
@@ -628,6 +754,12 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
     };
     std::vector<std::optional<Kept>> kept(placementSlots.size());
     for (size_t i = 0; i < placementSlots.size(); ++i) {
+        if (i + mergeDistance < placementSlots.size()) {
+            for (const auto &p : placementSlots[i + mergeDistance].in) {
+                if (p)
+                    prefetchWholeRecord(*p->activity);
+            }
+        }
         const Slot<Placement> &a = placementSlots[i];
         const Placement *bp = get(a.in[Base]);
         const Placement *lp = get(a.in[Local]);
@@ -655,7 +787,7 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
     }
 
     // A moment deleted on one side comes back when it still holds a surviving activity.
-    std::vector<std::vector<size_t>> byMoment(momentSlots.size());
+    std::vector<std::vector<int>> byMoment(momentSlots.size());
     for (size_t i = 0; i < kept.size(); ++i) {
         if (!kept[i])
             continue;
@@ -669,42 +801,42 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
                 }
             }
         }
-        byMoment[m].push_back(i);
+        byMoment[m].push_back(int(i));
     }
 
-    QSet<QString> momentIDs;
-    momentIDs.reserve(qsizetype(momentSlots.size()));
+    std::vector<int> keptMoments;
+    keptMoments.reserve(momentSlots.size());
     for (size_t m = 0; m < momentSlots.size(); ++m) {
         if (merged[m])
-            momentIDs.insert(momentSlots[m].id);
+            keptMoments.push_back(int(m));
     }
-    const QStringList order = ScenarioMerge::orderCanonical(
-        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], momentIDs);
+    ScenarioMerge::IdOrder orderMoments(momentSlots.size());
+    const std::vector<int> order = orderMoments(
+        all.momentIDs[Base], all.momentIDs[Local], all.momentIDs[Remote], keptMoments,
+        [&momentSlots](int m) -> const QString & { return momentSlots[size_t(m)].id; });
 
-    static const QStringList none;
-    JSONArray out;
-    out.reserve(order.size());
-    QSet<QString> ids;
-    const auto placementIndex = [&all, &placementSlots](const QString &id) {
-        return size_t(all.placements.find(id) - placementSlots.data());
+    static const std::vector<int> none;
+    ScenarioMerge::IdOrder orderActivities(placementSlots.size());
+    const auto activityID = [&placementSlots](int a) -> const QString & {
+        return placementSlots[size_t(a)].id;
     };
-    for (const QString &id : order) {
-        const size_t m = momentIndex(id);
-        JSONObject moment = merged[m]->toObject();
+    JSONArray out;
+    out.reserve(qsizetype(order.size()));
+    for (int m : order) {
+        JSONObject moment = std::move(*merged[size_t(m)]->mutableObject());
         JSONArray activities;
-        if (!byMoment[m].empty()) {
-            ids.clear();
-            for (size_t i : byMoment[m])
-                ids.insert(placementSlots[i].id);
-            const Slot<QStringList> *orders = all.activityOrder.find(id);
-            const auto orderOf = [orders](Version v) -> const QStringList & {
-                return orders && orders->in[v] ? *orders->in[v] : none;
+        if (!byMoment[size_t(m)].empty()) {
+            const auto orderOf = [&all, m](Version v) -> const std::vector<int> & {
+                if (size_t(m) >= all.activityOrder.size())
+                    return none;
+                const auto &o = all.activityOrder[size_t(m)][v];
+                return o ? *o : none;
             };
-            const QStringList inOrder =
-                ScenarioMerge::orderCanonical(orderOf(Base), orderOf(Local), orderOf(Remote), ids);
-            activities.reserve(inOrder.size());
-            for (const QString &activity : inOrder)
-                activities.append(kept[placementIndex(activity)]->activity);
+            const std::vector<int> inOrder = orderActivities(
+                orderOf(Base), orderOf(Local), orderOf(Remote), byMoment[size_t(m)], activityID);
+            activities.reserve(qsizetype(inOrder.size()));
+            for (int a : inOrder)
+                activities.append(std::move(kept[size_t(a)]->activity));
         }
         moment.insert(u"activities"_s, JSONValue(std::move(activities)));
         out.append(JSONValue(std::move(moment)));

@@ -82,6 +82,9 @@ public:
     static bool same(const JSONValue &a, const JSONValue &b, const Keys &ignoring);
 
 private:
+    // value() once local differs from remote and remote from base.
+    std::optional<JSONValue> changed(const JSONValue *base, const JSONValue *local,
+                                     const JSONValue *remote, const Path &path) const;
     JSONObject members(const JSONObject &base, const JSONObject &local, const JSONObject &remote,
                        const Path &path, const Keys &viewState, const Keys &excluding) const;
 

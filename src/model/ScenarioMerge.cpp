@@ -208,107 +208,142 @@ QStringList order(const QStringList &baseIds, const QStringList &localIds,
 QStringList orderCanonical(const QStringList &base, const QStringList &local,
                            const QStringList &remote, const QSet<QString> &keepIds)
 {
-
-    // Each kept id gets a slot; the result is a linked list over the slots.
-    QHash<QString, int> slot;
-    slot.reserve(keepIds.size());
+    QHash<QString, int> numbers;
     std::vector<QString> names;
-    names.reserve(size_t(keepIds.size()));
-    for (const QString &id : keepIds) {
-        slot.insert(id, int(names.size()));
+    const auto number = [&](const QString &id) {
+        const auto it = numbers.constFind(id);
+        if (it != numbers.constEnd())
+            return *it;
+        const int n = int(names.size());
+        numbers.insert(id, n);
         names.push_back(id);
+        return n;
+    };
+    std::vector<int> keep;
+    keep.reserve(size_t(keepIds.size()));
+    for (const QString &id : keepIds)
+        keep.push_back(number(id));
+    const auto numbered = [&](const QStringList &list) {
+        std::vector<int> out;
+        out.reserve(size_t(list.size()));
+        for (const QString &id : list)
+            out.push_back(number(id));
+        return out;
+    };
+    const std::vector<int> b = numbered(base), l = numbered(local), r = numbered(remote);
+    IdOrder order(names.size());
+    const std::vector<int> merged =
+        order(b, l, r, keep, [&names](int n) -> const QString & { return names[size_t(n)]; });
+    QStringList out;
+    out.reserve(qsizetype(merged.size()));
+    for (int n : merged)
+        out.append(names[size_t(n)]);
+    return out;
+}
+
+IdOrder::IdOrder(size_t bound)
+    : m_keep(bound, 0)
+    , m_inBase(bound, 0)
+    , m_inSide(bound, 0)
+    , m_placed(bound, 0)
+    , m_next(bound, -1)
+{
+}
+
+// A side kept the base order when the ids it shares with base stand in the same order.
+bool IdOrder::keptBaseOrder(const std::vector<int> &side, const std::vector<int> &base)
+{
+    if (side == base)
+        return true;
+    const std::uint32_t mark = ++m_sideEpoch;
+    for (int id : side)
+        m_inSide[size_t(id)] = mark;
+    const std::uint32_t inBase = m_epoch;
+    auto s = side.begin(), b = base.begin();
+    for (;;) {
+        while (s != side.end() && m_inBase[size_t(*s)] != inBase)
+            ++s;
+        while (b != base.end() && m_inSide[size_t(*b)] != mark)
+            ++b;
+        if (s == side.end() || b == base.end())
+            return s == side.end() && b == base.end();
+        if (*s++ != *b++)
+            return false;
     }
-    const size_t count = names.size();
-    std::vector<int> next(count, -1);
-    std::vector<char> placed(count, 0);
+}
+
+std::vector<int> IdOrder::operator()(const std::vector<int> &base, const std::vector<int> &local,
+                                     const std::vector<int> &remote, const std::vector<int> &keep,
+                                     const std::function<const QString &(int)> &name)
+{
+    const std::uint32_t epoch = ++m_epoch;
+    for (int id : keep)
+        m_keep[size_t(id)] = epoch;
+    for (int id : base)
+        m_inBase[size_t(id)] = epoch;
+    const auto kept = [&](int id) { return m_keep[size_t(id)] == epoch; };
+    const auto placed = [&](int id) { return m_placed[size_t(id)] == epoch; };
+
+    // The result is a linked list over the numbers.
     int head = -1, tail = -1;
     const auto insertAfter = [&](int anchor, int s) {
-        placed[size_t(s)] = 1;
+        m_placed[size_t(s)] = epoch;
+        int &next = m_next[size_t(s)];
         if (anchor < 0) {
-            next[size_t(s)] = head;
+            next = head;
             head = s;
         } else {
-            next[size_t(s)] = next[size_t(anchor)];
-            next[size_t(anchor)] = s;
+            next = m_next[size_t(anchor)];
+            m_next[size_t(anchor)] = s;
         }
-        if (next[size_t(s)] < 0)
+        if (next < 0)
             tail = s;
     };
+    const auto list = [&] {
+        std::vector<int> out;
+        out.reserve(keep.size());
+        for (int s = head; s >= 0; s = m_next[size_t(s)])
+            out.push_back(s);
+        return out;
+    };
 
-    // A side kept the base order when the ids it shares with base stand in the same order.
-    const auto setOf = [](const QStringList &list) {
-        QSet<QString> set;
-        set.reserve(list.size());
-        for (const QString &id : list)
-            set.insert(id);
-        return set;
-    };
-    const QSet<QString> inBase = setOf(base);
-    const auto keptBaseOrder = [&](const QStringList &side) {
-        if (side == base)
-            return true;
-        const QSet<QString> inSide = setOf(side);
-        auto s = side.begin(), b = base.begin();
-        for (;;) {
-            while (s != side.end() && !inBase.contains(*s))
-                ++s;
-            while (b != base.end() && !inSide.contains(*b))
-                ++b;
-            if (s == side.end() || b == base.end())
-                return s == side.end() && b == base.end();
-            if (*s++ != *b++)
-                return false;
-        }
-    };
-    const bool localKept = keptBaseOrder(local);
-    const bool remoteKept = keptBaseOrder(remote);
+    const bool localKept = keptBaseOrder(local, base);
+    const bool remoteKept = keptBaseOrder(remote, base);
     const bool remoteLeads = localKept && !remoteKept;
-    const QStringList &primary = remoteLeads ? remote : local;
-    const QStringList &secondary = remoteLeads ? local : remote;
+    const std::vector<int> &primary = remoteLeads ? remote : local;
+    const std::vector<int> &secondary = remoteLeads ? local : remote;
 
     size_t placedCount = 0;
-    for (const QString &id : primary) {
-        const int s = slot.value(id, -1);
-        if (s >= 0 && !placed[size_t(s)]) {
-            insertAfter(tail, s);
+    for (int id : primary) {
+        if (kept(id) && !placed(id)) {
+            insertAfter(tail, id);
             ++placedCount;
         }
     }
     // The usual case of a list that only one side touched, or none: nothing left to place.
-    if (placedCount == count) {
-        QStringList out;
-        out.reserve(qsizetype(count));
-        for (int s = head; s >= 0; s = next[size_t(s)])
-            out.append(names[size_t(s)]);
-        return out;
-    }
+    if (placedCount == keep.size())
+        return list();
     // The nearest predecessor already placed is the last placed id met in the walk.
-    for (const QStringList *list : {&secondary, &base}) {
+    for (const std::vector<int> *ids : {&secondary, &base}) {
         int anchor = -1;
-        for (const QString &id : *list) {
-            const int s = slot.value(id, -1);
-            if (s < 0)
+        for (int id : *ids) {
+            if (!kept(id))
                 continue;
-            if (!placed[size_t(s)])
-                insertAfter(anchor, s);
-            anchor = s;
+            if (!placed(id))
+                insertAfter(anchor, id);
+            anchor = id;
         }
     }
     std::vector<int> missing;
-    for (size_t s = 0; s < count; ++s) {
-        if (!placed[s])
-            missing.push_back(int(s));
+    for (int id : keep) {
+        if (!placed(id))
+            missing.push_back(id);
     }
     std::sort(missing.begin(), missing.end(),
-              [&](int a, int b) { return codePointLess(names[size_t(a)], names[size_t(b)]); });
-    for (int s : missing)
-        insertAfter(tail, s);
-
-    QStringList out;
-    out.reserve(qsizetype(count));
-    for (int s = head; s >= 0; s = next[size_t(s)])
-        out.append(names[size_t(s)]);
-    return out;
+              [&](int a, int b) { return codePointLess(name(a), name(b)); });
+    for (int id : missing)
+        insertAfter(tail, id);
+    return list();
 }
 
 } // namespace ScenarioMerge

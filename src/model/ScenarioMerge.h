@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumetra {
 
@@ -39,6 +42,28 @@ QStringList order(const QStringList &base, const QStringList &local, const QStri
 // The same for ids that are canonical already (no copies made).
 QStringList orderCanonical(const QStringList &base, const QStringList &local,
                            const QStringList &remote, const QSet<QString> &keep);
+// The same order for ids given as numbers below a bound, each number standing for one
+// canonical id. Its scratch space is kept from call to call, so that ordering many short lists
+// over one large set of ids costs what the lists hold, not the set.
+class IdOrder
+{
+public:
+    explicit IdOrder(size_t bound);
+    // keep holds each number once; name(n) is the id that n stands for, read only for the ids
+    // found in no list.
+    std::vector<int> operator()(const std::vector<int> &base, const std::vector<int> &local,
+                                const std::vector<int> &remote, const std::vector<int> &keep,
+                                const std::function<const QString &(int)> &name);
+
+private:
+    bool keptBaseOrder(const std::vector<int> &side, const std::vector<int> &base);
+
+    // A number is marked in a table when its entry holds the current epoch.
+    std::vector<std::uint32_t> m_keep, m_inBase, m_inSide, m_placed;
+    std::vector<int> m_next;
+    std::uint32_t m_epoch = 0, m_sideEpoch = 0;
+};
+
 // The elements of list that occur in other, in list's order.
 QStringList relative(const QStringList &list, const QStringList &other);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -36,11 +35,15 @@ char32_t firstScalar(QStringView text, qsizetype at)
     return c;
 }
 
-// Below U+0300 no character combines with its neighbour except CR LF, so code units are
-// user-perceived characters there.
+// Below U+0300 no character combines with its neighbour except CR LF, nor in the general
+// punctuation U+2002–U+206F but for the joiners U+200C and U+200D: in a text of those, code
+// units are user-perceived characters.
 bool simpleGraphemes(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x300; });
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x300 || (u >= 0x2002 && u <= 0x206F && u != 0x200C && u != 0x200D);
+    });
 }
 
 // Characters that are in canonical form, never combine with a neighbour and never decompose:
@@ -67,6 +70,42 @@ bool allPlain(QStringView text)
     return std::all_of(p, end, [](char16_t c) { return plain(c); });
 }
 
+// How many units a and b share at their starts, looking at n at most.
+qsizetype commonStart(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 8; i += 8) {
+        const int same = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i))));
+        if (same != 0xFFFF)
+            return i + std::countr_one(unsigned(same)) / 2;
+    }
+#endif
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// How many units the texts ending before aEnd and bEnd share at their ends, n at most.
+qsizetype commonEnd(const char16_t *aEnd, const char16_t *bEnd, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; n - i >= 8; i += 8) {
+        const int same = _mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(aEnd - i - 8)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bEnd - i - 8))));
+        if (same != 0xFFFF)
+            return i + std::countl_one(unsigned(same) << 16) / 2;
+    }
+#endif
+    while (i < n && aEnd[-1 - i] == bEnd[-1 - i])
+        ++i;
+    return i;
+}
+
 // Canonical equality that normalises only the part where the texts differ.
 bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
 {
@@ -74,18 +113,14 @@ bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
         return true;
     if (plainA && plainB)
         return false;
-    qsizetype head = 0;
     const qsizetype shorter = std::min(a.size(), b.size());
-    while (head < shorter && a[head] == b[head])
-        ++head;
+    qsizetype head = commonStart(a.utf16(), b.utf16(), shorter);
     const auto boundary = [](QStringView t, qsizetype at) {
         return at >= t.size() || plain(t[at].unicode());
     };
     while (head > 0 && !(boundary(a, head) && boundary(b, head)))
         --head;
-    qsizetype tail = 0;
-    while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
+    qsizetype tail = commonEnd(a.utf16() + a.size(), b.utf16() + b.size(), shorter - head);
     while (tail > 0 && !(plain(a[a.size() - tail].unicode())))
         --tail;
     const QStringView x = a.mid(head, a.size() - head - tail);
@@ -235,7 +270,8 @@ private:
     size_t m_seed = QHashSeed::globalSeed();
     std::vector<Slot> m_slots;
     std::vector<QStringView> m_keys;
-    std::deque<QString> m_owned;
+    // A moved QString keeps its text where it was, so the views stay valid as this grows.
+    std::vector<QString> m_owned;
     // Per id: its one position in the base, -1 when absent there, -2 when repeated.
     std::vector<int> m_basePosition;
 };
@@ -259,7 +295,7 @@ bool shortestEdit(const std::vector<int> &a, const std::vector<int> &b, std::vec
     size_t blockSize = 0, blockUsed = 0;
     const auto newRow = [&](size_t size) {
         if (blocks.empty() || blockUsed + size > blockSize) {
-            blockSize = std::max(size, std::max<size_t>(1024, blockSize * 2));
+            blockSize = std::max(size, std::max<size_t>(64, blockSize * 2));
             blocks.emplace_back(new std::int32_t[blockSize]);
             blockUsed = 0;
         }

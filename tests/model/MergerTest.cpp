@@ -2,8 +2,10 @@
 
 #include "model/ScenarioMerge.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 using namespace lumetra;
 using namespace Qt::StringLiterals;
@@ -234,4 +236,99 @@ TEST(ScenarioMergeOrder, OrderTable)
         EXPECT_EQ(ScenarioMerge::order(c.base, c.local, c.remote, keep), c.merged);
     }
     EXPECT_EQ(ScenarioMerge::relative({A, B, C, X}, {C, A}), (QStringList{A, C}));
+}
+
+namespace {
+
+// The ordering rule spelled out on plain lists, as the reference for the numbered one.
+QStringList referenceOrder(const QStringList &base, const QStringList &local,
+                           const QStringList &remote, const QSet<QString> &keep)
+{
+    const auto keptBaseOrder = [&base](const QStringList &side) {
+        QStringList s, b;
+        for (const QString &id : side) {
+            if (base.contains(id))
+                s.append(id);
+        }
+        for (const QString &id : base) {
+            if (side.contains(id))
+                b.append(id);
+        }
+        return s == b;
+    };
+    const bool remoteLeads = keptBaseOrder(local) && !keptBaseOrder(remote);
+    QStringList out;
+    for (const QString &id : remoteLeads ? remote : local) {
+        if (keep.contains(id) && !out.contains(id))
+            out.append(id);
+    }
+    for (const QStringList *list : {remoteLeads ? &local : &remote, &base}) {
+        qsizetype after = -1;
+        for (const QString &id : *list) {
+            if (!keep.contains(id))
+                continue;
+            if (!out.contains(id))
+                out.insert(after + 1, id);
+            after = out.indexOf(id);
+        }
+    }
+    QStringList missing;
+    for (const QString &id : keep) {
+        if (!out.contains(id))
+            missing.append(id);
+    }
+    std::sort(missing.begin(), missing.end(),
+              [](const QString &a, const QString &b) { return a.toUcs4() < b.toUcs4(); });
+    return out + missing;
+}
+
+} // namespace
+
+TEST(ScenarioMergeOrder, RandomListsOrderLikeTheReference)
+{
+    // By code point U+FFFD sorts before a supplementary character, by UTF-16 unit after it.
+    const QStringList pool{u"a"_s, u"b"_s, u"c"_s, u"d"_s,      u"e"_s,
+                           u"f"_s, u"g"_s, u"h"_s, u"\uFFFD"_s, u"\U0001F600"_s};
+    // One numbered order for every case, so that what a call leaves behind is exercised too.
+    ScenarioMerge::IdOrder numbered(size_t(pool.size()));
+    quint64 state = 7;
+    const auto below = [&state](int n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((state >> 33) % quint64(n));
+    };
+    const auto randomList = [&](QStringList *names, std::vector<int> *numbers) {
+        const int size = below(8);
+        for (int i = 0; i < size; ++i) {
+            const int n = below(int(pool.size()));
+            names->append(pool[n]);
+            numbers->push_back(n);
+        }
+    };
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE(round);
+        QStringList lists[3];
+        std::vector<int> numberLists[3];
+        for (int i = 0; i < 3; ++i)
+            randomList(&lists[i], &numberLists[i]);
+        // Sides often keep or reorder the base rather than draw afresh.
+        if (below(3) == 0) {
+            lists[1] = lists[0];
+            numberLists[1] = numberLists[0];
+        }
+        QSet<QString> keep;
+        std::vector<int> keepNumbers;
+        for (int n = 0; n < int(pool.size()); ++n) {
+            if (below(3) != 0) {
+                keep.insert(pool[n]);
+                keepNumbers.push_back(n);
+            }
+        }
+        const QStringList expected = referenceOrder(lists[0], lists[1], lists[2], keep);
+        EXPECT_EQ(ScenarioMerge::order(lists[0], lists[1], lists[2], keep), expected);
+        QStringList got;
+        for (int n : numbered(numberLists[0], numberLists[1], numberLists[2], keepNumbers,
+                              [&pool](int n) -> const QString & { return pool[n]; }))
+            got.append(pool[n]);
+        EXPECT_EQ(got, expected);
+    }
 }

@@ -173,6 +173,17 @@ TEST(ScenarioMerge, MergeTable)
          "{'meta':{'boardLayout':'columns'},'sessions':[]}",
          "{'meta':{'boardLayout':'grid','name':'N'},'sessions':[]}", true,
          "{'meta':{'boardLayout':'columns','name':'N'},'sessions':[]}"},
+        // The id stands at another index in each record, and remote spells one decomposed.
+        {"ids match in any canonical form",
+         "{'sessions':[{'id':'M1','activities':[{'duration':1,'id':'caf\u00e9','title':'A'},"
+         "{'id':'b','title':'B'}]}]}",
+         "{'sessions':[{'id':'M1','activities':[{'duration':1,'id':'caf\u00e9','title':'A2'},"
+         "{'id':'b','title':'B'}]}]}",
+         "{'sessions':[{'id':'M1','activities':[{'duration':5,'id':'cafe\u0301','title':'A'},"
+         "{'id':'b','title':'B2'}]}]}",
+         false,
+         "{'sessions':[{'id':'M1','activities':[{'duration':5,'id':'caf\u00e9','title':'A2'},"
+         "{'id':'b','title':'B2'}]}]}"},
         {"repeated and missing ids collapse into the first", "{'sessions':[]}",
          "{'sessions':[{'title':'a','activities':[{'title':'p'},{'title':'q'}]},{'title':'b','"
          "activities':[{'title':'r'}]}]}",

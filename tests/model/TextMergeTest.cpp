@@ -1,5 +1,7 @@
 #include "model/TextMerge.h"
 
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -90,6 +92,64 @@ TEST(TextMerge, CutsWordsAtWhiteSpaceByCharacter)
     EXPECT_EQ(texts(TextMerge::words(u"l\u2019\u00e9t\u00e9\u202f!"_s)),
               (QStringList{u"l\u2019\u00e9t\u00e9"_s, u"\u202f"_s, u"!"_s}));
     EXPECT_TRUE(TextMerge::words(u""_s).isEmpty());
+}
+
+namespace {
+
+// Words cut at every user-perceived character boundary where white space starts or ends.
+QStringList wordsByGraphemes(const QString &text)
+{
+    QStringList out;
+    if (text.isEmpty())
+        return out;
+    const auto space = [&text](qsizetype at) {
+        return QChar::isSpace(text.at(at).isHighSurrogate() && at + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+                                  : text.at(at).unicode());
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    bool runIsSpace = space(0);
+    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size();
+         at = finder.toNextBoundary()) {
+        if (space(at) != runIsSpace) {
+            out.append(text.mid(start, at - start));
+            start = at;
+            runIsSpace = !runIsSpace;
+        }
+    }
+    out.append(text.mid(start));
+    return out;
+}
+
+} // namespace
+
+TEST(TextMerge, WordsCutLikeTheGraphemeFinder)
+{
+    // Every pair of characters below U+0300 or of general punctuation but the joiners: such
+    // texts are cut by code unit.
+    QList<char16_t> units;
+    for (char16_t c = 0; c < 0x300; ++c)
+        units.append(c);
+    for (char16_t c = 0x2002; c <= 0x206F; ++c) {
+        if (c != 0x200C && c != 0x200D)
+            units.append(c);
+    }
+    for (char16_t first : units) {
+        QString text;
+        for (char16_t second : units) {
+            text += QChar(first);
+            text += QChar(second);
+        }
+        SCOPED_TRACE(int(first));
+        ASSERT_EQ(texts(TextMerge::words(text)), wordsByGraphemes(text));
+    }
+    // A joiner or a mark joins the space before it.
+    for (const QString &text : {u"a \u200Db"_s, u"a \u200Cb"_s, u"a \u0301b"_s,
+                                u"\u00A9\u200D\u00A9 \U0001F600\u200D\U0001F600"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(texts(TextMerge::words(text)), wordsByGraphemes(text));
+    }
 }
 
 TEST(TextMerge, TokenMergeReturnsViewsOfTheInputs)
@@ -192,6 +252,38 @@ TEST(TextMerge, LinesCutLikeACharacterByCharacterScan)
         }
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(texts(TextMerge::lines(text)), plainLines(text));
+    }
+}
+
+TEST(TextMerge, SameTextAgreesWithWholeNormalisation)
+{
+    // Composed and decomposed forms of the same letters, so that equal texts differ in units.
+    const QStringList fragments{u"a"_s,      u"e"_s,      u"\u00e9"_s, u"e\u0301"_s,
+                                u"\u0301"_s, u"\u0323"_s, u"\u2019"_s, u" "_s};
+    for (quint64 seed = 1; seed <= 600; ++seed) {
+        Random random(seed);
+        QString a;
+        // Long enough that the ends are compared a block of units at a time.
+        const int length = random.below(40);
+        for (int i = 0; i < length; ++i)
+            a += fragments[random.below(int(fragments.size()))];
+        QString b = a;
+        const qsizetype at = b.isEmpty() ? 0 : random.below(int(b.size()));
+        switch (random.below(3)) {
+        case 0:
+            b.replace(at, 1, fragments[random.below(int(fragments.size()))]);
+            break;
+        case 1:
+            b.insert(at, fragments[random.below(int(fragments.size()))]);
+            break;
+        default:
+            b.replace(u"\u00e9"_s, u"e\u0301"_s);
+        }
+        SCOPED_TRACE(b.toStdString());
+        const bool same = a.normalized(QString::NormalizationForm_C) ==
+                          b.normalized(QString::NormalizationForm_C);
+        EXPECT_EQ(TextMerge::sameText(a, b), same);
+        EXPECT_EQ(TextMerge::sameText(b, a), same);
     }
 }
 
