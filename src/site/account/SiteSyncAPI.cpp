@@ -6,12 +6,12 @@
 #include "platform/CancelToken.h"
 #include "site/account/SiteJSON.h"
 #include "site/account/SiteOAuthConfiguration.h"
+#include "site/account/SiteReplyReading.h"
 #include "site/account/SiteSyncError.h"
 
 #include <QCryptographicHash>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 #include <chrono>
@@ -81,28 +81,6 @@ qsizetype graphemes(const QString &text)
         invalid();
     SiteJSON::parseObject(reply.data);
     throw SiteSyncError(Kind::missing);
-}
-
-struct Parsed
-{
-    std::optional<JSONObject> object;
-    std::exception_ptr failure;
-};
-
-// On the shared pool: a reply under the size cap still takes long to parse, and the window must
-// not wait for it (presence asks every 2 s). Made outside the coroutine, whose frame GCC 12
-// cannot be trusted with a lambda's temporaries.
-QFuture<Parsed> parseOffThread(QByteArray data)
-{
-    return QtConcurrent::run(L10n::inheriting([data = std::move(data)] {
-        Parsed parsed;
-        try {
-            parsed.object = SiteJSON::parseObject(data);
-        } catch (...) {
-            parsed.failure = std::current_exception();
-        }
-        return parsed;
-    }));
 }
 
 void checkSuccess(const JSONObject &reply) { expect(SiteJSON::flag(reply, u"success"_s)); }
@@ -193,11 +171,10 @@ QCoro::Task<JSONObject> SiteSyncAPI::request(SiteSyncAPI self, QString path, Que
         refused(reply);
     if (status < 200 || status > 299 || !isJSON(reply.head))
         invalid();
-    const QFuture<Parsed> parsing = parseOffThread(reply.data);
-    Parsed parsed = co_await parsing;
-    if (parsed.failure)
-        std::rethrow_exception(parsed.failure);
-    JSONObject object = std::move(*parsed.object);
+    const QFuture<SiteJSON::OffThread<JSONObject>> parsing =
+        SiteJSON::readOffThread(reply.data, &SiteJSON::parseObject);
+    SiteJSON::OffThread<JSONObject> parsed = co_await parsing;
+    JSONObject object = parsed.take();
     if (self.m_session.cancel && self.m_session.cancel->isCancelled())
         throw CancellationError();
     SiteJSON::flag(object, u"success"_s);

@@ -3,14 +3,12 @@
 #include "model/L10n.h"
 #include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
+#include "site/account/SiteJSON.h"
+#include "site/account/SiteReplyReading.h"
 
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
-
-#include <exception>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -23,28 +21,6 @@ bool isJSON(const QByteArray &contentType)
 {
     const QByteArray media = contentType.split(';').first().trimmed().toLower();
     return media == "application/json" || media.endsWith("+json");
-}
-
-struct ParsedSearch
-{
-    std::optional<PublicScenarioSearch> search;
-    std::exception_ptr failure;
-};
-
-// On the shared pool: a reply under the size cap still takes long to read, and the window must
-// not wait for it. Made outside the coroutine, whose frame GCC 12 cannot be trusted with a
-// lambda's temporaries.
-QFuture<ParsedSearch> parseOffThread(QByteArray data)
-{
-    return QtConcurrent::run(L10n::inheriting([data = std::move(data)] {
-        ParsedSearch parsed;
-        try {
-            parsed.search = PublicScenarioSearch::fromJSON(data);
-        } catch (...) {
-            parsed.failure = std::current_exception();
-        }
-        return parsed;
-    }));
 }
 
 } // namespace
@@ -107,13 +83,12 @@ QCoro::Task<PublicScenarioSearch> SiteSearchEngine::scenarios(QString query, int
     // A redirect is a refusal too: the search never follows the site elsewhere.
     if (reply.head.status != 200 || !isJSON(reply.head.contentType))
         throw SiteSearchFailure();
-    const QFuture<ParsedSearch> parsing = parseOffThread(reply.data);
-    ParsedSearch parsed = co_await parsing;
-    if (parsed.failure)
-        std::rethrow_exception(parsed.failure);
+    const QFuture<SiteJSON::OffThread<PublicScenarioSearch>> parsing =
+        SiteJSON::readOffThread(reply.data, &PublicScenarioSearch::fromJSON);
+    SiteJSON::OffThread<PublicScenarioSearch> parsed = co_await parsing;
     if (m_session.cancel && m_session.cancel->isCancelled())
         throw CancellationError();
-    co_return std::move(*parsed.search);
+    co_return parsed.take();
 }
 
 } // namespace lumetra
