@@ -580,8 +580,10 @@ private:
     bool sameID(int slot, const QString &id) const
     {
         const auto [at, size] = m_texts[size_t(slot)];
+        // An empty id may be the only one, with no units stored to point at.
         return size == size_t(id.size()) &&
-               std::memcmp(m_units.data() + at, id.utf16(), size * sizeof(char16_t)) == 0;
+               (size == 0 ||
+                std::memcmp(m_units.data() + at, id.utf16(), size * sizeof(char16_t)) == 0);
     }
     size_t probe(const QString &id, size_t hash) const
     {
