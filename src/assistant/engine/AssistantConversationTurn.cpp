@@ -2,13 +2,13 @@
 
 #include "ai/clients/AIClient.h"
 #include "assistant/engine/AssistantContext.h"
-#include "assistant/engine/AssistantOffThread.h"
 #include "assistant/engine/AssistantPrompt.h"
 #include "assistant/engine/AssistantReplyText.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
+#include "platform/OffThread.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

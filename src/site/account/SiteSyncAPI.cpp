@@ -4,9 +4,9 @@
 #include "model/SyncDocumentIdentity.h"
 #include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
+#include "platform/OffThread.h"
 #include "site/account/SiteJSON.h"
 #include "site/account/SiteOAuthConfiguration.h"
-#include "site/account/SiteReplyReading.h"
 #include "site/account/SiteSyncError.h"
 
 #include <QCryptographicHash>
@@ -171,9 +171,9 @@ QCoro::Task<JSONObject> SiteSyncAPI::request(SiteSyncAPI self, QString path, Que
         refused(reply);
     if (status < 200 || status > 299 || !isJSON(reply.head))
         invalid();
-    const QFuture<SiteJSON::OffThread<JSONObject>> parsing =
-        SiteJSON::readOffThread(reply.data, &SiteJSON::parseObject);
-    SiteJSON::OffThread<JSONObject> parsed = co_await parsing;
+    // A reply under the size cap still takes long to parse: the window does not wait for it.
+    auto parsing = offThread([data = reply.data] { return SiteJSON::parseObject(data); });
+    OffThread<JSONObject> parsed = co_await parsing;
     JSONObject object = parsed.take();
     if (self.m_session.cancel && self.m_session.cancel->isCancelled())
         throw CancellationError();

@@ -3,8 +3,7 @@
 #include "model/L10n.h"
 #include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
-#include "site/account/SiteJSON.h"
-#include "site/account/SiteReplyReading.h"
+#include "platform/OffThread.h"
 
 #include <QNetworkRequest>
 #include <QUrlQuery>
@@ -83,9 +82,9 @@ QCoro::Task<PublicScenarioSearch> SiteSearchEngine::scenarios(QString query, int
     // A redirect is a refusal too: the search never follows the site elsewhere.
     if (reply.head.status != 200 || !isJSON(reply.head.contentType))
         throw SiteSearchFailure();
-    const QFuture<SiteJSON::OffThread<PublicScenarioSearch>> parsing =
-        SiteJSON::readOffThread(reply.data, &PublicScenarioSearch::fromJSON);
-    SiteJSON::OffThread<PublicScenarioSearch> parsed = co_await parsing;
+    // Read on the pool, as the site's other replies: a valid reply may be long to read.
+    auto parsing = offThread([data = reply.data] { return PublicScenarioSearch::fromJSON(data); });
+    OffThread<PublicScenarioSearch> parsed = co_await parsing;
     if (m_session.cancel && m_session.cancel->isCancelled())
         throw CancellationError();
     co_return parsed.take();

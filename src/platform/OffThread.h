@@ -10,7 +10,7 @@
 #include <optional>
 #include <type_traits>
 
-namespace lumetra::AssistantConversation {
+namespace lumetra {
 
 // What a piece of work on the pool gave: its value or what it threw.
 template <typename T> struct OffThread
@@ -26,9 +26,9 @@ template <typename T> struct OffThread
     }
 };
 
-// Runs pure CPU work (encoding, parsing, completion, validation) on the pool so that the window
-// keeps responding, in the caller's interface language. Await the future into a named
-// OffThread, then take() its value: results are kept out of the co_await expression itself.
+// Runs pure CPU work (encoding, parsing, completion, validation, reading a reply) on the pool so
+// that the window keeps responding, in the caller's interface language. Await the future into a
+// named OffThread, then take() its value: results are kept out of the co_await expression itself.
 template <typename F> QFuture<OffThread<std::invoke_result_t<F>>> offThread(F work)
 {
     using T = std::invoke_result_t<F>;
@@ -43,4 +43,4 @@ template <typename F> QFuture<OffThread<std::invoke_result_t<F>>> offThread(F wo
     }));
 }
 
-} // namespace lumetra::AssistantConversation
+} // namespace lumetra
