@@ -1,15 +1,18 @@
 # cmake -DMANIFEST=<layers.txt> -DSOURCES=<src> -P CheckIncludes.cmake
-# Fails when a source includes the header of a higher layer, or when a headless folder includes
-# a views folder's header or a drawing Qt header. The manifest lists the layers lowest first, one
-# "<folder> <headless|views>" a line, as lumetra_check_layers writes it.
+# Fails when a source includes the header of a higher layer, when a headless folder includes a
+# views folder's header or a drawing Qt header, or when a folder includes the header of a folder
+# it may not use. The manifest lists the layers lowest first, one
+# "<folder> <headless|views> [<allowed folder> ...]" a line, as lumetra_check_layers writes it:
+# the allowed folders are those its module links, as CMake passes them on.
+cmake_policy(VERSION 3.25)
 file(STRINGS ${MANIFEST} lines)
 set(folders)
 foreach(line IN LISTS lines)
     string(REPLACE " " ";" fields "${line}")
-    list(GET fields 0 folder)
-    list(GET fields 1 kind)
+    list(POP_FRONT fields folder kind)
     list(APPEND folders ${folder})
     set(kind_${folder} ${kind})
+    set(allowed_${folder} ${fields})
 endforeach()
 
 set(drawing_qt "^(Qt(Widgets|Charts|WebEngine[A-Za-z]*|Svg[A-Za-z]*|OpenGLWidgets)(/.*)?|Q(Widget|Application|MainWindow|Dialog|MessageBox|Label|PushButton|ChartView|WebEngineView|WebEnginePage|Abstract(Button|ItemView|ScrollArea)|StyledItemDelegate|Menu))$")
@@ -38,6 +41,8 @@ foreach(folder IN LISTS folders)
                 list(APPEND faults "${where}: ${folder} includes ${header} of the higher layer ${included}")
             elseif(kind_${folder} STREQUAL "headless" AND kind_${included} STREQUAL "views")
                 list(APPEND faults "${where}: the headless folder ${folder} includes ${header} of the views folder ${included}")
+            elseif(NOT included IN_LIST allowed_${folder})
+                list(APPEND faults "${where}: ${folder} includes ${header} of ${included}, which its LIBS do not declare")
             endif()
         endforeach()
     endforeach()
@@ -47,5 +52,5 @@ if(faults)
         message("${fault}")
     endforeach()
     list(LENGTH faults count)
-    message(FATAL_ERROR "${count} includes run against the layers (src/CMakeLists.txt).")
+    message(FATAL_ERROR "${count} includes run against the layers (src/CMakeLists.txt) or the LIBS of their folder.")
 endif()

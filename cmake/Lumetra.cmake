@@ -19,7 +19,9 @@ endfunction()
 
 # lumetra_module(<target> ALIAS <alias> [VIEWS] [LIBS ...])
 # Compiles every .cpp of the calling folder (not its subfolders). VIEWS marks a library that draws;
-# the folder must be one of the layers declared with lumetra_layers.
+# the folder must be one of the layers declared with lumetra_layers. LIBS is the one place a
+# module names the modules it uses: they are linked PUBLIC, so the module may include them and
+# what they declare in turn, and nothing else of src/.
 function(lumetra_module target)
     cmake_parse_arguments(ARG "VIEWS" "ALIAS" "LIBS" ${ARGN})
     file(RELATIVE_PATH folder ${LUMETRA_SOURCE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -32,7 +34,8 @@ function(lumetra_module target)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${LUMETRA_SOURCE_ROOT})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-    set_target_properties(${target} PROPERTIES LUMETRA_FOLDER ${folder} LUMETRA_VIEWS ${ARG_VIEWS})
+    set_target_properties(${target} PROPERTIES LUMETRA_FOLDER ${folder} LUMETRA_VIEWS "${ARG_VIEWS}"
+        LUMETRA_LIBS "${ARG_LIBS}")
     lumetra_warnings(${target})
     if(ARG_ALIAS)
         add_library(${ARG_ALIAS} ALIAS ${target})
@@ -41,8 +44,10 @@ function(lumetra_module target)
 endfunction()
 
 # lumetra_layers(<folder> ...): the layers of src/, lowest first, declared once. A folder may
-# include and link only itself and the folders before it; a headless folder uses no views folder.
-# Both checks below read this list; the include check also gets it through layers.txt.
+# include and link only itself and the folders before it that its LIBS declare, directly or
+# through a declared module's own LIBS; a headless folder uses no views folder. Both checks below
+# read this list; the include check gets it, with each folder's allowed folders, through
+# layers.txt.
 macro(lumetra_layers)
     set_property(GLOBAL PROPERTY LUMETRA_LAYERS ${ARGN})
     foreach(layer_folder IN ITEMS ${ARGN})
@@ -112,31 +117,66 @@ function(lumetra_rank target out)
     set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
-# Fails the configuration when a module links a module of a higher layer, or when a headless
-# module links a drawing Qt module or a views module; then writes the layer list for the include
-# check, which runs on every build (target layer_includes).
+# The modules among <links>, aliases resolved; generator expressions ($<LINK_ONLY:…>, which
+# CMake writes for the private links of a static library) are no include path and are skipped.
+function(lumetra_linked_modules out)
+    get_property(modules GLOBAL PROPERTY LUMETRA_MODULES)
+    set(found)
+    foreach(link IN LISTS ARGN)
+        if(NOT link OR NOT TARGET ${link})
+            continue()
+        endif()
+        get_target_property(real ${link} ALIASED_TARGET)
+        if(NOT real)
+            set(real ${link})
+        endif()
+        if(real IN_LIST modules)
+            list(APPEND found ${real})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES found)
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The folders whose headers <target> may include: the modules it links, then, as CMake passes
+# include paths on, everything those modules link publicly, to the end of the chain.
+function(lumetra_allowed_folders target out)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    lumetra_linked_modules(pending ${links})
+    set(seen)
+    while(pending)
+        list(POP_FRONT pending module)
+        if(module IN_LIST seen OR module STREQUAL target)
+            continue()
+        endif()
+        list(APPEND seen ${module})
+        get_target_property(public ${module} INTERFACE_LINK_LIBRARIES)
+        lumetra_linked_modules(next ${public})
+        list(APPEND pending ${next})
+    endwhile()
+    set(folders)
+    foreach(module IN LISTS seen)
+        get_target_property(folder ${module} LUMETRA_FOLDER)
+        list(APPEND folders ${folder})
+    endforeach()
+    list(SORT folders)
+    set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a module links a module its LIBS do not name, a module of a higher
+# layer, or, headless, a drawing Qt module or a views module; then writes the layer list with
+# each folder's allowed folders for the include check, which runs on every build (target
+# layer_includes).
 function(lumetra_check_layers)
     set(drawing Qt6::Widgets Qt6::WebEngineWidgets Qt6::Charts Qt6::SvgWidgets Qt6::OpenGLWidgets
         Qt6::PdfWidgets Qt6::QuickWidgets)
     get_property(modules GLOBAL PROPERTY LUMETRA_MODULES)
     get_property(layers GLOBAL PROPERTY LUMETRA_LAYERS)
-    set(manifest "")
-    foreach(folder IN LISTS layers)
-        set(kind headless)
-        foreach(target IN LISTS modules)
-            get_target_property(target_folder ${target} LUMETRA_FOLDER)
-            if(target_folder STREQUAL folder)
-                get_target_property(views ${target} LUMETRA_VIEWS)
-                if(views)
-                    set(kind views)
-                endif()
-            endif()
-        endforeach()
-        string(APPEND manifest "${folder} ${kind}\n")
-    endforeach()
     foreach(target IN LISTS modules)
         get_target_property(views ${target} LUMETRA_VIEWS)
         lumetra_rank(${target} rank)
+        get_target_property(declared_libs ${target} LUMETRA_LIBS)
+        lumetra_linked_modules(declared ${declared_libs})
         get_target_property(links ${target} LINK_LIBRARIES)
         get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
         foreach(link IN LISTS links interface)
@@ -161,8 +201,32 @@ function(lumetra_check_layers)
                 if(NOT views AND linked_views)
                     message(FATAL_ERROR "Headless target ${target} links the views target ${real}")
                 endif()
+                if(NOT real IN_LIST declared)
+                    message(FATAL_ERROR
+                        "Target ${target} links ${real}, which its LIBS do not declare")
+                endif()
             endif()
         endforeach()
+    endforeach()
+    set(manifest "")
+    foreach(folder IN LISTS layers)
+        set(kind headless)
+        set(allowed)
+        foreach(target IN LISTS modules)
+            get_target_property(target_folder ${target} LUMETRA_FOLDER)
+            if(target_folder STREQUAL folder)
+                get_target_property(views ${target} LUMETRA_VIEWS)
+                if(views)
+                    set(kind views)
+                endif()
+                lumetra_allowed_folders(${target} target_allowed)
+                list(APPEND allowed ${target_allowed})
+            endif()
+        endforeach()
+        list(REMOVE_DUPLICATES allowed)
+        list(JOIN allowed " " allowed_text)
+        string(STRIP "${folder} ${kind} ${allowed_text}" line)
+        string(APPEND manifest "${line}\n")
     endforeach()
     set(manifest_file ${CMAKE_BINARY_DIR}/layers.txt)
     file(WRITE ${manifest_file}.new "${manifest}")
