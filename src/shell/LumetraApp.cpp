@@ -1,7 +1,6 @@
 #include "shell/LumetraApp.h"
 
 #include "ai/accounts/AIAccountClientsStandard.h"
-#include "ai/accounts/SignInBrowser.h"
 #include "ai/accounts/views/AISettingsView.h"
 #include "ai/clients/CredentialStore.h"
 #include "editor/OpenDocument.h"
@@ -10,6 +9,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "model/UserError.h"
+#include "platform/SignInBrowser.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
 #include "shell/RecoveryOffer.h"

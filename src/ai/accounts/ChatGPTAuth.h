@@ -2,7 +2,7 @@
 
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/accounts/ChatGPTVault.h"
-#include "ai/accounts/SignInBrowser.h"
+#include "platform/SignInBrowser.h"
 
 #include <QDateTime>
 #include <QObject>

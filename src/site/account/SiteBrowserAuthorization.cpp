@@ -1,9 +1,9 @@
 #include "site/account/SiteBrowserAuthorization.h"
 
-#include "ai/accounts/SignInBrowser.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "platform/OAuthLoopback.h"
+#include "platform/SignInBrowser.h"
 #include "site/account/SiteAuthError.h"
 
 #include <exception>

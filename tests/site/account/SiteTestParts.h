@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ai/accounts/SignInBrowser.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "platform/NetworkSession.h"
+#include "platform/SignInBrowser.h"
 #include "platform/TransportError.h"
 #include "site/account/SiteAuthError.h"
 #include "site/account/SiteOAuthConfiguration.h"

@@ -7,7 +7,6 @@
 #include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/ProposalReview.h"
-#include "assistant/panel/views/Spinner.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
 #include "model/ProposalDiff.h"
@@ -15,6 +14,7 @@
 #include "style/FA.h"
 #include "style/HoverLift.h"
 #include "style/IconButton.h"
+#include "style/Spinner.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 

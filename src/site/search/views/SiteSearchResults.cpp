@@ -1,8 +1,8 @@
 #include "site/search/views/SiteSearchResults.h"
 
-#include "assistant/panel/views/Spinner.h"
 #include "model/L10n.h"
 #include "site/search/SiteSearchModel.h"
+#include "style/Spinner.h"
 #include "style/StudioStyle.h"
 
 #include <QClipboard>

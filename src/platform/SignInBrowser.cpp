@@ -1,4 +1,4 @@
-#include "ai/accounts/SignInBrowser.h"
+#include "platform/SignInBrowser.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

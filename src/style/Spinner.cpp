@@ -1,4 +1,4 @@
-#include "assistant/panel/views/Spinner.h"
+#include "style/Spinner.h"
 
 #include "style/StudioStyle.h"
 
