@@ -44,6 +44,42 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
+namespace {
+
+// The account library's scenarios open in the application's document windows.
+class AccountLibraryHost : public SiteLibraryHost
+{
+public:
+    explicit AccountLibraryHost(DocumentController &controller)
+        : m_controller(controller)
+    {
+    }
+
+    void openFile(const QString &path) override { m_controller.open(path); }
+
+    QCoro::Task<void> openRecord(QUuid id, SiteSyncWorkspace &workspace) override
+    {
+        SiteDocumentOpener::open(id, workspace, m_controller);
+        co_return;
+    }
+
+    bool hasOpenEdits(const SiteSyncRecord &record) const override
+    {
+        for (OpenDocument *document : m_controller.documents()) {
+            const std::optional<SyncDocumentIdentity> &identity = document->document().syncIdentity;
+            if (identity && identity->id == record.id &&
+                !ScenarioRules::sameContent(document->currentScenario(), record.local))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    DocumentController &m_controller;
+};
+
+} // namespace
+
 LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -78,25 +114,10 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     });
     m_windows.add(u"site-account"_s, [this]() -> QWidget * {
         SiteLibraryShellView::Hooks hooks;
-        hooks.library.openFile = [this](const QString &path) { controller().open(path); };
-        hooks.library.openRecord = [this](QUuid id,
-                                          SiteSyncWorkspace &workspace) -> QCoro::Task<void> {
-            SiteDocumentOpener::open(id, workspace, controller());
-            co_return;
-        };
+        hooks.library = std::make_unique<AccountLibraryHost>(controller());
         hooks.examine = [](const QUuid &id, SiteSyncWorkspace &workspace,
                            QWidget *parent) -> QDialog * {
             return new SiteConflictView(workspace, id, parent);
-        };
-        hooks.library.hasOpenEdits = [this](const SiteSyncRecord &record) {
-            for (OpenDocument *document : controller().documents()) {
-                const std::optional<SyncDocumentIdentity> &identity =
-                    document->document().syncIdentity;
-                if (identity && identity->id == record.id &&
-                    !ScenarioRules::sameContent(document->currentScenario(), record.local))
-                    return true;
-            }
-            return false;
         };
         auto *view = new SiteAccountView(siteAccount(), m_organization, std::move(hooks));
         view->setWindowTitle(L10n::tr(u"Mon compte et mes scénarios"_s));

@@ -2,7 +2,9 @@
 
 #include "model/L10n.h"
 #include "site/library/SiteLibraryDate.h"
+#include "site/library/SiteLibraryListing.h"
 #include "site/library/SiteLibraryModel.h"
+#include "site/library/SiteLibraryRemoval.h"
 #include "site/sync/SiteAccountModel.h"
 
 using namespace Qt::StringLiterals;
@@ -69,7 +71,7 @@ SiteLibraryRow SiteLibraryRow::make(const LibraryUnifiedEntry &entry, SiteLibrar
 {
     using Kind = LibrarySidebarItem::Kind;
     const OrganizationStore &store = library.organization();
-    const SiteLibraryEntries::Filters &filters = library.filters();
+    const SiteLibraryEntries::Filters &filters = library.listing().filters();
     const bool online = library.account().networkAvailable();
     SiteLibraryRow row;
     row.id = entry.id;
@@ -129,7 +131,7 @@ SiteLibraryRow SiteLibraryRow::make(const LibraryUnifiedEntry &entry, SiteLibrar
         row.openToolTip = L10n::fmt(u"Ouvrir sur %@"_s, machineName());
         row.openEnabled = !library.opening() && online;
     }
-    row.deleteEnabled = !library.deleteDisabled(entry);
+    row.deleteEnabled = !library.removal().deleteDisabled(entry);
     return row;
 }
 

@@ -2,8 +2,11 @@
 
 #include "ai/accounts/AISettingsStore.h"
 #include "assistant/engine/AssistantDocumentReader.h"
+#include "assistant/engine/AssistantReadiness.h"
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/views/AssistantComposer.h"
+#include "assistant/panel/views/AssistantConversation.h"
+#include "assistant/panel/views/AssistantHeader.h"
 #include "assistant/panel/views/Backing.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/ProposalReview.h"
@@ -13,28 +16,19 @@
 #include "model/UserError.h"
 #include "style/FA.h"
 #include "style/HoverLift.h"
-#include "style/IconButton.h"
 #include "style/Spinner.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 
-#include <QActionGroup>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -45,32 +39,6 @@ using AssistantWidgets::setForeground;
 using AssistantWidgets::withAlpha;
 
 namespace {
-
-// The panel's badge: the wand on an accent gradient.
-class Badge : public QWidget
-{
-public:
-    Badge() { setFixedSize(30, 30); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = palette().color(QPalette::Highlight);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, accent);
-        gradient.setColorAt(1, withAlpha(accent, 0.7f));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(QRectF(rect()), 9, 9);
-        const QImage icon = FA::render(u"wand"_s, 14, Qt::white, devicePixelRatioF());
-        const QSizeF size = QSizeF(icon.size()) / icon.devicePixelRatio();
-        painter.drawImage(
-            QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-            icon);
-    }
-};
 
 // A flat, full-width button on a faint rounded tint: one ready-made request.
 class SuggestionButton : public QAbstractButton
@@ -142,15 +110,6 @@ QPushButton *plainButton(const QString &text)
     return button;
 }
 
-QString effortName(AIEffort effort)
-{
-    if (effort == AIEffort::low)
-        return L10n::tr(u"réduit"_s);
-    if (effort == AIEffort::medium)
-        return L10n::tr(u"moyen"_s);
-    return L10n::tr(u"élevé"_s);
-}
-
 } // namespace
 
 AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
@@ -160,6 +119,8 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     , m_binding(binding)
     , m_services(services)
     , m_options(std::move(options))
+    , m_guard(m_services.accounts, m_services.settings.configuration(),
+              m_services.settings.claudeEnabled())
 {
     if (!m_options.chooseFiles) {
         m_options.chooseFiles = [](QWidget *parent) -> std::optional<QStringList> {
@@ -174,7 +135,15 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    m_header = new AssistantHeader(m_services.settings, m_guard);
+    connect(m_header, &AssistantHeader::newConversationRequested, this, [this] {
+        m_model.newConversation();
+        if (m_options.creationMode && ready())
+            m_model.beginCreation();
+        m_draft.replace(QString(), true);
+    });
+    connect(m_header, &AssistantHeader::settingsRequested, this, &AssistantView::openSettings);
+    layout->addWidget(m_header);
     auto *divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -182,174 +151,32 @@ AssistantView::AssistantView(AssistantModel &model, ScenarioBinding &binding,
                   withAlpha(StudioStyle::line(StudioStyle::appearanceOf(palette())), 0.5f));
     layout->addWidget(divider);
 
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always shown: a bar that came and went would change the width the bubbles wrap to.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *content = new QWidget;
-    m_conversation = new QVBoxLayout(content);
-    m_conversation->setContentsMargins(16, 16, 16, 16);
-    m_conversation->setSpacing(12);
     m_empty = buildEmptyState();
-    m_conversation->addWidget(m_empty);
     // Under the bubbles of a fresh creation; the empty state holds its own copy.
     auto *documents = documentsSuggestion();
     m_suggestions.removeAll(documents);
     m_documents = documents;
-    m_conversation->addWidget(m_documents);
-
-    m_waiting = new QWidget;
-    m_waiting->setObjectName(QString::fromUtf16(waitingID));
-    auto *waiting = new QVBoxLayout(m_waiting);
-    waiting->setContentsMargins(4, 0, 0, 0);
-    waiting->setSpacing(6);
-    m_waitingSpinnerRow = new QWidget;
-    auto *spinnerRow = new QHBoxLayout(m_waitingSpinnerRow);
-    spinnerRow->setContentsMargins(0, 0, 0, 0);
-    spinnerRow->setSpacing(8);
-    spinnerRow->addWidget(new Spinner);
-    auto *preparing = label(L10n::tr(u"Préparation de la réponse…"_s));
-    setForeground(preparing, StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
-    spinnerRow->addWidget(preparing, 1);
-    waiting->addWidget(m_waitingSpinnerRow);
-    m_waitingLine = label({});
-    setForeground(m_waitingLine, StudioStyle::secondary(StudioStyle::appearanceOf(palette())));
-    waiting->addWidget(m_waitingLine);
-    m_waitingRows = new QVBoxLayout;
-    m_waitingRows->setSpacing(6);
-    waiting->addLayout(m_waitingRows);
-    m_conversation->addWidget(m_waiting);
-    m_conversation->addStretch();
-    m_scroll->setWidget(content);
-    layout->addWidget(m_scroll, 1);
+    m_conversation = new AssistantConversation(m_model, m_empty, m_documents);
+    layout->addWidget(m_conversation, 1);
     layout->addWidget(buildFooter());
 
-    connect(&m_model, &AssistantModel::messagesChanged, this, [this] {
-        syncBubbles();
-        refresh();
-    });
+    connect(&m_model, &AssistantModel::messagesChanged, this, &AssistantView::refresh);
     connect(&m_model, &AssistantModel::busyChanged, this, &AssistantView::refresh);
     connect(&m_model, &AssistantModel::errorChanged, this, &AssistantView::refresh);
     connect(&m_model, &AssistantModel::proposalChanged, this, &AssistantView::refresh);
     connect(&m_model, &AssistantModel::attachmentsChanged, this, &AssistantView::refresh);
-    connect(&m_model, &AssistantModel::progressChanged, this, &AssistantView::refreshWaiting);
     watchChanges();
-    m_lastConfiguration = m_services.settings.configuration();
-    m_lastSigningIn = m_services.accounts.facts().chatGPTSigningIn;
-    m_lastAccount = m_services.accounts.selectedAccount(AIProvider::chatgpt);
-    m_lastClaudeEnabled = m_services.settings.claudeEnabled();
-    m_lastReady = ready();
-    syncBubbles();
     refresh();
-    refreshWaiting();
 }
 
 AssistantView::~AssistantView() = default;
 
-bool AssistantView::ready() const
-{
-    return AssistantReadiness::ready(m_services.settings.configuration(),
-                                     m_services.accounts.facts());
-}
+bool AssistantView::ready() const { return m_guard.ready(m_services.settings.configuration()); }
 
 QString AssistantView::modelName() const
 {
     return AssistantReadiness::modelName(m_services.settings.configuration(),
                                          m_services.settings.models());
-}
-
-QWidget *AssistantView::buildHeader()
-{
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(10);
-    row->addWidget(new Badge);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(label(u"Assistant"_s, TextStyle::Headline, QFont::DemiBold));
-    m_menuButton = new QToolButton;
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setFont(StudioStyle::font(TextStyle::Caption));
-    m_menuButton->setStyleSheet(
-        u"QToolButton { border: none; padding: 0 14px 0 0; } QToolButton::menu-indicator { "
-        u"subcontrol-position: right center; }"_s);
-    m_menu = new QMenu(m_menuButton);
-    m_menuButton->setMenu(m_menu);
-    connect(m_menu, &QMenu::aboutToShow, this, &AssistantView::fillModelMenu);
-    titles->addWidget(m_menuButton, 0, Qt::AlignLeft);
-    row->addLayout(titles);
-    row->addStretch();
-    m_newConversation = new IconButton(L10n::tr(u"Nouvelle conversation"_s), u"plus"_s, 13, [this] {
-        m_model.newConversation();
-        if (m_options.creationMode && ready())
-            m_model.beginCreation();
-        m_draft.replace(QString(), true);
-    });
-    row->addWidget(m_newConversation);
-    m_settingsButton = new IconButton(L10n::tr(u"Réglages de l’assistant"_s), u"settings"_s, 13,
-                                      [this] { openSettings(); });
-    row->addWidget(m_settingsButton);
-    return header;
-}
-
-void AssistantView::fillModelMenu()
-{
-    m_menu->clear();
-    AISettingsStore &settings = m_services.settings;
-    const AIConfiguration configuration = settings.configuration();
-    const AIProvider provider = configuration.resolvedProvider();
-    for (const AIModel &model : settings.models()) {
-        const QString title = model.name ? *model.name : model.id;
-        QAction *action = m_menu->addAction(title);
-        if (model.id == configuration.model)
-            action->setIcon(FA::icon(u"checkmark"_s));
-        const QString id = model.id;
-        connect(action, &QAction::triggered, this,
-                [this, id] { m_services.settings.selectModel(id); });
-    }
-    if (ready() && provider.supportsEffort()) {
-        m_menu->addSeparator();
-        QMenu *effort = m_menu->addMenu(
-            L10n::fmt(u"Effort de réflexion : %@"_s, effortName(configuration.effort)));
-        auto *group = new QActionGroup(effort);
-        const std::pair<AIEffort, QString> options[] = {
-            {AIEffort::low, L10n::tr(u"Réduit (plus rapide)"_s)},
-            {AIEffort::medium, L10n::tr(u"Moyen"_s)},
-            {AIEffort::high, L10n::tr(u"Élevé (plus lent)"_s)},
-        };
-        for (const auto &[value, title] : options) {
-            QAction *action = effort->addAction(title);
-            action->setCheckable(true);
-            action->setChecked(value == configuration.effort);
-            group->addAction(action);
-            const AIEffort chosen = value;
-            connect(action, &QAction::triggered, this,
-                    [this, chosen] { m_services.settings.selectEffort(chosen); });
-        }
-    }
-    QList<AIConfiguration> others;
-    for (const AIConfiguration &saved : settings.savedConfigurations()) {
-        if (saved.resolvedProvider() != provider)
-            others.append(saved);
-    }
-    if (!others.isEmpty()) {
-        m_menu->addSeparator();
-        for (const AIConfiguration &other : others) {
-            const AIProvider otherProvider = other.resolvedProvider();
-            QAction *action =
-                m_menu->addAction(L10n::fmt(u"%@ · %@"_s, otherProvider.label(), other.model));
-            connect(action, &QAction::triggered, this,
-                    [this, otherProvider] { m_services.settings.selectProvider(otherProvider); });
-        }
-    }
-    if (!settings.models().isEmpty())
-        m_menu->addSeparator();
-    connect(m_menu->addAction(L10n::tr(u"Choisir un service…"_s)), &QAction::triggered, this,
-            &AssistantView::openSettings);
 }
 
 QAbstractButton *AssistantView::suggestion(const QString &title, const QString &prompt,
@@ -549,110 +376,7 @@ QWidget *AssistantView::buildFooter()
     return footer;
 }
 
-QList<ChatBubble *> AssistantView::bubbles() const
-{
-    QList<ChatBubble *> list;
-    for (const ChatEntry &entry : m_model.messages()) {
-        if (ChatBubble *bubble = m_bubbles.value(entry.id))
-            list.append(bubble);
-    }
-    return list;
-}
-
-void AssistantView::syncBubbles()
-{
-    // Bubbles are kept by entry id, so a shown-whole text stays so while its line stays.
-    QHash<QUuid, ChatBubble *> kept;
-    int position = m_conversation->indexOf(m_empty) + 1;
-    for (const ChatEntry &entry : m_model.messages()) {
-        ChatBubble *bubble = m_bubbles.take(entry.id);
-        if (!bubble)
-            bubble = new ChatBubble(entry);
-        m_conversation->insertWidget(position++, bubble);
-        kept.insert(entry.id, bubble);
-    }
-    for (ChatBubble *gone : std::as_const(m_bubbles))
-        delete gone;
-    m_bubbles = kept;
-    const qsizetype count = m_model.messages().size();
-    if (count != m_lastMessageCount && count > 0)
-        scrollToBottom();
-    m_lastMessageCount = count;
-}
-
-void AssistantView::refreshWaiting()
-{
-    const AssistantProgress &progress = m_model.progress();
-    const bool drafting = !progress.moments.isEmpty();
-    m_waitingSpinnerRow->setVisible(!drafting);
-    m_waitingLine->setVisible(drafting);
-    while (QLayoutItem *item = m_waitingRows->takeAt(0)) {
-        delete item->widget();
-        delete item->layout();
-        delete item;
-    }
-    if (drafting) {
-        m_waitingLine->setText(L10n::fmt(u"Plan établi. Rédaction des moments en parallèle : %lld "
-                                         u"sur %lld"_s,
-                                         progress.finished.size(), progress.moments.size()));
-        const Appearance appearance = StudioStyle::appearanceOf(palette());
-        for (int i = 0; i < progress.moments.size(); ++i) {
-            auto *row = new QWidget;
-            row->setObjectName(u"moment-%1"_s.arg(i));
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
-            const bool finished = progress.finished.contains(i);
-            QWidget *mark = nullptr;
-            if (finished) {
-                auto *fa = new FA(u"checkmark.circle.fill"_s, 12);
-                fa->setColor(QColor(0x28, 0xa7, 0x45));
-                fa->setObjectName(u"finished"_s);
-                mark = fa;
-            } else {
-                mark = new Spinner(12);
-            }
-            mark->setFixedWidth(16);
-            layout->addWidget(mark);
-            auto *title = new QLabel;
-            title->setTextFormat(Qt::PlainText);
-            title->setFont(StudioStyle::font(TextStyle::Callout));
-            title->setText(progress.moments[i]);
-            title->setMinimumWidth(1);
-            title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            setForeground(title, finished ? StudioStyle::primary(appearance)
-                                          : StudioStyle::secondary(appearance));
-            layout->addWidget(title, 1);
-            m_waitingRows->addWidget(row);
-        }
-    }
-    m_waiting->setAccessibleName(drafting ? m_waitingLine->text()
-                                          : L10n::tr(u"Préparation de la réponse…"_s));
-    if (progress.moments != m_lastProgressMoments && drafting)
-        scrollToBottom();
-    m_lastProgressMoments = progress.moments;
-}
-
-void AssistantView::scrollToBottom()
-{
-    // Eased like a critically damped spring of 0.5 s, towards the bottom as it stands at each
-    // step: rows still being laid out when the movement starts move the bottom meanwhile.
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (m_scrolling)
-        m_scrolling->stop();
-    auto *animation = new QVariantAnimation(bar);
-    m_scrolling = animation;
-    animation->setDuration(500);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    const int from = bar->value();
-    connect(animation, &QVariantAnimation::valueChanged, bar, [bar, from](const QVariant &t) {
-        bar->setValue(from + int(std::lround((bar->maximum() - from) * t.toDouble())));
-    });
-    connect(animation, &QVariantAnimation::finished, bar, [bar] { bar->setValue(bar->maximum()); });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
+QList<ChatBubble *> AssistantView::bubbles() const { return m_conversation->bubbles(); }
 
 void AssistantView::refresh()
 {
@@ -664,10 +388,7 @@ void AssistantView::refresh()
     const AIProvider provider = configuration.resolvedProvider();
     const bool profileEmpty = settings.teacherProfile().trimmed().isEmpty();
 
-    m_menuButton->setText(isReady ? provider.label() + u" · "_s + modelName()
-                                  : L10n::tr(u"Choisir un modèle…"_s));
-    m_menuButton->setEnabled(!busy);
-    m_newConversation->setEnabled(!busy && !(empty && m_model.attachments().isEmpty()));
+    m_header->refresh(isReady, modelName(), busy, !(empty && m_model.attachments().isEmpty()));
 
     m_empty->setVisible(empty);
     m_emptyReady->setVisible(isReady);
@@ -690,7 +411,7 @@ void AssistantView::refresh()
     for (const ChatEntry &entry : m_model.messages())
         teacherSpoke = teacherSpoke || entry.role == QStringView(ChatEntry::teacher);
     m_documents->setVisible(isReady && !busy && !empty && !teacherSpoke);
-    m_waiting->setVisible(busy);
+    m_conversation->waitingView()->setVisible(busy);
 
     const std::optional<QString> &error = m_model.error();
     m_errorRow->setVisible(error.has_value());
@@ -796,87 +517,54 @@ void AssistantView::applyProposal()
 void AssistantView::watchChanges()
 {
     AISettingsStore &settings = m_services.settings;
-    auto readyMayChange = [this] {
-        const bool now = ready();
-        if (now != m_lastReady) {
-            m_lastReady = now;
-            if (now && m_options.creationMode) {
-                m_model.beginCreation();
-                m_draft.requestFocus();
-            }
-            if (!now && m_services.settings.configuration().resolvedProvider().usesACP())
-                m_model.cancel();
-        }
-        refresh();
-    };
     connect(&settings, &AISettingsStore::configurationChanged, this,
-            [this, readyMayChange](const AIConfiguration &configuration) {
-                const bool providerChanged =
-                    configuration.resolvedProvider() != m_lastConfiguration.resolvedProvider();
-                if (configuration != m_lastConfiguration)
-                    m_model.cancel();
-                m_lastConfiguration = configuration;
-                if (providerChanged)
-                    prepareAccount();
-                readyMayChange();
+            [this](const AIConfiguration &configuration) {
+                react(m_guard.configurationChanged(configuration));
             });
-    connect(&settings, &AISettingsStore::claudeEnabledChanged, this,
-            [this, readyMayChange](bool enabled) {
-                if (m_lastClaudeEnabled && !enabled &&
-                    m_services.settings.configuration().resolvedProvider() == AIProvider::claude)
-                    m_model.cancel();
-                m_lastClaudeEnabled = enabled;
-                readyMayChange();
-            });
+    connect(&settings, &AISettingsStore::claudeEnabledChanged, this, [this](bool enabled) {
+        react(m_guard.claudeEnabledChanged(enabled, m_services.settings.configuration()));
+    });
     connect(&settings, &AISettingsStore::modelsChanged, this, &AssistantView::refresh);
     connect(&settings, &AISettingsStore::teacherProfileChanged, this, &AssistantView::refresh);
-    connect(&settings, &AISettingsStore::subscriptionServicesChanged, this, readyMayChange);
-    connect(&m_services.accounts, &AIAccountStatus::changed, this, [this, readyMayChange] {
-        const bool onChatGPT =
-            m_services.settings.configuration().resolvedProvider() == AIProvider::chatgpt;
-        const bool signingIn = m_services.accounts.facts().chatGPTSigningIn;
-        if (onChatGPT && signingIn && !m_lastSigningIn)
-            m_model.cancel();
-        const std::optional<AIAccountInfo> account =
-            m_services.accounts.selectedAccount(AIProvider::chatgpt);
-        if (onChatGPT && account != m_lastAccount) {
-            const bool sameConnected =
-                account && m_lastAccount && account->id == m_lastAccount->id && account->connected;
-            if (!sameConnected)
-                m_model.cancel();
-        }
-        m_lastSigningIn = signingIn;
-        m_lastAccount = account;
-        readyMayChange();
-    });
+    connect(&settings, &AISettingsStore::subscriptionServicesChanged, this,
+            [this] { react(m_guard.readinessMayChange(m_services.settings.configuration())); });
+    connect(&m_services.accounts, &AIAccountStatus::changed, this,
+            [this] { react(m_guard.accountsChanged(m_services.settings.configuration())); });
+}
+
+void AssistantView::react(const AssistantRunGuard::Reaction &reaction)
+{
+    if (reaction.stop)
+        m_model.cancel();
+    if (reaction.prepareAccount)
+        m_services.accounts.prepare();
+    if (reaction.becameReady && m_options.creationMode) {
+        m_model.beginCreation();
+        m_draft.requestFocus();
+    }
+    refresh();
 }
 
 void AssistantView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    prepareAccount();
+    if (AssistantRunGuard::usesAccount(m_services.settings.configuration()))
+        m_services.accounts.prepare();
     if (!m_options.creationMode || m_preparedCreation)
         return;
     m_preparedCreation = true;
     if (!m_model.messages().isEmpty())
         return;
-    const bool chatGPTAvailable = m_services.accounts.facts().chatGPTCanUsePlan.value_or(false);
     // Deferred: opening a sheet or posting the welcome belongs after the panel is on screen.
     const bool restored =
-        m_services.settings.restoreForCreation(chatGPTAvailable, m_options.readKey);
+        m_services.settings.restoreForCreation(m_guard.subscriptionPlanUsable(), m_options.readKey);
     if (!restored) {
         QTimer::singleShot(0, this, &AssistantView::openSettings);
     } else if (ready()) {
         m_model.beginCreation();
         m_draft.requestFocus();
     }
-    m_lastReady = ready();
-}
-
-void AssistantView::prepareAccount()
-{
-    if (m_services.settings.configuration().resolvedProvider().isAccountConnection())
-        m_services.accounts.prepare();
+    m_guard.settle(m_services.settings.configuration());
 }
 
 } // namespace lumetra

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "ai/accounts/AISettingsStore.h"
-#include "ai/clients/AIAccountStatus.h"
-#include "ai/clients/AIConfiguration.h"
-#include "assistant/engine/AssistantReadiness.h"
+#include "assistant/engine/AssistantRunGuard.h"
 #include "assistant/engine/views/AssistantWidgets.h"
 #include "assistant/panel/AssistantDraft.h"
 #include "assistant/panel/views/ProposalReview.h"
 
-#include <QHash>
 #include <QPointer>
-#include <QUuid>
 #include <QWidget>
 
 #include <functional>
@@ -19,22 +15,18 @@
 class QAbstractButton;
 class QDialog;
 class QLabel;
-class QMenu;
 class QPushButton;
-class QScrollArea;
-class QToolButton;
-class QVBoxLayout;
-class QVariantAnimation;
 
 namespace lumetra {
 
 class AssistantComposer;
+class AssistantConversation;
+class AssistantHeader;
 class AssistantModel;
 class ChatBubble;
-class IconButton;
 class ScenarioBinding;
 
-// The assistant panel of an editor window: header with the service and model menu, the
+// The assistant panel of an editor window: the header with the service and model menu, the
 // conversation, and the footer with the pending proposal, the composer and the privacy line.
 // A reviewed proposal is written through the binding as one undo step. The window may show two
 // panels (inspector and pane) over its one model; each keeps its own draft and sheets.
@@ -42,8 +34,6 @@ class AssistantView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr auto waitingID = u"assistant-waiting";
-
     // The chosen file paths; none when the teacher cancelled. Throws UserError on failure.
     using ChooseFiles = std::function<std::optional<QStringList>(QWidget *parent)>;
 
@@ -73,20 +63,13 @@ public:
     // The review's apply action: merge, write as one undo step, confirm, close.
     void applyProposal();
 
-    // The service and model menu, filled as it opens.
-    QMenu *modelMenu() const { return m_menu; }
-    QToolButton *modelMenuButton() const { return m_menuButton; }
-    void fillModelMenu();
-    IconButton *newConversationButton() const { return m_newConversation; }
-    IconButton *settingsButton() const { return m_settingsButton; }
-    QScrollArea *conversation() const { return m_scroll; }
+    AssistantHeader *header() const { return m_header; }
+    AssistantConversation *conversation() const { return m_conversation; }
     QWidget *emptyState() const { return m_empty; }
     QLabel *notReadySubtitle() const { return m_notReadySubtitle; }
     QList<ChatBubble *> bubbles() const;
     // The documents suggestion under the bubbles.
     QWidget *documentsUnderBubbles() const { return m_documents; }
-    QWidget *waitingView() const { return m_waiting; }
-    QLabel *waitingLine() const { return m_waitingLine; }
     QList<QAbstractButton *> suggestionButtons() const { return m_suggestions; }
     QAbstractButton *profileHint() const { return m_profileHint; }
     QWidget *errorRow() const { return m_errorRow; }
@@ -107,31 +90,24 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildHeader();
     QWidget *buildFooter();
     QWidget *buildEmptyState();
     QAbstractButton *suggestion(const QString &title, const QString &prompt, const QString &icon,
                                 std::function<void()> then = {});
     QAbstractButton *documentsSuggestion();
     void refresh();
-    void syncBubbles();
-    void refreshWaiting();
-    void scrollToBottom();
     void watchChanges();
-    void prepareAccount();
+    void react(const AssistantRunGuard::Reaction &reaction);
 
     AssistantModel &m_model;
     ScenarioBinding &m_binding;
     AssistantServices m_services;
     Options m_options;
     AssistantDraft m_draft;
+    AssistantRunGuard m_guard;
 
-    QToolButton *m_menuButton = nullptr;
-    QMenu *m_menu = nullptr;
-    IconButton *m_newConversation = nullptr;
-    IconButton *m_settingsButton = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QVBoxLayout *m_conversation = nullptr;
+    AssistantHeader *m_header = nullptr;
+    AssistantConversation *m_conversation = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_emptyReady = nullptr;
     QWidget *m_emptyNotReady = nullptr;
@@ -141,11 +117,6 @@ private:
     QAbstractButton *m_profileHint = nullptr;
     QLabel *m_profileHintLabel = nullptr;
     QWidget *m_documents = nullptr;
-    QHash<QUuid, ChatBubble *> m_bubbles;
-    QWidget *m_waiting = nullptr;
-    QLabel *m_waitingLine = nullptr;
-    QVBoxLayout *m_waitingRows = nullptr;
-    QWidget *m_waitingSpinnerRow = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_errorLabel = nullptr;
     QWidget *m_proposalCard = nullptr;
@@ -160,17 +131,8 @@ private:
     QPointer<QDialog> m_settingsSheet;
     QPushButton *m_settingsDone = nullptr;
     QPointer<ProposalReview> m_review;
-    QPointer<QVariantAnimation> m_scrolling;
 
     bool m_preparedCreation = false;
-    // The values the reactions compare with.
-    bool m_lastReady = false;
-    AIConfiguration m_lastConfiguration;
-    bool m_lastSigningIn = false;
-    std::optional<AIAccountInfo> m_lastAccount;
-    bool m_lastClaudeEnabled = false;
-    qsizetype m_lastMessageCount = 0;
-    QStringList m_lastProgressMoments;
 };
 
 } // namespace lumetra

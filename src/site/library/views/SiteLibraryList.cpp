@@ -4,7 +4,11 @@
 #include "library/views/OrganizationSidebar.h"
 #include "library/views/ScenarioTagChips.h"
 #include "model/L10n.h"
+#include "site/library/SiteLibraryActions.h"
+#include "site/library/SiteLibraryListing.h"
 #include "site/library/SiteLibraryModel.h"
+#include "site/library/SiteLibraryOrganizer.h"
+#include "site/library/SiteLibraryRemoval.h"
 #include "style/AccessibleItem.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
@@ -603,9 +607,9 @@ bool SiteLibraryList::clickAt(const QModelIndex &index, const QPoint &point)
     const SiteLibraryRow row = m_rows->row(index.row());
     const SiteLibraryRowGeometry g = geometryOf(visualRect(index), row);
     if (g.star.contains(point)) {
-        m_library.toggleFavorite(entry);
+        m_library.organizer().toggleFavorite(entry);
     } else if (!g.badge.isNull() && g.badge.contains(point)) {
-        m_library.setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
+        m_library.listing().setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
     } else if (!g.state.isNull() && g.state.contains(point)) {
         press(index.row(), Control::state);
     } else if (g.organize.contains(point)) {
@@ -619,7 +623,7 @@ bool SiteLibraryList::clickAt(const QModelIndex &index, const QPoint &point)
         for (QAbstractButton *chip : m_chips->chips()) {
             if (chip->geometry().contains(point - g.chips.topLeft())) {
                 const qsizetype at = m_chips->chips().indexOf(chip);
-                m_library.tapTag(row.organization.tags.at(at));
+                m_library.listing().tapTag(row.organization.tags.at(at));
                 return true;
             }
         }
@@ -691,28 +695,28 @@ bool SiteLibraryList::press(int index, Control control)
     using State = SiteLibraryRow::State;
     switch (control) {
     case Control::star:
-        m_library.toggleFavorite(entry);
+        m_library.organizer().toggleFavorite(entry);
         break;
     case Control::badge:
-        m_library.setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
+        m_library.listing().setSelection(LibrarySidebarItem::folder(row.badgeFolder->id));
         break;
     case Control::state:
         if (row.state == State::examine)
             m_library.setExamining(entry.record->id);
         else if (row.state == State::synchronize)
-            m_library.synchronize(entry.record->id);
+            m_library.actions().synchronize(entry.record->id);
         else if (row.state == State::keepCopy)
-            m_library.keepCopy(entry.record->id);
+            m_library.actions().keepCopy(entry.record->id);
         break;
     case Control::organize:
-        m_library.setOrganizingTarget(
+        m_library.organizer().setOrganizingTarget(
             OrganizeTarget{entry.id, entry.title, entry.primaryKey, entry.fallbacks});
         break;
     case Control::open:
-        m_library.open(entry);
+        m_library.actions().open(entry);
         break;
     case Control::remove:
-        m_library.requestDelete(entry);
+        m_library.removal().requestDelete(entry);
         break;
     }
     return true;
@@ -771,7 +775,7 @@ void SiteLibraryList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid())
-        m_library.open(m_rows->entries().at(index.row()));
+        m_library.actions().open(m_rows->entries().at(index.row()));
 }
 
 void SiteLibraryList::keyPressEvent(QKeyEvent *event)
@@ -802,7 +806,7 @@ void SiteLibraryList::keyPressEvent(QKeyEvent *event)
         }
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && index.isValid()) {
-        m_library.open(m_rows->entries().at(index.row()));
+        m_library.actions().open(m_rows->entries().at(index.row()));
         return;
     }
     QListView::keyPressEvent(event);
@@ -833,36 +837,37 @@ QMenu *SiteLibraryList::contextMenuFor(const QString &entryID)
     m_menu = menu;
     SiteLibraryModel &library = m_library;
     QAction *open = menu->addAction(FA::icon(u"doc.text"_s), L10n::tr(u"Ouvrir"_s),
-                                    [&library, entry] { library.open(entry); });
+                                    [&library, entry] { library.actions().open(entry); });
     open->setEnabled(row.openEnabled);
     menu->addSeparator();
     menu->addAction(FA::icon(org.isFavorite ? u"star.slash"_s : u"star"_s),
                     org.isFavorite ? L10n::tr(u"Retirer des favoris"_s)
                                    : L10n::tr(u"Ajouter aux favoris"_s),
-                    [&library, entry] { library.toggleFavorite(entry); });
+                    [&library, entry] { library.organizer().toggleFavorite(entry); });
     QMenu *move = menu->addMenu(FA::icon(u"folder"_s), L10n::tr(u"Déplacer vers"_s));
     const auto checked = [](bool on) { return on ? FA::icon(u"checkmark"_s) : QIcon(); };
     move->addAction(checked(!org.folderID), L10n::tr(u"Aucun dossier"_s),
-                    [&library, entry] { library.moveToFolder(entry, std::nullopt); });
+                    [&library, entry] { library.organizer().moveToFolder(entry, std::nullopt); });
     move->addSeparator();
     for (const ScenarioOrgFolder &folder :
          library.organization().visibleFolders(library.accountKey())) {
-        move->addAction(checked(org.folderID == folder.id), menuText(folder.name),
-                        [&library, entry, id = folder.id] { library.moveToFolder(entry, id); });
+        move->addAction(
+            checked(org.folderID == folder.id), menuText(folder.name),
+            [&library, entry, id = folder.id] { library.organizer().moveToFolder(entry, id); });
     }
     move->addSeparator();
     move->addAction(FA::icon(u"folder.badge.plus"_s), L10n::tr(u"Nouveau dossier…"_s),
                     [this] { emit newFolderRequested(); });
     menu->addAction(
         FA::icon(u"tag"_s), L10n::tr(u"Classer (dossier et étiquettes)…"_s), [&library, entry] {
-            library.setOrganizingTarget(
+            library.organizer().setOrganizingTarget(
                 OrganizeTarget{entry.id, entry.title, entry.primaryKey, entry.fallbacks});
         });
     menu->addSeparator();
     QAction *remove = menu->addAction(
         FA::icon(row.sharedWithMe ? u"person.crop.circle.badge.minus"_s : u"trash"_s),
         row.sharedWithMe ? L10n::tr(u"Quitter le partage…"_s) : L10n::tr(u"Supprimer…"_s),
-        [&library, entry] { library.requestDelete(entry); });
+        [&library, entry] { library.removal().requestDelete(entry); });
     remove->setEnabled(row.deleteEnabled);
     return menu;
 }

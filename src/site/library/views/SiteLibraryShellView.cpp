@@ -38,7 +38,8 @@ namespace lumetra {
 SiteLibraryShellView::SiteLibraryShellView(SiteAccountModel &model, OrganizationStore &organization,
                                            Hooks hooks, QWidget *parent)
     : QWidget(parent)
-    , m_library(std::make_unique<SiteLibraryModel>(model, organization, std::move(hooks.library)))
+    , m_host(std::move(hooks.library))
+    , m_library(std::make_unique<SiteLibraryModel>(model, organization, m_host.get()))
     , m_examine(std::move(hooks.examine))
 {
     auto *layout = new QVBoxLayout(this);
@@ -59,7 +60,7 @@ SiteLibraryShellView::SiteLibraryShellView(SiteAccountModel &model, Organization
 
     SiteLibraryModel &library = *m_library;
     m_sidebar->onDropOntoFolder = [&library](const QString &id, const QStringList &keys) {
-        return library.dropOntoFolder(id, keys);
+        return library.organizer().dropOntoFolder(id, keys);
     };
     m_sidebar->onCreateFolder = [this] { showFolderEditor(std::nullopt); };
     m_sidebar->onRenameFolder = [this](const ScenarioOrgFolder &folder) {
@@ -70,7 +71,7 @@ SiteLibraryShellView::SiteLibraryShellView(SiteAccountModel &model, Organization
     };
     connect(m_sidebar, &OrganizationSidebar::selectionChanged, this,
             [&library](const std::optional<LibrarySidebarItem> &selection) {
-                library.setSelection(selection);
+                library.listing().setSelection(selection);
             });
     connect(m_list, &SiteLibraryList::newFolderRequested, this,
             [this] { showFolderEditor(std::nullopt); });
@@ -119,7 +120,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_toolBar->addWidget(m_accountMenu);
     column->addWidget(m_toolBar);
     connect(m_search, &QLineEdit::textChanged, this,
-            [&library](const QString &text) { library.setSearch(text); });
+            [&library](const QString &text) { library.listing().setSearch(text); });
 
     auto *header = new QWidget(detail);
     auto *block = new QVBoxLayout(header);
@@ -165,7 +166,9 @@ QWidget *SiteLibraryShellView::makeDetail()
     studioButtons(m_rename, false);
     connect(m_rename, &QPushButton::clicked, this, [this] {
         if (const auto folder = m_library->organization().folder(
-                m_library->filters().selection ? m_library->filters().selection->value : QString()))
+                m_library->listing().filters().selection
+                    ? m_library->listing().filters().selection->value
+                    : QString()))
             showFolderEditor(folder);
     });
     row->addWidget(m_rename);
@@ -174,7 +177,9 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_deleteFolder->setToolTip(L10n::tr(u"Supprimer le dossier"_s));
     connect(m_deleteFolder, &QToolButton::clicked, this, [this] {
         if (const auto folder = m_library->organization().folder(
-                m_library->filters().selection ? m_library->filters().selection->value : QString()))
+                m_library->listing().filters().selection
+                    ? m_library->listing().filters().selection->value
+                    : QString()))
             confirmFolderDeletion(*folder);
     });
     row->addWidget(m_deleteFolder);
@@ -193,18 +198,18 @@ QWidget *SiteLibraryShellView::makeDetail()
         segments->addWidget(segment);
     }
     connect(m_sourceGroup, &QButtonGroup::idClicked, this,
-            [&library](int id) { library.setSourceFilter(LibrarySourceFilter(id)); });
+            [&library](int id) { library.listing().setSourceFilter(LibrarySourceFilter(id)); });
     row->addWidget(m_sources);
     block->addLayout(row);
 
     m_filterBar = new LibraryFilterBar(header);
     connect(m_filterBar, &LibraryFilterBar::dateFilterChanged, this,
-            [&library](LibraryDateFilter filter) { library.setDateFilter(filter); });
+            [&library](LibraryDateFilter filter) { library.listing().setDateFilter(filter); });
     connect(m_filterBar, &LibraryFilterBar::tagFilterChanged, this,
-            [&library](const std::optional<QString> &tag) { library.setTagFilter(tag); });
+            [&library](const std::optional<QString> &tag) { library.listing().setTagFilter(tag); });
     connect(m_filterBar, &LibraryFilterBar::sortOrderChanged, this,
-            [&library](LibrarySortOrder order) { library.setSortOrder(order); });
-    m_filterBar->onReset = [&library] { library.resetExternalFilters(); };
+            [&library](LibrarySortOrder order) { library.listing().setSortOrder(order); });
+    m_filterBar->onReset = [&library] { library.listing().resetExternalFilters(); };
     block->addWidget(m_filterBar);
     column->addWidget(header);
 
@@ -235,7 +240,8 @@ QWidget *SiteLibraryShellView::makeDetail()
     empty->addWidget(m_emptyDescription, 0, Qt::AlignHCenter);
     m_emptyReset = new QPushButton(L10n::tr(u"Réinitialiser les filtres"_s), m_empty);
     studioButtons(m_emptyReset, false);
-    connect(m_emptyReset, &QPushButton::clicked, this, [&library] { library.resetAllFilters(); });
+    connect(m_emptyReset, &QPushButton::clicked, this,
+            [&library] { library.listing().resetAllFilters(); });
     empty->addWidget(m_emptyReset, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     m_stack->addWidget(m_empty);
@@ -259,12 +265,12 @@ void SiteLibraryShellView::rebuild()
     if (std::exchange(m_rebuilding, true))
         return;
     SiteLibraryModel &library = *m_library;
-    const SiteLibraryEntries::Filters &filters = library.filters();
+    const SiteLibraryEntries::Filters &filters = library.listing().filters();
     const bool hasWorkspace = library.workspace() != nullptr;
-    const QList<OrganizationStore::TagCount> &tags = library.availableTags();
+    const QList<OrganizationStore::TagCount> &tags = library.listing().availableTags();
 
     m_sidebar->setAccountKey(library.accountKey());
-    m_sidebar->setCounts(library.sidebarCounts());
+    m_sidebar->setCounts(library.listing().sidebarCounts());
     m_sidebar->setTags(tags);
     m_sidebar->setSelection(filters.selection);
 
@@ -276,7 +282,7 @@ void SiteLibraryShellView::rebuild()
     m_folderIcon->setVisible(bool(folder));
     if (folder)
         m_folderIcon->setColor(folderDisplayColor(folder->color));
-    m_title->setText(library.headerTitle());
+    m_title->setText(library.listing().headerTitle());
     m_rename->setVisible(bool(folder));
     m_deleteFolder->setVisible(bool(folder));
     m_sources->setVisible(!folder && hasWorkspace);
@@ -287,13 +293,13 @@ void SiteLibraryShellView::rebuild()
     m_filterBar->setDateFilter(filters.dateFilter);
     m_filterBar->setTagFilter(filters.tagFilter);
     m_filterBar->setSortOrder(filters.sortOrder);
-    m_filterBar->setHasExternalFilters(library.hasExternalFilters());
+    m_filterBar->setHasExternalFilters(library.listing().hasExternalFilters());
     if (m_search->text() != filters.search)
         m_search->setText(filters.search);
 
-    const QList<qsizetype> positions = library.filteredPositions();
-    const QList<LibraryUnifiedEntry> &all = library.allEntries();
-    const QList<SiteLibraryEntries::Searchable> &searchables = library.searchables();
+    const QList<qsizetype> positions = library.listing().filteredPositions();
+    const QList<LibraryUnifiedEntry> &all = library.listing().allEntries();
+    const QList<SiteLibraryEntries::Searchable> &searchables = library.listing().searchables();
     QList<LibraryUnifiedEntry> shown;
     QList<bool> hasTags;
     shown.reserve(positions.size());
@@ -351,11 +357,11 @@ void SiteLibraryShellView::showFolderEditor(std::optional<ScenarioOrgFolder> edi
     FolderEditorSheet::OnSave save;
     if (editing) {
         save = [&library, folder = *editing](const QString &name, FolderColor color) {
-            library.renameFolder(folder, name, color);
+            library.organizer().renameFolder(folder, name, color);
         };
     } else {
         save = [&library](const QString &name, FolderColor color) {
-            library.createFolder(name, color);
+            library.organizer().createFolder(name, color);
         };
     }
     m_sheet = new FolderEditorSheet(editing, std::move(save), this);
@@ -376,13 +382,14 @@ void SiteLibraryShellView::confirmFolderDeletion(const ScenarioOrgFolder &folder
     m_sheet = box;
     present(box, [&library, box, remove, folder] {
         if (box->clickedButton() == remove)
-            library.deleteFolder(folder);
+            library.organizer().deleteFolder(folder);
     });
 }
 
 void SiteLibraryShellView::syncConfirmation()
 {
-    const std::optional<SiteLibraryModel::Confirmation> shown = m_library->pendingConfirmation();
+    const std::optional<SiteLibraryRemoval::Confirmation> shown =
+        m_library->removal().pendingConfirmation();
     if (m_confirmation) {
         // Closing the old box must not cancel the confirmation that replaces it.
         disconnect(m_confirmation, nullptr, this, nullptr);
@@ -400,26 +407,26 @@ void SiteLibraryShellView::syncConfirmation()
         if (m_confirmation != box)
             return;
         if (box->clickedButton() == confirm)
-            m_library->confirm();
+            m_library->removal().confirm();
         else
-            m_library->cancelConfirmation();
+            m_library->removal().cancelConfirmation();
     });
 }
 
 void SiteLibraryShellView::syncOrganizing()
 {
-    const std::optional<OrganizeTarget> target = m_library->organizingTarget();
+    const std::optional<OrganizeTarget> target = m_library->organizer().organizingTarget();
     if (!target || m_sheet)
         return;
     QStringList suggested;
-    for (const OrganizationStore::TagCount &tag : m_library->availableTags())
+    for (const OrganizationStore::TagCount &tag : m_library->listing().availableTags())
         suggested.append(tag.tag);
     auto *sheet = new ScenarioOrganizationSheet(
         m_library->organization(),
         {target->title, target->primaryKey, target->fallbacks, m_library->accountKey(), suggested},
         this);
     m_sheet = sheet;
-    present(sheet, [this] { m_library->setOrganizingTarget(std::nullopt); });
+    present(sheet, [this] { m_library->organizer().setOrganizingTarget(std::nullopt); });
 }
 
 void SiteLibraryShellView::syncExamining()

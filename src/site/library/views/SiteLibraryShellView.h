@@ -1,6 +1,11 @@
 #pragma once
 
+#include "site/library/SiteLibraryActions.h"
+#include "site/library/SiteLibraryHost.h"
+#include "site/library/SiteLibraryListing.h"
 #include "site/library/SiteLibraryModel.h"
+#include "site/library/SiteLibraryOrganizer.h"
+#include "site/library/SiteLibraryRemoval.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -8,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QButtonGroup;
@@ -38,7 +44,8 @@ class SiteLibraryShellView : public QWidget
 public:
     struct Hooks
     {
-        SiteLibraryModel::Hooks library;
+        // What the library asks of the application; none opens nothing.
+        std::unique_ptr<SiteLibraryHost> library;
         // Shows the conflict sheet of a record; the sheet's close ends the examination.
         std::function<QDialog *(const QUuid &, SiteSyncWorkspace &, QWidget *parent)> examine;
     };
@@ -86,6 +93,7 @@ private:
     void syncOrganizing();
     void syncExamining();
 
+    std::unique_ptr<SiteLibraryHost> m_host;
     std::unique_ptr<SiteLibraryModel> m_library;
     std::function<QDialog *(const QUuid &, SiteSyncWorkspace &, QWidget *)> m_examine;
     OrganizationSidebar *m_sidebar = nullptr;

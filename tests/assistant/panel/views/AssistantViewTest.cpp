@@ -8,6 +8,8 @@
 #include "assistant/panel/AssistantModel.h"
 #include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantComposer.h"
+#include "assistant/panel/views/AssistantConversation.h"
+#include "assistant/panel/views/AssistantHeader.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/CircleButton.h"
 #include "assistant/panel/views/ProposalReview.h"
@@ -133,15 +135,15 @@ TEST(AssistantView, EmptyStateFollowsReadinessAndGoesWithTheFirstLine)
     ASSERT_TRUE(p.view->ready());
     EXPECT_TRUE(p.view->emptyState()->isVisible());
     EXPECT_EQ(p.view->suggestionButtons().size(), 4);
-    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Ollama · llama3"_s);
+    EXPECT_EQ(p.view->header()->modelMenuButton()->text(), u"Ollama · llama3"_s);
     EXPECT_EQ(p.view->privacyLabel()->text(),
               u"Scénario, échanges et documents joints · traités sur cet ordinateur."_s);
     EXPECT_TRUE(p.view->profileHint()->text().startsWith(u"Enregistrer mon contexte"_s));
-    EXPECT_FALSE(p.view->newConversationButton()->isEnabled());
+    EXPECT_FALSE(p.view->header()->newConversationButton()->isEnabled());
 
     p.store.selectModel(QString());
     EXPECT_FALSE(p.view->ready());
-    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Choisir un modèle…"_s);
+    EXPECT_EQ(p.view->header()->modelMenuButton()->text(), u"Choisir un modèle…"_s);
     EXPECT_FALSE(p.view->privacyLabel()->isVisible());
     EXPECT_TRUE(p.view->emptyState()->isVisible());
     p.store.selectModel(u"llama3"_s);
@@ -152,9 +154,9 @@ TEST(AssistantView, EmptyStateFollowsReadinessAndGoesWithTheFirstLine)
 
     p.send(u"Bonjour"_s);
     EXPECT_FALSE(p.view->emptyState()->isVisible());
-    EXPECT_FALSE(p.view->newConversationButton()->isEnabled()); // while busy
+    EXPECT_FALSE(p.view->header()->newConversationButton()->isEnabled()); // while busy
     p.answer(u"Salut"_s);
-    EXPECT_TRUE(p.view->newConversationButton()->isEnabled());
+    EXPECT_TRUE(p.view->header()->newConversationButton()->isEnabled());
 }
 
 TEST(AssistantView, NotReadyEmptyStateSpeaksOfCreationOnlyInCreationMode)
@@ -202,7 +204,7 @@ TEST(AssistantView, SuggestionsFillTheComposerAndNeverSend)
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.model.attachments().size() == 1; }));
     EXPECT_EQ(p.view->draft().focusRequest(), before + 1);
     EXPECT_EQ(p.view->composer()->chipNames(), QStringList{u"notes.txt"_s});
-    EXPECT_TRUE(p.view->newConversationButton()->isEnabled());
+    EXPECT_TRUE(p.view->header()->newConversationButton()->isEnabled());
     suggestions[0]->click();
     EXPECT_EQ(p.chooserOpened, 2);
 
@@ -218,23 +220,24 @@ TEST(AssistantView, SendShowsProgressThenReviewAppliesAsOneUndoStep)
     p.send(u"  Améliore le scénario  "_s);
     EXPECT_EQ(p.script.calls[0].history.last().content.contains(u"Améliore le scénario"_s), true);
     EXPECT_EQ(p.view->draft().text(), QString());
-    EXPECT_TRUE(p.view->waitingView()->isVisible());
-    EXPECT_FALSE(p.view->waitingLine()->isVisible());
-    EXPECT_FALSE(p.view->modelMenuButton()->isEnabled());
+    EXPECT_TRUE(p.view->conversation()->waitingView()->isVisible());
+    EXPECT_FALSE(p.view->conversation()->waitingLine()->isVisible());
+    EXPECT_FALSE(p.view->header()->modelMenuButton()->isEnabled());
     EXPECT_EQ(p.view->composer()->sendButton()->icon(), u"stop.fill"_s);
 
     p.script.calls[0].progress(
         AssistantProgress{{u"Accueil"_s, u"Expérience"_s, u"Bilan"_s}, {0, 2}});
     p.settle();
-    ASSERT_TRUE(p.view->waitingLine()->isVisible());
-    EXPECT_EQ(p.view->waitingLine()->text(),
+    ASSERT_TRUE(p.view->conversation()->waitingLine()->isVisible());
+    EXPECT_EQ(p.view->conversation()->waitingLine()->text(),
               u"Plan établi. Rédaction des moments en parallèle : 2 sur 3"_s);
-    EXPECT_EQ(p.view->waitingView()->findChildren<QWidget *>(u"finished"_s).size(), 2);
+    EXPECT_EQ(p.view->conversation()->waitingView()->findChildren<QWidget *>(u"finished"_s).size(),
+              2);
 
     const Scenario before = p.binding.scenario();
     const Scenario proposal = scenario(u"Photosynthèse"_s, u"Accueil des élèves"_s, 20);
     p.answer(u"Voici une version."_s, proposal);
-    EXPECT_FALSE(p.view->waitingView()->isVisible());
+    EXPECT_FALSE(p.view->conversation()->waitingView()->isVisible());
     ASSERT_TRUE(p.view->proposalCard()->isVisible());
     EXPECT_EQ(p.view->proposalLabel()->text(), u"Proposition prête : Photosynthèse"_s);
     EXPECT_EQ(p.view->bubbles().size(), 2);
@@ -314,7 +317,7 @@ TEST(AssistantView, AWholeShownLongLineStaysWholeWhileItStaysInTheConversation)
     ASSERT_EQ(p.view->bubbles().size(), 4);
     EXPECT_EQ(p.view->bubbles()[1], answer);
     EXPECT_TRUE(answer->expanded());
-    p.view->newConversationButton()->click();
+    p.view->header()->newConversationButton()->click();
     EXPECT_TRUE(p.view->bubbles().isEmpty());
     EXPECT_TRUE(p.view->emptyState()->isVisible());
 }
@@ -345,16 +348,16 @@ TEST(AssistantView, ChangingTheModelCancelsTheRunningRequest)
 TEST(AssistantView, MenuHoldsModelsOtherServicesAndTheServiceChoice)
 {
     Panel p;
-    p.view->fillModelMenu();
-    EXPECT_EQ(menuTitles(p.view->modelMenu()), QStringList{u"Choisir un service…"_s});
+    p.view->header()->fillModelMenu();
+    EXPECT_EQ(menuTitles(p.view->header()->modelMenu()), QStringList{u"Choisir un service…"_s});
 
     p.store.acceptModels({{u"llama3"_s, {}, u"Llama 3"_s}, {u"qwen"_s, {}, {}}},
                          p.store.configuration());
-    p.view->fillModelMenu();
-    EXPECT_EQ(menuTitles(p.view->modelMenu()),
+    p.view->header()->fillModelMenu();
+    EXPECT_EQ(menuTitles(p.view->header()->modelMenu()),
               (QStringList{u"Llama 3"_s, u"qwen"_s, u"—"_s, u"Choisir un service…"_s}));
-    EXPECT_EQ(p.view->modelMenuButton()->text(), u"Ollama · Llama 3"_s);
-    p.view->modelMenu()->actions()[1]->trigger();
+    EXPECT_EQ(p.view->header()->modelMenuButton()->text(), u"Ollama · Llama 3"_s);
+    p.view->header()->modelMenu()->actions()[1]->trigger();
     EXPECT_EQ(p.store.configuration().model, u"qwen"_s);
 }
 
@@ -363,7 +366,7 @@ TEST(AssistantView, SettingsSheetButtonSaysStartOnlyForAReadyCreation)
     for (bool creation : {false, true}) {
         SCOPED_TRACE(creation);
         Panel p(creation);
-        p.view->settingsButton()->click();
+        p.view->header()->settingsButton()->click();
         ASSERT_NE(p.view->settingsSheet(), nullptr);
         EXPECT_EQ(p.view->settingsSheetButton()->text(), creation ? u"Commencer"_s : u"Terminé"_s);
         p.store.selectModel(QString());
@@ -388,7 +391,7 @@ TEST(AssistantView, CreationWelcomesOnceAndTheDocumentsSuggestionWaitsForTheTeac
     EXPECT_EQ(p.model.messages().size(), 1);
 
     // "Nouvelle conversation" leaves the welcome alone in the conversation.
-    p.view->newConversationButton()->click();
+    p.view->header()->newConversationButton()->click();
     ASSERT_EQ(p.model.messages().size(), 1);
     EXPECT_EQ(p.model.messages()[0].role, QStringView(ChatEntry::assistant));
 

@@ -37,6 +37,36 @@ using Control = SiteLibraryList::Control;
 class SiteLibraryWindowTest : public SiteLibraryFixture
 {
 protected:
+    // Records what the library asked of the application.
+    class Host : public SiteLibraryHost
+    {
+    public:
+        explicit Host(SiteLibraryWindowTest &test)
+            : m_test(test)
+        {
+        }
+        void openFile(const QString &path) override { m_test.openedFiles.append(path); }
+        QCoro::Task<void> openRecord(QUuid id, SiteSyncWorkspace &) override
+        {
+            m_test.openedRecords.append(id);
+            co_return;
+        }
+        bool moveToTrash(const QString &path) override
+        {
+            if (m_test.trashFails)
+                throw UserError(u"Le gestionnaire de fichiers refuse."_s);
+            QFile::remove(path);
+            return true;
+        }
+        bool hasOpenEdits(const SiteSyncRecord &record) const override
+        {
+            return m_test.openEdits.contains(record.id);
+        }
+
+    private:
+        SiteLibraryWindowTest &m_test;
+    };
+
     void TearDown() override
     {
         view.reset();
@@ -47,19 +77,7 @@ protected:
     SiteLibraryShellView &open()
     {
         SiteLibraryShellView::Hooks hooks;
-        hooks.library.openRecord = [this](QUuid id, SiteSyncWorkspace &) -> QCoro::Task<void> {
-            openedRecords.append(id);
-            co_return;
-        };
-        hooks.library.openFile = [this](const QString &path) { openedFiles.append(path); };
-        hooks.library.moveToTrash = [this](const QString &path) {
-            if (trashFails)
-                throw UserError(u"Le gestionnaire de fichiers refuse."_s);
-            QFile::remove(path);
-        };
-        hooks.library.hasOpenEdits = [this](const SiteSyncRecord &record) {
-            return openEdits.contains(record.id);
-        };
+        hooks.library = std::make_unique<Host>(*this);
         hooks.examine = [this](const QUuid &id, SiteSyncWorkspace &, QWidget *parent) {
             examined.append(id);
             return new QDialog(parent);
@@ -393,7 +411,7 @@ TEST_F(SiteLibraryWindowTest, DeletingAnOwnRecordAsksThenDeletesOnTheSiteAndHere
     // Cancelling changes nothing.
     box->button(QMessageBox::Cancel)->click();
     settle();
-    EXPECT_EQ(library().pendingConfirmation(), std::nullopt);
+    EXPECT_EQ(library().removal().pendingConfirmation(), std::nullopt);
     EXPECT_TRUE(workspace().record(mine.id));
 
     click(u"À supprimer"_s, Control::remove);
@@ -407,7 +425,7 @@ TEST_F(SiteLibraryWindowTest, DeletingAnOwnRecordAsksThenDeletesOnTheSiteAndHere
     EXPECT_TRUE(site.design(*mine.remoteID).isNull());
     EXPECT_EQ(cleanedUp, (QList<SyncDocumentIdentity>{{mine.id, accountKey()}}));
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_TRUE(library().deleting().isEmpty());
+    EXPECT_TRUE(library().removal().deleting().isEmpty());
 }
 
 TEST_F(SiteLibraryWindowTest, LeavingAShareWarnsOfUnsentWorkAndKeepsItAsACopy)
@@ -425,7 +443,7 @@ TEST_F(SiteLibraryWindowTest, LeavingAShareWarnsOfUnsentWorkAndKeepsItAsACopy)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), u"Quitter ce scénario partagé ?"_s);
     EXPECT_EQ(box->informativeText(),
-              SiteLibraryModel::leaveWarning() +
+              SiteLibraryRemoval::leaveWarning() +
                   u" Les modifications pas encore envoyées seront gardées dans une copie sur "
                   u"cet ordinateur."_s);
     site.requests(true);
@@ -449,9 +467,10 @@ TEST_F(SiteLibraryWindowTest, LeavingWarnsOfEditsStillInAnOpenWindow)
     open();
     const QString unsent = u" Les modifications pas encore envoyées seront gardées dans une copie "
                            u"sur cet ordinateur."_s;
-    EXPECT_EQ(library().removalWarning(lent), SiteLibraryModel::leaveWarning());
+    EXPECT_EQ(library().removal().removalWarning(lent), SiteLibraryRemoval::leaveWarning());
     openEdits.insert(lent.id);
-    EXPECT_EQ(library().removalWarning(lent), SiteLibraryModel::leaveWarning() + unsent);
+    EXPECT_EQ(library().removal().removalWarning(lent),
+              SiteLibraryRemoval::leaveWarning() + unsent);
 }
 
 TEST_F(SiteLibraryWindowTest, ARecordOfUnknownSharingIsNotDeletableBeforeTheListingIsRead)
@@ -463,8 +482,8 @@ TEST_F(SiteLibraryWindowTest, ARecordOfUnknownSharingIsNotDeletableBeforeTheList
     site.fault(u"list_designs.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}});
     open();
     EXPECT_FALSE(rowOf(u"Peut-être partagé"_s).deleteEnabled);
-    library().requestDelete(*library().entry(idOf(u"Peut-être partagé"_s)));
-    EXPECT_EQ(library().pendingConfirmation(), std::nullopt);
+    library().removal().requestDelete(*library().listing().entry(idOf(u"Peut-être partagé"_s)));
+    EXPECT_EQ(library().removal().pendingConfirmation(), std::nullopt);
     if (view->alert())
         view->alert()->close();
     shell().refreshAction()->trigger();
@@ -522,7 +541,7 @@ TEST_F(SiteLibraryWindowTest, RemoteOnlyDesignsAreDeletedOrLeftAfterTheirOwnConf
         {u"À moi"_s, own, u"Supprimer ce scénario ?"_s,
          u"Il sera définitivement supprimé de votre compte Lumetra."_s, u"Supprimer"_s,
          u"delete_design.php"_s, false},
-        {u"À Bruno"_s, lent, u"Quitter ce scénario partagé ?"_s, SiteLibraryModel::leaveWarning(),
+        {u"À Bruno"_s, lent, u"Quitter ce scénario partagé ?"_s, SiteLibraryRemoval::leaveWarning(),
          u"Quitter le partage"_s, u"unshare_design.php"_s, true},
     };
     for (const auto &c : cases) {
@@ -534,7 +553,8 @@ TEST_F(SiteLibraryWindowTest, RemoteOnlyDesignsAreDeletedOrLeftAfterTheirOwnConf
         EXPECT_EQ(box->informativeText(), c.message);
         site.requests(true);
         press(box, c.button);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return library().deleting().isEmpty(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return library().removal().deleting().isEmpty(); }, 5000));
         settle();
         EXPECT_TRUE(endpoints().contains(c.endpoint));
         EXPECT_EQ(site.design(c.id).isNull(), !c.keptOnSite);
@@ -591,7 +611,7 @@ TEST_F(SiteLibraryWindowTest, TheSitesWordsAndFolderNamesShowAsTypedInTheBoxes)
     press(view->alert(), u"Fermer"_s);
     settle();
 
-    library().setSelection(LibrarySidebarItem::folder(folder.id));
+    library().listing().setSelection(LibrarySidebarItem::folder(folder.id));
     settle();
     shell().deleteFolderButton()->click();
     QMessageBox *box = confirmation();
@@ -636,7 +656,7 @@ TEST_F(SiteLibraryWindowTest, FolderSheetsCreateRenameAndDelete)
     settle();
     const QList<ScenarioOrgFolder> folders = organization.visibleFolders(std::nullopt);
     ASSERT_EQ(folders.size(), 1);
-    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::folder(folders[0].id));
+    EXPECT_EQ(library().listing().filters().selection, LibrarySidebarItem::folder(folders[0].id));
     EXPECT_EQ(shell().headerTitle()->text(), u"Géométrie"_s);
     EXPECT_EQ(shell().emptyTitle()->text(), u"Dossier vide"_s);
     EXPECT_TRUE(shell().renameFolderButton()->isVisible());
@@ -663,7 +683,7 @@ TEST_F(SiteLibraryWindowTest, FolderSheetsCreateRenameAndDelete)
               u"Les scénarios du dossier « Géométrie » seront conservés."_s);
     press(box, u"Supprimer le dossier"_s);
     settle();
-    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::all());
+    EXPECT_EQ(library().listing().filters().selection, LibrarySidebarItem::all());
     EXPECT_FALSE(organization.folder(folders[0].id));
     EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
 }
@@ -699,7 +719,7 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
               (ItemOrganization{folder.id, false, {u"Lycée"_s, u"bac"_s}}));
     ASSERT_TRUE(rowOf(u"Biologie"_s).badgeFolder);
     click(u"Biologie"_s, Control::badge);
-    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::folder(folder.id));
+    EXPECT_EQ(library().listing().filters().selection, LibrarySidebarItem::folder(folder.id));
     EXPECT_EQ(listed(), (QStringList{u"Biologie"_s}));
     EXPECT_FALSE(rowOf(u"Biologie"_s).badgeFolder);
 
@@ -707,10 +727,10 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
     const std::optional<QPoint> chip = list().chipPoint(idOf(u"Biologie"_s), u"Lycée"_s);
     ASSERT_TRUE(chip);
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, *chip);
-    EXPECT_EQ(library().filters().tagFilter, u"Lycée"_s);
+    EXPECT_EQ(library().listing().filters().tagFilter, u"Lycée"_s);
     QTest::mouseClick(list().viewport(), Qt::LeftButton, {},
                       *list().chipPoint(idOf(u"Biologie"_s), u"Lycée"_s));
-    EXPECT_EQ(library().filters().tagFilter, std::nullopt);
+    EXPECT_EQ(library().listing().filters().tagFilter, std::nullopt);
 
     click(u"Biologie"_s, Control::organize);
     auto *classify = qobject_cast<ScenarioOrganizationSheet *>(shell().openSheet());
@@ -720,7 +740,7 @@ TEST_F(SiteLibraryWindowTest, RowMenusMoveAndClassifyAndTagsNarrowTheList)
     settle();
     EXPECT_EQ(organization.organization(u"file:rel:b.json"_s).tags,
               (QStringList{u"Lycée"_s, u"bac"_s, u"SVT"_s}));
-    EXPECT_EQ(library().organizingTarget(), std::nullopt);
+    EXPECT_EQ(library().organizer().organizingTarget(), std::nullopt);
 }
 
 TEST_F(SiteLibraryWindowTest, AccountMenuWithoutAnyUserOffersToSignIn)
@@ -745,7 +765,7 @@ TEST_F(SiteLibraryWindowTest, EveryCountReadsInTheInterfaceLanguage)
     ASSERT_EQ(list().rows()->entries().size(), 1010);
     EXPECT_EQ(shell().headerCount()->text(), u"1\u202F010"_s);
     EXPECT_EQ(shell().headerCount()->text(),
-              LibrarySidebarCounts::text(library().sidebarCounts().all));
+              LibrarySidebarCounts::text(library().listing().sidebarCounts().all));
     {
         L10n::Scope english(u"en"_s);
         EXPECT_EQ(LibrarySidebarCounts::text(1010), u"1,010"_s);
@@ -814,24 +834,24 @@ TEST_F(SiteLibraryWindowTest, ResetsClearWhatTheyNameAndKeepTheFolder)
         organization.createFolder(u"Maths"_s, FolderColor::Teal, std::nullopt, false);
     organization.setOrganization({folder.id, false, {u"calcul"_s}}, u"file:rel:a.json"_s, {});
     open();
-    library().setSelection(LibrarySidebarItem::folder(folder.id));
+    library().listing().setSelection(LibrarySidebarItem::folder(folder.id));
     QTest::keyClicks(shell().searchField(), u"zebre"_s);
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(shell().emptyTitle()->text(), u"Aucun résultat"_s);
     ASSERT_TRUE(shell().emptyReset()->isVisible());
     // The bar's reset keeps the folder: it stays visible, the folder counting as a filter.
     shell().filterBar()->resetButton()->click();
-    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::folder(folder.id));
+    EXPECT_EQ(library().listing().filters().selection, LibrarySidebarItem::folder(folder.id));
     EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
     EXPECT_TRUE(shell().filterBar()->resetButton()->isVisible());
 
     // The empty state's reset turns a tag selection into all scenarios.
-    library().setSelection(LibrarySidebarItem::tag(u"calcul"_s));
-    library().setDateFilter(LibraryDateFilter::Older);
+    library().listing().setSelection(LibrarySidebarItem::tag(u"calcul"_s));
+    library().listing().setDateFilter(LibraryDateFilter::Older);
     EXPECT_TRUE(listed().isEmpty());
     shell().emptyReset()->click();
-    EXPECT_EQ(library().filters().selection, LibrarySidebarItem::all());
-    EXPECT_EQ(library().filters().dateFilter, LibraryDateFilter::All);
+    EXPECT_EQ(library().listing().filters().selection, LibrarySidebarItem::all());
+    EXPECT_EQ(library().listing().filters().dateFilter, LibraryDateFilter::All);
     EXPECT_EQ(listed(), (QStringList{u"Algèbre"_s}));
 }
 
