@@ -27,13 +27,15 @@ int main(int argc, char **argv)
     auto service =
         std::make_unique<SiteSyncAPI>(QUrl(u"https://site.example.test/api/v1"_s), NetworkSession{},
                                       []() -> QCoro::Task<QString> { co_return QString(); });
-    SiteSyncWorkspace workspace(account, std::move(service), SiteSyncDisk::open(root),
-                                organization);
+    const std::shared_ptr<SiteSyncDisk> disk = SiteSyncDisk::open(root);
+    SiteSyncWorkspace workspace(account, std::move(service), disk, organization);
     Scenario edited = workspace.record(id).value().local;
     JSONObject meta = edited.meta();
     meta.insert(key, key);
     edited.fields.insert(u"meta"_s, JSONValue(std::move(meta)));
     workspace.stage(SyncDocumentIdentity{id, account.key}, edited, std::nullopt, false);
+    // The checkpoint goes through the store's queue.
+    disk->flush();
     std::printf("staged\n");
     std::fflush(stdout);
     return app.exec();
