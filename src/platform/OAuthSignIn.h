@@ -63,16 +63,16 @@ struct Callback
 Callback checkCallback(const QUrl &url, const QUrl &redirectURI, const QString &state,
                        const QDateTime &expiresAt, const QDateTime &now);
 
-// The browser half of a sign-in. Starts a one-shot loopback listener that answers only a
-// callback carrying `state`, hands its redirect address to `open` (which builds the authorization
-// address, opens the browser and throws when it cannot), waits for the callback and returns it
-// with that redirect address. The listener is stopped whatever the outcome, so a callback is used
-// at most once. Main thread.
+// What the browser step brings back: the listener's redirect address and the callback on it.
 struct Redirect
 {
     QUrl redirectURI;
     QUrl callback;
 };
+// The browser half of a sign-in. Starts a one-shot loopback listener that answers only a
+// callback carrying `state`, hands its redirect address to `open` (which builds the authorization
+// address, opens the browser and throws when it cannot), and waits for the callback. The listener
+// is stopped whatever the outcome, so a callback is used at most once. Main thread.
 QCoro::Task<Redirect> browserRoundTrip(QString state, std::function<void(const QUrl &)> open,
                                        QPointer<CancelToken> cancel = {});
 
