@@ -262,9 +262,9 @@ QCoro::Task<QList<AIModel>> models(QString token, NetworkSession session)
     request.request.setUrl(apiURL(u"/models"_s));
     request.request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     const ChatGPTOAuthClient client(session);
-    const BoundedResponse::Body body = co_await client.data(request);
+    const OAuthReply reply = co_await client.data(request);
     // A body that is not JSON (a web page, a proxy's answer) is no list either.
-    const std::optional<JSONValue> parsed = parsedOrNothing(body.data);
+    const std::optional<JSONValue> parsed = parsedOrNothing(reply.body);
     const JSONObject *object = parsed ? parsed->object() : nullptr;
     const JSONValue *list = object ? object->find(u"models"_s) : nullptr;
     const QString missing = u"ChatGPT n’a pas renvoyé les modèles disponibles pour ce compte."_s;

@@ -8,10 +8,9 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
-#include "platform/OAuthLoopback.h"
+#include "platform/OAuthSignIn.h"
 
 #include <algorithm>
-#include <coroutine>
 
 using namespace Qt::StringLiterals;
 
@@ -36,16 +35,6 @@ const QString kStorageCleared =
     u"Les jetons ont été retirés de la session, mais le trousseau du système n’a pas pu être mis à jour."_s;
 
 } // namespace
-
-// The refresh in flight, shared by every caller that waits for it.
-struct ChatGPTAuth::Refresh
-{
-    CancelToken cancel;
-    bool done = false;
-    std::optional<ChatGPTCredential> result;
-    std::exception_ptr error;
-    QList<std::coroutine_handle<>> waiters;
-};
 
 ChatGPTAuth::ChatGPTAuth(QSettings *defaults, ChatGPTOAuthClient client, Read read, Write write,
                          QObject *parent)
@@ -78,7 +67,7 @@ ChatGPTAuth::ChatGPTAuth(QSettings *defaults, ChatGPTOAuthClient client, Read re
 ChatGPTAuth::~ChatGPTAuth()
 {
     if (m_refreshTask)
-        m_refreshTask->cancel.cancel();
+        m_refreshTask->cancel().cancel();
 }
 
 void ChatGPTAuth::publish()
@@ -138,8 +127,8 @@ QCoro::Task<QByteArray> ChatGPTAuth::keys(ChatGPTOAuthClient client, ChatGPTDisc
 {
     HttpRequest request;
     request.request.setUrl(discovery.jwks_uri);
-    const BoundedResponse::Body body = co_await client.data(request);
-    co_return body.data;
+    const OAuthReply reply = co_await client.data(request);
+    co_return reply.body;
 }
 
 QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
@@ -150,7 +139,6 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
         fail(u"Une connexion ChatGPT est déjà en cours."_s);
     m_signingIn = true;
     emit changed();
-    std::unique_ptr<OAuthLoopback> loopback;
     std::exception_ptr failure;
     try {
         std::optional<ChatGPTCredential> saved;
@@ -165,20 +153,24 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
         attempt.state = ChatGPTProtocol::randomValue();
         attempt.nonce = ChatGPTProtocol::randomValue();
         attempt.verifier = ChatGPTProtocol::randomValue();
-        loopback = std::make_unique<OAuthLoopback>();
-        const QUrl redirectURI = co_await loopback->start(attempt.state, stop);
-        attempt.redirectURI = redirectURI;
-        attempt.hostID = hostID();
-        attempt.clientID = saved ? std::optional(saved->clientID) : preset;
-        attempt.expiresAt = now().addSecs(ChatGPTSignInAttempt::lifetimeSeconds);
-        const QUrl url = attempt.authorizationURL(discovery.authorization_endpoint,
-                                                  saved ? saved->idToken : std::nullopt, reconsent);
-        if (stop)
-            stop->check();
-        if (!m_browser->open(url))
-            fail(u"Impossible d’ouvrir le navigateur pour connecter ChatGPT."_s);
-        const QUrl callback = co_await loopback->waitForCallback(stop);
-        const auto [code, clientID] = attempt.callback(callback, now());
+        const OAuthSignIn::Redirect redirect = co_await OAuthSignIn::browserRoundTrip(
+            attempt.state,
+            [&](const QUrl &redirectURI) {
+                attempt.redirectURI = redirectURI;
+                attempt.hostID = hostID();
+                attempt.clientID = saved ? std::optional(saved->clientID) : preset;
+                attempt.expiresAt = now().addSecs(ChatGPTSignInAttempt::lifetimeSeconds);
+                const QUrl url =
+                    attempt.authorizationURL(discovery.authorization_endpoint,
+                                             saved ? saved->idToken : std::nullopt, reconsent);
+                if (stop)
+                    stop->check();
+                if (!m_browser->open(url))
+                    fail(u"Impossible d’ouvrir le navigateur pour connecter ChatGPT."_s);
+            },
+            stop);
+        const QUrl &redirectURI = redirect.redirectURI;
+        const auto [code, clientID] = attempt.callback(redirect.callback, now());
         if (!saved) {
             ChatGPTVault next = m_vault;
             next.pendingClientID = clientID;
@@ -216,15 +208,13 @@ QCoro::Task<void> ChatGPTAuth::signIn(bool useSavedAccount, bool reconsent,
         next.pendingClientID.reset();
         persist(next);
         if (m_refreshTask)
-            m_refreshTask->cancel.cancel();
+            m_refreshTask->cancel().cancel();
         m_refreshTask.reset();
         m_sessionVersion = QUuid::createUuid();
         m_browser->bringBack();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (loopback)
-        loopback->stop(std::make_exception_ptr(CancellationError()));
     m_signingIn = false;
     emit changed();
     if (failure)
@@ -241,7 +231,7 @@ void ChatGPTAuth::selectAccount(const QString &clientID)
     if (!known)
         return;
     if (m_refreshTask)
-        m_refreshTask->cancel.cancel();
+        m_refreshTask->cancel().cancel();
     m_refreshTask.reset();
     m_sessionVersion = QUuid::createUuid();
     ChatGPTVault next = m_vault;
@@ -273,34 +263,15 @@ QCoro::Task<ChatGPTCredential> ChatGPTAuth::verifiedRefresh(ChatGPTOAuthClient c
     co_return next;
 }
 
-QCoro::Task<void> ChatGPTAuth::runRefresh(std::shared_ptr<Refresh> refresh,
-                                          ChatGPTCredential credential, QString refreshToken)
+QCoro::Task<ChatGPTCredential> ChatGPTAuth::runRefresh(std::shared_ptr<Refresh> refresh,
+                                                       ChatGPTCredential credential,
+                                                       QString refreshToken)
 {
     ChatGPTOAuthClient client = m_client;
-    client.sessionConfiguration.cancel = &refresh->cancel;
-    try {
-        ChatGPTCredential result = co_await verifiedRefresh(client, credential, refreshToken);
-        refresh->cancel.check();
-        refresh->result = std::move(result);
-    } catch (...) {
-        refresh->error = std::current_exception();
-    }
-    refresh->done = true;
-    const QList<std::coroutine_handle<>> waiters = std::exchange(refresh->waiters, {});
-    for (std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
-}
-
-QCoro::Task<void> ChatGPTAuth::waitFor(std::shared_ptr<Refresh> refresh)
-{
-    struct Join
-    {
-        Refresh *refresh;
-        bool await_ready() const noexcept { return refresh->done; }
-        void await_suspend(std::coroutine_handle<> handle) { refresh->waiters.append(handle); }
-        void await_resume() const noexcept {}
-    };
-    co_await Join{refresh.get()};
+    client.sessionConfiguration.cancel = &refresh->cancel();
+    ChatGPTCredential result = co_await verifiedRefresh(client, credential, refreshToken);
+    refresh->cancel().check();
+    co_return result;
 }
 
 QCoro::Task<QString> ChatGPTAuth::bearerToken()
@@ -318,27 +289,24 @@ QCoro::Task<QString> ChatGPTAuth::bearerToken()
             clearCurrentTokens();
             fail(kExpired);
         }
-        refresh = std::make_shared<Refresh>();
+        refresh = Refresh::create();
         m_refreshTask = refresh;
-        // Not kept: a task dropped while it runs frees its frame when it finishes, and the
-        // frame holds the refresh until then (keeping the task in the refresh was a cycle).
-        [[maybe_unused]] QCoro::Task<void> running =
-            runRefresh(refresh, *selected, *selected->refreshToken);
+        refresh->launch(runRefresh(refresh, *selected, *selected->refreshToken));
     }
     std::exception_ptr failure;
     try {
-        co_await waitFor(refresh);
-        if (refresh->error)
-            std::rethrow_exception(refresh->error);
+        co_await refresh->join();
+        if (refresh->error())
+            std::rethrow_exception(refresh->error());
         if (m_sessionVersion != version)
             throw CancellationError();
         if (m_client.sessionConfiguration.cancel)
             m_client.sessionConfiguration.cancel->check();
         ChatGPTVault next = m_vault;
-        next.store(*refresh->result);
+        next.store(*refresh->result());
         persist(next);
         m_refreshTask.reset();
-        const ChatGPTCredential &stored = *refresh->result;
+        const ChatGPTCredential &stored = *refresh->result();
         if (!stored.info().canUsePlan || !stored.accessToken)
             fail(u"L’utilisation de votre abonnement ChatGPT n’est pas autorisée. Reconnectez-vous "
                  u"pour l’activer."_s);
@@ -372,9 +340,9 @@ QCoro::Task<std::optional<QString>> ChatGPTAuth::signOut()
     if (const ChatGPTCredential *selected = m_vault.selected())
         current = *selected;
     if (pending) {
-        co_await waitFor(pending);
-        if (pending->result)
-            current = pending->result;
+        co_await pending->join();
+        if (pending->result())
+            current = pending->result();
     }
     std::optional<QString> notice;
     if (current && current->refreshToken) {

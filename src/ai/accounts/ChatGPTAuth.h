@@ -2,6 +2,7 @@
 
 #include "ai/accounts/ChatGPTOAuthClient.h"
 #include "ai/accounts/ChatGPTVault.h"
+#include "platform/OAuthRefreshFlight.h"
 #include "platform/SignInBrowser.h"
 
 #include <QDateTime>
@@ -56,15 +57,14 @@ signals:
     void changed();
 
 private:
-    struct Refresh;
+    using Refresh = OAuthRefreshFlight<ChatGPTCredential>;
 
     void publish();
     void persist(const std::optional<ChatGPTVault> &next = std::nullopt);
     void clearCurrentTokens();
     void persistCleared(const QString &clientID);
-    QCoro::Task<void> runRefresh(std::shared_ptr<Refresh> refresh, ChatGPTCredential credential,
-                                 QString refreshToken);
-    QCoro::Task<void> waitFor(std::shared_ptr<Refresh> refresh);
+    QCoro::Task<ChatGPTCredential> runRefresh(std::shared_ptr<Refresh> refresh,
+                                              ChatGPTCredential credential, QString refreshToken);
     QCoro::Task<ChatGPTCredential>
     verifiedRefresh(ChatGPTOAuthClient client, ChatGPTCredential credential, QString refreshToken);
     static QCoro::Task<QByteArray> keys(ChatGPTOAuthClient client, ChatGPTDiscovery discovery);

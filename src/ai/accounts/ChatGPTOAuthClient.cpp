@@ -1,12 +1,10 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 
 #include "ai/accounts/ChatGPTProtocol.h"
-#include "ai/accounts/JSONFields.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "model/JSONValue.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
-#include "platform/CancelToken.h"
+#include "platform/OAuthSignIn.h"
 
 #include <cmath>
 
@@ -21,70 +19,33 @@ ScenarioError malformed()
     return ScenarioError::invalid(L10n::tr(u"Réponse ChatGPT invalide."_s));
 }
 
-// A body that is not JSON at all is as malformed as one of the wrong shape.
-JSONObject objectOf(const QByteArray &json)
+OAuthFields fieldsOf(const QByteArray &json)
 {
-    JSONValue value;
-    try {
-        value = JSONValue::parse(json);
-    } catch (const JSONSyntaxError &) {
-        throw malformed();
-    }
-    if (!value.isObject())
-        throw malformed();
-    return *value.object();
+    return OAuthFields(json, std::make_exception_ptr(malformed()));
 }
 
-QUrl requiredURL(const JSONObject &object, const QString &key)
+ScenarioError unrecognised()
 {
-    const QUrl url = QUrl::fromEncoded(JSONFields::requiredString(object, key, malformed).toUtf8(),
-                                       QUrl::StrictMode);
-    if (!url.isValid())
-        throw malformed();
-    return url;
+    return ScenarioError::invalid(
+        L10n::tr(u"La configuration de connexion ChatGPT n’est pas reconnue."_s));
 }
 
-std::optional<QString> errorCode(const QByteArray &body)
-{
-    try {
-        const JSONValue value = JSONValue::parse(body);
-        const JSONObject *object = value.object();
-        if (!object)
-            return std::nullopt;
-        const JSONValue *error = object->find(u"error"_s);
-        if (!error)
-            return std::nullopt;
-        if (error->string())
-            return *error->string();
-        if (const JSONObject *nested = error->object()) {
-            const JSONValue *code = nested->find(u"code"_s);
-            if (code && code->string())
-                return *code->string();
-        }
-    } catch (const UserError &) {
-    }
-    return std::nullopt;
-}
-
+// Codes and tokens travel only over TLS, whatever endpoint the caller names.
 HttpRequest formPost(const QUrl &endpoint, const QMap<QString, QString> &values)
 {
-    HttpRequest request;
-    request.request.setUrl(endpoint);
-    request.method = "POST";
-    request.request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.body = ChatGPTProtocol::form(values);
-    return request;
+    if (!OAuthSignIn::isSecureAddress(endpoint))
+        throw unrecognised();
+    return OAuthReply::formPost(endpoint, values);
 }
 
 } // namespace
 
 ChatGPTDiscovery ChatGPTDiscovery::decode(const QByteArray &json)
 {
-    const JSONObject object = objectOf(json);
-    return ChatGPTDiscovery{
-        JSONFields::requiredString(object, u"issuer"_s, malformed),
-        requiredURL(object, u"authorization_endpoint"_s), requiredURL(object, u"token_endpoint"_s),
-        requiredURL(object, u"jwks_uri"_s), requiredURL(object, u"revocation_endpoint"_s)};
+    const OAuthFields fields = fieldsOf(json);
+    return ChatGPTDiscovery{fields.string(u"issuer"_s), fields.url(u"authorization_endpoint"_s),
+                            fields.url(u"token_endpoint"_s), fields.url(u"jwks_uri"_s),
+                            fields.url(u"revocation_endpoint"_s)};
 }
 
 void ChatGPTDiscovery::validate() const
@@ -97,45 +58,37 @@ void ChatGPTDiscovery::validate() const
                         !endpoint->userInfo().size() && !endpoint->hasQuery() &&
                         !endpoint->hasFragment();
         if (!ok)
-            throw ScenarioError::invalid(
-                L10n::tr(u"La configuration de connexion ChatGPT n’est pas reconnue."_s));
+            throw unrecognised();
     }
     if (issuer != ChatGPTProtocol::issuer())
-        throw ScenarioError::invalid(
-            L10n::tr(u"La configuration de connexion ChatGPT n’est pas reconnue."_s));
+        throw unrecognised();
 }
 
 ChatGPTTokens ChatGPTTokens::decode(const QByteArray &json)
 {
-    const JSONObject object = objectOf(json);
+    const OAuthFields fields = fieldsOf(json);
     ChatGPTTokens tokens;
-    tokens.access_token = JSONFields::requiredString(object, u"access_token"_s, malformed);
-    tokens.refresh_token = JSONFields::optionalString(object, u"refresh_token"_s, malformed);
-    tokens.id_token = JSONFields::optionalString(object, u"id_token"_s, malformed);
-    tokens.token_type = JSONFields::requiredString(object, u"token_type"_s, malformed);
-    const JSONValue *expires = object.find(u"expires_in"_s);
-    if (!expires || !expires->number())
-        throw malformed();
-    tokens.expires_in = *expires->number();
-    tokens.scope = JSONFields::requiredString(object, u"scope"_s, malformed);
+    tokens.access_token = fields.string(u"access_token"_s);
+    tokens.refresh_token = fields.optionalString(u"refresh_token"_s);
+    tokens.id_token = fields.optionalString(u"id_token"_s);
+    tokens.token_type = fields.string(u"token_type"_s);
+    tokens.expires_in = fields.number(u"expires_in"_s);
+    tokens.scope = fields.string(u"scope"_s);
     return tokens;
 }
 
-QCoro::Task<BoundedResponse::Body> ChatGPTOAuthClient::data(HttpRequest request) const
+QCoro::Task<OAuthReply> ChatGPTOAuthClient::data(HttpRequest request) const
 {
     request.totalTimeout = std::chrono::seconds(timeoutSeconds);
     request.idleTimeout = std::chrono::seconds(timeoutSeconds);
-    BoundedResponse::Body body =
-        co_await BoundedResponse::data(request, sessionConfiguration, bodyLimit);
-    if (sessionConfiguration.cancel && sessionConfiguration.cancel->isCancelled())
-        throw CancellationError();
-    if (body.head.status < 100)
-        throw ScenarioError::invalid(L10n::tr(u"Réponse ChatGPT invalide."_s));
-    if (body.head.status < 200 || body.head.status > 299)
-        throw OAuthServiceError(body.head.status, errorCode(body.data));
-    if (body.data.size() >= bodyLimit)
+    OAuthReply reply = co_await OAuthReply::read(request, sessionConfiguration, bodyLimit);
+    if (!reply.isHttp())
+        throw malformed();
+    if (!reply.succeeded())
+        throw OAuthServiceError(reply.status, reply.errorCode(true));
+    if (reply.body.size() >= bodyLimit)
         throw ScenarioError::invalid(L10n::tr(u"La réponse ChatGPT est trop volumineuse."_s));
-    co_return body;
+    co_return reply;
 }
 
 QCoro::Task<ChatGPTDiscovery> ChatGPTOAuthClient::discovery() const
@@ -143,8 +96,8 @@ QCoro::Task<ChatGPTDiscovery> ChatGPTOAuthClient::discovery() const
     HttpRequest request;
     request.request.setUrl(
         QUrl(ChatGPTProtocol::issuer() + u"/.well-known/openid-configuration"_s));
-    const BoundedResponse::Body body = co_await data(request);
-    ChatGPTDiscovery discovery = ChatGPTDiscovery::decode(body.data);
+    const OAuthReply reply = co_await data(request);
+    ChatGPTDiscovery discovery = ChatGPTDiscovery::decode(reply.body);
     discovery.validate();
     co_return discovery;
 }
@@ -152,8 +105,8 @@ QCoro::Task<ChatGPTDiscovery> ChatGPTOAuthClient::discovery() const
 QCoro::Task<ChatGPTTokens> ChatGPTOAuthClient::tokens(QUrl endpoint,
                                                       QMap<QString, QString> values) const
 {
-    const BoundedResponse::Body body = co_await data(formPost(endpoint, values));
-    ChatGPTTokens tokens = ChatGPTTokens::decode(body.data);
+    const OAuthReply reply = co_await data(formPost(endpoint, values));
+    ChatGPTTokens tokens = ChatGPTTokens::decode(reply.body);
     if (tokens.token_type.toLower() != u"bearer"_s || tokens.access_token.isEmpty() ||
         !std::isfinite(tokens.expires_in) || tokens.expires_in <= 0)
         throw ScenarioError::invalid(L10n::tr(u"ChatGPT a renvoyé une connexion incomplète."_s));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/BoundedResponse.h"
 #include "platform/CancelToken.h"
 #include "platform/NetworkSession.h"
+#include "platform/OAuthReply.h"
 
 #include <QMap>
 #include <QString>
@@ -60,6 +60,8 @@ public:
     }
 
     QCoro::Task<ChatGPTDiscovery> discovery() const;
+    // Throws "La configuration de connexion ChatGPT n’est pas reconnue." before sending to an
+    // endpoint that is not https (revoke likewise).
     QCoro::Task<ChatGPTTokens> tokens(QUrl endpoint, QMap<QString, QString> values) const;
     QCoro::Task<ChatGPTTokens> refresh(QString clientID, QString refreshToken,
                                        ChatGPTDiscovery discovery) const;
@@ -67,7 +69,7 @@ public:
                              ChatGPTDiscovery discovery) const;
     // A bounded request whose non-2xx answers become OAuthServiceError; redirects are not
     // followed.
-    QCoro::Task<BoundedResponse::Body> data(HttpRequest request) const;
+    QCoro::Task<OAuthReply> data(HttpRequest request) const;
 
     NetworkSession sessionConfiguration;
 };

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSettings>
 
-#include <coroutine>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -94,19 +93,6 @@ StoredSiteSession StoredSiteSession::decode(const QByteArray &bytes)
         throw SiteAuthError(Kind::invalidResponse);
     }
 }
-
-// One refresh, shared by every caller that needs it for the same refresh token.
-struct SiteAccountAuth::Flight
-{
-    QUuid id = QUuid::createUuid();
-    QString startedFor;
-    bool done = false;
-    std::optional<StoredSiteSession> result;
-    std::exception_ptr error;
-    // Someone has taken charge of the refresh token it produced (stored it or revokes it).
-    bool claimed = false;
-    QList<std::coroutine_handle<>> waiters;
-};
 
 SiteAccountAuth::SiteAccountAuth(SiteOAuthClient client, QSettings *settings, SecretStore *secrets,
                                  Authorize authorize, Clock now, QObject *parent)
@@ -246,51 +232,33 @@ QCoro::Task<void> SiteAccountAuth::signIn()
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SiteAccountAuth::runRefresh(std::shared_ptr<Flight> flight,
-                                              SiteOAuthClient client, StoredSiteSession from,
-                                              Clock now)
+QCoro::Task<void> SiteAccountAuth::revokeWith(SiteOAuthClient client, QString refreshToken)
 {
-    std::optional<QString> produced;
-    try {
-        const SiteOAuthTokenResponse reply = co_await client.refresh(from.tokens->refresh);
-        produced = reply.refresh_token;
-        const std::optional<SiteOAuthTokens> tokens = tokensOf(reply, now());
-        if (!tokens)
-            throw SiteAuthError(Kind::reconnect);
-        SiteUser user;
-        try {
-            user = co_await client.user(tokens->access);
-        } catch (...) {
-            throw SiteAuthError(Kind::reconnect);
-        }
-        if (user.id != from.user.id)
-            throw SiteAuthError(Kind::identityChanged);
-        flight->result = StoredSiteSession{from.issuer, user, tokens};
-    } catch (...) {
-        flight->error = std::current_exception();
-    }
-    flight->done = true;
-    for (std::coroutine_handle<> waiter : std::exchange(flight->waiters, {}))
-        waiter.resume();
-    // Every waiter has now stored the result or given it up; a token nobody keeps is revoked.
-    if (produced && !produced->isEmpty() && !flight->claimed) {
-        try {
-            co_await client.revoke(*produced);
-        } catch (...) {
-        }
-    }
+    co_await client.revoke(refreshToken);
 }
 
-QCoro::Task<void> SiteAccountAuth::join(std::shared_ptr<Flight> flight)
+QCoro::Task<StoredSiteSession> SiteAccountAuth::runRefresh(std::shared_ptr<Flight> flight,
+                                                           SiteOAuthClient client,
+                                                           StoredSiteSession from, Clock now)
 {
-    struct Join
-    {
-        Flight *flight;
-        bool await_ready() const noexcept { return flight->done; }
-        void await_suspend(std::coroutine_handle<> handle) { flight->waiters.append(handle); }
-        void await_resume() const noexcept {}
-    };
-    co_await Join{flight.get()};
+    const SiteOAuthTokenResponse reply = co_await client.refresh(from.tokens->refresh);
+    // Every waiter has stored the result or given it up once the flight ends; a token nobody
+    // keeps is revoked then.
+    if (!reply.refresh_token.isEmpty())
+        flight->setRelease(
+            [client, token = reply.refresh_token] { return revokeWith(client, token); });
+    const std::optional<SiteOAuthTokens> tokens = tokensOf(reply, now());
+    if (!tokens)
+        throw SiteAuthError(Kind::reconnect);
+    SiteUser user;
+    try {
+        user = co_await client.user(tokens->access);
+    } catch (...) {
+        throw SiteAuthError(Kind::reconnect);
+    }
+    if (user.id != from.user.id)
+        throw SiteAuthError(Kind::identityChanged);
+    co_return StoredSiteSession{from.issuer, user, tokens};
 }
 
 QCoro::Task<QString> SiteAccountAuth::bearerToken(QString accountKey)
@@ -314,27 +282,24 @@ QCoro::Task<QString> SiteAccountAuth::bearerToken(QString accountKey)
     const QString refreshToken = m_session->tokens->refresh;
     // Only a refresh of this very token may be joined: one started for tokens that have been
     // replaced since would bring back a session that is no longer ours.
-    if (!m_flight || m_flight->startedFor != refreshToken) {
-        m_flight = std::make_shared<Flight>();
-        m_flight->startedFor = refreshToken;
-        // Not kept: the frame lives until the refresh ends and holds the flight until then.
-        [[maybe_unused]] QCoro::Task<void> running =
-            runRefresh(m_flight, m_client, *m_session, m_now);
+    if (!m_flight || m_flight->startedFor() != refreshToken) {
+        m_flight = Flight::create(refreshToken);
+        m_flight->launch(runRefresh(m_flight, m_client, *m_session, m_now));
     }
     const std::shared_ptr<Flight> flight = m_flight;
     const QPointer<SiteAccountAuth> self(this);
-    co_await join(flight);
+    co_await flight->join();
     // The flight revokes what nobody claimed.
     ensureAlive(self);
 
-    std::exception_ptr failure = flight->error;
+    std::exception_ptr failure = flight->error();
     if (!failure) {
         try {
             if (m_epoch != epoch || m_signingOut)
                 throw CancellationError();
             if (m_session && m_session->tokens && m_session->tokens->refresh == refreshToken) {
-                m_session = flight->result;
-                flight->claimed = true;
+                m_session = flight->result();
+                flight->claim();
                 m_needsPersistence = true;
                 m_stored = false;
                 publish();
@@ -394,13 +359,12 @@ QCoro::Task<QString> SiteAccountAuth::signOut()
     }
     publish();
     if (flight) {
-        co_await join(flight);
+        co_await flight->join();
         if (!self)
             co_return message;
-        if (flight->result) {
-            flight->claimed = true;
-            revoked = flight->result->tokens ? std::optional(flight->result->tokens->refresh)
-                                             : std::nullopt;
+        if (const std::optional<StoredSiteSession> &result = flight->result()) {
+            flight->claim();
+            revoked = result->tokens ? std::optional(result->tokens->refresh) : std::nullopt;
         }
     }
     if (revoked) {

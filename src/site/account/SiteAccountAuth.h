@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OAuthRefreshFlight.h"
 #include "site/account/SiteOAuthClient.h"
 #include "site/account/SiteOAuthTokens.h"
 #include "site/account/SiteRecords.h"
@@ -85,7 +86,7 @@ signals:
     void changed();
 
 private:
-    struct Flight;
+    using Flight = OAuthRefreshFlight<StoredSiteSession>;
 
     void publish();
     void persist(const StoredSiteSession &session);
@@ -93,9 +94,10 @@ private:
     void dropTokens();
     QDateTime now() const { return m_now(); }
     QCoro::Task<void> revokeQuietly(QString refreshToken);
-    static QCoro::Task<void> runRefresh(std::shared_ptr<Flight> flight, SiteOAuthClient client,
-                                        StoredSiteSession from, Clock now);
-    static QCoro::Task<void> join(std::shared_ptr<Flight> flight);
+    static QCoro::Task<StoredSiteSession> runRefresh(std::shared_ptr<Flight> flight,
+                                                     SiteOAuthClient client, StoredSiteSession from,
+                                                     Clock now);
+    static QCoro::Task<void> revokeWith(SiteOAuthClient client, QString refreshToken);
 
     SiteOAuthClient m_client;
     QSettings *m_settings;

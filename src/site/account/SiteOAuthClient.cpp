@@ -1,13 +1,11 @@
 #include "site/account/SiteOAuthClient.h"
 
-#include "model/UserError.h"
-#include "platform/BoundedResponse.h"
-#include "platform/CancelToken.h"
+#include "platform/OAuthReply.h"
+#include "platform/OAuthSignIn.h"
 #include "site/account/SiteAuthError.h"
 
-#include <QByteArrayList>
-
 #include <chrono>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -18,19 +16,6 @@ namespace {
 using Kind = SiteAuthError::Kind;
 
 const QString clientID = QString::fromLatin1(SiteOAuthConfiguration::clientID);
-
-std::optional<QString> errorCode(const QByteArray &body)
-{
-    try {
-        const JSONValue value = JSONValue::parse(body);
-        if (const JSONObject *object = value.object()) {
-            if (const JSONValue *error = object->find(u"error"_s); error && error->string())
-                return *error->string();
-        }
-    } catch (const UserError &) {
-    }
-    return std::nullopt;
-}
 
 bool endsSession(const std::optional<QString> &code)
 {
@@ -49,10 +34,7 @@ SiteOAuthClient::SiteOAuthClient(SiteOAuthConfiguration configuration, NetworkSe
 
 QByteArray SiteOAuthClient::form(const QMap<QString, QString> &fields)
 {
-    QByteArrayList pairs;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        pairs.append(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
-    return pairs.join('&');
+    return OAuthSignIn::form(fields);
 }
 
 QCoro::Task<QByteArray> SiteOAuthClient::post(NetworkSession session, QUrl endpoint,
@@ -61,28 +43,20 @@ QCoro::Task<QByteArray> SiteOAuthClient::post(NetworkSession session, QUrl endpo
     // Codes and tokens travel only over TLS to the issuer, whatever the configuration says.
     if (!SiteOAuthConfiguration::isSecureAddress(endpoint))
         throw SiteAuthError(Kind::invalidResponse);
-    HttpRequest request;
-    request.request.setUrl(endpoint);
-    request.method = "POST";
-    request.body = form(fields);
-    request.request.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    HttpRequest request = OAuthReply::formPost(endpoint, fields);
     request.request.setRawHeader("Accept", "application/json");
     request.idleTimeout = std::chrono::seconds(idleSeconds);
     request.totalTimeout = std::chrono::seconds(totalSeconds);
 
-    const BoundedResponse::Body reply =
-        co_await BoundedResponse::data(request, session, replyLimit);
-    if (session.cancel && session.cancel->isCancelled())
-        throw CancellationError();
-    const QByteArray media = reply.head.contentType.split(';').first().trimmed().toLower();
-    if (reply.head.status < 100 || media != "application/json" || reply.data.size() > replyLimit)
+    const OAuthReply reply = co_await OAuthReply::read(request, session, replyLimit);
+    // An error page in another format is no answer of the service, whatever its status.
+    if (!reply.isHttp() || !reply.isJSON() || reply.body.size() > replyLimit)
         throw SiteAuthError(Kind::invalidResponse);
-    const int status = reply.head.status;
-    if (status >= 200 && status <= 299)
-        co_return reply.data;
-    if (endsSession(errorCode(reply.data)))
+    if (reply.succeeded())
+        co_return reply.body;
+    if (endsSession(reply.errorCode()))
         throw SiteAuthError(Kind::reconnect);
-    throw SiteAuthError(status < 500 ? Kind::invalidResponse : Kind::unavailable);
+    throw SiteAuthError(reply.status < 500 ? Kind::invalidResponse : Kind::unavailable);
 }
 
 QCoro::Task<SiteOAuthTokenResponse> SiteOAuthClient::exchange(SiteOAuthGrant grant) const
@@ -116,16 +90,10 @@ QCoro::Task<void> SiteOAuthClient::revoke(QString token) const
     fields.insert(u"token"_s, token);
     const QByteArray body =
         co_await post(m_session, m_configuration.endpoint(u"oauth-revoke.php"_s), fields);
-    bool confirmed = false;
-    try {
-        const JSONValue value = JSONValue::parse(body);
-        const JSONObject *object = value.object();
-        const JSONValue *success = object ? object->find(u"success"_s) : nullptr;
-        confirmed = success && success->boolean().value_or(false);
-    } catch (const UserError &) {
-    }
-    if (!confirmed)
-        throw SiteAuthError(Kind::invalidResponse);
+    const std::exception_ptr invalid =
+        std::make_exception_ptr(SiteAuthError(Kind::invalidResponse));
+    if (!OAuthFields(body, invalid).boolean(u"success"_s))
+        std::rethrow_exception(invalid);
 }
 
 QCoro::Task<SiteUser> SiteOAuthClient::user(QString access) const

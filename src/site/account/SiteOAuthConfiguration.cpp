@@ -1,5 +1,7 @@
 #include "site/account/SiteOAuthConfiguration.h"
 
+#include "platform/OAuthSignIn.h"
+
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -24,9 +26,7 @@ SiteOAuthConfiguration SiteOAuthConfiguration::fromSettings(const QSettings &set
 
 bool SiteOAuthConfiguration::isSecureAddress(const QUrl &url)
 {
-    return url.isValid() && url.scheme() == u"https"_s && !url.host().isEmpty() &&
-           url.userName().isEmpty() && url.password().isEmpty() && !url.hasQuery() &&
-           !url.hasFragment();
+    return OAuthSignIn::isSecureAddress(url);
 }
 
 bool SiteOAuthConfiguration::isIssuer(const QUrl &url)

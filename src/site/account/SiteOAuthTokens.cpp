@@ -1,5 +1,6 @@
 #include "site/account/SiteOAuthTokens.h"
 
+#include "platform/OAuthReply.h"
 #include "site/account/SiteAuthError.h"
 #include "site/account/SiteOAuthConfiguration.h"
 
@@ -13,7 +14,9 @@ namespace lumetra {
 
 namespace {
 
-[[noreturn]] void invalid() { throw SiteAuthError(SiteAuthError::Kind::invalidResponse); }
+using Kind = SiteAuthError::Kind;
+
+[[noreturn]] void invalid() { throw SiteAuthError(Kind::invalidResponse); }
 
 // 2001-01-01 00:00:00 UTC, the stored dates' origin.
 constexpr qint64 referenceMSecs = 978'307'200'000;
@@ -65,17 +68,6 @@ QDateTime dateMember(const JSONObject &object, const QString &key)
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(msecs)), Qt::UTC);
 }
 
-JSONObject objectOf(const QByteArray &json)
-{
-    try {
-        const JSONValue value = JSONValue::parse(json);
-        if (const JSONObject *object = value.object())
-            return *object;
-    } catch (const UserError &) {
-    }
-    invalid();
-}
-
 } // namespace
 
 bool SiteOAuthTokens::validFormat() const
@@ -122,11 +114,11 @@ SiteOAuthTokens SiteOAuthTokens::fromJSON(const JSONValue &value)
 
 SiteOAuthTokenResponse SiteOAuthTokenResponse::decode(const QByteArray &json)
 {
-    const JSONObject object = objectOf(json);
+    const OAuthFields fields(json, std::make_exception_ptr(SiteAuthError(Kind::invalidResponse)));
     return SiteOAuthTokenResponse{
-        textMember(object, u"access_token"_s),         textMember(object, u"refresh_token"_s),
-        textMember(object, u"token_type"_s),           numberMember(object, u"expires_in"_s),
-        numberMember(object, u"refresh_expires_in"_s), textMember(object, u"scope"_s)};
+        fields.string(u"access_token"_s),       fields.string(u"refresh_token"_s),
+        fields.string(u"token_type"_s),         fields.number(u"expires_in"_s),
+        fields.number(u"refresh_expires_in"_s), fields.string(u"scope"_s)};
 }
 
 SiteOAuthTokens SiteOAuthTokenResponse::tokens(const QDateTime &now) const

@@ -1,13 +1,10 @@
 #include "site/account/SiteSignInAttempt.h"
 
+#include "platform/OAuthSignIn.h"
 #include "site/account/SiteAuthError.h"
 
-#include <QCryptographicHash>
-#include <QHash>
 #include <QRegularExpression>
 #include <QUrlQuery>
-
-#include <openssl/rand.h>
 
 using namespace Qt::StringLiterals;
 
@@ -23,20 +20,6 @@ void expect(bool condition)
         throw SiteAuthError(Kind::invalidCallback);
 }
 
-QString base64url(const QByteArray &bytes)
-{
-    return QString::fromLatin1(
-        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-bool isLoopbackRedirect(const QUrl &url)
-{
-    return url.isValid() && url.scheme() == u"http"_s && url.host() == u"127.0.0.1"_s &&
-           url.port() >= 1 && url.port() <= 65535 && url.path() == u"/auth/callback"_s &&
-           !url.hasQuery() && !url.hasFragment() && url.userName().isEmpty() &&
-           url.password().isEmpty();
-}
-
 } // namespace
 
 SiteSignInAttempt::SiteSignInAttempt(SiteOAuthConfiguration configuration, QUrl redirectURI,
@@ -44,7 +27,7 @@ SiteSignInAttempt::SiteSignInAttempt(SiteOAuthConfiguration configuration, QUrl 
     : configuration(std::move(configuration))
     , redirectURI(std::move(redirectURI))
 {
-    expect(isLoopbackRedirect(this->redirectURI));
+    expect(OAuthSignIn::isLoopbackRedirect(this->redirectURI));
     verifier = random();
     state = random();
     expiresAt = now.addSecs(lifetimeSeconds);
@@ -52,15 +35,15 @@ SiteSignInAttempt::SiteSignInAttempt(SiteOAuthConfiguration configuration, QUrl 
 
 QString SiteSignInAttempt::random()
 {
-    QByteArray bytes(32, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
+    const std::optional<QString> value = OAuthSignIn::randomValue();
+    if (!value)
         throw SiteAuthError(Kind::unavailable);
-    return base64url(bytes);
+    return *value;
 }
 
 QString SiteSignInAttempt::challenge(const QString &verifier)
 {
-    return base64url(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
+    return OAuthSignIn::challenge(verifier);
 }
 
 QUrl SiteSignInAttempt::authorizationURL() const
@@ -80,28 +63,18 @@ QUrl SiteSignInAttempt::authorizationURL() const
 
 SiteOAuthGrant SiteSignInAttempt::callback(const QUrl &url, const QDateTime &now) const
 {
-    expect(now < expiresAt);
-    expect(url.isValid() && url.scheme() == redirectURI.scheme() &&
-           url.host() == redirectURI.host() && url.port() == redirectURI.port() &&
-           url.path() == redirectURI.path());
-    expect(url.userName().isEmpty() && url.password().isEmpty() && !url.hasFragment());
-    expect(url.hasQuery());
-
-    QHash<QString, QString> items;
-    for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        expect(!items.contains(name) && !value.isNull());
-        items.insert(name, value);
-    }
-    expect(items.contains(u"state"_s) && items.value(u"state"_s) == state);
-    expect(items.contains(u"iss"_s) && items.value(u"iss"_s) == configuration.issuerText());
-    if (items.contains(u"error"_s)) {
-        if (!items.contains(u"code"_s) && items.value(u"error"_s) == u"access_denied"_s)
+    const OAuthSignIn::Callback checked =
+        OAuthSignIn::checkCallback(url, redirectURI, state, expiresAt, now);
+    expect(checked.fault == OAuthSignIn::CallbackFault::none);
+    expect(checked.has(u"iss"_s) && checked.value(u"iss"_s) == configuration.issuerText());
+    if (checked.has(u"error"_s)) {
+        if (!checked.has(u"code"_s) && checked.value(u"error"_s) == u"access_denied"_s)
             throw SiteAuthError(Kind::denied);
         expect(false);
     }
     static const QRegularExpression codeShape(
         QRegularExpression::anchoredPattern(u"[A-Za-z0-9_-]{43}"_s));
-    const QString code = items.value(u"code"_s);
+    const QString code = checked.value(u"code"_s);
     expect(codeShape.match(code).hasMatch());
     return SiteOAuthGrant{code, verifier, redirectURI};
 }
