@@ -5,7 +5,7 @@
 #include "model/UserError.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/views/DocumentSyncLabel.h"
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 #include "site/library/views/SiteConflictContent.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"

@@ -3,7 +3,7 @@
 #include "model/L10n.h"
 #include "model/UserError.h"
 #include "site/library/SiteConflictText.h"
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioStyle.h"
 

@@ -1,4 +1,4 @@
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 
 #include "model/L10n.h"
 
