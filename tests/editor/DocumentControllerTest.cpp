@@ -1,8 +1,8 @@
 #include "editor/DocumentController.h"
 
-#include "AppTestSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "editor/EditorState.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "model/L10n.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Untitled work kept in recovery files, through a real kill of the process that made it.
 #include "editor/RecoveryFile.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "support/QtPrinting.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "editor/ScenarioBinding.h"
 
-#include "AppTestSupport.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioRules.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QHash>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 // One file, two copies of the application: the other copy runs as its own process.
-#include "AppTestSupport.h"
 #include "model/ScenarioEdits.h"
 #include "support/QtPrinting.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>

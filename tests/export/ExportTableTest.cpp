@@ -1,8 +1,8 @@
-#include "ExportPeers.h"
-#include "GoldenFile.h"
 #include "export/ScenarioExporter.h"
 #include "formats/StoredZip.h"
 #include "model/L10n.h"
+#include "support/export/ExportPeers.h"
+#include "support/export/GoldenFile.h"
 
 #include <gtest/gtest.h>
 

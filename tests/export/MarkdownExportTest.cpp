@@ -1,6 +1,6 @@
-#include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
+#include "support/export/GoldenRenderings.h"
 
 #include <QRegularExpression>
 

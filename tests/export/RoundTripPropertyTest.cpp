@@ -1,10 +1,10 @@
 // Random scenarios through the Markdown and CSV exports and back through their readers.
-#include "ExportSamples.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
 #include "support/RoundTrip.h"
+#include "support/export/ExportSamples.h"
 
 #include <QLocale>
 

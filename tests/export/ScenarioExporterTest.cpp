@@ -1,11 +1,11 @@
 #include "export/ScenarioExporter.h"
 
-#include "ExportSamples.h"
-#include "GoldenFile.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
+#include "support/export/ExportSamples.h"
+#include "support/export/GoldenFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The windows over files that others write, that may not be written, and over the untitled work
 // that a crash left behind.
-#include "editor/AppTestSupport.h"
 #include "editor/RecoveryFile.h"
 #include "model/ScenarioEdits.h"
 #include "shell/EditorWindow.h"
@@ -9,6 +8,7 @@
 #include "shell/RecoveryOffer.h"
 #include "support/QtPrinting.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QAbstractButton>
 #include <QApplication>

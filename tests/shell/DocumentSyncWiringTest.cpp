@@ -1,7 +1,6 @@
 // An editor window of the signed-in account: its toolbar shows the document's sync state and
 // acts on it, and a change another window makes to the record reaches this one as one undo
 // step while the caret stays where the teacher is typing.
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/MarkedScenarioFile.h"
 #include "model/ScenarioDocument.h"
@@ -9,12 +8,13 @@
 #include "shell/BoardHeader.h"
 #include "shell/EditorWindow.h"
 #include "site/account/SiteSyncError.h"
-#include "site/library/AccountOnDouble.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/DocumentSyncObserver.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "support/TestAIServices.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/site/library/AccountOnDouble.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,5 @@
 #include "ai/accounts/views/AISettingsView.h"
 #include "assistant/engine/views/FieldAIButton.h"
-#include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantView.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
@@ -10,6 +9,7 @@
 #include "shell/EditorWindow.h"
 #include "support/AssistantTestStores.h"
 #include "support/EditorWindowFixture.h"
+#include "support/assistant/panel/ScriptedRespond.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,6 @@
 #include "shell/LumetraApp.h"
 
 #include "ai/accounts/views/AISettingsView.h"
-#include "editor/AppTestSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "shell/EditorSidebar.h"
@@ -10,6 +9,7 @@
 #include "shell/StartWindow.h"
 #include "site/library/views/SiteAccountView.h"
 #include "style/StudioStyle.h"
+#include "support/editor/EditorDocuments.h"
 #include "welcome/HelpTopic.h"
 
 #include <QApplication>

@@ -1,4 +1,3 @@
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "library/OrganizationStore.h"
@@ -6,6 +5,7 @@
 #include "model/ScenarioFolder.h"
 #include "shell/EditorWindow.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,3 @@
-#include "StyleTestSupport.h"
 #include "richtext/views/ExpandableText.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
@@ -12,6 +11,7 @@
 #include "style/StudioSurfaces.h"
 #include "style/TypeBadge.h"
 #include "style/TypeStrip.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QEnterEvent>

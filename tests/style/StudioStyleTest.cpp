@@ -1,8 +1,8 @@
 #include "style/StudioStyle.h"
 
-#include "StyleTestSupport.h"
 #include "style/FA.h"
 #include "style/Platform.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QFile>

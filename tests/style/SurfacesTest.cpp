@@ -1,8 +1,8 @@
-#include "StyleTestSupport.h"
 #include "style/LiftEffect.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 #include "style/SurfaceDecorator.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,5 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivityPlaceholder.h"
-#include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -20,6 +19,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/board/views/BoardFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

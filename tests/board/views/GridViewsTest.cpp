@@ -1,5 +1,4 @@
 #include "board/BoardChoices.h"
-#include "board/views/BoardFixture.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "board/views/ScenarioBoard.h"
@@ -15,6 +14,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/board/views/BoardFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -6,7 +6,6 @@
 #include "ai/accounts/AccountStatus.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "assistant/panel/AssistantModel.h"
-#include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantComposer.h"
 #include "assistant/panel/views/ChatBubble.h"
 #include "assistant/panel/views/CircleButton.h"
@@ -21,6 +20,7 @@
 #include "support/AssistantTestStores.h"
 #include "support/ChatGPTTestAccount.h"
 #include "support/FakeCredentials.h"
+#include "support/assistant/panel/ScriptedRespond.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "assistant/panel/views/Spinner.h"
 #include "model/L10n.h"
-#include "site/search/FakeSiteSearchEngine.h"
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchBar.h"
 #include "site/search/views/SiteSearchResults.h"
 #include "style/IconButton.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/site/search/FakeSiteSearchEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
