@@ -2,6 +2,7 @@
 
 #include "style/FA.h"
 #include "style/Platform.h"
+#include "support/LocaleScope.h"
 #include "support/style/WidgetInput.h"
 
 #include <QApplication>
@@ -197,8 +198,7 @@ TEST(FA, TakesTheGivenColourAndSize)
 // turn the alpha's point into a comma.
 TEST(StudioStyle, CssColoursKeepAPointUnderAnyLocale)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const test::LocaleScope french(QLocale(QLocale::French, QLocale::France));
     const struct
     {
         QColor color;
@@ -210,5 +210,4 @@ TEST(StudioStyle, CssColoursKeepAPointUnderAnyLocale)
     };
     for (const auto &c : cases)
         EXPECT_EQ(StudioStyle::css(c.color), c.css);
-    QLocale::setDefault(previous);
 }
