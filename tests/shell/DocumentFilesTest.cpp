@@ -137,7 +137,7 @@ TEST_F(DocumentFilesTest, AChangeThatDoesNotMergeIsAskedAboutInTheWindow)
     });
     Answer answer(u"Reprendre la version du fichier"_s);
     writeFile(path, JSONValue(named(u"Chimie"_s, 1).fields).toJson());
-    ASSERT_TRUE(waitFor([&] { return answer.clicked(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.clicked(); }));
     QApplication::processEvents();
     EXPECT_FALSE(window->state().hasDiskConflict());
     EXPECT_EQ(window->state().scenario().name(), u"Chimie"_s);

@@ -47,7 +47,7 @@ protected:
         window = new EditorWindow(controller.open(path), applicationContext(controller),
                                   services.services, hooks);
         window->show();
-        EXPECT_TRUE(waitFor([&] { return window->documentSync() != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return window->documentSync() != nullptr; }));
         return *window;
     }
 
@@ -120,7 +120,7 @@ TEST_F(DocumentSyncWiringTest, AMarkedNewScenarioJoinsTheConnectedAccountWithIts
                               services.services, hooks);
     window->show();
     ASSERT_TRUE(
-        waitFor([&] { return window->documentSync() && window->documentSync()->observer(); }));
+        waitUntil([&] { return window->documentSync() && window->documentSync()->observer(); }));
     const std::optional<SyncDocumentIdentity> identity =
         window->document()->document().syncIdentity;
     ASSERT_TRUE(identity);
