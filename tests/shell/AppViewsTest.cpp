@@ -22,8 +22,8 @@
 #include "shell/SidebarMomentDelegate.h"
 #include "shell/StartWindow.h"
 #include "shell/WindowRegistry.h"
-#include "support/EditorWindowFixture.h"
 #include "support/shell/ClassScenario.h"
+#include "support/shell/EditorWindowFixture.h"
 #include "welcome/HelpCenter.h"
 
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "model/JSONValue.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
-#include "support/EditorWindowFixture.h"
+#include "support/shell/EditorWindowFixture.h"
 #include "support/shell/WindowPresence.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/StudioStyle.h"
-#include "support/EditorWindowFixture.h"
+#include "support/shell/EditorWindowFixture.h"
 #include "support/shell/WindowPresence.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorWindow.h"
 #include "support/AssistantTestStores.h"
-#include "support/EditorWindowFixture.h"
 #include "support/assistant/panel/ScriptedRespond.h"
+#include "support/shell/EditorWindowFixture.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "model/ScenarioError.h"
 #include "support/ProcStatus.h"
 #include "support/RunTask.h"
-#include "support/TextPdf.h"
+#include "support/assistant/engine/TextPdf.h"
 #include "support/import/OfficePackages.h"
 
 #include <QElapsedTimer>
