@@ -3,6 +3,7 @@
 #include "style/FA.h"
 #include "style/Platform.h"
 #include "support/LocaleScope.h"
+#include "support/style/PaletteScope.h"
 #include "support/style/WidgetInput.h"
 
 #include <QApplication>
@@ -15,13 +16,6 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Restores the application palette a test changed.
-struct PaletteGuard
-{
-    QPalette saved = QGuiApplication::palette();
-    ~PaletteGuard() { QApplication::setPalette(saved); }
-};
 
 QByteArray sourceOfSymbol(const QString &symbol)
 {
@@ -112,7 +106,7 @@ TEST(StudioStyle, FieldAndLineArePrimaryAtFixedOpacities)
 
 TEST(StudioStyle, TokensFollowTheApplicationPalette)
 {
-    PaletteGuard guard;
+    const test::PaletteScope palette;
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark);
         const Appearance a = dark ? Appearance::Dark : Appearance::Light;
@@ -140,7 +134,7 @@ TEST(StudioStyle, DarkIsChosenByArgumentOrByADarkSystemPalette)
 
 TEST(StudioStyle, ApplyAppearanceFollowsADarkSystemPalette)
 {
-    PaletteGuard guard;
+    const test::PaletteScope palette;
     QApplication::setPalette(StudioStyle::palette(Appearance::Dark));
     EXPECT_TRUE(StudioStyle::applyAppearance(*qApp));
     EXPECT_EQ(StudioStyle::appearance(), Appearance::Dark);
