@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "model/ScenarioEdits.h"
+#include "support/LocaleScope.h"
 
 #include <QLocale>
 
@@ -55,21 +56,19 @@ TEST(BoardFiguresTest, MomentRowsAndMinutes)
     EXPECT_EQ(SidebarMomentRow::from(moment, 2).index, 2);
 
     // The interface language decides the separators, whatever the system's locale.
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     {
+        test::LocaleScope system(QLocale(QLocale::English, QLocale::UnitedStates));
         L10n::Scope french(u"fr"_s);
         EXPECT_EQ(formatMinutes(7.5), u"7,5"_s);
         EXPECT_EQ(formatMinutes(48310), u"48\u202F310"_s);
         EXPECT_EQ(formatMinutes(90), u"90"_s);
     }
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     {
+        test::LocaleScope system(QLocale(QLocale::French, QLocale::France));
         L10n::Scope english(u"en"_s);
         EXPECT_EQ(formatMinutes(7.5), u"7.5"_s);
         EXPECT_EQ(formatMinutes(48310), u"48,310"_s);
     }
-    QLocale::setDefault(previous);
 }
 
 // A keystroke in a title must not sum the scenario again, and no edit that moves the figures

@@ -1,8 +1,8 @@
 #include "editor/DocumentController.h"
 
-#include "AppTestSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,7 @@ TEST_F(DocumentControllerTest, AJSONDocumentSavesItselfAfterAnEdit)
     document->setAutosaveDelay(20);
     edit(document, named(u"Chimie"_s));
     EXPECT_TRUE(document->isEdited());
-    ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
+    ASSERT_TRUE(waitUntil([&] { return !document->isEdited(); }));
     const Scenario saved = Scenario::decode(readFile(path));
     EXPECT_EQ(saved.name(), u"Chimie"_s);
 }
@@ -95,7 +95,7 @@ TEST_F(DocumentControllerTest, AnAdoptedFileGoesOnWithTheEditsMadeMeanwhile)
     OpenDocument *continued = controller.openContinuing(written, named(u"Plan B"_s));
     EXPECT_EQ(continued->currentScenario().name(), u"Plan B"_s);
     EXPECT_TRUE(continued->isEdited());
-    ASSERT_TRUE(waitFor([&] { return !continued->isEdited(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !continued->isEdited(); }, 3000));
     EXPECT_EQ(Scenario::decode(readFile(written)).name(), u"Plan B"_s);
 
     // Nothing typed meanwhile: the document is as clean as the file.

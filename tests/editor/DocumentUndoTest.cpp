@@ -1,6 +1,6 @@
 #include "editor/DocumentUndo.h"
 
-#include "AppTestSupport.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>

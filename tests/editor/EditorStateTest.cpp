@@ -1,8 +1,8 @@
 #include "editor/EditorState.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "model/L10n.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -189,10 +189,10 @@ TEST_F(EditorStateTest, AddMomentAppendsANumberedMomentAndRevealsIt)
     EXPECT_EQ(moments.last().fields.value(u"title"_s), JSONValue(L10n::fmt(u"Moment %lld"_s, 4)));
     EXPECT_EQ(state.navigation().pane(), StudioPane::Board);
     EXPECT_FALSE(state.navigation().focusMoment());
-    ASSERT_TRUE(waitFor([&] { return state.navigation().focusMoment().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return state.navigation().focusMoment().has_value(); }));
     EXPECT_EQ(*state.navigation().focusMoment(), moments.last().id());
     // The request lasts half a second.
-    ASSERT_TRUE(waitFor([&] { return !state.navigation().focusMoment().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state.navigation().focusMoment().has_value(); }));
 
     state.navigation().reveal(moments.first().id());
     EXPECT_EQ(state.navigation().focusMoment(), moments.first().id());
@@ -327,13 +327,13 @@ TEST_F(EditorStateTest, TitleChangesRenameTheFileOnceAfterTheLastOne)
         state.binding().replace(s);
     }
     const QString target = QDir(saveFolder()).filePath(u"ABC.json"_s);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
     EXPECT_FALSE(QFile::exists(QDir(saveFolder()).filePath(u"A.json"_s)));
     EXPECT_FALSE(QFile::exists(QDir(saveFolder()).filePath(u"AB.json"_s)));
     EXPECT_EQ(state.file().currentFile(), target);
     EXPECT_EQ(document->filePath(), target);
     // The move carried the edit.
-    ASSERT_TRUE(waitFor([&] { return !document->isEdited(); }));
+    ASSERT_TRUE(waitUntil([&] { return !document->isEdited(); }));
     EXPECT_EQ(Scenario::decode(readFile(target)).name(), u"ABC"_s);
     // What is keyed by the file's path moves once, with the file.
     EXPECT_EQ(m_moves, QStringList{u"A.json -> ABC.json"_s});
@@ -345,10 +345,10 @@ TEST_F(EditorStateTest, ASecondRenameStartsFromTheFirst)
     EditorState state(document, context());
     state.binding().replace(named(u"Chimie"_s));
     const QString first = QDir(saveFolder()).filePath(u"Chimie.json"_s);
-    ASSERT_TRUE(waitFor([&] { return document->filePath() == first; }));
+    ASSERT_TRUE(waitUntil([&] { return document->filePath() == first; }));
     state.binding().replace(named(u"Chimie organique"_s));
     const QString second = QDir(saveFolder()).filePath(u"Chimie organique.json"_s);
-    ASSERT_TRUE(waitFor([&] { return document->filePath() == second; }));
+    ASSERT_TRUE(waitUntil([&] { return document->filePath() == second; }));
     EXPECT_EQ(state.file().currentFile(), second);
     EXPECT_EQ(state.file().fileURL(), QDir(saveFolder()).filePath(u"Sans titre.json"_s));
     EXPECT_FALSE(QFile::exists(first));
@@ -371,7 +371,7 @@ TEST_F(EditorStateTest, ARenameNeverReplacesAnotherFile)
     EditorState state(document, context());
     state.binding().replace(named(u"Chimie"_s));
     const QString target = QDir(saveFolder()).filePath(u"Chimie 2.json"_s);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(target); }));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(target); }));
     EXPECT_EQ(readFile(QDir(saveFolder()).filePath(u"Chimie.json"_s)), "{}");
 }
 
@@ -389,7 +389,7 @@ TEST_F(EditorStateTest, AnUntitledWindowIsAdoptedOnceItStarts)
     edited.fields.insert(u"extra"_s, u"kept"_s);
     state.binding().replace(edited);
     const QString path = QDir(saveFolder()).filePath(u"Chimie 2.json"_s);
-    ASSERT_TRUE(waitFor([&] { return !source; }));
+    ASSERT_TRUE(waitUntil([&] { return !source; }));
     ASSERT_EQ(controller.documents().size(), 1);
     OpenDocument *adopted = controller.documents().first();
     EXPECT_EQ(adopted->filePath(), path);
@@ -438,7 +438,7 @@ TEST_F(EditorStateTest, AFileOfAnotherFormatIsAdoptedAsJSON)
     QPointer<OpenDocument> source(document);
     EditorState state(document, context());
     state.appeared();
-    ASSERT_TRUE(waitFor([&] { return !source; }));
+    ASSERT_TRUE(waitUntil([&] { return !source; }));
     ASSERT_EQ(controller.documents().size(), 1);
     const QString adopted = controller.documents().first()->filePath();
     EXPECT_EQ(QFileInfo(adopted).dir().path(), saveFolder());

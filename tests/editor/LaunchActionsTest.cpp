@@ -1,8 +1,8 @@
 #include "editor/LaunchActions.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "model/L10n.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ TEST_F(LaunchActionsTest, CreateWritesAMarkedFileAndOpensIt)
 {
     actions.create();
     EXPECT_TRUE(controller.documents().isEmpty()); // runs on a later turn
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     const QString name = L10n::tr(u"Sans titre"_s) + u".json"_s;
     const JSONObject file = written(name);
     EXPECT_EQ(file.value(u"topPanelCollapsed"_s), JSONValue(false));
@@ -61,9 +61,9 @@ TEST_F(LaunchActionsTest, CreateWritesAMarkedFileAndOpensIt)
 TEST_F(LaunchActionsTest, CreateWithAIAsksForTheAssistantAndTakesTheNextFreeName)
 {
     actions.create();
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     actions.createWithAI();
-    ASSERT_TRUE(waitFor([&] { return closed == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 2; }));
     const JSONObject file = written(L10n::tr(u"Sans titre"_s) + u" 2.json"_s);
     EXPECT_EQ(file.value(u"topPanelCollapsed"_s), JSONValue(true));
     EXPECT_EQ(file.value(u"_lumetraStart"_s), JSONValue(u"assistant"_s));
@@ -75,7 +75,7 @@ TEST_F(LaunchActionsTest, WithoutAFolderTheScenarioOpensUntitled)
 {
     chosen = false;
     actions.createWithAI();
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     ASSERT_EQ(controller.documents().size(), 1);
     OpenDocument *document = controller.documents().first();
     EXPECT_TRUE(document->isUntitled());
@@ -112,10 +112,10 @@ TEST_F(LaunchActionsTest, ImportedAndTemplateScenariosBecomeNewFiles)
     const QString source = m_dir.filePath(u"Chimie.json"_s);
     writeFile(source, JSONValue(named(u"Chimie"_s, 1).fields).toJson());
     actions.importFile(source);
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(u"Chimie.json"_s)));
     actions.useTemplate(named(u"Chimie"_s, 2));
-    ASSERT_TRUE(waitFor([&] { return closed == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 2; }));
     EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(u"Chimie 2.json"_s)));
 }
 
@@ -131,12 +131,12 @@ TEST_F(LaunchActionsTest, ImportedFilesWindowSaysWhatTheImportDidNotTake)
         notice = controller.takeImportNotice(document);
     });
     actions.importFile(source);
-    ASSERT_TRUE(waitFor([&] { return closed == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 1; }));
     EXPECT_EQ(notice, u"1 paragraphe du document n’a pas été importé : il ne se rattache à "
                       u"aucune séance ni activité."_s);
     chosen = false;
     actions.importFile(source);
-    ASSERT_TRUE(waitFor([&] { return closed == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return closed == 2; }));
     EXPECT_EQ(notice, u"1 paragraphe du document n’a pas été importé : il ne se rattache à "
                       u"aucune séance ni activité."_s);
 }

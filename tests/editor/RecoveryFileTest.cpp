@@ -1,9 +1,9 @@
 // Untitled work kept in recovery files, through a real kill of the process that made it.
 #include "editor/RecoveryFile.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "support/QtPrinting.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,7 @@ TEST_F(RecoveryFileTest, AnUntitledDocumentKeepsItsWorkUntilSavedOrDiscarded)
         document->setAutosaveDelay(20);
         EXPECT_TRUE(recoveryFiles().isEmpty());
         edit(document, named(u"Brouillon 2"_s, 1));
-        ASSERT_TRUE(waitFor([] { return !recoveryFiles().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([] { return !recoveryFiles().isEmpty(); }));
         const QString file = RecoveryFile::folder() + u'/' + recoveryFiles().first();
         EXPECT_EQ(Scenario::decode(readFile(file)).moments().size(), 1);
         EXPECT_TRUE(document->isEdited());

@@ -1,8 +1,9 @@
 #include "editor/ScenarioBinding.h"
 
-#include "AppTestSupport.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioRules.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/model/PlanScenario.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -16,15 +17,6 @@ using namespace lumetra::test;
 namespace {
 
 namespace E = ScenarioEdits;
-
-Scenario sample()
-{
-    return Scenario(JSONValue::parse(QByteArrayView(R"({"meta":{"name":"Plan"},"sessions":[
-        {"id":"M1","title":"Accueil","activities":[
-            {"id":"A1","title":"Lire","duration":20},{"id":"A2","title":"Écrire"}]},
-        {"id":"M2","title":"Bilan","activities":[{"id":"A3","title":"Dire"}]}]})"))
-                        .toObject());
-}
 
 // Every typed signal of the binding, as words in the order they came.
 class Recorder
@@ -57,7 +49,7 @@ private:
 class ScenarioBindingTest : public ::testing::Test
 {
 protected:
-    OpenDocument document{ScenarioDocument(sample(), true, false), QString()};
+    OpenDocument document{ScenarioDocument(test::planScenario(), true, false), QString()};
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
 };
 
@@ -71,7 +63,7 @@ TEST_F(ScenarioBindingTest, AnEditIsOneUndoStep)
     EXPECT_TRUE(document.isEdited());
     EXPECT_EQ(binding.scenario().activity(0, 0)->fields.value(u"title"_s), JSONValue(u"x"_s));
     binding.undoStack()->undo();
-    EXPECT_EQ(binding.scenario(), sample());
+    EXPECT_EQ(binding.scenario(), test::planScenario());
     binding.undoStack()->redo();
     EXPECT_EQ(binding.scenario().activity(0, 0)->fields.value(u"title"_s), JSONValue(u"x"_s));
 
@@ -103,7 +95,7 @@ TEST_F(ScenarioBindingTest, ReadOnlyRefusesContentAndLetsViewStateThrough)
     EXPECT_EQ(flags, QList<bool>{true});
     EXPECT_FALSE(binding.apply([](const Scenario &s) { return E::setName(s, u"Autre"_s); }));
     EXPECT_FALSE(binding.replace(Scenario::blank()));
-    EXPECT_EQ(binding.scenario(), sample());
+    EXPECT_EQ(binding.scenario(), test::planScenario());
     EXPECT_EQ(binding.undoStack()->count(), 0);
     EXPECT_TRUE(recorder.take().isEmpty());
 
@@ -134,7 +126,7 @@ TEST_F(ScenarioBindingTest, EachSignalFiresForItsChangeOnlyAndAgainOnUndo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OpenDocument doc(ScenarioDocument(sample(), true, false), QString());
+        OpenDocument doc(ScenarioDocument(test::planScenario(), true, false), QString());
         ScenarioBinding b(&doc, &ScenarioRules::undoMerge, &ScenarioRules::sameContent);
         Recorder recorder(b);
         ASSERT_TRUE(b.apply(c.edit));
@@ -338,7 +330,7 @@ TEST_F(ScenarioBindingTest, ATypingBurstIsOneUndoStep)
     // Undo walks back burst by burst to the start.
     while (binding.undoStack()->canUndo())
         binding.undoStack()->undo();
-    EXPECT_EQ(binding.scenario(), sample());
+    EXPECT_EQ(binding.scenario(), test::planScenario());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "AppTestSupport.h"
 #include "editor/DocumentUndo.h"
 #include "editor/ScenarioRules.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QCoreApplication>
 #include <QUndoStack>

@@ -1,7 +1,7 @@
 // One file, two copies of the application: the other copy runs as its own process.
-#include "AppTestSupport.h"
 #include "model/ScenarioEdits.h"
 #include "support/QtPrinting.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ TEST_F(SharedFileTest, TheOtherCopysSaveIsMergedInAsOneUndoStep)
     const int steps = stack->count();
 
     otherCopyNames(u"Chimie"_s);
-    ASSERT_TRUE(waitFor([&] { return here.scenario().name() == u"Chimie"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return here.scenario().name() == u"Chimie"_s; }));
     EXPECT_EQ(description(here.scenario()), u"Écrit ici"_s);
     EXPECT_EQ(stack->count(), steps + 1);
     EXPECT_FALSE(here.hasDiskConflict());
@@ -120,7 +120,7 @@ TEST_F(SharedFileTest, WithoutEditsHereTheDocumentTakesTheFileAndStaysClean)
 {
     EditorState &here = openHere();
     otherCopyNames(u"Chimie"_s);
-    ASSERT_TRUE(waitFor([&] { return here.scenario().name() == u"Chimie"_s; }));
+    ASSERT_TRUE(waitUntil([&] { return here.scenario().name() == u"Chimie"_s; }));
     EXPECT_FALSE(here.document()->isEdited());
 }
 
@@ -206,7 +206,7 @@ TEST_F(SharedFileTest, AFileRenamedByTheOtherCopyIsFollowedAndStaysOneFile)
 
         // The name now comes from the title the other copy gave: the next title renames it.
         rename(here, u"Physique"_s);
-        ASSERT_TRUE(waitFor([&] { return files() == QStringList{u"Physique.json"_s}; }))
+        ASSERT_TRUE(waitUntil([&] { return files() == QStringList{u"Physique.json"_s}; }))
             << files().join(u", "_s).toStdString();
         EXPECT_FALSE(here.message());
 
@@ -245,7 +245,7 @@ TEST_F(SharedFileTest, TheQuestionWaitsForTheTypingAndAnAnswerKeepsOneTextExactl
         peer.start(QStringLiteral(LUMETRA_FILE_PEER),
                    {u"meta"_s, path(), u"designers"_s, u"Bea"_s});
         ASSERT_TRUE(peer.waitForFinished(20'000));
-        ASSERT_TRUE(waitFor([&] { return here.hasDiskConflict(); }));
+        ASSERT_TRUE(waitUntil([&] { return here.hasDiskConflict(); }));
         EXPECT_FALSE(here.diskQuestionDue());
         EXPECT_EQ(questions, 0);
         // Meanwhile nothing is written over the other copy's version, and nothing typed goes.
@@ -280,7 +280,7 @@ TEST_F(SharedFileTest, AFileThatNoLongerReadsAsAScenarioIsAskedAbout)
     EditorState &here = openHere();
     describe(here, u"Écrit ici"_s);
     writeFile(path(), "{ pas un scénario");
-    ASSERT_TRUE(waitFor([&] { return here.hasDiskConflict(); }));
+    ASSERT_TRUE(waitUntil([&] { return here.hasDiskConflict(); }));
     EXPECT_FALSE(here.diskConflictReadable());
     EXPECT_THROW(here.document()->flush(), FileChangedError);
     EXPECT_EQ(readFile(path()), "{ pas un scénario");

@@ -1,10 +1,10 @@
 #include "editor/SidebarMoments.h"
 
-#include "AppTestSupport.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioBinding.h"
 #include "editor/ScenarioRules.h"
 #include "model/L10n.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "editor/SiteDeletionCleanup.h"
 
-#include "AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/SiteDeletionTrash.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,7 +1,7 @@
-#include "ExportSamples.h"
 #include "export/ScenarioExportChoices.h"
 #include "model/L10n.h"
 #include "support/TestEnvironment.h"
+#include "support/export/ExportSamples.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "export/ExportContent.h"
 
-#include "ExportSamples.h"
 #include "model/L10n.h"
+#include "support/export/ExportSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "export/ExportHTML.h"
 
-#include "ExportTestHelpers.h"
 #include "export/ExportContent.h"
 #include "export/ScenarioExporter.h"
 #include "formats/ExportPayload.h"
 #include "formats/StoredZip.h"
 #include "model/L10n.h"
+#include "support/export/GoldenRenderings.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>

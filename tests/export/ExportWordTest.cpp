@@ -1,10 +1,10 @@
 #include "export/ExportWord.h"
 
-#include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
 #include "formats/ExportPayload.h"
 #include "formats/StoredZip.h"
 #include "model/L10n.h"
+#include "support/export/GoldenRenderings.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

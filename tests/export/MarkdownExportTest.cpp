@@ -1,6 +1,7 @@
-#include "ExportTestHelpers.h"
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
+#include "support/LocaleScope.h"
+#include "support/export/GoldenRenderings.h"
 
 #include <QRegularExpression>
 
@@ -31,7 +32,7 @@ class MarkdownExport : public ::testing::Test
 {
 protected:
     L10n::Scope m_french{u"fr"_s};
-    test::DefaultLocale m_locale{QLocale(QLocale::French, QLocale::France)};
+    test::LocaleScope m_locale{QLocale(QLocale::French, QLocale::France)};
 };
 
 TEST_F(MarkdownExport, MatchesGoldenFiles)
@@ -116,7 +117,7 @@ TEST(MarkdownExportFaults, DurationsHaveNoDigitGrouping)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
-        test::DefaultLocale locale(c.locale);
+        test::LocaleScope locale(c.locale);
         L10n::Scope language(QString::fromLatin1(c.language));
         EXPECT_EQ(ScenarioExporter::durationText(1500), u"1500"_s);
         EXPECT_EQ(ScenarioExporter::durationText(100000), u"100000"_s);

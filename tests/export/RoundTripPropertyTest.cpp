@@ -1,10 +1,11 @@
 // Random scenarios through the Markdown and CSV exports and back through their readers.
-#include "ExportSamples.h"
 #include "import/ImportValues.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "support/LocaleScope.h"
 #include "support/RoundTrip.h"
+#include "support/export/ExportSamples.h"
 
 #include <QLocale>
 
@@ -166,7 +167,7 @@ TEST(RoundTripProperty, MarkdownAndCsvGiveBackTheScenarioUnderEveryLocale)
         L10n::Scope en(u"en"_s);
         ASSERT_EQ(L10n::tr(u"Mon compte et mes scénarios…"_s), u"My Account and Scenarios…"_s);
     }
-    const test::DefaultLocale restore{QLocale()};
+    const test::LocaleScope restore{QLocale()};
     const QList<QLocale> locales =
         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     ASSERT_GT(locales.size(), 100);

@@ -1,11 +1,12 @@
 #include "export/ScenarioExporter.h"
 
-#include "ExportSamples.h"
-#include "GoldenFile.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioError.h"
+#include "support/LocaleScope.h"
+#include "support/export/ExportSamples.h"
+#include "support/export/GoldenFile.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(ScenarioExporterFileName, ReplacesSlashesAndAddsTheStudentSuffix)
 TEST(ScenarioExporterData, EveryHeadlessFormatWritesTheScopedCopy)
 {
     L10n::Scope fr(u"fr"_s);
-    test::DefaultLocale locale(QLocale(QLocale::French, QLocale::France));
+    test::LocaleScope locale(QLocale(QLocale::French, QLocale::France));
     const Scenario sample = test::sampleScenario();
     const QSet<QString> all = test::allMoments(sample);
     for (bool students : {false, true}) {

@@ -1,10 +1,10 @@
 #include "formats/StoredZip.h"
 
-#include "ExportPeers.h"
-#include "GoldenFile.h"
 #include "formats/ImportZip.h"
 #include "model/JSONValue.h"
 #include "model/ScenarioError.h"
+#include "support/export/ExportPeers.h"
+#include "support/export/GoldenFile.h"
 
 #include <gtest/gtest.h>
 

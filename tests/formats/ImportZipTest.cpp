@@ -1,8 +1,8 @@
 #include "formats/ImportZip.h"
 
-#include "import/ImportTestSupport.h"
-#include "import/OfficeTestSupport.h"
 #include "model/UserError.h"
+#include "support/import/ImportChecks.h"
+#include "support/import/OfficePackages.h"
 
 #include <QRandomGenerator>
 

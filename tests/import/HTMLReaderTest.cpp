@@ -1,8 +1,8 @@
-#include "ImportTestSupport.h"
-#include "OfficeTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
+#include "support/import/ImportChecks.h"
+#include "support/import/OfficePackages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "ImportTestSupport.h"
-#include "OfficeTestSupport.h"
 #include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
+#include "support/import/ImportChecks.h"
+#include "support/import/OfficePackages.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "ImportTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTextReader.h"
 #include "model/L10n.h"
+#include "support/import/ImportChecks.h"
 
 #include <QFile>
 

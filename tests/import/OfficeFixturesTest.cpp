@@ -1,7 +1,7 @@
-#include "ImportTestSupport.h"
-#include "OfficeTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
+#include "support/import/ImportChecks.h"
+#include "support/import/OfficePackages.h"
 
 #include <QFile>
 

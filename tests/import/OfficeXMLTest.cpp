@@ -1,6 +1,6 @@
-#include "ImportTestSupport.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
+#include "support/import/ImportChecks.h"
 
 #include <QStringEncoder>
 

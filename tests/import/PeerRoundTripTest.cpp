@@ -1,9 +1,9 @@
 // The application's exports after a round through LibreOffice or pandoc, and Word documents
 // whose styles carry other names; tests/fixtures/import/roundtrips/make-fixtures.sh makes them.
-#include "ImportTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "support/RoundTrip.h"
+#include "support/import/ImportChecks.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // The application's exports after a teacher's round through LibreOffice or pandoc, which drops
 // their embedded copy; tests/fixtures/import/resaved/make-fixtures.sh makes them.
-#include "ImportTestSupport.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
 #include "support/VisibleFields.h"
+#include "support/import/ImportChecks.h"
 
 #include <QFile>
 

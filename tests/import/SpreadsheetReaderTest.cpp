@@ -1,10 +1,10 @@
-#include "ImportTestSupport.h"
-#include "OfficeTestSupport.h"
 #include "formats/ImportZip.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioOfficeReader.h"
 #include "model/L10n.h"
 #include "support/ProcStatus.h"
+#include "support/import/ImportChecks.h"
+#include "support/import/OfficePackages.h"
 
 #include <QFile>
 

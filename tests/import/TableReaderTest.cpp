@@ -1,8 +1,8 @@
-#include "ImportTestSupport.h"
 #include "formats/ScenarioTableColumns.h"
 #include "import/ScenarioImporter.h"
 #include "import/ScenarioTableReader.h"
 #include "model/L10n.h"
+#include "support/import/ImportChecks.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 #include "model/ScenarioChanges.h"
 
 #include "model/ScenarioEdits.h"
+#include "support/model/PlanScenario.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Scenario sample()
-{
-    return Scenario(JSONValue::parse(QByteArrayView(R"({"meta":{"name":"Plan"},"sessions":[
-        {"id":"M1","title":"Accueil","notesExpanded":false,"activities":[
-            {"id":"A1","title":"Lire","duration":20},{"id":"A2","title":"Écrire"}]},
-        {"id":"M2","title":"Bilan","activities":[{"id":"A3","title":"Dire"}]}],
-        "intentionsCollapsed":false})"))
-                        .toObject());
-}
 
 // The changes as words: "meta", "view", "moments", "moment M", "activities M", "activity M/A".
 QStringList described(const ScenarioChanges &c)
@@ -91,7 +82,7 @@ TEST(ScenarioChanges, EachEditReportsItsOwnChangeOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Scenario before = sample();
+        const Scenario before = test::planScenario();
         EXPECT_EQ(described(ScenarioChanges::between(before, c.edit(before))), c.expected);
     }
 }
@@ -99,7 +90,7 @@ TEST(ScenarioChanges, EachEditReportsItsOwnChangeOnly)
 TEST(ScenarioChanges, CombinedChangesAreAllReported)
 {
     namespace E = ScenarioEdits;
-    const Scenario before = sample();
+    const Scenario before = test::planScenario();
     Scenario after = E::setName(before, u"Autre"_s);
     after = E::moveMoment(after, u"M2"_s, 0);
     after = E::setMomentField(after, u"M1"_s, u"title"_s, u"Début"_s);
@@ -112,7 +103,7 @@ TEST(ScenarioChanges, CombinedChangesAreAllReported)
 
 TEST(ScenarioChanges, MalformedListsCountAsListChanges)
 {
-    const Scenario before = sample();
+    const Scenario before = test::planScenario();
     Scenario noList = before;
     noList.fields.remove(u"sessions"_s);
     EXPECT_TRUE(ScenarioChanges::between(before, noList).momentList);
@@ -126,9 +117,9 @@ TEST(ScenarioChanges, MalformedListsCountAsListChanges)
 
 TEST(ScenarioChanges, SharedStorageIsNoChange)
 {
-    const Scenario before = sample();
+    const Scenario before = test::planScenario();
     const Scenario copy = before;
     EXPECT_TRUE(ScenarioChanges::between(before, copy).isEmpty());
     // Equal but separately built scenarios compare equal too.
-    EXPECT_TRUE(ScenarioChanges::between(before, sample()).isEmpty());
+    EXPECT_TRUE(ScenarioChanges::between(before, test::planScenario()).isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "editor/BoardFigures.h"
 #include "model/L10n.h"
+#include "support/LocaleScope.h"
 #include "support/QtPrinting.h"
 
 #include <QLocale>
@@ -17,14 +18,6 @@ namespace {
 Scenario scenario(const QByteArray &json) { return Scenario(JSONValue::parse(json).toObject()); }
 
 LearningSlice slice(const QString &label, double minutes) { return {label, label, minutes, {}}; }
-
-// Restores the default locale a test changed.
-struct LocaleScope
-{
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-    QLocale m_previous;
-};
 
 } // namespace
 
@@ -116,7 +109,7 @@ TEST(AnalysisFigures, PercentagesRoundHalvesToEven)
 TEST(AnalysisFigures, TextsUseTheirOwnSpaces)
 {
     L10n::Scope french(u"fr"_s);
-    LocaleScope locale(L10n::frenchLocale());
+    test::LocaleScope locale(L10n::frenchLocale());
     const QList<LearningSlice> slices = {slice(u"En ligne"_s, 12.5), slice(u"En classe"_s, 37.5)};
     EXPECT_EQ(AnalysisFigures::chartLegendPercent(12.5, 50), u"25\u00A0%"_s);
     EXPECT_EQ(AnalysisFigures::chartAccessibleName(u"Modalité"_s, slices),

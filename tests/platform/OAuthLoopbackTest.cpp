@@ -1,11 +1,11 @@
 #include "platform/OAuthLoopback.h"
 
-#include "ai/accounts/AccountTestParts.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/AccountCalls.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

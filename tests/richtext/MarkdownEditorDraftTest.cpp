@@ -1,10 +1,10 @@
 #include "richtext/MarkdownEditorDraft.h"
 
 #include "model/L10n.h"
-#include "richtext/ManualScheduler.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/MathPalette.h"
 #include "richtext/TextSelectionShift.h"
+#include "support/richtext/ManualScheduler.h"
 
 #include <QSettings>
 

@@ -22,7 +22,8 @@
 #include "shell/SidebarMomentDelegate.h"
 #include "shell/StartWindow.h"
 #include "shell/WindowRegistry.h"
-#include "support/EditorWindowFixture.h"
+#include "support/shell/ClassScenario.h"
+#include "support/shell/EditorWindowFixture.h"
 #include "welcome/HelpCenter.h"
 
 #include <QAccessible>
@@ -52,24 +53,6 @@ using namespace lumetra;
 
 namespace {
 
-Scenario named(const QString &name, int moments)
-{
-    Scenario scenario = Scenario::blank();
-    JSONObject meta = scenario.meta();
-    meta.insert(u"name"_s, name);
-    scenario.fields.insert(u"meta"_s, meta);
-    QList<Moment> list;
-    for (int i = 0; i < moments; ++i) {
-        Moment moment = Moment::blank(u"Moment %1"_s.arg(i + 1));
-        Activity activity = Activity::blank();
-        activity.fields.insert(u"duration"_s, 45);
-        moment.setActivities({activity});
-        list.append(moment);
-    }
-    scenario.setMoments(list);
-    return scenario;
-}
-
 BoardHeader *boardHeader(EditorWindow *window)
 {
     return window->pane(StudioPane::Board)->widget()->findChild<BoardHeader *>();
@@ -87,7 +70,7 @@ protected:
 
 TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 2));
     window->show();
     QAction *list = window->action(EditorCommand::ListLayout);
     QAction *details = window->action(EditorCommand::Details);
@@ -110,7 +93,7 @@ TEST_F(EditorWindowTest, BoardOnlyToolbarItemsFollowThePane)
 // edits are the window's undo steps.
 TEST_F(EditorWindowTest, TheBoardPaneHoldsTheScenarioBoard)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 2));
     window->show();
     QApplication::processEvents();
     auto *board = window->pane(StudioPane::Board)->widget()->findChild<ScenarioBoard *>();
@@ -135,7 +118,7 @@ TEST_F(EditorWindowTest, TheBoardPaneHoldsTheScenarioBoard)
 
 TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     window->state().setReadOnly(true);
     using C = EditorCommand;
     for (C command : {C::Models, C::Import, C::Assistant})
@@ -147,7 +130,7 @@ TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
 
     // The real guard: content is refused, view state goes through.
     const Scenario before = window->state().scenario();
-    window->state().binding().replace(named(u"Autre"_s, 1));
+    window->state().binding().replace(test::classScenario(u"Autre"_s, 1));
     EXPECT_EQ(window->state().scenario(), before);
     window->state().chooseLayout(u"grid"_s);
     QApplication::processEvents();
@@ -156,7 +139,7 @@ TEST_F(EditorWindowTest, ReadOnlyDisablesTheEditingItems)
 
 TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     window->show();
     QApplication::processEvents();
     ReadOnlyBanner *banner = window->readOnlyBanner();
@@ -198,7 +181,7 @@ TEST_F(EditorWindowTest, TheReadOnlyBannerSitsAboveEveryPane)
 // The panes behind the one shown do no work on edits, and show the scenario as it is once shown.
 TEST_F(EditorWindowTest, HiddenPanesCatchUpOnceWhenShown)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 2));
     window->show();
     QApplication::processEvents();
     ScenarioBinding &binding = window->state().binding();
@@ -243,7 +226,7 @@ TEST_F(EditorWindowTest, HiddenPanesCatchUpOnceWhenShown)
 
 TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     window->show();
     QAction *details = window->action(EditorCommand::Details);
     EXPECT_TRUE(details->isChecked());
@@ -259,7 +242,7 @@ TEST_F(EditorWindowTest, TheDetailsSwitchWritesTheScenarioKey)
 
 TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 0));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 0));
     window->show();
     EditorSidebar *sidebar = window->sidebar();
     QListWidget *list = sidebar->list();
@@ -284,7 +267,7 @@ TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
 
 TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 2));
     BoardHeader *header = boardHeader(window);
     EXPECT_EQ(header->titleField()->text(), u"Plan"_s);
     EXPECT_EQ(header->momentsLabel()->text(), u"2 moments"_s);
@@ -402,7 +385,7 @@ TEST_F(EditorWindowTest, WindowsDrawOffscreen)
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
     StartWindow start(controller, appServices.services, {});
     start.show();
-    EditorWindow *editor = open(named(u"Séquence sur la photosynthèse"_s, 3));
+    EditorWindow *editor = open(test::classScenario(u"Séquence sur la photosynthèse"_s, 3));
     editor->show();
     QApplication::processEvents();
     const QPixmap startPicture = start.grab();
@@ -437,7 +420,7 @@ namespace {
 
 TEST_F(EditorWindowTest, ALongMomentTitleIsElidedAndTheMinutesStayInView)
 {
-    Scenario scenario = named(u"Plan"_s, 2);
+    Scenario scenario = test::classScenario(u"Plan"_s, 2);
     QList<Moment> moments = scenario.moments();
     moments[0].fields.insert(u"title"_s, QString(u"Une très longue introduction "_s.repeated(8)));
     scenario.setMoments(moments);
@@ -492,7 +475,7 @@ TEST_F(EditorWindowTest, ThePaneShownIsAskedToRevealTheFocusedMoment)
         board = made.get();
         return std::unique_ptr<EditorPane>(std::move(made));
     };
-    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(window->pane(StudioPane::Board), board);
     EXPECT_EQ(window->detail()->currentWidget(), board->widget());
@@ -582,7 +565,7 @@ TEST_F(EditorWindowTest, CountsFollowThePluralRulesOfTheLanguage)
         SCOPED_TRACE(QString::fromUtf16(c.language).toStdString() + std::to_string(c.moments));
         L10n::Scope language(QString::fromUtf16(c.language));
         // Untitled and unnamed: the title bar says "Sans titre".
-        EditorWindow *window = open(named(QString(), c.moments));
+        EditorWindow *window = open(test::classScenario(QString(), c.moments));
         EXPECT_EQ(boardHeader(window)->momentsLabel()->text(), QString::fromUtf16(c.momentText));
         EXPECT_EQ(boardHeader(window)->activitiesLabel()->text(),
                   QString::fromUtf16(c.activityText));
@@ -599,7 +582,7 @@ namespace {
 TEST_F(EditorWindowTest, TitleFiguresFollowTheActivities)
 {
     L10n::Scope fr(u"fr"_s);
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     ScenarioBinding &binding = window->state().binding();
     const Moment moment = *binding.scenario().moment(0);
     const QString activity = moment.activities().at(0).id();
@@ -623,7 +606,7 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
 {
     L10n::Scope fr(u"fr"_s);
     QTemporaryDir dir;
-    EditorWindow *window = open(named(QString(), 1));
+    EditorWindow *window = open(test::classScenario(QString(), 1));
     EXPECT_TRUE(window->windowTitle().startsWith(u"Sans titre[*]"_s));
     // Regression: an untitled window kept "Sans titre" once its title was typed.
     window->state().binding().apply([](const Scenario &s) {
@@ -663,7 +646,7 @@ QAccessibleInterface *rowNamed(QAbstractItemView *list, const QString &name)
 TEST_F(EditorWindowTest, SidebarRowsActForAssistiveTechnologiesAsForTheMouse)
 {
     L10n::Scope fr(u"fr"_s);
-    Scenario scenario = named(u"Plan"_s, 3);
+    Scenario scenario = test::classScenario(u"Plan"_s, 3);
     QList<Moment> moments = scenario.moments();
     moments[2].fields.insert(u"title"_s, QString());
     scenario.setMoments(moments);
@@ -719,7 +702,7 @@ namespace {
 TEST_F(EditorWindowTest, RightClickingAMomentKeepsThePaneSelected)
 {
     L10n::Scope fr(u"fr"_s);
-    EditorWindow *window = open(named(u"Plan"_s, 2));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 2));
     window->show();
     QApplication::processEvents();
     QListWidget *list = window->sidebar()->list();
@@ -764,7 +747,7 @@ namespace {
 // the field's own text instead of the document's last step.
 TEST_F(EditorWindowTest, ATypedTitleIsOneStepAndCtrlZIsTheDocuments)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     window->show();
     QApplication::processEvents();
     QLineEdit *title = boardHeader(window)->titleField();
@@ -790,7 +773,7 @@ TEST_F(EditorWindowTest, ATypedTitleIsOneStepAndCtrlZIsTheDocuments)
 // Regression: text set through the accessibility interface reached the field, not the scenario.
 TEST_F(EditorWindowTest, TextSetThroughAccessibilityReachesTheScenario)
 {
-    EditorWindow *window = open(named(u"Plan"_s, 1));
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
     window->show();
     QLineEdit *title = boardHeader(window)->titleField();
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(title);
@@ -812,7 +795,7 @@ TEST_F(EditorWindowTest, MarkdownFieldsOpenTheEditorWhoseHelpOpensTheFormattingT
     QStringList opened;
     EditorWindow::Hooks hooks;
     hooks.openWindow = [&](const QString &id) { opened.append(id); };
-    EditorWindow *window = open(named(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1), {u"lumetra"_s}, hooks);
     auto *field = new ExpandableText(u"Consigne"_s, {}, {}, window->detail()->currentWidget());
     field->setText(u"Lire **attentivement**"_s);
     window->show();

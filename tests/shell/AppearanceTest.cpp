@@ -6,6 +6,7 @@
 #include "shell/SidebarMomentDelegate.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "support/shell/ClassScenario.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -188,25 +189,6 @@ void expectReadable(QWidget *window, const QString &what)
     }
 }
 
-Scenario sample()
-{
-    Scenario scenario = Scenario::blank();
-    JSONObject meta = scenario.meta();
-    meta.insert(u"name"_s, u"Séquence sur la photosynthèse"_s);
-    scenario.fields.insert(u"meta"_s, meta);
-    QList<Moment> moments;
-    for (int i = 0; i < 3; ++i) {
-        Moment moment = Moment::blank(u"Moment %1"_s.arg(i + 1));
-        Activity activity = Activity::blank();
-        activity.fields.insert(u"duration"_s, 45);
-        activity.fields.insert(u"type"_s, i == 0 ? u"read"_s : u"practice"_s);
-        moment.setActivities({activity});
-        moments.append(moment);
-    }
-    scenario.setMoments(moments);
-    return scenario;
-}
-
 // Renders every window, the export sheet and an alert in both appearances. Regression: "--dark"
 // darkened two windows only, leaving light canvases, black icons on black and a grey tagline.
 TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
@@ -236,8 +218,9 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
                 keep(window, id + u'-' + look);
                 app.windows().close(id);
             }
+            const Scenario sample = test::classScenario(u"Séquence sur la photosynthèse"_s, 3);
             OpenDocument *document =
-                app.controller().openUntitled(ScenarioDocument(sample(), true, false));
+                app.controller().openUntitled(ScenarioDocument(sample, true, false));
             EditorWindow *editor = app.editorFor(document);
             ASSERT_TRUE(editor);
             editor->resize(1320, 840);
@@ -245,7 +228,7 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
             keep(editor, u"editor-"_s + look);
 
             {
-                ExportSheet sheet(sample(), {}, editor);
+                ExportSheet sheet(sample, {}, editor);
                 sheet.show();
                 expectReadable(&sheet, u"export sheet"_s);
                 keep(&sheet, u"export-"_s + look);

@@ -4,8 +4,8 @@
 #include "model/JSONValue.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
-#include "shell/CollaborationWindowParts.h"
-#include "support/EditorWindowFixture.h"
+#include "support/shell/EditorWindowFixture.h"
+#include "support/shell/WindowPresence.h"
 
 #include <QDir>
 #include <QFile>

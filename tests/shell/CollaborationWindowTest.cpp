@@ -6,12 +6,12 @@
 #include "richtext/views/ExpandableText.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
-#include "shell/CollaborationWindowParts.h"
 #include "shell/ReadOnlyBanner.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/StudioStyle.h"
-#include "support/EditorWindowFixture.h"
+#include "support/shell/EditorWindowFixture.h"
+#include "support/shell/WindowPresence.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,5 @@
 // The windows over files that others write, that may not be written, and over the untitled work
 // that a crash left behind.
-#include "editor/AppTestSupport.h"
 #include "editor/RecoveryFile.h"
 #include "model/ScenarioEdits.h"
 #include "shell/EditorWindow.h"
@@ -9,6 +8,7 @@
 #include "shell/RecoveryOffer.h"
 #include "support/QtPrinting.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -137,7 +137,7 @@ TEST_F(DocumentFilesTest, AChangeThatDoesNotMergeIsAskedAboutInTheWindow)
     });
     Answer answer(u"Reprendre la version du fichier"_s);
     writeFile(path, JSONValue(named(u"Chimie"_s, 1).fields).toJson());
-    ASSERT_TRUE(waitFor([&] { return answer.clicked(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.clicked(); }));
     QApplication::processEvents();
     EXPECT_FALSE(window->state().hasDiskConflict());
     EXPECT_EQ(window->state().scenario().name(), u"Chimie"_s);

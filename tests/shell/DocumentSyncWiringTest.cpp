@@ -1,7 +1,6 @@
 // An editor window of the signed-in account: its toolbar shows the document's sync state and
 // acts on it, and a change another window makes to the record reaches this one as one undo
 // step while the caret stays where the teacher is typing.
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/MarkedScenarioFile.h"
 #include "model/ScenarioDocument.h"
@@ -9,12 +8,13 @@
 #include "shell/BoardHeader.h"
 #include "shell/EditorWindow.h"
 #include "site/account/SiteSyncError.h"
-#include "site/library/AccountOnDouble.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/DocumentSyncObserver.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "support/TestAIServices.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/site/library/AccountOnDouble.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,7 +47,7 @@ protected:
         window = new EditorWindow(controller.open(path), applicationContext(controller),
                                   services.services, hooks);
         window->show();
-        EXPECT_TRUE(waitFor([&] { return window->documentSync() != nullptr; }));
+        EXPECT_TRUE(waitUntil([&] { return window->documentSync() != nullptr; }));
         return *window;
     }
 
@@ -120,7 +120,7 @@ TEST_F(DocumentSyncWiringTest, AMarkedNewScenarioJoinsTheConnectedAccountWithIts
                               services.services, hooks);
     window->show();
     ASSERT_TRUE(
-        waitFor([&] { return window->documentSync() && window->documentSync()->observer(); }));
+        waitUntil([&] { return window->documentSync() && window->documentSync()->observer(); }));
     const std::optional<SyncDocumentIdentity> identity =
         window->document()->document().syncIdentity;
     ASSERT_TRUE(identity);

@@ -1,6 +1,5 @@
 #include "ai/accounts/views/AISettingsView.h"
 #include "assistant/engine/views/FieldAIButton.h"
-#include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantView.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
@@ -9,7 +8,8 @@
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorWindow.h"
 #include "support/AssistantTestStores.h"
-#include "support/EditorWindowFixture.h"
+#include "support/assistant/panel/ScriptedRespond.h"
+#include "support/shell/EditorWindowFixture.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,6 @@
 #include "shell/LumetraApp.h"
 
 #include "ai/accounts/views/AISettingsView.h"
-#include "editor/AppTestSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
 #include "shell/EditorSidebar.h"
@@ -10,6 +9,7 @@
 #include "shell/StartWindow.h"
 #include "site/library/views/SiteAccountView.h"
 #include "style/StudioStyle.h"
+#include "support/editor/EditorDocuments.h"
 #include "welcome/HelpTopic.h"
 
 #include <QApplication>
@@ -288,20 +288,20 @@ TEST_F(LumetraAppTest, AMenuOpenedWithTheMouseActsOnItsEditorWindow)
 
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       bar->actionGeometry(scenario->menuAction()).center());
-    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return scenario->isVisible(); }));
     QApplication::processEvents();
     EXPECT_TRUE(add->isEnabled());
     QTest::mouseClick(scenario, Qt::LeftButton, {}, scenario->actionGeometry(add).center());
-    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return document->currentScenario().moments().size() == 1; }));
     EXPECT_FALSE(scenario->isVisible());
 
     // The same menu through the keyboard.
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       bar->actionGeometry(scenario->menuAction()).center());
-    ASSERT_TRUE(test::waitFor([&] { return scenario->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return scenario->isVisible(); }));
     scenario->setActiveAction(add);
     QTest::keyClick(scenario, Qt::Key_Return);
-    EXPECT_TRUE(test::waitFor([&] { return document->currentScenario().moments().size() == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] { return document->currentScenario().moments().size() == 2; }));
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
 #include "library/OrganizationStore.h"
@@ -6,6 +5,7 @@
 #include "model/ScenarioFolder.h"
 #include "shell/EditorWindow.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,15 +23,6 @@ using namespace Qt::StringLiterals;
 using namespace lumetra;
 
 namespace {
-
-Scenario titled(const QString &name)
-{
-    Scenario scenario = Scenario::blank();
-    JSONObject meta = scenario.meta();
-    meta.insert(u"name"_s, name);
-    scenario.fields.insert(u"meta"_s, meta);
-    return scenario;
-}
 
 class OrganizeTest : public ::testing::Test
 {
@@ -99,11 +90,11 @@ protected:
 TEST_F(OrganizeTest, ClasserIsOfferedOnlyWithKeysAndSavesUnderTheFileKey)
 {
     EditorWindow *untitled = openWindow(
-        controller.openUntitled(ScenarioDocument(titled(u"Sans fichier"_s), true, false)));
+        controller.openUntitled(ScenarioDocument(test::named(u"Sans fichier"_s), true, false)));
     EXPECT_FALSE(untitled->currentOrgKeys().has_value());
     EXPECT_FALSE(untitled->action(EditorCommand::Organize)->isVisible());
 
-    EditorWindow *window = openFile(u"Plan énergie.json"_s, titled(u"Plan énergie"_s));
+    EditorWindow *window = openFile(u"Plan énergie.json"_s, test::named(u"Plan énergie"_s));
     window->show();
     const auto keys = window->currentOrgKeys();
     ASSERT_TRUE(keys.has_value());
@@ -120,7 +111,7 @@ TEST_F(OrganizeTest, ClasserIsOfferedOnlyWithKeysAndSavesUnderTheFileKey)
         sheet.saveButton()->click();
     });
     organize->trigger();
-    ASSERT_TRUE(test::waitFor([&] { return store.archive().items.contains(keys->primary); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.archive().items.contains(keys->primary); }));
     EXPECT_EQ(store.organization(keys->primary),
               (ItemOrganization{std::nullopt, true, {u"énergie"_s}}));
     // The button follows the store: a favourite shows the filled star.
@@ -134,18 +125,18 @@ TEST_F(OrganizeTest, ClasserIsOfferedOnlyWithKeysAndSavesUnderTheFileKey)
         sheet.reject();
     });
     window->state().actions().organize();
-    ASSERT_TRUE(test::waitFor([&] { return shown && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return shown && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(store.organization(keys->primary).isFavorite);
 }
 
 TEST_F(OrganizeTest, TheEntryFollowsTheFileWhenItIsRenamedAfterItsTitle)
 {
     store.setOrganization({std::nullopt, true, {u"chimie"_s}}, u"file:rel:Chimie.json"_s, {});
-    EditorWindow *window = openFile(u"Chimie.json"_s, titled(u"Chimie"_s));
+    EditorWindow *window = openFile(u"Chimie.json"_s, test::named(u"Chimie"_s));
     window->show();
     window->state().appeared();
-    window->state().binding().replace(titled(u"Chimie organique"_s));
-    ASSERT_TRUE(test::waitFor(
+    window->state().binding().replace(test::named(u"Chimie organique"_s));
+    ASSERT_TRUE(test::waitUntil(
         [&] { return store.archive().items.contains(u"file:rel:Chimie organique.json"_s); }));
     EXPECT_FALSE(store.archive().items.contains(u"file:rel:Chimie.json"_s));
     EXPECT_EQ(window->currentOrgKeys()->primary, u"file:rel:Chimie organique.json"_s);

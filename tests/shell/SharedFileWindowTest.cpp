@@ -1,6 +1,5 @@
 // A window of this process on a file that another copy of the application, run as its own
 // process, writes and renames meanwhile; real keys go into the window's focused field.
-#include "editor/AppTestSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioEdits.h"
 #include "panels/views/ParametersView.h"
@@ -8,6 +7,7 @@
 #include "style/GrowingTextEdit.h"
 #include "support/TestAIServices.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,3 @@
-#include "StyleTestSupport.h"
 #include "style/ActionLabel.h"
 #include "style/BrandMark.h"
 #include "style/HoverLift.h"
@@ -12,6 +11,7 @@
 #include "style/TypeBadge.h"
 #include "style/TypeSegment.h"
 #include "style/TypeStrip.h"
+#include "support/style/WidgetInput.h"
 
 #include <QAction>
 #include <QApplication>

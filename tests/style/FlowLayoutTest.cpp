@@ -1,6 +1,6 @@
 #include "style/FlowLayout.h"
 
-#include "StyleTestSupport.h"
+#include "support/style/WidgetInput.h"
 
 #include <QWidget>
 

@@ -1,4 +1,3 @@
-#include "StyleTestSupport.h"
 #include "richtext/views/ExpandableText.h"
 #include "style/ActionLabel.h"
 #include "style/FA.h"
@@ -12,6 +11,8 @@
 #include "style/StudioSurfaces.h"
 #include "style/TypeBadge.h"
 #include "style/TypeStrip.h"
+#include "support/style/PaletteScope.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -204,7 +205,7 @@ std::unique_ptr<QWidget> makeGallery()
 
 TEST(Gallery, DrawsBothAppearances)
 {
-    const QPalette saved = QGuiApplication::palette();
+    const test::PaletteScope palette;
     QImage images[2];
     for (bool dark : {false, true}) {
         StudioStyle::applyPalette(*qApp, dark);
@@ -218,5 +219,4 @@ TEST(Gallery, DrawsBothAppearances)
         }
     }
     EXPECT_NE(images[0], images[1]);
-    QApplication::setPalette(saved);
 }

@@ -1,8 +1,10 @@
 #include "style/StudioStyle.h"
 
-#include "StyleTestSupport.h"
 #include "style/FA.h"
 #include "style/Platform.h"
+#include "support/LocaleScope.h"
+#include "support/style/PaletteScope.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,13 +16,6 @@ using namespace lumetra;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Restores the application palette a test changed.
-struct PaletteGuard
-{
-    QPalette saved = QGuiApplication::palette();
-    ~PaletteGuard() { QApplication::setPalette(saved); }
-};
 
 QByteArray sourceOfSymbol(const QString &symbol)
 {
@@ -111,7 +106,7 @@ TEST(StudioStyle, FieldAndLineArePrimaryAtFixedOpacities)
 
 TEST(StudioStyle, TokensFollowTheApplicationPalette)
 {
-    PaletteGuard guard;
+    const test::PaletteScope palette;
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark);
         const Appearance a = dark ? Appearance::Dark : Appearance::Light;
@@ -139,7 +134,7 @@ TEST(StudioStyle, DarkIsChosenByArgumentOrByADarkSystemPalette)
 
 TEST(StudioStyle, ApplyAppearanceFollowsADarkSystemPalette)
 {
-    PaletteGuard guard;
+    const test::PaletteScope palette;
     QApplication::setPalette(StudioStyle::palette(Appearance::Dark));
     EXPECT_TRUE(StudioStyle::applyAppearance(*qApp));
     EXPECT_EQ(StudioStyle::appearance(), Appearance::Dark);
@@ -197,8 +192,7 @@ TEST(FA, TakesTheGivenColourAndSize)
 // turn the alpha's point into a comma.
 TEST(StudioStyle, CssColoursKeepAPointUnderAnyLocale)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const test::LocaleScope french(QLocale(QLocale::French, QLocale::France));
     const struct
     {
         QColor color;
@@ -210,5 +204,4 @@ TEST(StudioStyle, CssColoursKeepAPointUnderAnyLocale)
     };
     for (const auto &c : cases)
         EXPECT_EQ(StudioStyle::css(c.color), c.css);
-    QLocale::setDefault(previous);
 }

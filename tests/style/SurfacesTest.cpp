@@ -1,8 +1,9 @@
-#include "StyleTestSupport.h"
 #include "style/LiftEffect.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 #include "style/SurfaceDecorator.h"
+#include "support/style/PaletteScope.h"
+#include "support/style/WidgetInput.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,11 +17,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct PaletteGuard
+// The light palette of the design system for the scope of a test.
+struct LightPalette : test::PaletteScope
 {
-    QPalette saved = QGuiApplication::palette();
-    PaletteGuard() { StudioStyle::applyPalette(*qApp, false); }
-    ~PaletteGuard() { QApplication::setPalette(saved); }
+    LightPalette() { StudioStyle::applyPalette(*qApp, false); }
 };
 
 QWidget *filled(QWidget *content, int w = 120, int h = 60)
@@ -42,7 +42,7 @@ bool sameColour(QColor a, QColor b, int tolerance = 12)
 
 TEST(StudioSurfaces, CardWithoutShadowKeepsTheLayoutAndCastsNothing)
 {
-    PaletteGuard palette;
+    LightPalette palette;
     QWidget plain, shadowed, flat;
     filled(&plain);
     filled(&shadowed);
@@ -62,7 +62,7 @@ TEST(StudioSurfaces, CardWithoutShadowKeepsTheLayoutAndCastsNothing)
 
 TEST(StudioSurfaces, CardOfRadiusZeroHasSquareCornersAndAnInnerHairline)
 {
-    PaletteGuard palette;
+    LightPalette palette;
     QWidget host;
     host.setAutoFillBackground(true);
     QPalette p = host.palette();
@@ -86,7 +86,7 @@ TEST(StudioSurfaces, CardOfRadiusZeroHasSquareCornersAndAnInnerHairline)
 
 TEST(StudioSurfaces, GlassSurfaceLooksTheSameInteractiveOrNot)
 {
-    PaletteGuard palette;
+    LightPalette palette;
     QWidget a, b;
     filled(&a);
     filled(&b);
@@ -102,7 +102,7 @@ TEST(StudioSurfaces, GlassSurfaceLooksTheSameInteractiveOrNot)
 
 TEST(StudioSurfaces, ProminentButtonsTakeTheAccentAndBorderedOnesTheButtonColour)
 {
-    PaletteGuard palette;
+    LightPalette palette;
     for (bool prominent : {false, true}) {
         SCOPED_TRACE(prominent);
         QWidget group;

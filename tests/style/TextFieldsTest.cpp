@@ -1,10 +1,10 @@
-#include "StyleTestSupport.h"
 #include "model/L10n.h"
 #include "style/FA.h"
 #include "style/GrowingTextEdit.h"
 #include "style/IconButton.h"
 #include "style/LazyTextField.h"
 #include "style/StudioField.h"
+#include "support/style/WidgetInput.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -8,9 +8,9 @@
 //                                        saves and exits;
 //   lumetra_file_peer untitled TITLE     makes an untitled document with that title, prints the
 //                                        recovery file once written, then waits to be killed.
-#include "editor/AppTestSupport.h"
 #include "editor/RecoveryFile.h"
 #include "model/ScenarioEdits.h"
+#include "support/editor/EditorDocuments.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "welcome/AppUpdater.h"
 
 #include "model/L10n.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,19 +24,6 @@ using namespace Qt::StringLiterals;
 using namespace lumetra;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // A local https feed: a throw-away self-signed certificate for 127.0.0.1, made per run, and one
 // canned response per request.
@@ -114,7 +102,7 @@ std::optional<UpdateCheck> check(AppUpdater &updater)
     QObject::connect(&updater, &AppUpdater::finished, &context,
                      [&](const UpdateCheck &value) { result = value; });
     updater.checkForUpdates();
-    waitUntil([&] { return result.has_value(); });
+    test::waitUntil([&] { return result.has_value(); });
     return result;
 }
 

@@ -2,7 +2,7 @@
 
 #include "board/BoardChoices.h"
 #include "board/views/ActivityPlaceholder.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"

@@ -1,6 +1,6 @@
 #include "board/views/ActivityEditing.h"
 
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"

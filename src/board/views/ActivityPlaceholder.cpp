@@ -1,7 +1,7 @@
 #include "board/views/ActivityPlaceholder.h"
 
 #include "board/views/ActivityCard.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "style/StudioStyle.h"
 
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "board/BoardMotion.h"
 #include "board/views/ActivityPlaceholder.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 
 #include <QBoxLayout>
 #include <QTimer>

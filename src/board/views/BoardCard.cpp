@@ -1,6 +1,6 @@
 #include "board/views/BoardCard.h"
 
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "model/L10n.h"
 #include "style/FA.h"
 #include "style/FocusRing.h"

@@ -1,6 +1,6 @@
 #include "board/views/GridCells.h"
 
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "richtext/views/InlineFormulas.h"

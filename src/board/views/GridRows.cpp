@@ -1,7 +1,7 @@
 #include "board/views/GridRows.h"
 
 #include "board/BoardChoices.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "board/views/GridCells.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"

@@ -2,7 +2,7 @@
 
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivitySlots.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "board/views/CardPresence.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"

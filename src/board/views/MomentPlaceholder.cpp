@@ -1,6 +1,6 @@
 #include "board/views/MomentPlaceholder.h"
 
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "style/StudioStyle.h"
 
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "board/GridColumns.h"
 #include "board/views/ActivityCard.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "board/views/MomentCard.h"
 #include "board/views/MomentPlaceholder.h"
 #include "board/views/ScenarioGrid.h"

@@ -2,7 +2,7 @@
 
 #include "board/GridMomentSummary.h"
 #include "board/views/ActivitySlots.h"
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "editor/ScenarioBinding.h"

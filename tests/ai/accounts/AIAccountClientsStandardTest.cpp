@@ -1,10 +1,10 @@
 #include "ai/accounts/AIAccountClientsStandard.h"
 
-#include "RedirectingAccess.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "model/JSONValue.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <gtest/gtest.h>
 

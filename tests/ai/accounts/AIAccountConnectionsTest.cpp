@@ -1,8 +1,6 @@
 #include "ai/accounts/AIAccountConnections.h"
 
-#include "RedirectingAccess.h"
 #include "ai/accounts/AccountStatus.h"
-#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/L10n.h"
@@ -10,6 +8,8 @@
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "support/FakeHttpServer.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

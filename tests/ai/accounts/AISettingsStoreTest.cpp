@@ -1,7 +1,7 @@
 #include "ai/accounts/AISettingsStore.h"
 
-#include "ai/accounts/AccountTestParts.h"
 #include "model/ScenarioError.h"
+#include "support/ai/accounts/AccountCalls.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

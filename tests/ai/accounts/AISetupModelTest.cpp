@@ -1,6 +1,5 @@
 #include "ai/accounts/AISetupModel.h"
 
-#include "ai/accounts/AccountTestParts.h"
 #include "ai/clients/CredentialStore.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
@@ -8,6 +7,7 @@
 #include "platform/CancelToken.h"
 #include "support/FakeHttpServer.h"
 #include "support/MemorySecretStore.h"
+#include "support/ai/accounts/AccountCalls.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,12 +1,12 @@
 #include "ai/accounts/ChatGPTAPI.h"
 
-#include "AccountTestParts.h"
-#include "RedirectingAccess.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/JSONValue.h"
 #include "model/UserError.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "ai/accounts/ChatGPTAuth.h"
 
-#include "RedirectingAccess.h"
-#include "TestKey.h"
-#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
+#include "support/ai/accounts/SigningKey.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "ai/accounts/ChatGPTIdentity.h"
 
-#include "TestKey.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "model/JSONValue.h"
 #include "model/UserError.h"
+#include "support/ai/accounts/SigningKey.h"
 
 #include <functional>
 #include <gtest/gtest.h>

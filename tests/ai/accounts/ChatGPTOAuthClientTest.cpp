@@ -1,13 +1,13 @@
 #include "ai/accounts/ChatGPTOAuthClient.h"
 
-#include "AccountTestParts.h"
-#include "RedirectingAccess.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/OAuthServiceError.h"
 #include "model/L10n.h"
 #include "model/UserError.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <QNetworkAccessManager>
 #include <QUrlQuery>

@@ -1,7 +1,5 @@
 // The ChatGPT account against a real OpenID provider (tests/support/peers/oidc-peer.mjs) and a
 // local Responses endpoint.
-#include "RedirectingAccess.h"
-#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
@@ -9,6 +7,8 @@
 #include "model/UserError.h"
 #include "support/FakeHttpServer.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The memory a hostile or endless event stream can make the application hold, measured on the
 // process itself against a server that writes its body as the client reads it.
-#include "RedirectingAccess.h"
 #include "ai/accounts/ChatGPTAPI.h"
 #include "ai/clients/AIClient.h"
 #include "model/UserError.h"
 #include "support/ProcStatus.h"
 #include "support/RunTask.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <QFile>
 

@@ -3,6 +3,7 @@
 #include "ai/clients/SubscriptionCLIClient.h"
 #include "model/ScenarioError.h"
 #include "platform/CancelToken.h"
+#include "support/EventLoop.h"
 #include "support/RunTask.h"
 
 #include <QDir>
@@ -34,16 +35,6 @@ template <typename Call> QString message(Call call)
         return u"cancelled"_s;
     }
     return u"nothing thrown"_s;
-}
-
-void waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
 }
 
 class ACPConnectionTest : public ::testing::Test
@@ -132,7 +123,7 @@ TEST_F(ACPConnectionTest, SdkAgentSessionModelAndStreamedTurn)
     connection->fail(std::make_exception_ptr(CancellationError()));
     connection->fail(std::make_exception_ptr(CancellationError()));
     EXPECT_EQ(message([&] { call(*connection, u"session/prompt"_s); }), u"cancelled"_s);
-    waitUntil([&] { return !QFileInfo::exists(directory); });
+    test::waitUntil([&] { return !QFileInfo::exists(directory); });
     EXPECT_FALSE(QFileInfo::exists(directory));
 }
 
@@ -309,7 +300,7 @@ TEST_F(ACPConnectionTest, CancelStopsTheAgentAndAStubbornOneIsKilled)
     QTimer::singleShot(100, &token, [&] { token.cancel(); });
     EXPECT_EQ(message([&] { call(*connection, u"a"_s, 60, &token); }), u"cancelled"_s);
     EXPECT_TRUE(connection->isClosed());
-    waitUntil([&] {
+    test::waitUntil([&] {
         return connection->directory().isEmpty() || !QFileInfo::exists(connection->directory());
     });
     EXPECT_FALSE(QFileInfo::exists(connection->directory()));

@@ -1,9 +1,9 @@
 #include "assistant/engine/AssistantContext.h"
 
-#include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
+#include "support/assistant/engine/ReferenceScenario.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

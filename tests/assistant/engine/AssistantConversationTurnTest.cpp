@@ -1,9 +1,9 @@
 #include "assistant/engine/AssistantConversationTurn.h"
 
-#include "assistant/engine/AssistantEngineTesting.h"
-#include "assistant/engine/ScriptedModel.h"
 #include "model/L10n.h"
 #include "support/RunTask.h"
+#include "support/assistant/engine/ReferenceScenario.h"
+#include "support/assistant/engine/ScriptedModel.h"
 
 #include <QElapsedTimer>
 

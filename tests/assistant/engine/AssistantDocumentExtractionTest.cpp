@@ -6,7 +6,7 @@
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "support/RunTask.h"
-#include "support/TextPdf.h"
+#include "support/assistant/engine/TextPdf.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "model/L10n.h"
 #include "model/ScenarioError.h"
 #include "model/UserError.h"
-#include "support/TextPdf.h"
+#include "support/assistant/engine/TextPdf.h"
 
 #include <QFile>
 #include <QRegularExpression>

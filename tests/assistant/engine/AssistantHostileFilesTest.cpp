@@ -1,10 +1,10 @@
 #include "assistant/engine/AssistantAttachments.h"
 #include "assistant/engine/AssistantDocumentReader.h"
-#include "import/OfficeTestSupport.h"
 #include "model/ScenarioError.h"
 #include "support/ProcStatus.h"
 #include "support/RunTask.h"
-#include "support/TextPdf.h"
+#include "support/assistant/engine/TextPdf.h"
+#include "support/import/OfficePackages.h"
 
 #include <QElapsedTimer>
 #include <QFile>

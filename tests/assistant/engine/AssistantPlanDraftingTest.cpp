@@ -1,10 +1,10 @@
 #include "assistant/engine/AssistantPlanDrafting.h"
 
 #include "assistant/engine/AssistantConversationTurn.h"
-#include "assistant/engine/AssistantEngineTesting.h"
-#include "assistant/engine/ScriptedModel.h"
 #include "model/L10n.h"
 #include "support/RunTask.h"
+#include "support/assistant/engine/ReferenceScenario.h"
+#include "support/assistant/engine/ScriptedModel.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -1,8 +1,8 @@
-#include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantTools.h"
 #include "catalogues/BloomCategory.h"
 #include "import/ScenarioImporter.h"
 #include "model/L10n.h"
+#include "support/assistant/engine/ReferenceScenario.h"
 
 #include <QSet>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #include "assistant/engine/AssistantTools.h"
 
-#include "assistant/engine/AssistantEngineTesting.h"
 #include "assistant/engine/AssistantToolRules.h"
 #include "model/L10n.h"
+#include "support/assistant/engine/ReferenceScenario.h"
 
 #include <QSet>
 #include <QUuid>

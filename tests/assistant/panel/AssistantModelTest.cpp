@@ -2,11 +2,11 @@
 
 #include "ai/accounts/AccountCredentials.h"
 #include "ai/accounts/OAuthServiceError.h"
-#include "assistant/panel/ScriptedRespond.h"
 #include "model/ScenarioError.h"
 #include "support/ChatGPTTestAccount.h"
 #include "support/FakeCredentials.h"
 #include "support/RunTask.h"
+#include "support/assistant/panel/ScriptedRespond.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,6 +1,5 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivityPlaceholder.h"
-#include "board/views/BoardFixture.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -20,6 +19,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/board/views/BoardFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -52,15 +52,6 @@ using namespace lumetra::test;
 namespace {
 
 // Three moments as a teacher would have them.
-const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
-    {"id":"M1","title":"Accueil","objectives":"Entrer dans le sujet","activities":[
-        {"id":"A1","title":"Lire le texte","type":"read","duration":15},
-        {"id":"A2","title":"Questions","type":"discuss","duration":10}]},
-    {"id":"M2","title":"Expérience","activities":[
-        {"id":"A3","title":"Observer une feuille","type":"investigate","duration":30,
-         "tools":["unknown-id"]}]},
-    {"id":"M3","title":"Bilan","activities":[]}]})";
-
 class BoardViewsTest : public BoardFixture
 {
 protected:
@@ -330,12 +321,7 @@ TEST_F(BoardViewsTest, DurationsShowWholeUpToTheLargestAccepted)
     for (const QString &language : {u"fr"_s, u"en"_s}) {
         L10n::Scope scope(language);
         // Records new to the view, so that it formats them in this language.
-        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
-            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
-            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
-                                  .arg(language)
-                                  .toUtf8()
-                                  .constData()));
+        binding.replace(longDurations(language));
         settle();
         for (int i = 0; i < 4; ++i) {
             QLineEdit *duration = activityCard(u"M"_s, i)->durationField();

@@ -1,5 +1,4 @@
 #include "board/BoardChoices.h"
-#include "board/views/BoardFixture.h"
 #include "board/views/GridCells.h"
 #include "board/views/GridRows.h"
 #include "board/views/ScenarioBoard.h"
@@ -15,6 +14,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/board/views/BoardFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -45,14 +45,6 @@ using namespace lumetra;
 using namespace lumetra::test;
 
 namespace {
-
-const char *const threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
-    {"id":"M1","title":"Accueil","activities":[
-        {"id":"A1","title":"Lire le texte","type":"read","duration":15,"groupMode":"whole"},
-        {"id":"A2","title":"Questions","type":"discuss","duration":10}]},
-    {"id":"M2","title":"Expérience","activities":[
-        {"id":"A3","title":"Observer une feuille","type":"investigate","duration":30}]},
-    {"id":"M3","title":"Bilan","activities":[]}]})";
 
 QAction *actionWithData(QMenu *menu, const QString &data)
 {
@@ -417,12 +409,7 @@ TEST_F(GridViewsTest, DurationsShowWholeUpToTheLargestAccepted)
     for (const QString &language : {u"fr"_s, u"en"_s}) {
         L10n::Scope scope(language);
         // Records new to the view, so that it formats them in this language.
-        binding.replace(parse(QString(uR"({"sessions":[{"id":"M","activities":[
-            {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
-            {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
-                                  .arg(language)
-                                  .toUtf8()
-                                  .constData()));
+        binding.replace(longDurations(language));
         settle();
         int narrowest = 0;
         for (int i = 0; i < 4; ++i) {

@@ -4,6 +4,7 @@
 #include "model/L10n.h"
 #include "support/QtPrinting.h"
 #include "support/TestEnvironment.h"
+#include "support/export/ExportSamples.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,10 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Three moments M-1, M-2 (untitled), M-3, named "Cours 3/4 : l’eau".
-Scenario sampleScenario()
-{
-    return Scenario(JSONValue::parse(test::fixture(u"export/sample-scenario.json"_s)).toObject());
-}
+using test::sampleScenario;
 
 QByteArray readFile(const QString &path)
 {

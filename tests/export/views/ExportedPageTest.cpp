@@ -1,6 +1,6 @@
 #include "export/ExportHTML.h"
 #include "model/L10n.h"
-#include "richtext/views/WebTestSupport.h"
+#include "support/richtext/views/WebPageWaits.h"
 
 #include <QImage>
 #include <QWebEngineProfile>

@@ -1,7 +1,7 @@
 #include "panels/views/ChronologyView.h"
 
-#include "PanelsViewsSupport.h"
 #include "model/L10n.h"
+#include "support/panels/views/BoundScenario.h"
 
 #include <QAccessible>
 #include <QCheckBox>

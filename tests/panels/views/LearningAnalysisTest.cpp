@@ -1,9 +1,9 @@
 #include "panels/views/LearningAnalysis.h"
 
-#include "PanelsViewsSupport.h"
 #include "model/L10n.h"
 #include "model/ScenarioEdits.h"
 #include "panels/views/PanelWidgets.h"
+#include "support/panels/views/BoundScenario.h"
 
 #include <QCoreApplication>
 #include <QLocale>

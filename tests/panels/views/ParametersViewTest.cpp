@@ -1,6 +1,5 @@
 #include "panels/views/ParametersView.h"
 
-#include "PanelsViewsSupport.h"
 #include "catalogues/SchoolCatalog.h"
 #include "model/L10n.h"
 #include "panels/views/BloomOutcomes.h"
@@ -8,6 +7,7 @@
 #include "style/GrowingTextEdit.h"
 #include "style/StudioField.h"
 #include "style/StudioStyle.h"
+#include "support/panels/views/BoundScenario.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

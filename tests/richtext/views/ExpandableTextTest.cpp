@@ -8,7 +8,7 @@
 #include "style/IconButton.h"
 #include "style/LazyTextField.h"
 #include "style/StudioField.h"
-#include "style/StyleTestSupport.h"
+#include "support/style/WidgetInput.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "richtext/views/KaTeXTypesetter.h"
 #include "richtext/views/NativeMarkdownPreview.h"
-#include "richtext/views/WebTestSupport.h"
 #include "style/StudioStyle.h"
+#include "support/richtext/views/WebPageWaits.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -1,7 +1,6 @@
 #include "richtext/views/MarkdownEditorSheet.h"
 
 #include "model/L10n.h"
-#include "richtext/ManualScheduler.h"
 #include "richtext/MarkdownEditorController.h"
 #include "richtext/MathPalette.h"
 #include "richtext/views/ExpandableText.h"
@@ -15,6 +14,7 @@
 #include "richtext/views/SegmentedPicker.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "support/richtext/ManualScheduler.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "richtext/views/RichWebView.h"
 
 #include "richtext/views/MarkdownPreview.h"
-#include "richtext/views/WebTestSupport.h"
+#include "support/richtext/views/WebPageWaits.h"
 
 #include <QDesktopServices>
 #include <QImage>

@@ -8,16 +8,16 @@
 //   insert LOCATION TEXT       types TEXT at LOCATION in the open expanded editor
 //   close                      closes the window, the process staying for the site to hear it
 //   quit                       ends the process (so does the end of the input)
-#include "editor/AppTestSupport.h"
 #include "model/ScenarioDocument.h"
 #include "platform/CancelToken.h"
 #include "platform/NetworkSession.h"
 #include "richtext/views/MarkdownEditorSheet.h"
 #include "richtext/views/MarkdownTextView.h"
-#include "shell/CollaborationWindowParts.h"
 #include "support/SiteDouble.h"
 #include "support/TestAIServices.h"
 #include "support/TestServices.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/shell/WindowPresence.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The session store's rules against the web service's double, on its virtual clock.
 #include "site/account/SiteAccountAuth.h"
 
-#include "SiteTestParts.h"
 #include "site/account/SiteBrowserAuthorization.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestWake.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

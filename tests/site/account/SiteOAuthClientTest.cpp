@@ -1,9 +1,9 @@
 // The token client and the browser sign-in against the web service's double.
 #include "site/account/SiteOAuthClient.h"
 
-#include "SiteTestParts.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteBrowserAuthorization.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QTcpSocket>
 #include <QTest>

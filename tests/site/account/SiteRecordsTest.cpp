@@ -1,8 +1,8 @@
 #include "site/account/SiteRecords.h"
 
-#include "SiteTestParts.h"
 #include "model/L10n.h"
 #include "site/account/SiteRequests.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "site/account/SiteSignInAttempt.h"
 
-#include "SiteTestParts.h"
 #include "site/account/SiteOAuthTokens.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QRegularExpression>
 #include <QSettings>

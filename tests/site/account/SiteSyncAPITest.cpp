@@ -1,10 +1,10 @@
 // The REST client against the web service's double, through real TLS sockets.
-#include "SiteTestParts.h"
 #include "model/L10n.h"
 #include "platform/BoundedResponse.h"
 #include "site/account/SiteJSON.h"
 #include "site/account/SiteRecords.h"
 #include "site/account/SiteRequests.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QFile>
 #include <QSslConfiguration>

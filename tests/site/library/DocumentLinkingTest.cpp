@@ -8,7 +8,7 @@
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
 #include "site/sync/SiteSyncDisk.h"
-#include "site/sync/SyncEngineParts.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QDir>
 #include <QProcess>

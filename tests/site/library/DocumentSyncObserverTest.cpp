@@ -3,7 +3,6 @@
 // reverted to it, and the window's going stages what is pending.
 #include "site/library/DocumentSyncObserver.h"
 
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/EditorState.h"
 #include "model/ScenarioDocument.h"
@@ -11,7 +10,8 @@
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
 #include "site/library/DocumentSync.h"
-#include "site/sync/SyncEngineParts.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
 // One side of a conflict as text: only what differs, and never more than a sheet can show.
 #include "site/library/SiteConflictText.h"
 
-#include "site/sync/SyncEngineParts.h"
+#include "support/site/sync/EngineFixture.h"
 
 using namespace lumetra;
 using namespace lumetra::test;

@@ -6,7 +6,7 @@
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
-#include "site/sync/SyncEngineParts.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QDir>
 #include <QFileInfo>

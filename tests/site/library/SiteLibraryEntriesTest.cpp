@@ -1,12 +1,12 @@
 // The library's merged list and what is derived from it, over plain values.
 #include "site/library/SiteLibraryEntries.h"
 
-#include "SiteLibraryFixture.h"
 #include "library/OrganizationStore.h"
 #include "model/L10n.h"
 #include "site/library/SiteLibraryDate.h"
 #include "site/library/SiteLibraryRows.h"
 #include "support/QtPrinting.h"
+#include "support/site/library/SiteLibraryFixture.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

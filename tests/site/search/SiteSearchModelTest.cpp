@@ -2,9 +2,9 @@
 
 #include "model/L10n.h"
 #include "model/UserError.h"
-#include "site/search/FakeSiteSearchEngine.h"
 #include "site/search/SiteSearchEngine.h"
 #include "support/QtPrinting.h"
+#include "support/site/search/FakeSiteSearchEngine.h"
 
 #include <QTest>
 

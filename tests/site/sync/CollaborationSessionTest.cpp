@@ -3,7 +3,7 @@
 // leaving tells the site only when the scenario is shared.
 #include "site/sync/CollaborationSession.h"
 
-#include "LiveAccountParts.h"
+#include "support/site/sync/LiveAccount.h"
 
 #include <QTest>
 

@@ -2,14 +2,14 @@
 // identity across restarts, sign-out, the busy rules and the automatic refresh's timing.
 #include "site/sync/SiteAccountModel.h"
 
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteBrowserAuthorization.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestWake.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QDir>
 #include <QGuiApplication>

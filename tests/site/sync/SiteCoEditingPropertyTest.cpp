@@ -2,11 +2,11 @@
 // edits, activities inserted, moved and removed, edits made on the site, replies lost and
 // restarts, in random order. At each quiet moment no edit may be lost, nothing may wait
 // without a timer, and only values changed on both sides may stop for the conflict sheet.
-#include "SiteWorkspaceFixture.h"
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/SiteWorkspaceFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

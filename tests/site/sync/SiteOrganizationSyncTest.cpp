@@ -1,6 +1,6 @@
-#include "SyncEngineParts.h"
 #include "library/OrganizationText.h"
 #include "site/sync/SiteOrganizationService.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QSet>
 #include <QSignalSpy>

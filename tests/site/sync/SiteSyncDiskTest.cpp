@@ -1,9 +1,9 @@
 #include "site/sync/SiteSyncDisk.h"
 
-#include "SyncTestParts.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
 #include "site/account/SiteSyncError.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QDir>
 #include <QFile>

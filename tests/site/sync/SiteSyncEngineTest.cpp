@@ -1,8 +1,8 @@
 // Staging, synchronising one record, the refresh and designs deleted on the site, against the
 // web service's double.
-#include "SyncEngineParts.h"
 #include "model/ScenarioMerge.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Random interleavings of local edits, a co-editor's edits on the site, synchronisations,
 // refreshes and injected faults; once the faults stop and everything is synchronised, no edit
 // may be lost: each is on the site and here, or in a conflict the user is shown.
-#include "SyncEngineParts.h"
+#include "support/site/sync/EngineFixture.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
 // The workspace's record operations against the double: joining, fetching, copying, resolving
 // a conflict, deleting here and on the site, and the working files.
-#include "SiteWorkspaceFixture.h"
 #include "model/L10n.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioMerge.h"
 #include "platform/SafeFiles.h"
 #include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/SiteSyncWorkspace.h"
+#include "support/site/sync/SiteWorkspaceFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Leaving a share, the listed "shared" mark after the share sheet's changes, and the presence
 // relay, against the double.
-#include "SiteWorkspaceFixture.h"
 #include "site/sync/SiteSyncWorkspace.h"
+#include "support/site/sync/SiteWorkspaceFixture.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 // The workspace's record list, index and change counters, with and without a store.
 #include "site/sync/SiteSyncWorkspace.h"
 
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QDir>
 #include <QFile>

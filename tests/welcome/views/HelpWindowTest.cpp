@@ -1,7 +1,7 @@
 #include "welcome/views/HelpWindow.h"
 
 #include "model/L10n.h"
-#include "richtext/views/WebTestSupport.h"
+#include "support/richtext/views/WebPageWaits.h"
 
 #include <QFile>
 #include <QLineEdit>

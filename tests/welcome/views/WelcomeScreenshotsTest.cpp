@@ -1,5 +1,5 @@
-#include "richtext/views/WebTestSupport.h"
 #include "style/StudioStyle.h"
+#include "support/richtext/views/WebPageWaits.h"
 #include "welcome/views/HelpWindow.h"
 #include "welcome/views/LicenseWindow.h"
 #include "welcome/views/TemplateLibrary.h"

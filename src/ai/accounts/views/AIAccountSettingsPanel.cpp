@@ -5,7 +5,7 @@
 #include "ai/accounts/ChatGPTAuth.h"
 #include "ai/accounts/ChatGPTProtocol.h"
 #include "ai/accounts/views/AIStatusLine.h"
-#include "ai/accounts/views/AccountFormParts.h"
+#include "ai/accounts/views/ConnectionRows.h"
 #include "model/L10n.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"

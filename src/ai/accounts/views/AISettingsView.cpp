@@ -5,7 +5,7 @@
 #include "ai/accounts/AISetupModel.h"
 #include "ai/accounts/views/AIAccountSettingsPanel.h"
 #include "ai/accounts/views/AIStatusLine.h"
-#include "ai/accounts/views/AccountFormParts.h"
+#include "ai/accounts/views/ConnectionRows.h"
 #include "ai/accounts/views/TeacherProfileSection.h"
 #include "ai/clients/ClaudeCodeClient.h"
 #include "ai/clients/SubscriptionCLIClient.h"

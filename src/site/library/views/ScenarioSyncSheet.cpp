@@ -5,7 +5,7 @@
 #include "model/UserError.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/views/DocumentSyncLabel.h"
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 #include "site/library/views/SiteConflictContent.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
@@ -68,7 +68,7 @@ ScenarioSyncSheet::ScenarioSyncSheet(DocumentSync &sync, Hooks hooks, QWidget *p
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(28, 28, 28, 28);
     m_column->setSpacing(20);
-    m_column->addLayout(SheetParts::titleRow(windowTitle(), this));
+    m_column->addLayout(SheetRows::titleRow(windowTitle(), this));
     connect(&sync, &DocumentSync::changed, this, &ScenarioSyncSheet::refresh);
     connect(&sync.account(), &SiteAccountModel::changed, this, &ScenarioSyncSheet::refresh);
     sync.sheetOpened();
@@ -191,7 +191,7 @@ void ScenarioSyncSheet::refresh()
         row->addWidget(account);
         column->addLayout(row);
     }
-    QLabel *error = SheetParts::errorText(m_body);
+    QLabel *error = SheetRows::errorText(m_body);
     error->setObjectName(u"syncMessage"_s);
     error->setFont(StudioStyle::font(TextStyle::Callout));
     // Without a message of its own, the sheet says why the last attempt, perhaps an automatic

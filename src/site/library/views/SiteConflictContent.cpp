@@ -3,7 +3,7 @@
 #include "model/L10n.h"
 #include "model/UserError.h"
 #include "site/library/SiteConflictText.h"
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioStyle.h"
 
@@ -57,7 +57,7 @@ SiteConflictContent::SiteConflictContent(SiteSyncRecord record, SiteSyncWorkspac
         TextStyle::Caption, this);
     column->addWidget(note);
 
-    m_error = SheetParts::errorText(this);
+    m_error = SheetRows::errorText(this);
     m_error->setObjectName(u"conflictError"_s);
     column->addWidget(m_error);
 }
@@ -142,7 +142,7 @@ SiteConflictView::SiteConflictView(SiteSyncWorkspace &workspace, QUuid recordID,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(20);
-    column->addLayout(SheetParts::titleRow(windowTitle(), this));
+    column->addLayout(SheetRows::titleRow(windowTitle(), this));
     column->addStretch(1);
     connect(&workspace, &SiteSyncWorkspace::recordsChanged, this, &SiteConflictView::refresh);
     refresh();

@@ -3,9 +3,7 @@
 #include "ai/accounts/AIAccountConnections.h"
 #include "ai/accounts/AISettingsStore.h"
 #include "ai/accounts/AISetupModel.h"
-#include "ai/accounts/AccountTestParts.h"
 #include "ai/accounts/ChatGPTAuth.h"
-#include "ai/accounts/RedirectingAccess.h"
 #include "ai/accounts/views/AIAccountSettingsPanel.h"
 #include "ai/accounts/views/AIStatusLine.h"
 #include "ai/accounts/views/TeacherProfileSection.h"
@@ -18,6 +16,8 @@
 #include "support/FakeHttpServer.h"
 #include "support/MemorySecretStore.h"
 #include "support/TestEnvironment.h"
+#include "support/ai/accounts/AccountCalls.h"
+#include "support/ai/accounts/RedirectingAccess.h"
 
 #include <QApplication>
 #include <QCheckBox>

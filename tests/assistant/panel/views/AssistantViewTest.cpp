@@ -6,7 +6,6 @@
 #include "ai/accounts/AccountStatus.h"
 #include "ai/accounts/ChatGPTAuth.h"
 #include "assistant/panel/AssistantModel.h"
-#include "assistant/panel/ScriptedRespond.h"
 #include "assistant/panel/views/AssistantComposer.h"
 #include "assistant/panel/views/AssistantConversation.h"
 #include "assistant/panel/views/AssistantHeader.h"
@@ -23,6 +22,7 @@
 #include "support/AssistantTestStores.h"
 #include "support/ChatGPTTestAccount.h"
 #include "support/FakeCredentials.h"
+#include "support/assistant/panel/ScriptedRespond.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,5 @@
 // The account window offscreen over the web service's double: every action of a row, its
 // confirmation and the account controls, driven with the mouse and keyboard.
-#include "../SiteLibraryFixture.h"
 #include "library/LibrarySidebarCounts.h"
 #include "library/views/FolderEditorSheet.h"
 #include "library/views/LibraryFilterBar.h"
@@ -12,6 +11,7 @@
 #include "site/library/views/SiteLibraryList.h"
 #include "style/StudioStyle.h"
 #include "support/RenderedText.h"
+#include "support/site/library/SiteLibraryFixture.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

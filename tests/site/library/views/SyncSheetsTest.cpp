@@ -1,6 +1,5 @@
 // The toolbar's sync label, the document's sync sheet and the conflict content, offscreen, over
 // an account of the web service's double.
-#include "editor/AppTestSupport.h"
 #include "editor/DocumentController.h"
 #include "editor/EditorState.h"
 #include "library/OrganizationStore.h"
@@ -8,7 +7,6 @@
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
-#include "site/library/AccountOnDouble.h"
 #include "site/library/DocumentSync.h"
 #include "site/library/DocumentSyncObserver.h"
 #include "site/library/views/DocumentSyncLabel.h"
@@ -16,10 +14,12 @@
 #include "site/library/views/SiteConflictContent.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
-#include "site/sync/SyncTestParts.h"
 #include "style/StudioStyle.h"
 #include "support/MemorySecretStore.h"
 #include "support/RunTask.h"
+#include "support/editor/EditorDocuments.h"
+#include "support/site/library/AccountOnDouble.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QApplication>
 #include <QDir>

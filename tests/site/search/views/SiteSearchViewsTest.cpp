@@ -1,5 +1,4 @@
 #include "model/L10n.h"
-#include "site/search/FakeSiteSearchEngine.h"
 #include "site/search/SiteSearchModel.h"
 #include "site/search/views/SiteSearchBar.h"
 #include "site/search/views/SiteSearchResults.h"
@@ -7,6 +6,7 @@
 #include "style/Spinner.h"
 #include "style/StudioStyle.h"
 #include "support/QtPrinting.h"
+#include "support/site/search/FakeSiteSearchEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 
 #include "model/L10n.h"
 #include "site/sync/CollaborationSession.h"
-#include "site/sync/LiveAccountParts.h"
 #include "site/sync/views/CollaborationStyle.h"
+#include "support/site/sync/LiveAccount.h"
 
 #include <QLabel>
 #include <QTest>

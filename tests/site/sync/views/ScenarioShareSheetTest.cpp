@@ -4,11 +4,11 @@
 #include "site/sync/views/ScenarioShareSheet.h"
 
 #include "site/sync/CollaborationSession.h"
-#include "site/sync/LiveAccountParts.h"
 #include "site/sync/SiteSyncLocalCopy.h"
 #include "site/sync/views/PresenceViews.h"
 #include "style/StudioStyle.h"
 #include "support/RenderedText.h"
+#include "support/site/sync/LiveAccount.h"
 
 #include <QApplication>
 #include <QLabel>

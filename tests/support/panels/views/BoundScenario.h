@@ -6,6 +6,7 @@
 #include "model/JSONValue.h"
 #include "model/ScenarioDocument.h"
 #include "style/StudioStyle.h"
+#include "support/LocaleScope.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -25,14 +26,6 @@ inline Scenario scenarioOf(const QByteArray &json)
 {
     return Scenario(JSONValue::parse(json).toObject());
 }
-
-// Sets the default locale for a test and restores it.
-struct LocaleScope
-{
-    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(m_previous); }
-    QLocale m_previous;
-};
 
 // An open document and the binding a pane receives.
 struct BoundScenario

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "../sync/SyncTestParts.h"
 #include "library/OrganizationStore.h"
 #include "model/ScenarioDocument.h"
 #include "model/ScenarioFolder.h"
-#include "site/account/SiteTestParts.h"
 #include "site/library/SiteLibraryModel.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "support/MemorySecretStore.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QDir>
 #include <QSettings>

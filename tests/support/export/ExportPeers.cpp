@@ -1,4 +1,4 @@
-#include "ExportPeers.h"
+#include "support/export/ExportPeers.h"
 
 #include "model/JSONValue.h"
 #include "support/TestEnvironment.h"

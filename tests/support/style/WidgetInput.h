@@ -1,10 +1,10 @@
 #pragma once
 
+#include "support/EventLoop.h"
 #include "support/QtPrinting.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,25 +18,6 @@
 namespace lumetra::test {
 
 using namespace Qt::StringLiterals;
-
-// Runs the event loop until `done` holds or the time is up; returns whether it held.
-template <typename F> bool waitUntil(F done, int milliseconds = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void spin(int milliseconds)
-{
-    waitUntil([] { return false; }, milliseconds);
-}
 
 // Widget helpers of the text field tests.
 

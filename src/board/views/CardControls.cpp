@@ -1,4 +1,4 @@
-#include "board/views/BoardViewParts.h"
+#include "board/views/CardControls.h"
 
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"

@@ -25,6 +25,31 @@ inline Scenario parse(const char *json)
     return Scenario(JSONValue::parse(QByteArrayView(json)).toObject());
 }
 
+// A science class of three moments: M1 « Accueil » with objectives, A1 (read, 15 min, whole class)
+// and A2 (discuss, 10 min); M2 « Expérience » with A3 (investigate, 30 min, a tool no catalogue
+// knows); M3 « Bilan », empty.
+inline constexpr const char *threeMoments = R"({"meta":{"name":"Photosynthèse"},"sessions":[
+    {"id":"M1","title":"Accueil","objectives":"Entrer dans le sujet","activities":[
+        {"id":"A1","title":"Lire le texte","type":"read","duration":15,"groupMode":"whole"},
+        {"id":"A2","title":"Questions","type":"discuss","duration":10}]},
+    {"id":"M2","title":"Expérience","activities":[
+        {"id":"A3","title":"Observer une feuille","type":"investigate","duration":30,
+         "tools":["unknown-id"]}]},
+    {"id":"M3","title":"Bilan","activities":[]}]})";
+
+// One moment "M" of activities lasting 5, 1500, 100000 and 99999.5 minutes, the largest accepted;
+// their ids end in `suffix`, so that a view meets them as new records.
+inline Scenario longDurations(const QString &suffix)
+{
+    using namespace Qt::StringLiterals;
+    return parse(QString(uR"({"sessions":[{"id":"M","activities":[
+        {"id":"a%1","duration":5},{"id":"b%1","duration":1500},
+        {"id":"c%1","duration":100000},{"id":"d%1","duration":99999.5}]}]})"_s)
+                     .arg(suffix)
+                     .toUtf8()
+                     .constData());
+}
+
 // Eight moments (titled M0…M7) of twenty blank activities each: more than a board or a grid builds
 // at once.
 inline Scenario largeScenario()

@@ -1,4 +1,4 @@
-#include "GoldenFile.h"
+#include "support/export/GoldenFile.h"
 
 #include "support/TestEnvironment.h"
 

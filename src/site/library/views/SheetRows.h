@@ -12,13 +12,13 @@ class QWidget;
 namespace lumetra {
 
 // Rows shared by the sync and conflict sheets.
-namespace SheetParts {
+namespace SheetRows {
 
 // The bold title, a stretch and "Fermer", which closes the dialog (as Escape does).
 QHBoxLayout *titleRow(const QString &title, QDialog *dialog);
 // Red, selectable, hidden until it has a text.
 QLabel *errorText(QWidget *parent);
 
-} // namespace SheetParts
+} // namespace SheetRows
 
 } // namespace lumetra

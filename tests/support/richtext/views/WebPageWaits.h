@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include "support/EventLoop.h"
+
 #include <QVariant>
 #include <QWebEnginePage>
 
@@ -11,19 +10,6 @@
 #include <optional>
 
 namespace lumetra::test {
-
-inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // runJavaScript does not await promises: scripts here return plain values.
 inline QVariant evaluate(QWebEnginePage *page, const QString &script, int milliseconds = 10000)

@@ -1,4 +1,4 @@
-#include "ExportSamples.h"
+#include "support/export/ExportSamples.h"
 
 #include "support/TestEnvironment.h"
 

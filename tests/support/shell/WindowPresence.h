@@ -4,8 +4,8 @@
 #include "richtext/views/ExpandableText.h"
 #include "shell/EditorWindow.h"
 #include "site/sync/CollaborationSession.h"
-#include "site/sync/LiveAccountParts.h"
 #include "site/sync/views/PresenceViews.h"
+#include "support/site/sync/LiveAccount.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SiteWorkspaceFixture.h"
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/SiteWorkspaceFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "site/library/views/SheetParts.h"
+#include "site/library/views/SheetRows.h"
 
 #include "model/L10n.h"
 
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra {
 
-QHBoxLayout *SheetParts::titleRow(const QString &title, QDialog *dialog)
+QHBoxLayout *SheetRows::titleRow(const QString &title, QDialog *dialog)
 {
     auto *row = new QHBoxLayout();
     auto *label = new QLabel(title, dialog);
@@ -26,7 +26,7 @@ QHBoxLayout *SheetParts::titleRow(const QString &title, QDialog *dialog)
     return row;
 }
 
-QLabel *SheetParts::errorText(QWidget *parent)
+QLabel *SheetRows::errorText(QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);

@@ -1,4 +1,4 @@
-#include "ai/accounts/views/AccountFormParts.h"
+#include "ai/accounts/views/ConnectionRows.h"
 
 #include "model/L10n.h"
 #include "style/StudioSurfaces.h"

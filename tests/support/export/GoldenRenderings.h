@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ExportSamples.h"
-#include "GoldenFile.h"
 #include "export/ScenarioExporter.h"
 #include "model/L10n.h"
 #include "model/Scenario.h"
+#include "support/export/ExportSamples.h"
+#include "support/export/GoldenFile.h"
 
 #include <QByteArray>
 #include <QList>

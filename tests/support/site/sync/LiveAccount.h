@@ -1,11 +1,11 @@
 #pragma once
 
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "support/MemorySecretStore.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SyncTestParts.h"
 #include "library/OrganizationStore.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "support/site/account/SiteFixture.h"
+#include "support/site/sync/WorkspaceAccess.h"
 
 #include <QTemporaryDir>
 

@@ -2,9 +2,9 @@
 
 #include "library/OrganizationStore.h"
 #include "model/ScenarioFolder.h"
-#include "site/account/SiteTestParts.h"
 #include "site/sync/SiteAccountModel.h"
 #include "support/MemorySecretStore.h"
+#include "support/site/account/SiteFixture.h"
 
 #include <QDir>
 #include <QSettings>
