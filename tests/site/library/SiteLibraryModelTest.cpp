@@ -1,11 +1,11 @@
 // The library model headless, through the host it is given: what the shell must implement and
 // what the library does by itself.
-#include "SiteLibraryFixture.h"
 #include "model/L10n.h"
 #include "site/library/SiteLibraryActions.h"
 #include "site/library/SiteLibraryHost.h"
 #include "site/library/SiteLibraryListing.h"
 #include "site/library/SiteLibraryRemoval.h"
+#include "support/site/library/SiteLibraryFixture.h"
 
 #include <QTest>
 
