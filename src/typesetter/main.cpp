@@ -13,7 +13,6 @@
 #include <csignal>
 #include <deque>
 #include <functional>
-
 #include <unistd.h>
 
 using namespace lumetra;
@@ -46,6 +45,9 @@ int main(int argc, char **argv)
     // A write to an application that has gone fails instead of ending the process unseen.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The page is never shown: no display connection, and images that do not depend on the
+    // screen the application is on (the request carries the device pixel ratio).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Lumetra"));

@@ -5,7 +5,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -92,8 +91,8 @@ TEST(TypesetterFrames, RefusesPayloadsThatCannotBeReadWhole)
         {"fewer pixels than its size", imagePayload('I', 2, 3, 0, pixels.chopped(4))},
         {"no width", imagePayload('I', 0, 3, 0, {})},
         {"negative height", imagePayload('I', 2, -3, 0, pixels)},
-        {"wider than any formula", imagePayload('I', kMaxImageSide + 1, 1, 0,
-                                                QByteArray((kMaxImageSide + 1) * 4, '\0'))},
+        {"wider than any formula",
+         imagePayload('I', kMaxImageSide + 1, 1, 0, QByteArray((kMaxImageSide + 1) * 4, '\0'))},
         {"depth below nothing", imagePayload('I', 2, 3, -1, pixels)},
         {"depth past the image", imagePayload('I', 2, 3, 4, pixels)},
         {"depth not a number", imagePayload('I', 2, 3, nan, pixels)},

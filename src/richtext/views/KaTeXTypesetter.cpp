@@ -70,10 +70,7 @@ FormulaImages &KaTeXTypesetter::sharedImages()
     return images;
 }
 
-qint64 KaTeXTypesetter::helperId() const
-{
-    return m_process ? m_process->processId() : 0;
-}
+qint64 KaTeXTypesetter::helperId() const { return m_process ? m_process->processId() : 0; }
 
 void KaTeXTypesetter::typeset(const FormulaImageKey &key, Done done)
 {
