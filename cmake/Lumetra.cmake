@@ -68,6 +68,16 @@ function(lumetra_translations target prefix)
     qt_add_resources(${target} ${target}_i18n PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}/i18n FILES ${qm_files})
 endfunction()
 
+# lumetra_beside_typesetter(<target>): the formulas of a program built here are typeset by the
+# helper the application finds in its own folder, so the program gets it beside itself.
+function(lumetra_beside_typesetter target)
+    add_dependencies(${target} lumetra-typesetter)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:lumetra-typesetter>
+            $<TARGET_FILE_DIR:${target}>/lumetra-typesetter
+        VERBATIM)
+endfunction()
+
 # lumetra_test(<folder-name> LIBS ...): one GoogleTest executable per source folder.
 function(lumetra_test name)
     cmake_parse_arguments(ARG "WIDGETS" "" "LIBS" ${ARGN})
@@ -89,6 +99,7 @@ function(lumetra_test name)
     add_executable(${target} ${sources})
     if(ARG_WIDGETS)
         target_link_libraries(${target} PRIVATE lumetra_test_main_widgets)
+        lumetra_beside_typesetter(${target})
     else()
         target_link_libraries(${target} PRIVATE lumetra_test_main)
     endif()

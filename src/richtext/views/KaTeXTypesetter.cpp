@@ -1,14 +1,7 @@
 #include "richtext/views/KaTeXTypesetter.h"
 
-#include "richtext/KaTeX.h"
-#include "richtext/RichWebCoordinator.h"
-
 #include <QCoreApplication>
-#include <QPixmap>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
-#include <cmath>
+#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
@@ -16,113 +9,57 @@ namespace lumetra {
 
 namespace {
 
-// The corner square tells which formula a grabbed frame shows: the compositor delivers frames
-// after the script that changed the page has returned.
-QColor sentinelColour(int sequence)
-{
-    const int red = (sequence % 50) * 5;
-    return QColor(red, 255 - red, 0);
-}
-
-bool nearly(QRgb pixel, const QColor &colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) <= 2 &&
-           std::abs(qGreen(pixel) - colour.green()) <= 2 && qBlue(pixel) <= 2;
-}
-
-QString pageHtml()
-{
-    return u"<!doctype html><html><head><meta charset=\"utf-8\">"_s + KaTeX::head() +
-           u"<style>html,body{margin:0;padding:0;background:#fff;color:#000;overflow:hidden}"
-           "#s{position:absolute;left:0;top:0;width:4px;height:4px}"
-           "#f{position:absolute;left:8px;top:8px;display:inline-block;white-space:nowrap}"
-           ".katex-display{margin:0}</style></head><body><div id=\"s\"></div><span id=\"f\">"
-           "</span><script>"
-           "function typeset(src,display,size){const f=document.getElementById('f');"
-           "f.style.fontSize=size+'px';try{katex.render(src,f,{displayMode:display,"
-           "throwOnError:true,strict:'ignore',trust:false,output:'html'});}catch(e){"
-           "f.textContent='';return false;}const b=document.createElement('span');b.id='b';"
-           "b.style.cssText='display:inline-block;width:0;height:0';"
-           "(f.querySelector('.katex')||f).appendChild(b);return true;}"
-           "function measure(seq,cr,cg){"
-           "let l=1e9,t=1e9,r=-1e9,d=-1e9;for(const e of document.querySelectorAll('#f .base')){"
-           "const k=e.getBoundingClientRect();l=Math.min(l,k.left);r=Math.max(r,k.right);}"
-           "for(const e of document.querySelectorAll('#f .strut')){"
-           "const k=e.getBoundingClientRect();t=Math.min(t,k.top);d=Math.max(d,k.bottom);}"
-           "const b=document.getElementById('b').getBoundingClientRect();"
-           "if(document.fonts.status!=='loaded')return null;"
-           "document.getElementById('s').style.background='rgb('+cr+','+cg+',0)';"
-           "return [l,t,r-l,d-t,b.bottom,innerWidth,innerHeight];}"
-           "</script></body></html>"_s;
-}
-
-bool blank(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                return false;
-    return true;
-}
-
-// The page's black-on-white coverage, in `colour`.
-QImage tinted(const QImage &coverage, QRgb colour)
-{
-    QImage out(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    const QImage in = coverage.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < in.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(in.constScanLine(y));
-        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < in.width(); ++x) {
-            const int alpha = (255 - qGray(src[x])) * qAlpha(colour) / 255;
-            dst[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
-        }
-    }
-    return out;
-}
-
-// The shared typesetter goes with the application object's children, after the web engine: its
-// pages are let go before, by a clean-up registered once the engine is up (clean-ups run last
-// registered first).
-QList<QPointer<QWebEngineView>> &pages()
-{
-    static QList<QPointer<QWebEngineView>> list;
-    return list;
-}
-
-void dropPages()
-{
-    for (const QPointer<QWebEngineView> &page : std::exchange(pages(), {}))
-        delete page.data();
-}
+// A helper let go finishes the formula it is on; past this it is ended.
+constexpr int kLetGoMs = 5000;
 
 } // namespace
 
-KaTeXTypesetter::KaTeXTypesetter(QObject *parent)
-    : QObject(parent)
+KaTeXTypesetter::Helper KaTeXTypesetter::installedHelper()
 {
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(kIdleMs);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        if (!m_job)
-            dropPage();
-    });
-    // A web view cannot outlive the web engine, which goes with the application.
-    if (auto *app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &KaTeXTypesetter::dropPage);
+    // Only the application's own folder: never the search path nor the environment.
+    Helper helper;
+    helper.program = QCoreApplication::applicationDirPath() + u"/lumetra-typesetter"_s;
+    return helper;
 }
 
-void KaTeXTypesetter::dropPage()
+KaTeXTypesetter::KaTeXTypesetter(QObject *parent)
+    : KaTeXTypesetter(installedHelper(), parent)
 {
-    delete m_view;
-    m_loaded = false;
+}
+
+KaTeXTypesetter::KaTeXTypesetter(Helper helper, QObject *parent)
+    : QObject(parent)
+    , m_helper(std::move(helper))
+{
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(m_helper.timeoutMs);
+    connect(&m_timeout, &QTimer::timeout, this, [this] {
+        if (!m_job)
+            return;
+        // A helper that does not answer in time may be stuck: the next formula gets a new one.
+        letHelperGo(true);
+        complete({});
+    });
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(m_helper.idleMs);
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        if (!m_job)
+            letHelperGo(false);
+    });
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { letHelperGo(false); });
 }
 
 KaTeXTypesetter::~KaTeXTypesetter()
 {
-    // Past the web engine's end a page cannot be deleted any more; the process is ending.
-    if (!QCoreApplication::closingDown())
-        delete m_view;
+    // A helper still running ends with it, without calling back into what is being destroyed.
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        disconnect(process, nullptr, this, nullptr);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
 }
 
 FormulaImages &KaTeXTypesetter::sharedImages()
@@ -133,148 +70,100 @@ FormulaImages &KaTeXTypesetter::sharedImages()
     return images;
 }
 
+qint64 KaTeXTypesetter::helperId() const { return m_process ? m_process->processId() : 0; }
+
 void KaTeXTypesetter::typeset(const FormulaImageKey &key, Done done)
 {
     m_idle.stop();
-    m_job.emplace();
-    m_job->key = key;
-    m_job->done = std::move(done);
-    m_clock.start();
-    if (!m_view)
-        makePage();
-    else if (m_loaded)
-        begin();
+    m_job = Job{++m_nextId, key, std::move(done)};
+    m_timeout.start();
+    if (!m_process)
+        startHelper();
+    if (m_process)
+        m_process->write(TypesetterFrames::encode(TypesetterFrames::Request{m_job->id, key}));
 }
 
-void KaTeXTypesetter::makePage()
+void KaTeXTypesetter::startHelper()
 {
-    m_loaded = false;
-    m_view = new QWebEngineView();
-    m_view->setAttribute(Qt::WA_DontShowOnScreen);
-    m_view->page()->setBackgroundColor(Qt::white);
-    m_view->resize(640, 160);
-    pages().removeAll(nullptr);
-    pages().append(m_view);
-    connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        static const bool dropsPages = (qAddPostRoutine(dropPages), true);
-        Q_UNUSED(dropsPages);
-        m_loaded = ok;
-        if (!m_job)
+    auto *process = new QProcess(this);
+    m_process = process;
+    m_reader = {};
+    process->setProgram(m_helper.program);
+    process->setArguments(m_helper.arguments);
+    // The web engine's diagnostics go where the application's go.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        if (process == m_process)
+            readReplies();
+    });
+    const auto lost = [this, process] {
+        if (process != m_process)
             return;
-        if (ok)
-            begin();
-        else
+        letHelperGo(true);
+        if (m_job)
             complete({});
-    });
-    m_view->setHtml(pageHtml());
-    m_view->show();
+    };
+    connect(process, &QProcess::errorOccurred, this, lost);
+    connect(process, &QProcess::finished, this, lost);
+    process->start(QIODevice::ReadWrite);
 }
 
-void KaTeXTypesetter::begin()
+void KaTeXTypesetter::readReplies()
 {
-    const qreal size =
-        m_job->key.pixelSize * m_job->key.devicePixelRatio / m_view->devicePixelRatioF();
-    const QString call = u"typeset(%1,%2,%3)"_s.arg(RichWebCoordinator::jsString(m_job->key.source),
-                                                    m_job->key.display ? u"true"_s : u"false"_s,
-                                                    QString::number(size, 'f', 3));
-    const int sequence = ++m_sequence;
-    m_job->sequence = sequence;
-    m_view->page()->runJavaScript(call, [this, sequence](const QVariant &ok) {
-        if (!m_job || m_job->sequence != sequence)
+    m_reader.append(m_process->readAllStandardOutput());
+    while (m_process) {
+        const std::optional<QByteArray> payload = m_reader.take();
+        if (!payload)
+            break;
+        std::optional<TypesetterFrames::Reply> reply;
+        if (m_job)
+            reply = TypesetterFrames::readReply(*payload, m_job->key.devicePixelRatio);
+        if (!reply || reply->id != m_job->id) {
+            qWarning("lumetra-typesetter: a reply that cannot be read; the helper is ended");
+            letHelperGo(true);
+            if (m_job)
+                complete({});
             return;
-        if (ok.toBool())
-            measure();
-        else
+        }
+        complete(std::move(reply->image));
+    }
+    if (m_process && m_reader.broken()) {
+        qWarning("lumetra-typesetter: a frame over the limit; the helper is ended");
+        letHelperGo(true);
+        if (m_job)
             complete({});
-    });
+    }
 }
 
-void KaTeXTypesetter::measure()
+void KaTeXTypesetter::letHelperGo(bool kill)
 {
-    if (!m_job || !m_view)
+    QProcess *process = m_process;
+    m_process = nullptr;
+    m_idle.stop();
+    if (!process)
         return;
-    const int sequence = ++m_sequence;
-    m_job->sequence = sequence;
-    // The mark moves on only when the page shows it, so that the one before it is never taken
-    // for it.
-    const int mark = m_marks + 1;
-    const QColor colour = sentinelColour(mark);
-    m_view->page()->runJavaScript(
-        u"measure(%1,%2,%3)"_s.arg(mark).arg(colour.red()).arg(colour.green()),
-        [this, sequence, mark](const QVariant &result) {
-            if (!m_job || m_job->sequence != sequence)
-                return;
-            const QVariantList v = result.toList();
-            if (v.size() != 7) {
-                retry(&KaTeXTypesetter::measure);
-                return;
-            }
-            m_marks = mark;
-            const QRectF box(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
-            const QSizeF viewport(v[5].toDouble(), v[6].toDouble());
-            if (box.right() + 8 > viewport.width() || box.bottom() + 8 > viewport.height()) {
-                m_view->resize(std::max(m_view->width(), int(std::ceil(box.right())) + 32),
-                               std::max(m_view->height(), int(std::ceil(box.bottom())) + 32));
-                retry(&KaTeXTypesetter::measure);
-                return;
-            }
-            m_job->box = box;
-            m_job->baseline = v[4].toDouble();
-            grabWhenDrawn();
-        });
-}
-
-void KaTeXTypesetter::grabWhenDrawn()
-{
-    if (!m_job || !m_view)
-        return;
-    const QPixmap shot = m_view->grab();
-    const QImage frame = shot.toImage();
-    const qreal ratio = shot.devicePixelRatio();
-    const QPoint corner(int(2 * ratio), int(2 * ratio));
-    if (!frame.valid(corner) || !nearly(frame.pixel(corner), sentinelColour(m_marks))) {
-        retry(&KaTeXTypesetter::grabWhenDrawn);
+    disconnect(process, nullptr, this, nullptr);
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
         return;
     }
-    // One pixel around the box keeps the antialiased edges.
-    const QRectF box = m_job->box.adjusted(-1, -1, 1, 1);
-    const QRect pixels(
-        QPoint(int(std::floor(box.left() * ratio)), int(std::floor(box.top() * ratio))),
-        QPoint(int(std::ceil(box.right() * ratio)) - 1, int(std::ceil(box.bottom() * ratio)) - 1));
-    const QImage coverage = frame.copy(pixels & frame.rect());
-    // A frame can come before the glyphs are drawn.
-    if (blank(coverage)) {
-        retry(&KaTeXTypesetter::measure);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    if (kill) {
+        process->kill();
         return;
     }
-    FormulaImage result;
-    result.image = tinted(coverage, m_job->key.colour);
-    result.image.setDevicePixelRatio(m_job->key.devicePixelRatio);
-    result.depth = m_job->key.display
-                       ? 0
-                       : std::max<qreal>(0, (pixels.bottom() + 1 - m_job->baseline * ratio) /
-                                                m_job->key.devicePixelRatio);
-    complete(std::move(result));
-}
-
-void KaTeXTypesetter::retry(void (KaTeXTypesetter::*step)())
-{
-    if (m_clock.elapsed() > kTimeoutMs) {
-        complete({});
-        return;
-    }
-    const int sequence = m_job->sequence;
-    QTimer::singleShot(16, this, [this, step, sequence] {
-        if (m_job && m_job->sequence == sequence)
-            (this->*step)();
-    });
+    // The end of its input tells the helper to quit.
+    process->closeWriteChannel();
+    QTimer::singleShot(kLetGoMs, process, [process] { process->kill(); });
 }
 
 void KaTeXTypesetter::complete(FormulaImage image)
 {
+    m_timeout.stop();
     Done done = std::move(m_job->done);
     m_job.reset();
-    m_idle.start();
+    if (m_process)
+        m_idle.start();
     done(std::move(image));
 }
 

@@ -1,31 +1,45 @@
 #pragma once
 
 #include "richtext/FormulaImages.h"
+#include "richtext/TypesetterFrames.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <optional>
 
-class QWebEngineView;
+class QProcess;
 
 namespace lumetra {
 
-// Typesets formulas with the bundled KaTeX in one hidden web page, made on the first formula and
-// let go after a while without any, so that the web engine costs nothing at rest. The page draws
-// black on white; the image is that coverage in the asked colour. A formula KaTeX refuses, or one
-// that does not come through in time, gives a null image. The page is let go when the
-// application quits or is destroyed.
+// Typesets formulas with the bundled KaTeX in the typesetting helper, a process of our own beside
+// the application that hosts the hidden web page, so that the web engine never lives in the
+// application for formulas. The helper starts on the first formula and is let go after a few
+// seconds without one, and when the application quits. A formula it refuses, one that does not
+// come through in time, or one in flight when it crashes or sends a frame that cannot be read
+// gives a null image; the next formula starts a new helper.
 class KaTeXTypesetter : public QObject, public FormulaTypesetter
 {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 10000;
-    static constexpr int kIdleMs = 30000;
+    static constexpr int kIdleMs = 3000;
+
+    struct Helper
+    {
+        QString program;
+        QStringList arguments;
+        int timeoutMs = kTimeoutMs;
+        int idleMs = kIdleMs;
+    };
+
+    // lumetra-typesetter in the application's own folder.
+    static Helper installedHelper();
 
     explicit KaTeXTypesetter(QObject *parent = nullptr);
+    explicit KaTeXTypesetter(Helper helper, QObject *parent = nullptr);
     ~KaTeXTypesetter() override;
 
     void typeset(const FormulaImageKey &key, Done done) override;
@@ -33,32 +47,28 @@ public:
     // The shared images of the process, typeset with KaTeX unless a typesetter was set before.
     static FormulaImages &sharedImages();
 
-    bool hasPage() const { return !m_view.isNull(); }
+    // The helper's process id while one runs, else 0.
+    qint64 helperId() const;
 
 private:
     struct Job
     {
+        quint32 id = 0;
         FormulaImageKey key;
         Done done;
-        int sequence = 0;
-        QRectF box;
-        qreal baseline = 0;
     };
 
-    void makePage();
-    void dropPage();
-    void begin();
-    void measure();
-    void grabWhenDrawn();
+    void startHelper();
+    void readReplies();
+    void letHelperGo(bool kill);
     void complete(FormulaImage image);
-    void retry(void (KaTeXTypesetter::*step)());
 
-    QPointer<QWebEngineView> m_view;
-    bool m_loaded = false;
+    Helper m_helper;
+    QPointer<QProcess> m_process;
+    TypesetterFrames::Reader m_reader;
     std::optional<Job> m_job;
-    int m_sequence = 0;
-    int m_marks = 0;
-    QElapsedTimer m_clock;
+    quint32 m_nextId = 0;
+    QTimer m_timeout;
     QTimer m_idle;
 };
 
