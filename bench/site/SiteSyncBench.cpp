@@ -21,6 +21,7 @@
 #include "platform/NetworkSession.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "support/RunTask.h"
@@ -457,7 +458,7 @@ void editSync(benchmark::State &state)
 
         probe.start();
         workspace.stage(identity, next, current, true);
-        runTask(workspace.synchronizeAutomatically(edited.id));
+        runTask(workspace.automatic().synchronizeAutomatically(edited.id));
         probe.stop();
 
         state.PauseTiming();

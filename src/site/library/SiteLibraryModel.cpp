@@ -7,7 +7,9 @@
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
 #include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncHost.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 #include <QFile>
@@ -637,13 +639,13 @@ QCoro::Task<void> SiteLibraryModel::removeRecordTask(QPointer<SiteLibraryModel> 
         if (record.remoteID && self->sharedWithMe(record.remoteID)) {
             // Never the deletion path: without a user id leaving is refused, and the design
             // stays its owner's.
-            co_await workspace->leave(*record.remoteID, self->userID());
+            co_await workspace->sharing().leave(*record.remoteID, self->userID());
         } else {
             const QString workingFile = workspace->workingFileURL(record.id);
             const SyncDocumentIdentity identity{record.id, workspace->account().key};
             co_await workspace->deleteRecord(record.id);
-            if (workspace && workspace->onRemovedFromSite())
-                workspace->onRemovedFromSite()(identity, workingFile, record.local);
+            if (workspace && workspace->host())
+                workspace->host()->removedFromSite(identity, workingFile, record.local);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -664,7 +666,7 @@ QCoro::Task<void> SiteLibraryModel::removeRemoteTask(QPointer<SiteLibraryModel> 
     std::exception_ptr failure;
     try {
         if (isShareRole(summary.role))
-            co_await workspace->leave(summary.id, self->userID());
+            co_await workspace->sharing().leave(summary.id, self->userID());
         else
             co_await workspace->deleteRemote(summary);
     } catch (...) {

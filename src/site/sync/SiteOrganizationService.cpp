@@ -97,14 +97,12 @@ SiteOrganizationService::folders(const QList<SiteRemoteFolder> &folders)
     return list;
 }
 
-SiteSyncWorkspace::OrganizationSync SiteOrganizationService::hook(SiteSyncWorkspace &workspace,
-                                                                  OrganizationStore &store)
+QCoro::Task<void> SiteOrganizationService::sync(SiteSyncWorkspace &workspace,
+                                                OrganizationStore &store,
+                                                QList<SiteDesignSummary> designs,
+                                                QList<SiteRemoteFolder> folders)
 {
-    return [workspace = QPointer(&workspace),
-            store = QPointer(&store)](QList<SiteDesignSummary> designs,
-                                      QList<SiteRemoteFolder> folders) -> QCoro::Task<void> {
-        return runSync(store, workspace, std::move(designs), std::move(folders));
-    };
+    return runSync(QPointer(&store), QPointer(&workspace), std::move(designs), std::move(folders));
 }
 
 } // namespace lumetra

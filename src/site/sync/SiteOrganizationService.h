@@ -21,9 +21,10 @@ public:
     static SiteOrganizationRequest request(const OrganizationAction &action);
     static QList<RemoteOrganizationItem> items(const QList<SiteDesignSummary> &designs);
     static QList<RemoteOrganizationFolder> folders(const QList<SiteRemoteFolder> &folders);
-    // The workspace's organizationSync: the store's sync over the workspace's client.
-    static SiteSyncWorkspace::OrganizationSync hook(SiteSyncWorkspace &workspace,
-                                                    OrganizationStore &store);
+    // The store's sync over the workspace's client, after a listing that carries folders.
+    static QCoro::Task<void> sync(SiteSyncWorkspace &workspace, OrganizationStore &store,
+                                  QList<SiteDesignSummary> designs,
+                                  QList<SiteRemoteFolder> folders);
 
 private:
     QPointer<SiteSyncWorkspace> m_workspace;

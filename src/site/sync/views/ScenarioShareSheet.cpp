@@ -7,6 +7,7 @@
 #include "site/sync/CollaborationSession.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/CollaborationStyle.h"
 #include "site/sync/views/PresenceViews.h"
@@ -370,7 +371,7 @@ QCoro::Task<void> ScenarioShareSheet::invite(const QString &typed)
     std::optional<SiteSharing> reply;
     try {
         // The workspace keeps the listed "shared" mark in step with the reply.
-        reply = co_await workspace->invite(*id, email, m_inviteRole);
+        reply = co_await workspace->sharing().invite(*id, email, m_inviteRole);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -422,7 +423,7 @@ QCoro::Task<void> ScenarioShareSheet::remove(const SiteMember &member)
     std::exception_ptr failure;
     std::optional<std::optional<SiteSharing>> reply;
     try {
-        reply = co_await workspace->removeMember(*id, member.id);
+        reply = co_await workspace->sharing().removeMember(*id, member.id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -445,7 +446,7 @@ QCoro::Task<void> ScenarioShareSheet::leave()
     std::exception_ptr failure;
     try {
         // Unsent work stays here as a scenario of its own.
-        co_await workspace->leave(*id, user->id);
+        co_await workspace->sharing().leave(*id, user->id);
     } catch (...) {
         failure = std::current_exception();
     }
