@@ -3,6 +3,7 @@
 #include "library/OrganizationStore.h"
 #include "model/UserError.h"
 #include "site/account/SiteSyncService.h"
+#include "site/sync/SiteSyncWorkspace.h"
 
 using namespace Qt::StringLiterals;
 

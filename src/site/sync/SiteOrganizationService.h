@@ -1,12 +1,15 @@
 #pragma once
 
 #include "library/OrganizationService.h"
+#include "site/account/SiteRecords.h"
 #include "site/account/SiteRequests.h"
-#include "site/sync/SiteSyncWorkspace.h"
 
 #include <QPointer>
 
 namespace lumetra {
+
+class OrganizationStore;
+class SiteSyncWorkspace;
 
 // The organization store's way to the web service, through the client of a workspace. Once the
 // workspace is gone it sends nothing and fails with a cancellation.
