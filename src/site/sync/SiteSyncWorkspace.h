@@ -69,6 +69,8 @@ public:
     const QSet<QUuid> &syncing() const;
     bool refreshing() const;
 
+    // Its commit is the one step that replaces the record list. Callers change records through
+    // the operations below, which keep the busy marks; tests and benches seed records here.
     SiteSyncState &state() const;
     SiteAutomaticSync &automatic() const;
     SiteSyncFailures &failures() const;
