@@ -21,7 +21,9 @@
 #include "platform/NetworkSession.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "site/sync/SiteSyncState.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "support/RunTask.h"
 #include "support/SiteDouble.h"
@@ -40,20 +42,6 @@
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <memory>
-
-namespace lumetra {
-
-// The benchmark's way to the workspace's commit step, as the tests have theirs.
-struct SiteSyncWorkspaceAccess
-{
-    static void commit(SiteSyncWorkspace &workspace, QList<SiteSyncRecord> records,
-                       std::optional<QUuid> changedID)
-    {
-        workspace.commit(std::move(records), changedID);
-    }
-};
-
-} // namespace lumetra
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -457,7 +445,7 @@ void editSync(benchmark::State &state)
 
         probe.start();
         workspace.stage(identity, next, current, true);
-        runTask(workspace.synchronizeAutomatically(edited.id));
+        runTask(workspace.automatic().synchronizeAutomatically(edited.id));
         probe.stop();
 
         state.PauseTiming();
@@ -511,7 +499,7 @@ void commitOne(benchmark::State &state)
         changed.local = typed(changed.local, round++);
         const QUuid id = changed.id;
         state.ResumeTiming();
-        SiteSyncWorkspaceAccess::commit(workspace, std::move(copy), id);
+        workspace.state().commit(std::move(copy), id);
     }
     disk->flush();
     state.counters["designs"] = n;

@@ -304,17 +304,10 @@ SiteAccountModel &LumetraApp::siteAccount()
                         }
                     }
                 },
+            .stageOpenDocuments = [this](const QUuid &id) { stageOpenDocuments(id); },
         });
         if (!m_siteAccount) {
             m_siteAccount = std::move(made);
-            // Each workspace of the account asks the windows for what they have not staged.
-            const auto hook = [this] {
-                if (SiteSyncWorkspace *workspace = m_siteAccount->workspace())
-                    workspace->setStageOpenDocuments(
-                        [this](const QUuid &id) { stageOpenDocuments(id); });
-            };
-            connect(m_siteAccount.get(), &SiteAccountModel::changed, this, hook);
-            hook();
         }
     }
     return *m_siteAccount;

@@ -5,6 +5,7 @@
 #include "model/ScenarioMerge.h"
 #include "model/UserError.h"
 #include "site/library/DocumentCollaboration.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ DocumentSyncObserver::~DocumentSyncObserver()
     // The window goes, its pending synchronisation does not.
     if (const std::optional<SyncDocumentIdentity> id = identity();
         id && syncWasDue && m_online && m_online())
-        m_workspace->scheduleAutomaticSync(id->id,
-                                           std::max(remaining, std::chrono::milliseconds(0)));
+        m_workspace->automatic().scheduleAutomaticSync(
+            id->id, std::max(remaining, std::chrono::milliseconds(0)));
     m_editor->setReadOnly(false);
 }
 
@@ -174,7 +175,7 @@ void DocumentSyncObserver::listingChanged()
     m_listedAt = staged->lastSyncedAt;
     updateReadOnly();
     if (m_online && m_online()) [[maybe_unused]]
-        QCoro::Task<void> pass = m_workspace->synchronizeAutomatically(id->id);
+        QCoro::Task<void> pass = m_workspace->automatic().synchronizeAutomatically(id->id);
 }
 
 void DocumentSyncObserver::scheduleSync()
@@ -215,7 +216,8 @@ void DocumentSyncObserver::syncDue()
     if (!id || !m_online || !m_online())
         return;
     flushStage(true);
-    [[maybe_unused]] QCoro::Task<void> pass = m_workspace->synchronizeAutomatically(id->id);
+    [[maybe_unused]] QCoro::Task<void> pass =
+        m_workspace->automatic().synchronizeAutomatically(id->id);
 }
 
 void DocumentSyncObserver::flushStage(bool persistAsync, bool rethrow)

@@ -2,6 +2,7 @@
 
 #include "model/L10n.h"
 #include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncFailures.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 using namespace Qt::StringLiterals;
@@ -20,7 +21,7 @@ AccountState::AccountState(bool syncing, const SiteAccountModel &model)
         menuSymbol = u"arrow.triangle.2.circlepath"_s;
         badge = Badge::accent;
         status = L10n::tr(u"Synchronisation en cours…"_s);
-    } else if (connected && model.workspace() && model.workspace()->failing()) {
+    } else if (connected && model.workspace() && model.workspace()->failures().failing()) {
         // Connected is not synchronised: the last attempt of some unsent work failed.
         symbol = u"person.crop.circle.badge.exclamationmark"_s;
         menuSymbol = u"exclamationmark.triangle"_s;

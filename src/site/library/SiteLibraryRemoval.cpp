@@ -5,7 +5,9 @@
 #include "site/library/SiteLibraryHost.h"
 #include "site/library/SiteLibraryModelPrivate.h"
 #include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncHost.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 using namespace Qt::StringLiterals;
@@ -66,13 +68,13 @@ QCoro::Task<void> removeRecordTask(QPointer<SiteLibraryModel> self, SiteSyncReco
         if (record.remoteID && start.sharedWithMe(record.remoteID)) {
             // Never the deletion path: without a user id leaving is refused, and the design
             // stays its owner's.
-            co_await workspace->leave(*record.remoteID, start.userID());
+            co_await workspace->sharing().leave(*record.remoteID, start.userID());
         } else {
             const QString workingFile = workspace->workingFileURL(record.id);
             const SyncDocumentIdentity identity{record.id, workspace->account().key};
             co_await workspace->deleteRecord(record.id);
-            if (workspace && workspace->onRemovedFromSite())
-                workspace->onRemovedFromSite()(identity, workingFile, record.local);
+            if (workspace && workspace->host())
+                workspace->host()->removedFromSite(identity, workingFile, record.local);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -94,7 +96,7 @@ QCoro::Task<void> removeRemoteTask(QPointer<SiteLibraryModel> self, SiteDesignSu
     std::exception_ptr failure;
     try {
         if (isShareRole(summary.role))
-            co_await workspace->leave(summary.id, start.userID());
+            co_await workspace->sharing().leave(summary.id, start.userID());
         else
             co_await workspace->deleteRemote(summary);
     } catch (...) {

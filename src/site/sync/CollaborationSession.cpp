@@ -1,6 +1,8 @@
 #include "site/sync/CollaborationSession.h"
 
 #include "model/ScenarioMerge.h"
+#include "site/sync/SiteAutomaticSync.h"
+#include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 #include <QCoreApplication>
@@ -72,7 +74,7 @@ QCoro::Task<void> sendLeave(QPointer<SiteSyncWorkspace> workspace, QUuid id, QSt
     if (!workspace)
         co_return;
     try {
-        co_await workspace->presence(id, std::move(clientID), std::nullopt, true);
+        co_await workspace->sharing().presence(id, std::move(clientID), std::nullopt, true);
     } catch (...) {
     }
 }
@@ -80,7 +82,7 @@ QCoro::Task<void> sendLeave(QPointer<SiteSyncWorkspace> workspace, QUuid id, QSt
 QCoro::Task<void> synchronize(QPointer<SiteSyncWorkspace> workspace, QUuid id)
 {
     if (workspace)
-        co_await workspace->synchronizeAutomatically(id);
+        co_await workspace->automatic().synchronizeAutomatically(id);
 }
 
 } // namespace
@@ -284,7 +286,7 @@ void CollaborationSession::followRevision(SiteSyncWorkspace &workspace, const QU
         m_syncRevision = siteRevision;
         m_syncAttempts = 0;
     } else if (now < m_syncRetryAt || workspace.syncing().contains(id) ||
-               workspace.automaticSyncScheduled(id)) {
+               workspace.automatic().automaticSyncScheduled(id)) {
         // The sync started for this revision is still running, waiting or backing off.
         return;
     }
@@ -309,7 +311,8 @@ QCoro::Task<void> CollaborationSession::loop(QPointer<SiteSyncWorkspace> workspa
             std::optional<SitePresence> reply;
             bool failed = false;
             try {
-                reply = co_await workspace->presence(id, m_clientID, focusToSend(), false);
+                reply =
+                    co_await workspace->sharing().presence(id, m_clientID, focusToSend(), false);
             } catch (...) {
                 failed = true;
             }

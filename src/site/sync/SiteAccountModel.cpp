@@ -6,8 +6,12 @@
 #include "model/UserError.h"
 #include "platform/CancelToken.h"
 #include "site/account/SiteAuthError.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteOrganizationService.h"
 #include "site/sync/SiteSyncDisk.h"
+#include "site/sync/SiteSyncFailures.h"
+#include "site/sync/SiteSyncHost.h"
+#include "site/sync/SiteSyncState.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
 #include <QGuiApplication>
@@ -18,6 +22,54 @@ using namespace Qt::StringLiterals;
 namespace lumetra {
 
 namespace {
+
+// A workspace's way to the application's open windows, from the setup, and to the library's
+// organization over the workspace's own client.
+class AccountHost final : public SiteSyncHost
+{
+public:
+    AccountHost(SiteSyncWorkspace &workspace, OrganizationStore &organization)
+        : m_workspace(&workspace)
+        , m_organization(&organization)
+    {
+    }
+
+    void stageOpenDocuments(const QUuid &id) override
+    {
+        if (stage)
+            stage(id);
+    }
+    void flushOpenDocuments() override
+    {
+        if (flush)
+            flush();
+    }
+    void removedFromSite(const SyncDocumentIdentity &identity,
+                         const std::optional<QString> &workingFile,
+                         const std::optional<Scenario> &base) override
+    {
+        if (removed)
+            removed(identity, workingFile, base);
+    }
+    QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
+                                       QList<SiteRemoteFolder> folders) override
+    {
+        if (!m_workspace || !m_organization)
+            return SiteSyncHost::syncOrganization({}, {});
+        return SiteOrganizationService::sync(*m_workspace, *m_organization, std::move(items),
+                                             std::move(folders));
+    }
+
+    std::function<void(const QUuid &)> stage;
+    std::function<void()> flush;
+    std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
+                       const std::optional<Scenario> &)>
+        removed;
+
+private:
+    QPointer<SiteSyncWorkspace> m_workspace;
+    QPointer<OrganizationStore> m_organization;
+};
 
 const QString identityKey = QString::fromLatin1(SiteAccountModel::cachedIdentityKey);
 
@@ -52,6 +104,7 @@ SiteAccountModel::SiteAccountModel(Setup setup, QObject *parent)
     , m_refresh(std::move(setup.refresh))
     , m_removedFromSite(std::move(setup.removedFromSite))
     , m_flushOpenDocuments(std::move(setup.flushOpenDocuments))
+    , m_stageOpenDocuments(std::move(setup.stageOpenDocuments))
 {
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setTimerType(Qt::PreciseTimer);
@@ -158,7 +211,7 @@ QCoro::Task<void> SiteAccountModel::runConnect()
     setAction(Action::idle);
     // What was edited while signed out goes now, not at each record's next edit.
     if (connected && networkAvailable())
-        m_workspace->synchronizePending();
+        m_workspace->automatic().synchronizePending();
 }
 
 QCoro::Task<void> SiteAccountModel::runDisconnect()
@@ -169,7 +222,7 @@ QCoro::Task<void> SiteAccountModel::runDisconnect()
         co_return;
     setMessage(notice.isEmpty() ? std::nullopt : std::optional(notice));
     if (m_workspace)
-        m_workspace->clearRemoteDesigns();
+        m_workspace->state().setRemoteDesigns({});
     m_operation.reset();
     setAction(Action::idle);
 }
@@ -194,13 +247,15 @@ void SiteAccountModel::activateLiveAccount()
     // What the store had to set aside to open: the teacher learns that an edit may be missing.
     if (const QStringList notices = store->takeNotices(); !notices.isEmpty())
         setMessage(notices.join(u'\n'));
-    workspace->setOnRemovedFromSite(m_removedFromSite);
-    workspace->flushOpenDocuments = m_flushOpenDocuments;
-    workspace->organizationSync = SiteOrganizationService::hook(*workspace, *m_organization);
+    auto host = std::make_shared<AccountHost>(*workspace, *m_organization);
+    host->removed = m_removedFromSite;
+    host->flush = m_flushOpenDocuments;
+    host->stage = m_stageOpenDocuments;
+    workspace->setHost(std::move(host));
     // The library's own changes go to the site shortly after, while the account is online.
     m_organization->onLocalChange = [self = QPointer<SiteAccountModel>(this)] {
         if (self && self->networkAvailable())
-            self->m_workspace->scheduleOrganizationSync();
+            self->m_workspace->automatic().scheduleOrganizationSync();
     };
     setWorkspace(workspace);
 }
@@ -231,7 +286,7 @@ void SiteAccountModel::setWorkspace(SiteSyncWorkspace *workspace)
                          &SiteAccountModel::changed);
         QObject::connect(m_workspace, &SiteSyncWorkspace::syncingChanged, this,
                          &SiteAccountModel::changed);
-        QObject::connect(m_workspace, &SiteSyncWorkspace::failuresChanged, this,
+        QObject::connect(&m_workspace->failures(), &SiteSyncFailures::failuresChanged, this,
                          &SiteAccountModel::changed);
     }
     emit changed();
@@ -268,7 +323,7 @@ void SiteAccountModel::startAutomaticRefresh()
     // Records left pending by the last launch (a crash during an upload, edits made offline)
     // go now rather than at their next edit.
     if (networkAvailable())
-        m_workspace->synchronizePending();
+        m_workspace->automatic().synchronizePending();
     [[maybe_unused]] QCoro::Task<void> first = refreshPass(self);
 }
 

@@ -65,6 +65,8 @@ public:
             removedFromSite = {};
         // Saves or stages the open windows before records are forgotten.
         std::function<void()> flushOpenDocuments = {};
+        // Stages at once what the open windows of a record hold, before it is copied or dropped.
+        std::function<void(const QUuid &)> stageOpenDocuments = {};
     };
 
     // Loads the stored session and the cached identity, then opens the workspace of the known
@@ -123,6 +125,7 @@ private:
     Refresh m_refresh;
     decltype(Setup::removedFromSite) m_removedFromSite;
     std::function<void()> m_flushOpenDocuments;
+    std::function<void(const QUuid &)> m_stageOpenDocuments;
     std::optional<SiteUser> m_cachedUser;
     // Present exactly while a connect or disconnect runs.
     std::unique_ptr<CancelToken> m_operation;

@@ -3,6 +3,7 @@
 #include "library/OrganizationStore.h"
 #include "model/UserError.h"
 #include "site/account/SiteSyncService.h"
+#include "site/sync/SiteSyncWorkspace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -97,14 +98,12 @@ SiteOrganizationService::folders(const QList<SiteRemoteFolder> &folders)
     return list;
 }
 
-SiteSyncWorkspace::OrganizationSync SiteOrganizationService::hook(SiteSyncWorkspace &workspace,
-                                                                  OrganizationStore &store)
+QCoro::Task<void> SiteOrganizationService::sync(SiteSyncWorkspace &workspace,
+                                                OrganizationStore &store,
+                                                QList<SiteDesignSummary> designs,
+                                                QList<SiteRemoteFolder> folders)
 {
-    return [workspace = QPointer(&workspace),
-            store = QPointer(&store)](QList<SiteDesignSummary> designs,
-                                      QList<SiteRemoteFolder> folders) -> QCoro::Task<void> {
-        return runSync(store, workspace, std::move(designs), std::move(folders));
-    };
+    return runSync(QPointer(&store), QPointer(&workspace), std::move(designs), std::move(folders));
 }
 
 } // namespace lumetra

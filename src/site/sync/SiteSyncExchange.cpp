@@ -4,8 +4,9 @@
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
 #include "site/account/SiteSyncService.h"
+#include "site/sync/SiteSyncHost.h"
 #include "site/sync/SiteSyncLocalCopy.h"
-#include "site/sync/SiteSyncWorkspace.h"
+#include "site/sync/SiteSyncWorkspacePrivate.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -131,36 +132,23 @@ SiteSyncRecord localCopy(const Scenario &scenario)
 
 } // namespace
 
-std::optional<qsizetype> SiteSyncWorkspace::position(const QUuid &id) const
+SiteSyncExchange::SiteSyncExchange(SiteSyncWorkspacePrivate &workspace)
+    : d(workspace)
 {
-    const auto found = m_recordIndices.constFind(id);
-    if (found == m_recordIndices.constEnd() || *found < 0 || *found >= m_records.size())
-        return std::nullopt;
-    return *found;
 }
 
-void SiteSyncWorkspace::setSyncing(const QUuid &id, bool on)
+QCoro::Task<void> SiteSyncExchange::synchronize(QUuid id)
 {
-    QSet<QUuid> syncing = m_syncing;
-    if (on)
-        syncing.insert(id);
-    else
-        syncing.remove(id);
-    setSyncing(std::move(syncing));
-}
-
-QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
-{
-    if (m_syncing.contains(id))
+    if (d.state.syncing().contains(id))
         throw SiteSyncError(Kind::busy);
-    const std::optional<SiteSyncRecord> found = record(id);
+    const std::optional<SiteSyncRecord> found = d.state.record(id);
     if (!found || found->remoteMissing)
         throw SiteSyncError(Kind::missing);
     // The site's copy waits for the user: an upload now would go over it.
     if (found->remoteConflict)
         throw SiteSyncError(Kind::conflict);
-    const QPointer<SiteSyncWorkspace> self(this);
-    setSyncing(id, true);
+    const QPointer<SiteSyncWorkspace> self(&d.q);
+    d.state.setSyncing(id, true);
     std::exception_ptr failure;
     try {
         if (found->remoteID)
@@ -179,106 +167,62 @@ QCoro::Task<void> SiteSyncWorkspace::synchronize(QUuid id)
         }
     }
     if (self) {
-        setLastFailure(id, failure);
-        setSyncing(id, false);
-        // An automatic request parked during a pass of the sheet or the library: nothing else
-        // would serve it, and the edit behind it would wait for the next one.
-        if (m_queuedAutomatic.contains(id) && !m_automaticLoops.contains(id))
-            scheduleAutomaticSync(id, std::chrono::milliseconds(0));
+        d.failures.record(id, failure);
+        d.state.setSyncing(id, false);
+        d.automatic.passEnded(id);
     }
     if (failure)
         std::rethrow_exception(failure);
     ensureAlive(self);
 }
 
-void SiteSyncWorkspace::setLastFailure(const QUuid &id, std::exception_ptr failure)
+QCoro::Task<void> SiteSyncExchange::firstUpload(QUuid id)
 {
-    std::optional<QString> message;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const CancellationError &) {
-            return;
-        } catch (const UserError &error) {
-            message = error.message();
-        } catch (...) {
-            message = SiteSyncError(Kind::unavailable).message();
-        }
-    }
-    if (message ? m_lastFailures.value(id) == *message : !m_lastFailures.contains(id))
-        return;
-    if (message)
-        m_lastFailures.insert(id, *message);
-    else
-        m_lastFailures.remove(id);
-    emit failuresChanged();
-}
-
-std::optional<QString> SiteSyncWorkspace::lastFailure(const QUuid &id) const
-{
-    const auto found = m_lastFailures.constFind(id);
-    if (found == m_lastFailures.constEnd() || !position(id))
-        return std::nullopt;
-    return *found;
-}
-
-bool SiteSyncWorkspace::failing() const
-{
-    for (auto it = m_lastFailures.constBegin(); it != m_lastFailures.constEnd(); ++it) {
-        const std::optional<SiteSyncRecord> r = record(it.key());
-        if (r && r->status() == SiteSyncStatus::pending)
-            return true;
-    }
-    return false;
-}
-
-QCoro::Task<void> SiteSyncWorkspace::firstUpload(QUuid id)
-{
-    const QPointer<SiteSyncWorkspace> self(this);
-    const Scenario sent = record(id)->local;
+    const QPointer<SiteSyncWorkspace> self(&d.q);
+    const Scenario sent = d.state.record(id)->local;
     const SiteDesignSummary summary =
-        co_await m_service->save(saveRequest(id, std::nullopt, std::nullopt, sent));
+        co_await d.service->save(saveRequest(id, std::nullopt, std::nullopt, sent));
     ensureAlive(self);
-    std::optional<qsizetype> at = position(id);
+    std::optional<qsizetype> at = d.state.position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);
     // The site id goes to disk before the check download: should that fail, the next pass
     // updates this design instead of saving a second one. No base yet: a site that answered
     // with an older copy of the design must not pass for one that holds what was sent.
-    QList<SiteSyncRecord> copy = m_records;
+    QList<SiteSyncRecord> copy = d.state.records();
     copy[*at].remoteID = summary.id;
-    commit(std::move(copy), id);
-    m_organization.promoteKey(OrganizationStore::syncKey(m_account.key, id),
-                              OrganizationStore::remoteKey(m_account.key, summary.id));
-    scheduleOrganizationSync();
+    d.state.commit(std::move(copy), id);
+    d.organization.promoteKey(OrganizationStore::syncKey(d.state.account().key, id),
+                              OrganizationStore::remoteKey(d.state.account().key, summary.id));
+    d.automatic.scheduleOrganizationSync();
 
-    const SiteDesign design = co_await m_service->download(summary.id);
+    const SiteDesign design = co_await d.service->download(summary.id);
     ensureAlive(self);
-    at = position(id);
+    at = d.state.position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);
     if (design.id != summary.id || design.revision < summary.revision)
         throw SiteSyncError(Kind::invalidResponse);
-    copy = m_records;
+    copy = d.state.records();
     SiteSyncRecord &r = copy[*at];
     r.revision = design.revision;
     r.base = design.document;
     r.lastSyncedAt = QDateTime::currentDateTimeUtc();
     if (design.document != sent && r.local != design.document)
         r.remoteConflict = design;
-    commit(std::move(copy), id);
+    d.state.commit(std::move(copy), id);
 }
 
-QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
+QCoro::Task<void> SiteSyncExchange::update(QUuid id, qint64 remoteID)
 {
-    const QPointer<SiteSyncWorkspace> self(this);
+    const QPointer<SiteSyncWorkspace> self(&d.q);
     for (int attempt = 0;; ++attempt) {
         // A refused save resumes here: the workspace may be gone by then.
         ensureAlive(self);
-        const SiteDesign design = co_await m_service->download(remoteID);
+        const SiteDesign design = co_await d.service->download(remoteID);
         ensureAlive(self);
         integrate(design, id);
-        const std::optional<SiteSyncRecord> current = record(id);
+        const std::optional<SiteSyncRecord> current = d.state.record(id);
         if (!current || current->readOnly.value_or(false) || current->remoteConflict ||
             (current->base && current->local == *current->base))
             co_return;
@@ -286,7 +230,7 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
         m_unconfirmedUploads.insert(id, sent);
         std::optional<SiteDesignSummary> summary;
         try {
-            summary = co_await m_service->save(saveRequest(id, remoteID, current->revision, sent));
+            summary = co_await d.service->save(saveRequest(id, remoteID, current->revision, sent));
         } catch (const SiteSyncError &error) {
             // The site answers a stale revision with either status; a refusal that lasts past
             // the retries is reported as one.
@@ -296,24 +240,24 @@ QCoro::Task<void> SiteSyncWorkspace::update(QUuid id, qint64 remoteID)
             throw;
         }
         ensureAlive(self);
-        const std::optional<qsizetype> at = position(id);
+        const std::optional<qsizetype> at = d.state.position(id);
         if (!at)
             throw SiteSyncError(Kind::missing);
         if (summary->id != remoteID)
             throw SiteSyncError(Kind::invalidResponse);
-        QList<SiteSyncRecord> copy = m_records;
+        QList<SiteSyncRecord> copy = d.state.records();
         copy[*at].base = sent;
         copy[*at].revision = summary->revision;
         copy[*at].lastSyncedAt = QDateTime::currentDateTimeUtc();
-        commit(std::move(copy), id);
+        d.state.commit(std::move(copy), id);
         m_unconfirmedUploads.remove(id);
         co_return;
     }
 }
 
-QCoro::Task<void> SiteSyncWorkspace::recover(QUuid id, bool hadSiteID, std::exception_ptr failure)
+QCoro::Task<void> SiteSyncExchange::recover(QUuid id, bool hadSiteID, std::exception_ptr failure)
 {
-    const QPointer<SiteSyncWorkspace> self(this);
+    const QPointer<SiteSyncWorkspace> self(&d.q);
     Kind kind = Kind::invalidResponse;
     try {
         std::rethrow_exception(failure);
@@ -322,7 +266,7 @@ QCoro::Task<void> SiteSyncWorkspace::recover(QUuid id, bool hadSiteID, std::exce
         if (kind != Kind::missing && kind != Kind::conflict)
             throw;
     }
-    const std::optional<SiteSyncRecord> current = record(id);
+    const std::optional<SiteSyncRecord> current = d.state.record(id);
     // Vanished while the exchange ran: the caller hears of it.
     if (!current)
         throw SiteSyncError(Kind::missing);
@@ -338,7 +282,7 @@ QCoro::Task<void> SiteSyncWorkspace::recover(QUuid id, bool hadSiteID, std::exce
     // did not get through.
     std::exception_ptr again;
     try {
-        const SiteDesign design = co_await m_service->download(*current->remoteID);
+        const SiteDesign design = co_await d.service->download(*current->remoteID);
         ensureAlive(self);
         integrate(design, id);
     } catch (const SiteSyncError &error) {
@@ -354,32 +298,32 @@ QCoro::Task<void> SiteSyncWorkspace::recover(QUuid id, bool hadSiteID, std::exce
     throw SiteSyncError(Kind::conflict);
 }
 
-QCoro::Task<void> SiteSyncWorkspace::forgetConfirmed(QUuid id, qint64 remoteID)
+QCoro::Task<void> SiteSyncExchange::forgetConfirmed(QUuid id, qint64 remoteID)
 {
-    const QPointer<SiteSyncWorkspace> self(this);
-    const SiteListPayload listing = co_await m_service->listWithFolders();
+    const QPointer<SiteSyncWorkspace> self(&d.q);
+    const SiteListPayload listing = co_await d.service->listWithFolders();
     ensureAlive(self);
     for (const SiteDesignSummary &item : listing.items) {
         // The site still lists it: the 404 was not the design's end.
         if (item.id == remoteID)
             throw SiteSyncError(Kind::unavailable);
     }
-    if (flushOpenDocuments)
-        flushOpenDocuments();
-    const std::optional<SiteSyncRecord> current = record(id);
+    if (d.host)
+        d.host->flushOpenDocuments();
+    const std::optional<SiteSyncRecord> current = d.state.record(id);
     if (!current)
         throw SiteSyncError(Kind::missing);
-    if (!forgetDeletedOnSite(id))
+    if (!d.forgetDeletedOnSite(id))
         throw SiteSyncError(Kind::missing);
 }
 
-void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
+void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
 {
-    emit aboutToMerge(id);
-    const std::optional<qsizetype> at = position(id);
+    emit d.q.aboutToMerge(id);
+    const std::optional<qsizetype> at = d.state.position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);
-    QList<SiteSyncRecord> copy = m_records;
+    QList<SiteSyncRecord> copy = d.state.records();
     SiteSyncRecord &r = copy[*at];
     if (r.remoteID != design.id)
         throw SiteSyncError(Kind::invalidResponse);
@@ -430,7 +374,7 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
                 // still be chosen.
                 r.local = merged(from, r.local, remote);
                 r.remoteConflict = design;
-                commit(std::move(copy), id);
+                d.state.commit(std::move(copy), id);
                 m_unconfirmedUploads.remove(id);
                 return;
             } else {
@@ -451,10 +395,10 @@ void SiteSyncWorkspace::integrate(const SiteDesign &design, const QUuid &id)
             r.lastSyncedAt = now;
         }
     }
-    commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
+    d.state.commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
     m_unconfirmedUploads.remove(id);
     if (keptAs)
-        emit localCopyKept(id, *keptAs);
+        emit d.q.localCopyKept(id, *keptAs);
 }
 
 } // namespace lumetra

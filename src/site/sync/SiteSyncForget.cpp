@@ -1,16 +1,17 @@
-#include "site/sync/SiteSyncWorkspace.h"
+#include "site/sync/SiteSyncHost.h"
+#include "site/sync/SiteSyncWorkspacePrivate.h"
 
 namespace lumetra {
 
-void SiteSyncWorkspace::forgetRecord(const QUuid &id)
+void SiteSyncWorkspacePrivate::forgetRecord(const QUuid &id)
 {
     const std::optional<QString> workingFile =
-        m_disk ? std::optional<QString>(workingFileURL(id)) : std::nullopt;
-    const std::optional<SiteSyncRecord> gone = record(id);
+        state.disk() ? std::optional<QString>(q.workingFileURL(id)) : std::nullopt;
+    const std::optional<SiteSyncRecord> gone = state.record(id);
     dropRecord(id);
-    if (m_onRemovedFromSite)
-        m_onRemovedFromSite(SyncDocumentIdentity{id, m_account.key}, workingFile,
-                            gone ? gone->base : std::nullopt);
+    if (host)
+        host->removedFromSite(SyncDocumentIdentity{id, state.account().key}, workingFile,
+                              gone ? gone->base : std::nullopt);
 }
 
 } // namespace lumetra

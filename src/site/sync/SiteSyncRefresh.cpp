@@ -2,7 +2,8 @@
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
 #include "site/account/SiteSyncService.h"
-#include "site/sync/SiteSyncWorkspace.h"
+#include "site/sync/SiteSyncHost.h"
+#include "site/sync/SiteSyncWorkspacePrivate.h"
 
 #include <QPointer>
 
@@ -21,102 +22,78 @@ QSet<qint64> listedIDs(const QList<SiteDesignSummary> &items)
     return ids;
 }
 
-QCoro::Task<void> refreshQuietly(QPointer<SiteSyncWorkspace> self)
-{
-    try {
-        if (self)
-            co_await self->refresh();
-    } catch (...) {
-        // The next change or the periodic refresh tries again.
-    }
-}
-
-// A child of the workspace: the pending organization sync ends with it.
-QTimer *organizationSyncTimer(SiteSyncWorkspace &workspace, QTimer *&timer)
-{
-    if (!timer) {
-        timer = new QTimer(&workspace);
-        timer->setSingleShot(true);
-        timer->setInterval(SiteSyncWorkspace::organizationSyncDelay);
-        QObject::connect(timer, &QTimer::timeout, &workspace, [self = QPointer(&workspace)] {
-            [[maybe_unused]] QCoro::Task<void> run = refreshQuietly(self);
-        });
-    }
-    return timer;
-}
-
 } // namespace
 
 QCoro::Task<void> SiteSyncWorkspace::refresh()
 {
-    if (m_refreshing)
+    if (d->state.refreshing())
         co_return;
     const QPointer<SiteSyncWorkspace> self(this);
-    setRefreshing(true);
+    d->state.setRefreshing(true);
     std::exception_ptr failure;
     try {
-        const SiteListPayload listing = co_await m_service->listWithFolders();
+        const SiteListPayload listing = co_await d->service->listWithFolders();
         if (!self)
             throw CancellationError();
-        m_remoteDesigns = listing.items;
-        emit remoteDesignsChanged();
+        d->state.setRemoteDesigns(listing.items);
         const QSet<qint64> listed = listedIDs(listing.items);
         QList<QUuid> listedAgain;
-        for (const SiteSyncRecord &each : std::as_const(m_records)) {
+        for (const SiteSyncRecord &each : std::as_const(d->state.records())) {
             if (!each.remoteID)
                 continue;
-            m_organization.promoteKey(OrganizationStore::syncKey(m_account.key, each.id),
-                                      OrganizationStore::remoteKey(m_account.key, *each.remoteID));
+            d->organization.promoteKey(
+                OrganizationStore::syncKey(d->state.account().key, each.id),
+                OrganizationStore::remoteKey(d->state.account().key, *each.remoteID));
             if (each.remoteMissing && listed.contains(*each.remoteID) &&
-                !m_syncing.contains(each.id))
+                !d->state.syncing().contains(each.id))
                 listedAgain.append(each.id);
         }
         // The site holds the design again: it is no longer deleted there.
         for (const QUuid &id : std::as_const(listedAgain)) {
-            if (const std::optional<qsizetype> at = position(id)) {
-                QList<SiteSyncRecord> copy = m_records;
+            if (const std::optional<qsizetype> at = d->state.position(id)) {
+                QList<SiteSyncRecord> copy = d->state.records();
                 copy[*at].remoteMissing = false;
-                commit(std::move(copy), id);
+                d->state.commit(std::move(copy), id);
             }
         }
-        if (listing.folders && organizationSync) {
+        if (listing.folders && d->host) {
             try {
-                co_await organizationSync(listing.items, *listing.folders);
+                co_await d->host->syncOrganization(listing.items, *listing.folders);
             } catch (...) {
                 // The organization reports its own failures.
             }
             if (!self)
                 throw CancellationError();
         }
-        co_await forgetScenariosDeletedOnSite(listed);
+        co_await d->forgetScenariosDeletedOnSite(listed);
     } catch (...) {
         failure = std::current_exception();
     }
     if (self)
-        setRefreshing(false);
+        d->state.setRefreshing(false);
     if (failure)
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> SiteSyncWorkspace::forgetScenariosDeletedOnSite(QSet<qint64> listed)
+QCoro::Task<void> SiteSyncWorkspacePrivate::forgetScenariosDeletedOnSite(QSet<qint64> listed)
 {
-    const QPointer<SiteSyncWorkspace> self(this);
+    const QPointer<SiteSyncWorkspace> self(&q);
     QList<QUuid> candidates;
-    for (const SiteSyncRecord &each : std::as_const(m_records)) {
-        if (each.remoteID && !listed.contains(*each.remoteID) && !m_syncing.contains(each.id))
+    for (const SiteSyncRecord &each : std::as_const(state.records())) {
+        if (each.remoteID && !listed.contains(*each.remoteID) && !state.syncing().contains(each.id))
             candidates.append(each.id);
     }
     QList<QUuid> gone;
     for (const QUuid &id : std::as_const(candidates)) {
-        const std::optional<SiteSyncRecord> current = record(id);
-        if (!current || !current->remoteID || m_syncing.contains(id))
+        const std::optional<SiteSyncRecord> current = state.record(id);
+        if (!current || !current->remoteID || state.syncing().contains(id))
             continue;
         if (current->remoteMissing) {
             gone.append(id);
             continue;
         }
         try {
-            co_await m_service->download(*current->remoteID);
+            co_await service->download(*current->remoteID);
         } catch (const SiteSyncError &error) {
             if (error.kind() == Kind::missing)
                 gone.append(id);
@@ -132,22 +109,22 @@ QCoro::Task<void> SiteSyncWorkspace::forgetScenariosDeletedOnSite(QSet<qint64> l
     // site; a second listing has to agree before anything is forgotten.
     QSet<qint64> listedAgain;
     try {
-        listedAgain = listedIDs((co_await m_service->listWithFolders()).items);
+        listedAgain = listedIDs((co_await service->listWithFolders()).items);
     } catch (...) {
         co_return;
     }
     if (!self)
         co_return;
-    if (flushOpenDocuments)
-        flushOpenDocuments();
+    if (host)
+        host->flushOpenDocuments();
     qsizetype removed = 0;
     for (const QUuid &id : std::as_const(gone)) {
-        const std::optional<SiteSyncRecord> current = record(id);
-        if (!current || !current->remoteID || m_syncing.contains(id) ||
+        const std::optional<SiteSyncRecord> current = state.record(id);
+        if (!current || !current->remoteID || state.syncing().contains(id) ||
             listedAgain.contains(*current->remoteID))
             continue;
         try {
-            const bool mayRemove = removed < maxForgottenPerRefresh;
+            const bool mayRemove = removed < SiteSyncWorkspace::maxForgottenPerRefresh;
             if (forgetDeletedOnSite(id, mayRemove) && mayRemove)
                 ++removed;
         } catch (...) {
@@ -156,12 +133,12 @@ QCoro::Task<void> SiteSyncWorkspace::forgetScenariosDeletedOnSite(QSet<qint64> l
     }
 }
 
-bool SiteSyncWorkspace::forgetDeletedOnSite(const QUuid &id, bool mayRemove)
+bool SiteSyncWorkspacePrivate::forgetDeletedOnSite(const QUuid &id, bool mayRemove)
 {
-    const std::optional<qsizetype> at = position(id);
+    const std::optional<qsizetype> at = state.position(id);
     if (!at)
         return true;
-    const SiteSyncRecord &current = m_records.at(*at);
+    const SiteSyncRecord &current = state.records().at(*at);
     const bool unsent =
         !current.base || current.local != *current.base || current.remoteConflict.has_value();
     if (!unsent && mayRemove) {
@@ -170,25 +147,10 @@ bool SiteSyncWorkspace::forgetDeletedOnSite(const QUuid &id, bool mayRemove)
     }
     if (current.remoteMissing)
         return false;
-    QList<SiteSyncRecord> copy = m_records;
+    QList<SiteSyncRecord> copy = state.records();
     copy[*at].remoteMissing = true;
-    commit(std::move(copy), id);
+    state.commit(std::move(copy), id);
     return false;
-}
-
-void SiteSyncWorkspace::scheduleOrganizationSync()
-{
-    organizationSyncTimer(*this, m_organizationSyncTimer)->start();
-}
-
-void SiteSyncWorkspace::setOrganizationSyncDelay(std::chrono::milliseconds delay)
-{
-    organizationSyncTimer(*this, m_organizationSyncTimer)->setInterval(delay);
-}
-
-bool SiteSyncWorkspace::organizationSyncScheduled() const
-{
-    return m_organizationSyncTimer && m_organizationSyncTimer->isActive();
 }
 
 } // namespace lumetra

@@ -1,8 +1,11 @@
+#include "site/sync/SiteSyncSharing.h"
+
 #include "model/UserError.h"
 #include "site/account/SiteSyncError.h"
 #include "site/account/SiteSyncService.h"
+#include "site/sync/SiteSyncHost.h"
 #include "site/sync/SiteSyncLocalCopy.h"
-#include "site/sync/SiteSyncWorkspace.h"
+#include "site/sync/SiteSyncWorkspacePrivate.h"
 
 #include <QPointer>
 
@@ -10,80 +13,79 @@ namespace lumetra {
 
 using Kind = SiteSyncError::Kind;
 
-QCoro::Task<void> SiteSyncWorkspace::leave(qint64 designID, std::optional<qint64> userID)
+namespace {
+
+// The members include the owner.
+bool sharedWithOthers(const SiteSharing &sharing) { return sharing.members.size() > 1; }
+
+} // namespace
+
+SiteSyncSharing::SiteSyncSharing(SiteSyncWorkspacePrivate &workspace)
+    : d(workspace)
+{
+}
+
+QCoro::Task<void> SiteSyncSharing::leave(qint64 designID, std::optional<qint64> userID)
 {
     // Without the user's id the site cannot be told who leaves, and deleting instead would take
     // the design from its owner and every other member.
     if (!userID || *userID <= 0)
         throw SiteSyncError(Kind::unauthorized);
-    if (const std::optional<SiteSyncRecord> held = recordOfDesign(designID);
-        held && m_syncing.contains(held->id))
+    if (const std::optional<SiteSyncRecord> held = d.state.recordOfDesign(designID);
+        held && d.state.syncing().contains(held->id))
         throw SiteSyncError(Kind::busy);
-    QPointer<SiteSyncWorkspace> alive(this);
-    co_await m_service->unshare(designID, *userID);
+    QPointer<SiteSyncWorkspace> alive(&d.q);
+    SiteSyncWorkspacePrivate &w = d;
+    co_await w.service->unshare(designID, *userID);
     if (!alive)
         throw CancellationError();
-    removeRemoteDesign(designID);
+    w.state.removeRemoteDesign(designID);
 
-    std::optional<SiteSyncRecord> held = recordOfDesign(designID);
+    std::optional<SiteSyncRecord> held = w.state.recordOfDesign(designID);
     if (!held)
         co_return;
-    if (m_stageOpenDocuments) {
+    if (w.host) {
         // A failed stage leaves the window's edits in its file, which the cleanup keeps.
         try {
-            m_stageOpenDocuments(held->id);
+            w.host->stageOpenDocuments(held->id);
         } catch (const std::exception &) {
         }
-        held = record(held->id);
+        held = w.state.record(held->id);
     }
     // The design is gone for this account, but what was never sent stays a scenario here.
     if (SiteSyncLocalCopy::hasUnsentContent(*held)) {
-        QList<SiteSyncRecord> list = m_records;
+        QList<SiteSyncRecord> list = w.state.records();
         list.prepend(SiteSyncLocalCopy::renamedCopy(held->local));
-        commit(std::move(list), std::nullopt);
+        w.state.commit(std::move(list), std::nullopt);
     }
-    forgetRecord(held->id);
+    w.forgetRecord(held->id);
 }
 
-QCoro::Task<SiteSharing> SiteSyncWorkspace::invite(qint64 designID, QString email,
-                                                   SiteShareRole role)
+QCoro::Task<SiteSharing> SiteSyncSharing::invite(qint64 designID, QString email, SiteShareRole role)
 {
-    QPointer<SiteSyncWorkspace> alive(this);
-    const SiteSharing sharing = co_await m_service->share(designID, std::move(email), role);
+    QPointer<SiteSyncWorkspace> alive(&d.q);
+    SiteSyncWorkspacePrivate &w = d;
+    const SiteSharing sharing = co_await w.service->share(designID, std::move(email), role);
     if (alive)
-        markShared(designID, sharing);
+        w.state.setShared(designID, sharedWithOthers(sharing));
     co_return sharing;
 }
 
-QCoro::Task<std::optional<SiteSharing>> SiteSyncWorkspace::removeMember(qint64 designID,
-                                                                        qint64 userID)
+QCoro::Task<std::optional<SiteSharing>> SiteSyncSharing::removeMember(qint64 designID,
+                                                                      qint64 userID)
 {
-    QPointer<SiteSyncWorkspace> alive(this);
-    const std::optional<SiteSharing> remaining = co_await m_service->unshare(designID, userID);
+    QPointer<SiteSyncWorkspace> alive(&d.q);
+    SiteSyncWorkspacePrivate &w = d;
+    const std::optional<SiteSharing> remaining = co_await w.service->unshare(designID, userID);
     if (alive && remaining)
-        markShared(designID, *remaining);
+        w.state.setShared(designID, sharedWithOthers(*remaining));
     co_return remaining;
 }
 
-void SiteSyncWorkspace::markShared(qint64 designID, const SiteSharing &sharing)
-{
-    for (SiteDesignSummary &design : m_remoteDesigns) {
-        if (design.id != designID)
-            continue;
-        // The members include the owner.
-        const bool shared = sharing.members.size() > 1;
-        if (design.shared != shared) {
-            design.shared = shared;
-            emit remoteDesignsChanged();
-        }
-        return;
-    }
-}
-
 QCoro::Task<std::optional<SitePresence>>
-SiteSyncWorkspace::presence(QUuid id, QString clientID, std::optional<QString> focus, bool leave)
+SiteSyncSharing::presence(QUuid id, QString clientID, std::optional<QString> focus, bool leave)
 {
-    const std::optional<SiteSyncRecord> held = record(id);
+    const std::optional<SiteSyncRecord> held = d.state.record(id);
     if (!held || !held->remoteID || held->remoteMissing)
         co_return std::nullopt;
     SitePresenceRequest request;
@@ -92,20 +94,12 @@ SiteSyncWorkspace::presence(QUuid id, QString clientID, std::optional<QString> f
     request.focus = std::move(focus);
     if (leave)
         request.leave = true;
-    QPointer<SiteSyncWorkspace> alive(this);
-    const SitePresence reply = co_await m_service->presence(request);
+    QPointer<SiteSyncWorkspace> alive(&d.q);
+    SiteSyncWorkspacePrivate &w = d;
+    const SitePresence reply = co_await w.service->presence(request);
     if (!alive)
         throw CancellationError();
-    for (SiteDesignSummary &design : m_remoteDesigns) {
-        if (design.id != request.design_id)
-            continue;
-        // Reports come every few seconds: the list is published only when the mark changes.
-        if (design.shared != reply.shared) {
-            design.shared = reply.shared;
-            emit remoteDesignsChanged();
-        }
-        break;
-    }
+    w.state.setShared(request.design_id, reply.shared);
     co_return reply;
 }
 

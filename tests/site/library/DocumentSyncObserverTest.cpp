@@ -185,7 +185,7 @@ TEST_F(DocumentSyncObserverTest, ClosingStagesThePendingEditAndHandsItsSyncOver)
     ASSERT_TRUE(observer->stagePending());
     observer.reset();
     EXPECT_EQ(metaOf(get(id).local, u"a"_s), JSONValue(u"last"_s));
-    EXPECT_TRUE(workspace->automaticSyncScheduled(id));
+    EXPECT_TRUE(workspace->automatic().automaticSyncScheduled(id));
 }
 
 TEST_F(DocumentSyncObserverTest, TheRecordsReadOnlyMarkHoldsWhileTheObserverLives)
@@ -263,7 +263,7 @@ TEST_F(DocumentSyncObserverTest, ADocumentOfAnotherAccountIsLeftAlone)
 // The account's cleanup, from the design's deletion on the site to the files and windows.
 TEST_F(DocumentSyncObserverTest, ADesignDeletedOnTheSiteTakesItsUnchangedFilesAndWindows)
 {
-    workspace->setOnRemovedFromSite(DocumentSync::removedFromSite(controller));
+    test::hostOf(*workspace).removed = DocumentSync::removedFromSite(controller);
     const QUuid id = add(plan);
     const QString unchanged = write(u"Plan.json"_s, plan, identityOf(id));
     const QString edited =

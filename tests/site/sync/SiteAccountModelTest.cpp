@@ -69,7 +69,8 @@ protected:
             },
             [this](const SyncDocumentIdentity &identity, const std::optional<QString> &,
                    const std::optional<Scenario> &) { cleanedUp.append(identity); },
-            [this] { ++flushes; }};
+            [this] { ++flushes; },
+            [this](const QUuid &id) { staged.append(id); }};
         return std::make_unique<SiteAccountModel>(std::move(setup));
     }
 
@@ -108,6 +109,7 @@ protected:
     bool holdRefresh = false;
     QList<SyncDocumentIdentity> cleanedUp;
     int flushes = 0;
+    QList<QUuid> staged;
     Wake refreshWake;
     // Replaces the browser when set.
     std::function<QCoro::Task<SiteOAuthGrant>()> scriptedAuthorize;
@@ -477,17 +479,18 @@ TEST_F(SiteAccountModelTest, TheWorkspaceIsJoinedToTheWindowsAndTheLibrary)
     const auto model = make();
     connectAs(*model, ana);
     SiteSyncWorkspace *workspace = model->workspace();
-    ASSERT_TRUE(workspace->onRemovedFromSite());
+    ASSERT_TRUE(workspace->host());
     const SyncDocumentIdentity gone{QUuid::createUuid(), keyOf(ana)};
-    workspace->onRemovedFromSite()(gone, std::nullopt, std::nullopt);
+    workspace->host()->removedFromSite(gone, std::nullopt, std::nullopt);
     EXPECT_EQ(cleanedUp, QList{gone});
-    ASSERT_TRUE(workspace->flushOpenDocuments);
-    workspace->flushOpenDocuments();
+    workspace->host()->flushOpenDocuments();
     EXPECT_EQ(flushes, 1);
+    workspace->host()->stageOpenDocuments(gone.id);
+    EXPECT_EQ(staged, QList{gone.id});
     ASSERT_TRUE(organization.onLocalChange);
-    workspace->setOrganizationSyncDelay(std::chrono::hours(1));
+    workspace->automatic().setOrganizationSyncDelay(std::chrono::hours(1));
     organization.onLocalChange();
-    EXPECT_TRUE(workspace->organizationSyncScheduled());
+    EXPECT_TRUE(workspace->automatic().organizationSyncScheduled());
 }
 
 TEST_F(SiteAccountModelTest, OrganizationChangesTravelBothWaysThroughTheAccount)
@@ -495,7 +498,7 @@ TEST_F(SiteAccountModelTest, OrganizationChangesTravelBothWaysThroughTheAccount)
     const auto model = make();
     connectAs(*model, ana);
     SiteSyncWorkspace *workspace = model->workspace();
-    workspace->setOrganizationSyncDelay(std::chrono::milliseconds(20));
+    workspace->automatic().setOrganizationSyncDelay(std::chrono::milliseconds(20));
     const qint64 plan = site.createDesign(ana, u"Plan"_s, {});
     const QString planKey = OrganizationStore::remoteKey(keyOf(ana), plan);
     // The refresh moves entries to keys of listed designs only: the design is listed first.

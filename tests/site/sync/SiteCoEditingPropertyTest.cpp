@@ -123,8 +123,9 @@ protected:
             std::make_unique<SiteSyncAPI>(base, session,
                                           [sent]() -> QCoro::Task<QString> { co_return sent; }),
             teacher.disk, *teacher.organization);
-        made->setOrganizationSyncDelay(std::chrono::hours(1));
-        made->setRetryDelays(std::chrono::milliseconds(1), std::chrono::milliseconds(8));
+        made->automatic().setOrganizationSyncDelay(std::chrono::hours(1));
+        made->automatic().setRetryDelays(std::chrono::milliseconds(1),
+                                         std::chrono::milliseconds(8));
         return made;
     }
 
@@ -154,9 +155,9 @@ protected:
             first = outcomeOf(ana.workspace->synchronize(ana.record));
         ASSERT_EQ(first, u"ok"_s);
         design = ana.current().remoteID.value();
-        ASSERT_EQ(
-            outcomeOf(ana.workspace->invite(design, u"bea@example.test"_s, SiteShareRole::editor)),
-            u"ok"_s);
+        ASSERT_EQ(outcomeOf(ana.workspace->sharing().invite(design, u"bea@example.test"_s,
+                                                            SiteShareRole::editor)),
+                  u"ok"_s);
         bea.record = runTask(bea.workspace->downloadToMac(design)).id;
         ASSERT_EQ(bea.current().local, ana.current().local);
     }
@@ -221,8 +222,8 @@ protected:
         }
         teacher.workspace->stage(SyncDocumentIdentity{teacher.record, teacher.account.key}, edited,
                                  std::nullopt, false);
-        teacher.workspace->scheduleAutomaticSync(teacher.record,
-                                                 std::chrono::milliseconds(random.bounded(4)));
+        teacher.workspace->automatic().scheduleAutomaticSync(
+            teacher.record, std::chrono::milliseconds(random.bounded(4)));
     }
 
     void fault(QRandomGenerator &random)
@@ -261,14 +262,14 @@ protected:
         lostBeforeRestart = lostBeforeRestart || lostReply;
         teacher.workspace.reset();
         teacher.workspace = open(teacher);
-        teacher.workspace->synchronizePending();
+        teacher.workspace->automatic().synchronizePending();
     }
 
     bool quiet() const
     {
         for (const auto &teacher : teachers) {
             if (!teacher->workspace->syncing().isEmpty() ||
-                teacher->workspace->automaticSyncScheduled(teacher->record))
+                teacher->workspace->automatic().automaticSyncScheduled(teacher->record))
                 return false;
         }
         return true;
@@ -373,7 +374,7 @@ protected:
             case 5: {
                 // The presence loop's news of a newer revision.
                 [[maybe_unused]] QCoro::Task<void> pass =
-                    teacher.workspace->synchronizeAutomatically(teacher.record);
+                    teacher.workspace->automatic().synchronizeAutomatically(teacher.record);
                 break;
             }
             case 6:

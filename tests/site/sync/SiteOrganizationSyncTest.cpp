@@ -21,7 +21,11 @@ protected:
 
     void hook(OrganizationStore &store)
     {
-        workspace->organizationSync = SiteOrganizationService::hook(*workspace, store);
+        hostOf(*workspace).organization = [this, &store](QList<SiteDesignSummary> items,
+                                                         QList<SiteRemoteFolder> folders) {
+            return SiteOrganizationService::sync(*workspace, store, std::move(items),
+                                                 std::move(folders));
+        };
     }
 
     qint64 design(const QString &title) { return site.createDesign(ana, title, {}); }
@@ -326,7 +330,7 @@ TEST_F(SiteOrganizationSyncTest, ASecondSyncWhileOneRunsReturnsAtOnce)
     auto running = body();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count(u"organize_designs.php"_s) == 1; }, 5000));
     EXPECT_TRUE(organization.synchronizing());
-    runTask(workspace->organizationSync({}, {}));
+    runTask(workspace->host()->syncOrganization({}, {}));
     site.command(u"release"_s, {{u"gate"_s, u"org"_s}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     EXPECT_EQ(sentBodies().size(), 1);

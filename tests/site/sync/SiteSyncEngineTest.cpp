@@ -418,13 +418,13 @@ TEST_F(SiteSyncEngineTest, AutomaticRequestsDuringAPassCollapseIntoOneMorePass)
     site.requests(true);
     bool done = false;
     const auto body = [&]() -> QCoro::Task<void> {
-        co_await workspace->synchronizeAutomatically(id);
+        co_await workspace->automatic().synchronizeAutomatically(id);
         done = true;
     };
     auto running = body();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count(u"get_design.php"_s) == 1; }, 5000));
     for (int i = 0; i < 3; ++i)
-        runTask(workspace->synchronizeAutomatically(id));
+        runTask(workspace->automatic().synchronizeAutomatically(id));
     site.command(u"release"_s, {{u"gate"_s, u"auto"_s}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     EXPECT_EQ(count(u"get_design.php"_s), 2);
@@ -453,7 +453,7 @@ TEST_F(SiteSyncEngineTest, AnEditDuringAManualSyncIsUploadedAfterIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return count(u"save_design.php"_s) == 1; }, 5000));
     const Scenario typed = withMeta(plan, u"a"_s, u"typed meanwhile"_s);
     stage(id, typed);
-    runTask(workspace->synchronizeAutomatically(id));
+    runTask(workspace->automatic().synchronizeAutomatically(id));
     site.command(u"release"_s, {{u"gate"_s, u"manual"_s}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manual.isEmpty(); }, 5000));
     EXPECT_EQ(manual, u"ok"_s);
@@ -465,14 +465,15 @@ TEST_F(SiteSyncEngineTest, AnEditDuringAManualSyncIsUploadedAfterIt)
 
 TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrorsAreShown)
 {
-    workspace->setRetryDelays(std::chrono::milliseconds(20), std::chrono::milliseconds(40));
-    QSignalSpy shown(workspace.get(), &SiteSyncWorkspace::automaticSyncFailed);
+    workspace->automatic().setRetryDelays(std::chrono::milliseconds(20),
+                                          std::chrono::milliseconds(40));
+    QSignalSpy shown(&workspace->automatic(), &SiteAutomaticSync::automaticSyncFailed);
     const QUuid id = add(plan);
     const Scenario edited = withMeta(plan, u"a"_s, u"a1"_s);
     stage(id, edited);
     reply(u"get_design.php"_s, 503, 2);
-    runTask(workspace->synchronizeAutomatically(id));
-    EXPECT_TRUE(workspace->automaticSyncScheduled(id));
+    runTask(workspace->automatic().synchronizeAutomatically(id));
+    EXPECT_TRUE(workspace->automatic().automaticSyncScheduled(id));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return onSite(remoteOf(id)) == edited && workspace->syncing().isEmpty(); }, 5000));
     EXPECT_TRUE(shown.isEmpty());
@@ -480,12 +481,12 @@ TEST_F(SiteSyncEngineTest, AFailedAutomaticSyncIsRetriedWithBackOffAndUserErrors
     // An expired session waits for the user, who is told; reconnecting sends what is pending.
     stage(id, plan);
     reply(u"get_design.php"_s, 401);
-    runTask(workspace->synchronizeAutomatically(id));
+    runTask(workspace->automatic().synchronizeAutomatically(id));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().at(1).toString(),
               SiteSyncError(SiteSyncError::Kind::unauthorized).message());
-    EXPECT_FALSE(workspace->automaticSyncScheduled(id));
-    workspace->synchronizePending();
+    EXPECT_FALSE(workspace->automatic().automaticSyncScheduled(id));
+    workspace->automatic().synchronizePending();
     // Until the reply is in: the site applies the save before the workspace hears of it.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return onSite(remoteOf(id)) == plan && workspace->syncing().isEmpty(); }, 5000));
@@ -506,9 +507,9 @@ TEST_F(SiteSyncEngineTest, AFailedPassEndsWithItsRequestAndKeepsWhy)
         std::make_unique<SiteSyncAPI>(base, quick,
                                       [sent]() -> QCoro::Task<QString> { co_return sent; }),
         disk, organization);
-    QSignalSpy told(workspace.get(), &SiteSyncWorkspace::failuresChanged);
+    QSignalSpy told(&workspace->failures(), &SiteSyncFailures::failuresChanged);
     stage(id, withMeta(plan, u"a"_s, u"unsent"_s));
-    EXPECT_FALSE(workspace->failing());
+    EXPECT_FALSE(workspace->failures().failing());
 
     site.fault(u"get_design.php"_s, {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"dead"_s}});
     QElapsedTimer clock;
@@ -516,24 +517,24 @@ TEST_F(SiteSyncEngineTest, AFailedPassEndsWithItsRequestAndKeepsWhy)
     EXPECT_NE(sync(id), u"ok"_s);
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(workspace->syncing().isEmpty());
-    ASSERT_TRUE(workspace->lastFailure(id));
-    EXPECT_TRUE(workspace->failing());
+    ASSERT_TRUE(workspace->failures().lastFailure(id));
+    EXPECT_TRUE(workspace->failures().failing());
     EXPECT_EQ(told.size(), 1);
     site.command(u"release"_s, {{u"gate"_s, u"dead"_s}});
     site.command(u"clearFaults"_s);
 
     reply(u"get_design.php"_s, 503);
     EXPECT_NE(sync(id), u"ok"_s);
-    ASSERT_TRUE(workspace->lastFailure(id));
+    ASSERT_TRUE(workspace->failures().lastFailure(id));
     // A pass refused as busy says nothing new of the last attempt.
     Access::setSyncing(*workspace, {id});
     EXPECT_EQ(sync(id), u"busy"_s);
     Access::setSyncing(*workspace, {});
-    EXPECT_TRUE(workspace->lastFailure(id));
+    EXPECT_TRUE(workspace->failures().lastFailure(id));
 
     EXPECT_EQ(sync(id), u"ok"_s);
-    EXPECT_EQ(workspace->lastFailure(id), std::nullopt);
-    EXPECT_FALSE(workspace->failing());
+    EXPECT_EQ(workspace->failures().lastFailure(id), std::nullopt);
+    EXPECT_FALSE(workspace->failures().failing());
 }
 
 // A window that closes hands its pending sync over: it runs on the workspace's timer.
@@ -542,7 +543,7 @@ TEST_F(SiteSyncEngineTest, AScheduledAutomaticSyncRunsWithoutItsWindow)
     const QUuid id = add(plan);
     const Scenario edited = withMeta(plan, u"a"_s, u"a1"_s);
     stage(id, edited);
-    workspace->scheduleAutomaticSync(id, std::chrono::milliseconds(10));
+    workspace->automatic().scheduleAutomaticSync(id, std::chrono::milliseconds(10));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return onSite(remoteOf(id)) == edited && workspace->syncing().isEmpty(); }, 5000));
 }
@@ -615,7 +616,7 @@ TEST_F(SiteSyncRefreshTest, OpenWindowsAreFlushedFirstAndAnEditThereKeepsTheReco
     const QUuid id = add(plan);
     deleteOnSite(remoteOf(id));
     int flushed = 0;
-    workspace->flushOpenDocuments = [&] {
+    hostOf(*workspace).flush = [&] {
         ++flushed;
         stage(id, withMeta(plan, u"a"_s, u"typed just now"_s));
     };
@@ -662,15 +663,15 @@ TEST_F(SiteSyncRefreshTest, ARefreshDuringARefreshAndAFailedListingChangeNothing
 TEST_F(SiteSyncRefreshTest, TheOrganizationSyncRunsOnceAfterTheLastChangeAndEndsWithTheWorkspace)
 {
     add(plan);
-    workspace->setOrganizationSyncDelay(std::chrono::milliseconds(60));
+    workspace->automatic().setOrganizationSyncDelay(std::chrono::milliseconds(60));
     int synced = 0;
-    workspace->organizationSync = [&](QList<SiteDesignSummary>,
-                                      QList<SiteRemoteFolder>) -> QCoro::Task<void> {
+    hostOf(*workspace).organization = [&](QList<SiteDesignSummary>,
+                                          QList<SiteRemoteFolder>) -> QCoro::Task<void> {
         ++synced;
         co_return;
     };
     for (int i = 0; i < 3; ++i) {
-        workspace->scheduleOrganizationSync();
+        workspace->automatic().scheduleOrganizationSync();
         QTest::qWait(20);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return synced == 1; }, 2000));
@@ -678,7 +679,7 @@ TEST_F(SiteSyncRefreshTest, TheOrganizationSyncRunsOnceAfterTheLastChangeAndEnds
     EXPECT_EQ(synced, 1);
 
     site.requests(true);
-    workspace->scheduleOrganizationSync();
+    workspace->automatic().scheduleOrganizationSync();
     workspace.reset();
     QTest::qWait(150);
     EXPECT_EQ(count(u"list_designs.php"_s), 0);

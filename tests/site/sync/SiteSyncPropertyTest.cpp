@@ -49,7 +49,8 @@ protected:
         site.command(u"tokenLifetimes"_s, {{u"access"_s, 1e9}, {u"refresh"_s, 1e9}});
         token = site.issueTokens(ana).first;
         workspace = makeWorkspace();
-        workspace->setRetryDelays(std::chrono::milliseconds(1), std::chrono::milliseconds(8));
+        workspace->automatic().setRetryDelays(std::chrono::milliseconds(1),
+                                              std::chrono::milliseconds(8));
         const Scenario start = scenarioWith({{u"shared"_s, u"start"_s}});
         QList<QUuid> ids;
         for (int i = 0; i < records; ++i)
@@ -90,7 +91,8 @@ protected:
                 break;
             case 4: {
                 // Runs alongside what follows, as the editor's own passes do.
-                [[maybe_unused]] QCoro::Task<void> pass = workspace->synchronizeAutomatically(id);
+                [[maybe_unused]] QCoro::Task<void> pass =
+                    workspace->automatic().synchronizeAutomatically(id);
                 break;
             }
             case 5:
@@ -171,7 +173,7 @@ protected:
             [&] {
                 return workspace->syncing().isEmpty() &&
                        std::none_of(ids.begin(), ids.end(), [&](const QUuid &id) {
-                           return workspace->automaticSyncScheduled(id);
+                           return workspace->automatic().automaticSyncScheduled(id);
                        });
             },
             10000));

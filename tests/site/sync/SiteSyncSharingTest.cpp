@@ -20,11 +20,11 @@ protected:
     {
         SiteWorkspaceFixture::SetUp();
         bo = site.addUser(u"bo"_s, u"bo@example.test"_s);
-        workspace->setOnRemovedFromSite([this](const SyncDocumentIdentity &identity,
-                                               const std::optional<QString> &file,
-                                               const std::optional<Scenario> &) {
+        hostOf(*workspace).removed = [this](const SyncDocumentIdentity &identity,
+                                            const std::optional<QString> &file,
+                                            const std::optional<Scenario> &) {
             removed.append({identity, file});
-        });
+        };
         QObject::connect(workspace.get(), &SiteSyncWorkspace::remoteDesignsChanged,
                          [this] { ++designsTold; });
     }
@@ -47,7 +47,7 @@ TEST_F(SiteSyncSharingTest, LeavingWithoutAKnownUserRefusesAndSendsNothing)
     Access::setRemoteDesigns(*workspace, {listed(*held.remoteID, u"Partagé"_s)});
     const QList<SiteDesignSummary> designs = workspace->remoteDesigns();
     for (const std::optional<qint64> user : {std::optional<qint64>(), std::optional<qint64>(0)}) {
-        EXPECT_EQ(outcomeOf(workspace->leave(*held.remoteID, user)), u"unauthorized"_s);
+        EXPECT_EQ(outcomeOf(workspace->sharing().leave(*held.remoteID, user)), u"unauthorized"_s);
     }
     // Above all no deletion: the design is bo's.
     EXPECT_TRUE(asked().isEmpty());
@@ -62,7 +62,7 @@ TEST_F(SiteSyncSharingTest, LeavingARecordBeingSynchronisedIsRefused)
     const SiteSyncRecord held = sharedWithAna();
     put({held});
     Access::setSyncing(*workspace, {held.id});
-    EXPECT_EQ(outcomeOf(workspace->leave(*held.remoteID, ana)), u"busy"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().leave(*held.remoteID, ana)), u"busy"_s);
     EXPECT_TRUE(asked().isEmpty());
     EXPECT_EQ(workspace->records(), QList{held});
 }
@@ -77,7 +77,7 @@ TEST_F(SiteSyncSharingTest, LeavingADesignWithoutRecordOnlyDropsItsListing)
     Access::setRemoteDesigns(*workspace,
                              {listed(id, u"Ailleurs"_s), other, listed(id, u"Ailleurs bis"_s)});
 
-    EXPECT_EQ(outcomeOf(workspace->leave(id, ana)), u"ok"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().leave(id, ana)), u"ok"_s);
     const QList<JSONObject> sent = requestsTo(u"unshare_design.php"_s);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(bodyOf(sent.first()), (JSONObject{{u"design_id"_s, id}, {u"user_id"_s, ana}}));
@@ -94,9 +94,9 @@ TEST_F(SiteSyncSharingTest, LeavingDropsTheRecordAndItsWorkingFile)
     put({other, held});
     const QString file = workspace->workingFile(held.id);
     QList<QUuid> staged;
-    workspace->setStageOpenDocuments([&](const QUuid &id) { staged.append(id); });
+    hostOf(*workspace).stage = [&](const QUuid &id) { staged.append(id); };
 
-    EXPECT_EQ(outcomeOf(workspace->leave(*held.remoteID, ana)), u"ok"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().leave(*held.remoteID, ana)), u"ok"_s);
     EXPECT_EQ(staged, QList{held.id});
     EXPECT_EQ(workspace->records(), QList{other});
     EXPECT_EQ(disk->read(account), QList{other});
@@ -114,13 +114,13 @@ TEST_F(SiteSyncSharingTest, LeavingKeepsUnsentWorkAsAScenarioOfItsOwn)
     held.local = titled(u"Partagé, retouché"_s);
     put({held});
     const Scenario lastWords = titled(u"Partagé, retouché encore"_s);
-    workspace->setStageOpenDocuments([&](const QUuid &id) {
+    hostOf(*workspace).stage = [&](const QUuid &id) {
         SiteSyncRecord staged = *workspace->record(id);
         staged.local = lastWords;
         Access::commit(*workspace, {staged}, id);
-    });
+    };
 
-    EXPECT_EQ(outcomeOf(workspace->leave(*held.remoteID, ana)), u"ok"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().leave(*held.remoteID, ana)), u"ok"_s);
     ASSERT_EQ(workspace->records().size(), 1);
     const SiteSyncRecord copy = workspace->records().first();
     EXPECT_NE(copy.id, held.id);
@@ -138,7 +138,7 @@ TEST_F(SiteSyncSharingTest, AFailedLeaveChangesNothing)
     put({held});
     Access::setRemoteDesigns(*workspace, {listed(*held.remoteID, u"Partagé"_s)});
     site.fault(u"unshare_design.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 403}});
-    EXPECT_EQ(outcomeOf(workspace->leave(*held.remoteID, ana)), u"forbidden"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().leave(*held.remoteID, ana)), u"forbidden"_s);
     EXPECT_EQ(workspace->records(), QList{held});
     EXPECT_EQ(workspace->remoteDesigns().size(), 1);
     EXPECT_TRUE(removed.isEmpty());
@@ -152,22 +152,23 @@ TEST_F(SiteSyncSharingTest, TheSharedMarkFollowsInvitationsAndRemovals)
     Access::setRemoteDesigns(*workspace, {other, listed(id, u"À partager"_s)});
     const auto mark = [&] { return workspace->remoteDesigns().at(1).shared; };
 
-    EXPECT_EQ(
-        runTask(workspace->invite(id, u"bo@example.test"_s, SiteShareRole::editor)).members.size(),
-        2);
+    EXPECT_EQ(runTask(workspace->sharing().invite(id, u"bo@example.test"_s, SiteShareRole::editor))
+                  .members.size(),
+              2);
     EXPECT_EQ(mark(), true);
     EXPECT_EQ(designsTold, 1);
-    EXPECT_EQ(runTask(workspace->removeMember(id, bo))->members.size(), 1);
+    EXPECT_EQ(runTask(workspace->sharing().removeMember(id, bo))->members.size(), 1);
     EXPECT_EQ(mark(), false);
     EXPECT_EQ(designsTold, 2);
 
     const QList<SiteDesignSummary> before = workspace->remoteDesigns();
-    runTask(workspace->invite(unlisted, u"bo@example.test"_s, SiteShareRole::viewer));
+    runTask(workspace->sharing().invite(unlisted, u"bo@example.test"_s, SiteShareRole::viewer));
     EXPECT_EQ(workspace->remoteDesigns(), before);
     EXPECT_EQ(designsTold, 2);
     // A refused invitation changes no mark.
-    EXPECT_EQ(outcomeOf(workspace->invite(id, u"nobody@example.test"_s, SiteShareRole::editor)),
-              u"rejected:Aucun compte vérifié ne correspond à cette adresse."_s);
+    EXPECT_EQ(
+        outcomeOf(workspace->sharing().invite(id, u"nobody@example.test"_s, SiteShareRole::editor)),
+        u"rejected:Aucun compte vérifié ne correspond à cette adresse."_s);
     EXPECT_EQ(mark(), false);
 }
 
@@ -180,21 +181,22 @@ TEST_F(SiteSyncSharingTest, PresenceIsRelayedOnlyForDesignsTheSiteHolds)
     const SiteSyncRecord held = sharedWithAna();
     put({local, deleted, held});
     for (const QUuid &id : {local.id, deleted.id, QUuid::createUuid()})
-        EXPECT_EQ(runTask(workspace->presence(id, client, std::nullopt, false)), std::nullopt);
+        EXPECT_EQ(runTask(workspace->sharing().presence(id, client, std::nullopt, false)),
+                  std::nullopt);
     EXPECT_TRUE(asked().isEmpty());
 
     Access::setRemoteDesigns(*workspace, {listed(*held.remoteID, u"Partagé"_s)});
     const std::optional<SitePresence> first =
-        runTask(workspace->presence(held.id, client, u"moment:m1:title"_s, false));
+        runTask(workspace->sharing().presence(held.id, client, u"moment:m1:title"_s, false));
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->shared);
     EXPECT_EQ(first->revision, 1);
     EXPECT_EQ(workspace->remoteDesigns().first().shared, true);
     EXPECT_EQ(designsTold, 1);
     // The same answer again publishes nothing.
-    runTask(workspace->presence(held.id, client, std::nullopt, false));
+    runTask(workspace->sharing().presence(held.id, client, std::nullopt, false));
     EXPECT_EQ(designsTold, 1);
-    runTask(workspace->presence(held.id, client, std::nullopt, true));
+    runTask(workspace->sharing().presence(held.id, client, std::nullopt, true));
 
     const QList<JSONObject> sent = requestsTo(u"presence.php"_s);
     ASSERT_EQ(sent.size(), 3);
@@ -208,7 +210,8 @@ TEST_F(SiteSyncSharingTest, PresenceIsRelayedOnlyForDesignsTheSiteHolds)
                   {u"design_id"_s, *held.remoteID}, {u"client_id"_s, client}, {u"leave"_s, true}}));
 
     site.fault(u"presence.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 403}});
-    EXPECT_EQ(outcomeOf(workspace->presence(held.id, client, std::nullopt, false)), u"forbidden"_s);
+    EXPECT_EQ(outcomeOf(workspace->sharing().presence(held.id, client, std::nullopt, false)),
+              u"forbidden"_s);
     EXPECT_EQ(workspace->remoteDesigns().first().shared, true);
 }
 

@@ -8,6 +8,7 @@
 #include "site/library/views/SheetRows.h"
 #include "site/library/views/SiteConflictContent.h"
 #include "site/sync/SiteAccountModel.h"
+#include "site/sync/SiteSyncFailures.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/FA.h"
 
@@ -198,7 +199,7 @@ void ScenarioSyncSheet::refresh()
     // one, did not get through.
     const std::optional<QString> why = m_message ? m_message
                                        : current && current->status() == SiteSyncStatus::pending
-                                           ? m_workspace->lastFailure(current->id)
+                                           ? m_workspace->failures().lastFailure(current->id)
                                            : std::nullopt;
     if (why) {
         error->setText(*why);

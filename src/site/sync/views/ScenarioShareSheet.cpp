@@ -7,6 +7,7 @@
 #include "site/sync/CollaborationSession.h"
 #include "site/sync/SiteAccountModel.h"
 #include "site/sync/SiteSyncLocalCopy.h"
+#include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "site/sync/views/CollaborationStyle.h"
 #include "site/sync/views/PresenceViews.h"
@@ -156,7 +157,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     inviteColumn->addWidget(m_roleHelp);
     column->addWidget(m_inviteSection);
     const auto inviteTyped = [this] {
-        if (validEmail(m_email->text())) [[maybe_unused]]
+        if (ScenarioSharing::validEmail(m_email->text())) [[maybe_unused]]
             QCoro::Task<void> task = invite(m_email->text());
     };
     connect(m_email, &QLineEdit::returnPressed, this, inviteTyped);
@@ -215,18 +216,18 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
 
 ScenarioShareSheet::~ScenarioShareSheet() { m_closed = true; }
 
-QString ScenarioShareSheet::roleLabel(SiteShareRole role)
+QString ScenarioSharing::roleLabel(SiteShareRole role)
 {
     return role == SiteShareRole::editor ? L10n::tr(u"Peut modifier"_s)
                                          : L10n::tr(u"Peut consulter"_s);
 }
 
-SiteShareRole ScenarioShareSheet::roleOf(const QString &text)
+SiteShareRole ScenarioSharing::roleOf(const QString &text)
 {
     return text == u"editor"_s ? SiteShareRole::editor : SiteShareRole::viewer;
 }
 
-bool ScenarioShareSheet::validEmail(const QString &email)
+bool ScenarioSharing::validEmail(const QString &email)
 {
     const QString trimmed = email.trimmed();
     qsizetype characters = 0;
@@ -370,7 +371,7 @@ QCoro::Task<void> ScenarioShareSheet::invite(const QString &typed)
     std::optional<SiteSharing> reply;
     try {
         // The workspace keeps the listed "shared" mark in step with the reply.
-        reply = co_await workspace->invite(*id, email, m_inviteRole);
+        reply = co_await workspace->sharing().invite(*id, email, m_inviteRole);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -387,7 +388,7 @@ QCoro::Task<void> ScenarioShareSheet::invite(const QString &typed)
 
 QCoro::Task<void> ScenarioShareSheet::changeRole(const SiteMember &member, SiteShareRole role)
 {
-    if (roleOf(member.role) == role || m_busy)
+    if (ScenarioSharing::roleOf(member.role) == role || m_busy)
         co_return;
     const std::optional<qint64> id = remoteID();
     if (!start())
@@ -422,7 +423,7 @@ QCoro::Task<void> ScenarioShareSheet::remove(const SiteMember &member)
     std::exception_ptr failure;
     std::optional<std::optional<SiteSharing>> reply;
     try {
-        reply = co_await workspace->removeMember(*id, member.id);
+        reply = co_await workspace->sharing().removeMember(*id, member.id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -445,7 +446,7 @@ QCoro::Task<void> ScenarioShareSheet::leave()
     std::exception_ptr failure;
     try {
         // Unsent work stays here as a scenario of its own.
-        co_await workspace->leave(*id, user->id);
+        co_await workspace->sharing().leave(*id, user->id);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -615,12 +616,12 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
                                    StudioStyle::font(TextStyle::Callout),
                                    StudioStyle::secondary()));
     } else if (!canManage) {
-        line->addWidget(plainLabel(roleLabel(roleOf(member.role)), row,
-                                   StudioStyle::font(TextStyle::Callout),
+        line->addWidget(plainLabel(ScenarioSharing::roleLabel(ScenarioSharing::roleOf(member.role)),
+                                   row, StudioStyle::font(TextStyle::Callout),
                                    StudioStyle::secondary()));
     } else {
         QToolButton *menu = makeRoleMenu(
-            roleOf(member.role),
+            ScenarioSharing::roleOf(member.role),
             [this, member](SiteShareRole role) {
                 [[maybe_unused]] QCoro::Task<void> task = changeRole(member, role);
             },
@@ -652,18 +653,18 @@ QToolButton *ScenarioShareSheet::makeRoleMenu(SiteShareRole role,
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFont(StudioStyle::font(TextStyle::Callout));
-    button->setText(roleLabel(role));
+    button->setText(ScenarioSharing::roleLabel(role));
     button->setProperty("role", int(role));
     auto *menu = new QMenu(button);
     auto *group = new QActionGroup(menu);
     for (SiteShareRole option : allShareRoles()) {
-        QAction *action = menu->addAction(menuText(roleLabel(option)));
+        QAction *action = menu->addAction(menuText(ScenarioSharing::roleLabel(option)));
         action->setCheckable(true);
         action->setChecked(option == role);
         action->setData(int(option));
         group->addAction(action);
         connect(action, &QAction::triggered, button, [button, option, chosen] {
-            button->setText(roleLabel(option));
+            button->setText(ScenarioSharing::roleLabel(option));
             button->setProperty("role", int(option));
             chosen(option);
         });
@@ -710,7 +711,7 @@ void ScenarioShareSheet::refresh()
                 ? L10n::tr(u"Scénario partagé avec vous en consultation par son propriétaire."_s)
                 : L10n::tr(u"Scénario partagé avec vous par son propriétaire."_s));
     }
-    m_inviteRoleMenu->setText(roleLabel(m_inviteRole));
+    m_inviteRoleMenu->setText(ScenarioSharing::roleLabel(m_inviteRole));
     m_roleHelp->setText(m_inviteRole == SiteShareRole::editor
                             ? L10n::tr(u"L’enseignant pourra modifier le scénario avec vous. "
                                        u"Vous seul pouvez inviter, changer les droits, retirer "
@@ -719,7 +720,7 @@ void ScenarioShareSheet::refresh()
                                        u"sans le modifier. Vous seul pouvez inviter, changer les "
                                        u"droits, retirer ou supprimer."_s));
     m_progress->setVisible(m_busy);
-    m_invite->setEnabled(validEmail(m_email->text()));
+    m_invite->setEnabled(ScenarioSharing::validEmail(m_email->text()));
     m_error->setText(m_message.value_or(QString()));
     m_error->setVisible(m_message.has_value());
     m_content->setEnabled(!m_busy);

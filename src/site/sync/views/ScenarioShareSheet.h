@@ -28,6 +28,16 @@ class SiteSyncWorkspace;
 // their account, changes roles and removes members; a member sees who has access and may leave.
 // Everything lives on the site; the sheet keeps its last reply. It cannot close while a change
 // is being sent, and what arrives after it closed is dropped.
+// The words of sharing, shared by the sheet's rows, menus and invitation field.
+namespace ScenarioSharing {
+
+QString roleLabel(SiteShareRole role);
+// "editor" reads as editor, every other text (owner aside) as viewer.
+SiteShareRole roleOf(const QString &text);
+bool validEmail(const QString &email);
+
+} // namespace ScenarioSharing
+
 class ScenarioShareSheet : public QDialog
 {
     Q_OBJECT
@@ -43,11 +53,6 @@ public:
     ScenarioShareSheet(Document document, SiteSyncWorkspace &workspace, SiteAccountModel &account,
                        CollaborationSession &session, QWidget *parent = nullptr);
     ~ScenarioShareSheet() override;
-
-    static QString roleLabel(SiteShareRole role);
-    // "editor" reads as editor, every other text (owner aside) as viewer.
-    static SiteShareRole roleOf(const QString &text);
-    static bool validEmail(const QString &email);
 
     // The site id of the scenario; none until the record of this account has been uploaded.
     std::optional<qint64> remoteID() const;

@@ -263,7 +263,7 @@ TEST_F(SiteLibraryWindowTest, SignedInTheAccountsDesignsAndSharesJoinTheList)
     EXPECT_TRUE(
         organization.organization(OrganizationStore::remoteKey(accountKey(), *mine.remoteID))
             .isFavorite);
-    EXPECT_TRUE(workspace().organizationSyncScheduled());
+    EXPECT_TRUE(workspace().automatic().organizationSyncScheduled());
 
     // Ctrl+R refreshes on demand.
     site.requests(true);

@@ -316,11 +316,11 @@ TEST_F(SyncSheetsTest, TheSheetSaysWhyTheLastAttemptFailed)
     EXPECT_FALSE(message()->isVisibleTo(&sheet));
 
     site.fault(u"save_design.php"_s, {{u"kind"_s, u"reply"_s}, {u"status"_s, 503}});
-    workspace.setRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
-    runTask(workspace.synchronizeAutomatically(known.id));
-    ASSERT_TRUE(workspace.lastFailure(known.id));
+    workspace.automatic().setRetryDelays(std::chrono::hours(1), std::chrono::hours(1));
+    runTask(workspace.automatic().synchronizeAutomatically(known.id));
+    ASSERT_TRUE(workspace.failures().lastFailure(known.id));
     EXPECT_TRUE(message()->isVisibleTo(&sheet));
-    EXPECT_EQ(message()->text(), *workspace.lastFailure(known.id));
+    EXPECT_EQ(message()->text(), *workspace.failures().lastFailure(known.id));
 
     site.command(u"clearFaults"_s);
     EXPECT_EQ(outcomeOf(workspace.synchronize(known.id)), u"ok"_s);

@@ -281,9 +281,9 @@ TEST_F(ScenarioShareSheetTest, AddressesAreCheckedAfterTrimming)
         {u"ana@.test"_s, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ScenarioShareSheet::validEmail(c.email), c.valid) << c.email.toStdString();
-    EXPECT_EQ(ScenarioShareSheet::roleOf(u"editor"_s), SiteShareRole::editor);
-    EXPECT_EQ(ScenarioShareSheet::roleOf(u"owner?"_s), SiteShareRole::viewer);
+        EXPECT_EQ(ScenarioSharing::validEmail(c.email), c.valid) << c.email.toStdString();
+    EXPECT_EQ(ScenarioSharing::roleOf(u"editor"_s), SiteShareRole::editor);
+    EXPECT_EQ(ScenarioSharing::roleOf(u"owner?"_s), SiteShareRole::viewer);
 }
 
 // The list arrives after the sheet is on screen: every member row gets its whole height, the

@@ -5,6 +5,7 @@
 #include "platform/CancelToken.h"
 #include "platform/NetworkSession.h"
 #include "site/account/SiteSyncAPI.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char **argv)
                                       [token]() -> QCoro::Task<QString> { co_return token; });
     SiteSyncWorkspace workspace(account, std::move(service), SiteSyncDisk::open(root),
                                 organization);
-    workspace.setOrganizationSyncDelay(std::chrono::hours(1));
+    workspace.automatic().setOrganizationSyncDelay(std::chrono::hours(1));
     QCoro::Task<void> running = uploadAll(workspace);
     return app.exec();
 }

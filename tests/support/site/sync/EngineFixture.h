@@ -44,12 +44,12 @@ protected:
         auto made = std::make_unique<SiteSyncWorkspace>(
             account, std::make_unique<SiteSyncAPI>(api()), disk, organization);
         // Tests that want the debounced refresh shorten it.
-        made->setOrganizationSyncDelay(std::chrono::hours(1));
-        made->setOnRemovedFromSite([this](const SyncDocumentIdentity &identity,
-                                          const std::optional<QString> &file,
-                                          const std::optional<Scenario> &) {
+        made->automatic().setOrganizationSyncDelay(std::chrono::hours(1));
+        hostOf(*made).removed = [this](const SyncDocumentIdentity &identity,
+                                       const std::optional<QString> &file,
+                                       const std::optional<Scenario> &) {
             removed.append({identity, file});
-        });
+        };
         return made;
     }
 

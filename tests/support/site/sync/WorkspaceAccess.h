@@ -1,43 +1,101 @@
 #pragma once
 
+#include "site/sync/SiteAutomaticSync.h"
+#include "site/sync/SiteSyncFailures.h"
+#include "site/sync/SiteSyncHost.h"
 #include "site/sync/SiteSyncRecords.h"
+#include "site/sync/SiteSyncSharing.h"
+#include "site/sync/SiteSyncState.h"
 #include "site/sync/SiteSyncWorkspace.h"
+
+#include <functional>
+#include <memory>
 
 namespace lumetra {
 
-// What only the workspace's own operations change, set from the tests.
+// What in use only the workspace's own operations change, set from the tests through the
+// workspace's published state.
 struct SiteSyncWorkspaceAccess
 {
     static void commit(SiteSyncWorkspace &workspace, QList<SiteSyncRecord> records,
                        std::optional<QUuid> changedID = std::nullopt)
     {
-        workspace.commit(std::move(records), changedID);
+        workspace.state().commit(std::move(records), changedID);
     }
     static void setVersion(SiteSyncWorkspace &workspace, const QUuid &id, quint64 version)
     {
-        workspace.m_recordVersions.insert(id, version);
+        workspace.state().setVersion(id, version);
     }
     static void bumpVersion(SiteSyncWorkspace &workspace, const QUuid &id)
     {
-        workspace.bumpVersion(id);
+        workspace.state().bumpVersion(id);
     }
+    // Unlike a refresh, tells no one.
     static void setRemoteDesigns(SiteSyncWorkspace &workspace, QList<SiteDesignSummary> designs)
     {
-        workspace.m_remoteDesigns = std::move(designs);
+        const QSignalBlocker quiet(&workspace.state());
+        workspace.state().setRemoteDesigns(std::move(designs));
     }
     static void setSyncing(SiteSyncWorkspace &workspace, QSet<QUuid> syncing)
     {
-        workspace.setSyncing(std::move(syncing));
+        workspace.state().setSyncing(std::move(syncing));
     }
     static void setRefreshing(SiteSyncWorkspace &workspace, bool refreshing)
     {
-        workspace.setRefreshing(refreshing);
+        workspace.state().setRefreshing(refreshing);
     }
 };
 
 namespace test {
 
 using namespace Qt::StringLiterals;
+
+// The application around a workspace, as each test wants it.
+struct Host : SiteSyncHost
+{
+    void stageOpenDocuments(const QUuid &id) override
+    {
+        if (stage)
+            stage(id);
+    }
+    void flushOpenDocuments() override
+    {
+        if (flush)
+            flush();
+    }
+    void removedFromSite(const SyncDocumentIdentity &identity,
+                         const std::optional<QString> &workingFile,
+                         const std::optional<Scenario> &base) override
+    {
+        if (removed)
+            removed(identity, workingFile, base);
+    }
+    QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
+                                       QList<SiteRemoteFolder> folders) override
+    {
+        if (!organization)
+            return SiteSyncHost::syncOrganization({}, {});
+        return organization(std::move(items), std::move(folders));
+    }
+
+    std::function<void(const QUuid &)> stage;
+    std::function<void()> flush;
+    std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
+                       const std::optional<Scenario> &)>
+        removed;
+    std::function<QCoro::Task<void>(QList<SiteDesignSummary>, QList<SiteRemoteFolder>)>
+        organization;
+};
+
+// The workspace's test host, installed on first use.
+inline Host &hostOf(SiteSyncWorkspace &workspace)
+{
+    if (auto *installed = dynamic_cast<Host *>(workspace.host()))
+        return *installed;
+    auto made = std::make_shared<Host>();
+    workspace.setHost(made);
+    return *made;
+}
 
 inline Scenario titled(const QString &title)
 {
