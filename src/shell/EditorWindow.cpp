@@ -346,7 +346,7 @@ void EditorWindow::buildStudio()
     const PaneContext context{m_state.binding(), m_state.navigation(), m_services};
     for (StudioPane pane : allStudioPanes) {
         std::unique_ptr<EditorPane> made;
-        if (pane == StudioPane::Assistant && !m_hooks.makePane)
+        if (pane == StudioPane::Assistant)
             made = makeAssistantPane();
         else
             made = m_hooks.makePane ? m_hooks.makePane(pane, context)

@@ -53,7 +53,7 @@ public:
     {
         std::function<void(const QString &windowId)> openWindow;
         std::function<void(const QString &windowId)> closeWindow;
-        // Makes the window's panes; EditorPanes::make when not set.
+        // Makes the window's panes but the assistant's; EditorPanes::make when not set.
         std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
         // The assistant engine's turn; the real one when not set.
         AssistantModel::Respond assistantRespond;
