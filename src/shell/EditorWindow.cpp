@@ -100,7 +100,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     , m_collaboration(new CollaborationSession(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_collaborationDemo = m_state.launchOptions().collaborationDemo || CollaborationSession::demo();
+    m_collaborationDemo = m_state.launchOptions().collaborationDemo;
     m_markdownHooks->setCollaboration(m_collaboration);
     // Every Markdown field of the window's panes opens the expanded editor over the window and
     // names the co-editors writing in it; the board's cards show where they work.
