@@ -32,6 +32,7 @@
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowEvents.h"
 #include "welcome/views/TemplateLibrary.h"
 
 #include <QAbstractSpinBox>
@@ -109,7 +110,9 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     CardPresence::install(this, new CollaborationCardPresence(*m_collaboration, this));
     setMinimumSize(minimumSize);
     resize(defaultSize);
-    qApp->installEventFilter(this);
+    WindowEvents::watch(
+        this, {QEvent::ShortcutOverride, QEvent::KeyPress},
+        [this](QObject *watched, QEvent *event) { return takeUndoKeys(watched, event); });
     buildToolbar();
     buildStudio();
 
@@ -451,7 +454,7 @@ void EditorWindow::refreshTitle()
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
 }
 
-bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+bool EditorWindow::takeUndoKeys(QObject *watched, QEvent *event)
 {
     // The document's undo, not a text field's own: Ctrl+Z in a field of this window goes to the
     // window's Edit menu, which undoes the whole typing burst along with every other step.
@@ -471,7 +474,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 void EditorWindow::showEvent(QShowEvent *event)

@@ -102,10 +102,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Ctrl+Z and its redo in a field of this window go to the document's undo.
+    bool takeUndoKeys(QObject *watched, QEvent *event);
     void buildToolbar();
     void buildStudio();
     std::unique_ptr<EditorPane> makeAssistantPane();
