@@ -28,8 +28,8 @@ WindowEvents &WindowEvents::installed()
 {
     // Owned by the application, found there rather than kept in a static.
     QCoreApplication *application = QCoreApplication::instance();
-    if (auto *found = application->findChild<WindowEvents *>(u"windowEvents"_s,
-                                                             Qt::FindDirectChildrenOnly))
+    if (auto *found =
+            application->findChild<WindowEvents *>(u"windowEvents"_s, Qt::FindDirectChildrenOnly))
         return *found;
     return *new WindowEvents(application);
 }
@@ -47,6 +47,13 @@ void WindowEvents::watch(QWidget *owner, QList<QEvent::Type> types, Handler hand
         std::erase_if(events.m_watchers,
                       [gone](const std::shared_ptr<Watcher> &w) { return w.get() == gone; });
     });
+}
+
+void WindowEvents::unwatch(QWidget *owner)
+{
+    WindowEvents &events = installed();
+    std::erase_if(events.m_watchers,
+                  [owner](const std::shared_ptr<Watcher> &w) { return w->owner == owner; });
 }
 
 bool WindowEvents::eventFilter(QObject *watched, QEvent *event)

@@ -25,6 +25,8 @@ public:
     // Calls `handler` for the events of `types` sent to widgets of `owner`'s window (the window
     // of the moment, should `owner` be moved), until `owner` is destroyed.
     static void watch(QWidget *owner, QList<QEvent::Type> types, Handler handler);
+    // Ends `owner`'s watching now, for an owner whose destructor takes apart what it reads.
+    static void unwatch(QWidget *owner);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace lumetra;
@@ -70,4 +69,8 @@ TEST(WindowEventsTest, AWatcherHearsOnlyItsWindowUntilItsOwnerGoes)
     press(first.field, u"c"_s);
     EXPECT_EQ(first.presses, 1);
     EXPECT_EQ(first.field->text(), u"ac"_s);
+    WindowEvents::unwatch(second.part);
+    press(second.field, u"d"_s);
+    EXPECT_EQ(second.presses, 1);
+    EXPECT_EQ(second.field->text(), u"d"_s);
 }

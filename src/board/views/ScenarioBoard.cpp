@@ -272,6 +272,7 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
 
 ScenarioBoard::~ScenarioBoard()
 {
+    WindowEvents::unwatch(this);
     // The cards clear their frames from the motion as they go, so they go first.
     delete m_canvas;
 }
