@@ -42,7 +42,6 @@ public:
     // The value of the first attribute with the local name; "" when there is none.
     QString attribute(QStringView localName) const;
 
-    const XMLTree *tree() const { return m_tree; }
     int index() const { return m_index; }
     bool operator==(const XMLNode &other) const = default;
 

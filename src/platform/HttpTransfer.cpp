@@ -128,6 +128,12 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &ses
         m_total.stop();
         wake();
     });
+    // The session's network access went, and its replies with it, without a finished signal:
+    // the waiting caller is cancelled now rather than kept until a time-out or the exit.
+    connect(m_reply, &QObject::destroyed, this, [this] {
+        if (!m_finished)
+            cancel();
+    });
     m_idle.start();
     m_total.start();
 }

@@ -69,7 +69,6 @@ public:
     std::optional<FormulaImage> image(const FormulaImageKey &key);
 
     int typesetCount() const { return m_typesetCount; }
-    qsizetype cachedBytes() const { return m_cache.totalCost(); }
 
 signals:
     void ready(const FormulaImageKey &key);

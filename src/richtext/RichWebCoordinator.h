@@ -38,8 +38,6 @@ public:
 
     const std::optional<RichWebContent> &parent() const { return m_parent; }
     const QString &shownBody() const { return m_shownBody; }
-    const std::optional<QString> &shownAnchor() const { return m_shownAnchor; }
-    const QString &loadedStyle() const { return m_loadedStyle; }
     bool loadedMath() const { return m_loadedMath; }
     bool ready() const { return m_ready; }
 

@@ -28,7 +28,6 @@ public:
     QLabel *minutesLabel() const { return m_minutes; }
     QLabel *momentsLabel() const { return m_moments; }
     QLabel *activitiesLabel() const { return m_activities; }
-    TypeStrip *strip() const { return m_strip; }
 
 private:
     void refreshTitle();

@@ -6,7 +6,6 @@
 #include "panels/views/LearningAnalysis.h"
 #include "panels/views/ParametersView.h"
 #include "shell/BoardHeader.h"
-#include "shell/Placeholder.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -110,7 +109,8 @@ std::unique_ptr<EditorPane> EditorPanes::make(StudioPane pane, const PaneContext
                 parent);
         }));
     case StudioPane::Assistant:
-        return std::make_unique<WidgetPane>(Placeholder::pane(u"assistant"_s));
+        // The window makes it: the assistant pane shares the window's conversation.
+        return nullptr;
     }
     return nullptr;
 }

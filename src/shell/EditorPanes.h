@@ -10,6 +10,7 @@ namespace lumetra {
 // returns the pane made over the context, and the window does the rest.
 namespace EditorPanes {
 
+// Null for the assistant pane, which the window makes over its own conversation.
 std::unique_ptr<EditorPane> make(StudioPane pane, const PaneContext &context);
 
 } // namespace EditorPanes

@@ -32,6 +32,7 @@
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowEvents.h"
 #include "welcome/views/TemplateLibrary.h"
 
 #include <QAbstractSpinBox>
@@ -100,7 +101,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     , m_collaboration(new CollaborationSession(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_collaborationDemo = m_state.launchOptions().collaborationDemo || CollaborationSession::demo();
+    m_collaborationDemo = m_state.launchOptions().collaborationDemo;
     m_markdownHooks->setCollaboration(m_collaboration);
     // Every Markdown field of the window's panes opens the expanded editor over the window and
     // names the co-editors writing in it; the board's cards show where they work.
@@ -109,7 +110,9 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     CardPresence::install(this, new CollaborationCardPresence(*m_collaboration, this));
     setMinimumSize(minimumSize);
     resize(defaultSize);
-    qApp->installEventFilter(this);
+    WindowEvents::watch(
+        this, {QEvent::ShortcutOverride, QEvent::KeyPress},
+        [this](QObject *watched, QEvent *event) { return takeUndoKeys(watched, event); });
     buildToolbar();
     buildStudio();
 
@@ -346,7 +349,7 @@ void EditorWindow::buildStudio()
     const PaneContext context{m_state.binding(), m_state.navigation(), m_services};
     for (StudioPane pane : allStudioPanes) {
         std::unique_ptr<EditorPane> made;
-        if (pane == StudioPane::Assistant && !m_hooks.makePane)
+        if (pane == StudioPane::Assistant)
             made = makeAssistantPane();
         else
             made = m_hooks.makePane ? m_hooks.makePane(pane, context)
@@ -451,7 +454,7 @@ void EditorWindow::refreshTitle()
     setWindowModified(m_document && m_document->isEdited() && !m_document->savesInPlace());
 }
 
-bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+bool EditorWindow::takeUndoKeys(QObject *watched, QEvent *event)
 {
     // The document's undo, not a text field's own: Ctrl+Z in a field of this window goes to the
     // window's Edit menu, which undoes the whole typing burst along with every other step.
@@ -471,7 +474,7 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QMainWindow::eventFilter(watched, event);
+    return false;
 }
 
 void EditorWindow::showEvent(QShowEvent *event)

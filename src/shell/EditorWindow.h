@@ -53,7 +53,7 @@ public:
     {
         std::function<void(const QString &windowId)> openWindow;
         std::function<void(const QString &windowId)> closeWindow;
-        // Makes the window's panes; EditorPanes::make when not set.
+        // Makes the window's panes but the assistant's; EditorPanes::make when not set.
         std::function<std::unique_ptr<EditorPane>(StudioPane, const PaneContext &)> makePane;
         // The assistant engine's turn; the real one when not set.
         AssistantModel::Respond assistantRespond;
@@ -102,10 +102,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Ctrl+Z and its redo in a field of this window go to the document's undo.
+    bool takeUndoKeys(QObject *watched, QEvent *event);
     void buildToolbar();
     void buildStudio();
     std::unique_ptr<EditorPane> makeAssistantPane();

@@ -16,7 +16,6 @@ class ScenarioFolderSection : public QWidget
 public:
     explicit ScenarioFolderSection(QWidget *parent = nullptr);
 
-    QLabel *pathLabel() const { return m_path; }
     QPushButton *showButton() const { return m_show; }
     QPushButton *chooseButton() const { return m_choose; }
     // Reads the stored folder again.

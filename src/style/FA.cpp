@@ -90,15 +90,6 @@ void FA::setName(const QString &name)
     update();
 }
 
-void FA::setSize(qreal size)
-{
-    if (size == m_size)
-        return;
-    m_size = size;
-    updateGeometry();
-    update();
-}
-
 void FA::setColor(std::optional<QColor> color)
 {
     m_color = color;

@@ -20,7 +20,6 @@ public:
     QString name() const { return m_name; }
     qreal size() const { return m_size; }
     void setName(const QString &name);
-    void setSize(qreal size);
     void setColor(std::optional<QColor> color);
     // The colour the icon is drawn in: the one set, else the palette's foreground of its state.
     QColor drawnColor() const;

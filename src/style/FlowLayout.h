@@ -35,7 +35,6 @@ public:
     static Cache compute(std::optional<qreal> width, qsizetype count, const Measure &measure,
                          qreal spacing, const Cache &cache);
 
-    qreal flowSpacing() const { return m_spacing; }
     void setFlowSpacing(qreal spacing);
     int spacing() const override { return int(m_spacing); }
     void setSpacing(int spacing) override { setFlowSpacing(spacing); }

@@ -13,14 +13,11 @@ public:
     GrowingTextEdit(int minimumLines, int maximumLines, QWidget *parent = nullptr);
 
     void setLineLimits(int minimumLines, int maximumLines);
-    int minimumLines() const { return m_minimumLines; }
-    int maximumLines() const { return m_maximumLines; }
     // Lines the editor shows without scrolling.
     int visibleLines() const;
     // One paragraph only: Return and Enter are not typed but reported by returnPressed, and line
     // breaks in pasted or dropped text become spaces. Wrapping still shows several lines.
     void setOneParagraph(bool one) { m_oneParagraph = one; }
-    bool oneParagraph() const { return m_oneParagraph; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -26,7 +26,6 @@ public:
     void setText(const QString &text);
     bool editing() const;
     void setEditing(bool editing);
-    int restingLines() const { return m_restingLines; }
     // The text field while editing, else null.
     GrowingTextEdit *editor() const;
     // What the resting text shows in `width`: its lines, the last one elided when cut.

@@ -22,7 +22,6 @@ public:
     StudioField(const QString &label, bool multiline = false, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
-    bool multiline() const { return m_multiline; }
     QString text() const;
     // Does not report textEdited.
     void setText(const QString &text);

@@ -13,7 +13,6 @@ public:
 
     QString type() const { return m_type; }
     void setType(const QString &type);
-    qreal badgeSize() const { return m_size; }
     qreal iconPointSize() const { return m_size * 0.46; }
     qreal cornerRadius() const { return m_size * 0.28; }
 

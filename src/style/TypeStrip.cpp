@@ -34,15 +34,6 @@ void TypeStrip::setSegments(const QList<TypeSegment> &segments)
     update();
 }
 
-void TypeStrip::setStripHeight(qreal height)
-{
-    if (height == m_height)
-        return;
-    m_height = height;
-    setFixedHeight(int(std::ceil(height)));
-    update();
-}
-
 QSize TypeStrip::sizeHint() const { return {120, int(std::ceil(m_height))}; }
 
 QList<TypeStrip::Piece> TypeStrip::pieces(const QList<TypeSegment> &segments, qreal width,

@@ -28,10 +28,8 @@ public:
                        QWidget *parent = nullptr);
 
     QList<TypeSegment> segments() const { return m_segments; }
-    qreal stripHeight() const { return m_height; }
-    // Repaints only when the segments or the height differ.
+    // Repaints only when the segments differ.
     void setSegments(const QList<TypeSegment> &segments);
-    void setStripHeight(qreal height);
 
     // What a surface of the given size shows; no segments give one grey pill at half opacity.
     static QList<Piece> pieces(const QList<TypeSegment> &segments, qreal width, qreal height);

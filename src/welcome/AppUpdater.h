@@ -56,7 +56,6 @@ public:
     ~AppUpdater() override;
 
     const QUrl &feed() const { return m_feed; }
-    const QString &currentVersion() const { return m_currentVersion; }
     // False without a usable feed and while a check runs.
     bool canCheckForUpdates() const { return m_canCheck; }
     // Tests trust their local server's certificate through this.

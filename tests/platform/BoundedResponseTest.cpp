@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QTest>
 #include <QTimer>
 #include <qcoro/qcorotask.h>
 
@@ -214,6 +215,34 @@ TEST_F(BoundedResponseTest, CancelStopsAtOnce)
                     FakeHttpServer::wait(5000)});
     QTimer::singleShot(100, &second, &CancelToken::cancel);
     EXPECT_EQ(failure(outcome(BoundedResponse::data(get(), session, 1000))), u"<cancelled>"_s);
+}
+
+// A request still waiting when its session's network access goes is cancelled with it, and its
+// coroutine frame freed, rather than kept until a time-out or the exit.
+TEST_F(BoundedResponseTest, ARequestWaitingWhenItsNetworkGoesIsCancelledAndFreed)
+{
+    struct Counted
+    {
+        int *count;
+        ~Counted() { ++*count; }
+    };
+    int destroyed = 0;
+    QString ended;
+    server.enqueue({FakeHttpServer::wait(5000)});
+    const auto waiting = [&]() -> QCoro::Task<void> {
+        const Counted counted{&destroyed};
+        try {
+            co_await BoundedResponse::data(get(), session, 100);
+            ended = u"<ok>"_s;
+        } catch (const CancellationError &) {
+            ended = u"<cancelled>"_s;
+        }
+    };
+    QCoro::Task<void> running = waiting();
+    ASSERT_EQ(destroyed, 0);
+    delete std::exchange(manager, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return destroyed == 1; }, 2000));
+    EXPECT_EQ(ended, u"<cancelled>"_s);
 }
 
 TEST_F(BoundedResponseTest, LinesAtEveryByteSplit)

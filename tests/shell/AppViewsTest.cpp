@@ -22,6 +22,7 @@
 #include "shell/SidebarMomentDelegate.h"
 #include "shell/StartWindow.h"
 #include "shell/WindowRegistry.h"
+#include "site/search/views/SiteSearchResults.h"
 #include "support/shell/ClassScenario.h"
 #include "support/shell/EditorWindowFixture.h"
 #include "welcome/HelpCenter.h"
@@ -263,6 +264,29 @@ TEST_F(EditorWindowTest, SidebarListsPanesAndMoments)
     window->sidebar()->searchField()->setText(u"a"_s);
     EXPECT_TRUE(window->sidebar()->addButton()->isHidden() ||
                 !window->sidebar()->addButton()->parentWidget()->isVisibleTo(window->sidebar()));
+}
+
+// A typed site search takes the place of the sections and moments; clearing it brings them
+// back.
+TEST_F(EditorWindowTest, TheSiteSearchResultsTakeThePlaceOfTheSections)
+{
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 1));
+    window->show();
+    EditorSidebar *sidebar = window->sidebar();
+    const auto shown = [sidebar](QWidget *widget) { return widget->isVisibleTo(sidebar); };
+    ASSERT_TRUE(shown(sidebar->list()) && shown(sidebar->momentList()));
+    EXPECT_FALSE(shown(sidebar->searchResults()));
+
+    sidebar->searchField()->setText(u"a"_s);
+    EXPECT_TRUE(shown(sidebar->searchResults()));
+    EXPECT_FALSE(shown(sidebar->list()));
+    EXPECT_FALSE(shown(sidebar->momentList()));
+    EXPECT_FALSE(shown(sidebar->addButton()));
+
+    sidebar->searchField()->clear();
+    EXPECT_FALSE(shown(sidebar->searchResults()));
+    EXPECT_TRUE(shown(sidebar->list()) && shown(sidebar->momentList()));
+    EXPECT_TRUE(shown(sidebar->addButton()));
 }
 
 TEST_F(EditorWindowTest, TheHeaderEditsTheTitleAndShowsTheFigures)

@@ -134,3 +134,24 @@ TEST_F(DocumentSyncWiringTest, AMarkedNewScenarioJoinsTheConnectedAccountWithIts
 }
 
 } // namespace
+
+// Signed out, the account's folder is still there but nothing may be sent: the new scenario
+// waits, marked, for the teacher to connect.
+TEST_F(DocumentSyncWiringTest, AMarkedNewScenarioWaitsWhileTheAccountIsSignedOut)
+{
+    SiteAccountModel &signedOut = account(false);
+    ASSERT_NE(signedOut.workspace(), nullptr);
+    ASSERT_FALSE(signedOut.networkAvailable());
+    const QString path = MarkedScenarioFile::write(plan, false, folder());
+    EditorWindow::Hooks hooks;
+    hooks.ai = &ai.ai;
+    hooks.siteAccount = [this] { return model.get(); };
+    window = new EditorWindow(controller.open(path), applicationContext(controller),
+                              services.services, hooks);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return window->documentSync() != nullptr; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(signedOut.workspace()->records().isEmpty());
+    EXPECT_FALSE(window->document()->document().syncIdentity);
+    EXPECT_TRUE(window->document()->document().pendingUpload);
+}

@@ -3,7 +3,6 @@
 #include "model/JSONValue.h"
 #include "model/Scenario.h"
 
-#include <functional>
 #include <optional>
 
 namespace lumetra {
@@ -20,12 +19,6 @@ struct FieldAIContext
     // What the model is told of the three parts, with codes given as labels of the interface
     // language; a part the context lacks is left out.
     JSONObject payload() const;
-};
-
-// The editor window's way to give a field the scenario as it stands when the field asks.
-struct FieldAIContextStore
-{
-    std::function<std::optional<Scenario>()> scenario;
 };
 
 } // namespace lumetra

@@ -44,7 +44,6 @@ public:
     QLineEdit *durationField() const { return m_duration; }
     ChipButton *modeChip(const QString &key) const;
     ChipButton *aiasChip() const { return m_aias; }
-    ChipButton *competenciesButton() const { return m_competencies; }
     QToolButton *typeButton() const { return m_typeButton; }
     QToolButton *actionsButton() const { return m_actionsButton; }
     CompetencyTags *tags() const { return m_tags; }

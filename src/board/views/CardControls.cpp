@@ -169,15 +169,6 @@ void joinEditor(LazyTextField *field)
     });
 }
 
-QList<QWidget *> controlsAfter(QWidget *built)
-{
-    QList<QWidget *> controls;
-    for (QWidget *next = built->nextInFocusChain(); next != built && built->isAncestorOf(next);
-         next = next->nextInFocusChain())
-        controls.append(next);
-    return controls;
-}
-
 void takeFocusPlace(QWidget *placeholder, QWidget *built, QList<QWidget *> controls,
                     std::optional<Qt::FocusReason> focus)
 {

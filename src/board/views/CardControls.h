@@ -25,8 +25,6 @@ QColor withAlpha(QColor color, qreal alpha);
 
 class ScenarioBinding;
 
-// The controls of a widget just built, which follow it in the window's focus chain.
-QList<QWidget *> controlsAfter(QWidget *built);
 // Moves `controls` (in Tab order) to where `placeholder` stands in the focus chain, since a widget
 // built late would come last (left where they are without a placeholder); with `focus` set, gives
 // it to the first of them that can take it, the last one when going backwards.

@@ -30,13 +30,10 @@ public:
     // The elements of "tools", strings as they are and anything else as "".
     static QSet<QString> selectedIDs(const Activity &activity);
 
-    QComboBox *frameworkPicker() const { return m_framework; }
-    QComboBox *domainPicker() const { return m_domain; }
     QLineEdit *searchField() const { return m_search; }
     QCheckBox *selectionOnly() const { return m_selectionOnly; }
     QPushButton *resetButton() const { return m_reset; }
     QListWidget *list() const { return m_list; }
-    QLabel *resultCount() const { return m_count; }
     QLabel *footer() const { return m_footer; }
     QLabel *emptyState() const { return m_empty; }
 

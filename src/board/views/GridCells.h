@@ -165,7 +165,6 @@ public:
                      QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
-    QString systemImage() const { return m_image; }
     bool destructive() const { return m_destructive; }
     bool hovering() const { return m_hovering; }
 

@@ -48,7 +48,6 @@ public:
     QToolButton *actionsButton() const { return m_actionsButton; }
     QMenu *actionsMenu() const { return m_actionsMenu; }
     QLabel *total() const { return m_total; }
-    TypeStrip *strip() const { return m_strip; }
     // What Tab reaches in the card and its activities, placeholders included, in reading order.
     QList<QWidget *> focusChain() const;
     // The cards built, in stored order; on demand the others are placeholders.

@@ -15,6 +15,7 @@
 #include "style/RefreshWhenShown.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "style/WindowEvents.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -258,14 +259,20 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
                          &BoardMotion::afterChanged, &BoardMotion::dragChanged})
         connect(&m_motion, changed, this, &ScenarioBoard::feedbackChanged);
 
-    qApp->installEventFilter(this);
+    // Presses, drags and keys reach the cards' children first; the board watches them in its
+    // window only.
+    WindowEvents::watch(
+        this,
+        {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease,
+         QEvent::LayoutRequest, QEvent::KeyPress},
+        [this](QObject *watched, QEvent *event) { return eventFilter(watched, event); });
     applyLayout(m_navigation.boardLayout());
     refreshReadOnly();
 }
 
 ScenarioBoard::~ScenarioBoard()
 {
-    qApp->removeEventFilter(this);
+    WindowEvents::unwatch(this);
     // The cards clear their frames from the motion as they go, so they go first.
     delete m_canvas;
 }

@@ -156,8 +156,6 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     setMinimumWidth(460);
 }
 
-QString ScenarioOrganizationSheet::newTagInput() const { return m_tagField->text(); }
-
 void ScenarioOrganizationSheet::refreshFolders()
 {
     m_folder->clear();

@@ -38,7 +38,6 @@ public:
     bool isFavorite() const { return m_isFavorite; }
     std::optional<QString> folderID() const { return m_folderID; }
     const QStringList &tags() const { return m_tags; }
-    QString newTagInput() const;
     std::optional<QString> error() const { return m_error; }
 
     QCheckBox *favoriteBox() const { return m_favorite; }

@@ -85,12 +85,6 @@ void ScenarioTagChips::setTags(const QStringList &tags, const std::optional<QStr
     rebuild();
 }
 
-void ScenarioTagChips::setLimit(int limit)
-{
-    m_limit = limit;
-    rebuild();
-}
-
 void ScenarioTagChips::setChipToolTip(const QString &toolTip)
 {
     m_chipToolTip = toolTip;

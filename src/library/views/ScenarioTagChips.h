@@ -24,7 +24,6 @@ public:
                               QWidget *parent = nullptr);
 
     void setTags(const QStringList &tags, const std::optional<QString> &activeTag = {});
-    void setLimit(int limit);
     // Tooltip of every chip, such as "Retirer cette étiquette" where a tap removes it.
     void setChipToolTip(const QString &toolTip);
     // Chips that a tap removes carry a "×".

@@ -69,7 +69,6 @@ public:
     bool warningShown() const;
     bool emptyShown() const;
     const QList<ChartCard *> &charts() const { return m_charts; }
-    DistributionBar *groupBar() const { return m_groupBar; }
     DistributionBar *aiasBar() const { return m_aiasBar; }
     int chartColumns() const { return m_columns; }
 

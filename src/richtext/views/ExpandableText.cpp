@@ -246,16 +246,9 @@ QString ExpandableText::accessibleLabel() const
 
 QString ExpandableText::accessibleValue() const { return isEmpty() ? L10n::tr(u"Vide"_s) : m_text; }
 
-void ExpandableText::setEnvironment(ExpandableTextEnvironment *environment)
-{
-    m_environment = environment;
-    if (m_viewsMade)
-        ensureEnvironmentViews();
-}
-
 ExpandableTextEnvironment *ExpandableText::environment() const
 {
-    return m_environment ? m_environment.data() : ExpandableTextEnvironment::find(this);
+    return ExpandableTextEnvironment::find(this);
 }
 
 void ExpandableText::showEvent(QShowEvent *event)

@@ -31,7 +31,6 @@ public:
 
     QString label() const { return m_label; }
     // Where the field sits, for a screen reader: a board has one "Description" per card.
-    QString accessibleContext() const { return m_context; }
     void setAccessibleContext(const QString &context);
     // The label, with the context when there is one.
     QString accessibleLabel() const;
@@ -48,8 +47,7 @@ public:
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
 
-    // The environment in use: set explicitly, else found on an ancestor.
-    void setEnvironment(ExpandableTextEnvironment *environment);
+    // The environment in use: the one found on an ancestor.
     ExpandableTextEnvironment *environment() const;
 
     QWidget *content() const { return m_content; }
@@ -81,7 +79,6 @@ private:
     std::optional<QString> m_focus;
     QString m_text;
     bool m_expanded = false;
-    QPointer<ExpandableTextEnvironment> m_environment;
     QPointer<ExpandableTextEnvironment> m_viewsMadeFor;
     bool m_viewsMade = false;
 

@@ -26,7 +26,6 @@ public:
     // The binding's value: when it differs from what is shown, only the changed stretch is
     // replaced (the undo history survives) and the selection is shifted over it.
     void setBoundText(const QString &text);
-    const QString &boundText() const { return m_bound; }
 
     QString text() const override;
     TextRange selection() const override;

@@ -5,7 +5,6 @@
 #include "site/sync/SiteSyncSharing.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
-#include <QCoreApplication>
 #include <QSet>
 #include <QTimer>
 
@@ -110,13 +109,6 @@ CollaborationSession::~CollaborationSession()
     // The views may be gone already; the site still hears that this client leaves.
     disconnect(this, nullptr, nullptr, nullptr);
     stop();
-}
-
-bool CollaborationSession::demo()
-{
-    static const bool on = QCoreApplication::instance() &&
-                           QCoreApplication::arguments().contains(u"--collaboration-demo"_s);
-    return on;
 }
 
 void CollaborationSession::setEditingField(const std::optional<QString> &field)

@@ -58,9 +58,6 @@ public:
     explicit CollaborationSession(QObject *parent = nullptr);
     ~CollaborationSession() override;
 
-    // The launch argument "--collaboration-demo", read once.
-    static bool demo();
-
     const QString &clientID() const { return m_clientID; }
     const QList<SiteParticipant> &participants() const { return m_participants; }
     bool shared() const { return m_shared; }

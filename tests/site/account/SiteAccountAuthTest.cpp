@@ -104,6 +104,9 @@ TEST_F(SiteAccountAuthTest, LoadingKeepsOnlyUsableSessions)
         {u"valid"_s, [](StoredSiteSession &) {}, false, true, true},
         {u"refresh expires now"_s,
          [this](StoredSiteSession &s) { s.tokens->refreshExpiresAt = now(); }, false, true, false},
+        {u"refresh expired yesterday"_s,
+         [this](StoredSiteSession &s) { s.tokens->refreshExpiresAt = now().addDays(-1); }, false,
+         true, false},
         {u"refresh expires in 1 s"_s,
          [this](StoredSiteSession &s) { s.tokens->refreshExpiresAt = now().addSecs(1); }, false,
          true, true},
@@ -129,6 +132,8 @@ TEST_F(SiteAccountAuthTest, LoadingKeepsOnlyUsableSessions)
         const auto auth = make();
         EXPECT_EQ(bool(auth->session()), c.known);
         EXPECT_EQ(auth->connected(), c.connected);
+        // Tokens that can no longer be refreshed are dropped, not kept for a later use.
+        EXPECT_EQ(auth->session() && auth->session()->tokens, c.connected);
         EXPECT_EQ(auth->storageMessage().isEmpty(), c.known);
         EXPECT_EQ(secrets.writes, 0);
         EXPECT_EQ(settings.value(QString::fromLatin1(SiteAccountAuth::reconnectionKey)).toBool(),

@@ -9,10 +9,12 @@
 #include "model/ScenarioFolder.h"
 #include "platform/SafeFiles.h"
 #include "site/account/SiteSyncAPI.h"
+#include "site/library/DocumentCollaboration.h"
 #include "site/library/DocumentSync.h"
 #include "support/editor/EditorDocuments.h"
 #include "support/site/sync/EngineFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -174,6 +176,43 @@ TEST_F(DocumentSyncObserverTest, AFileNewerThanItsRecordIsMergedNeverRevertedToI
         EXPECT_EQ(get(r.id).local, c.expected);
         EXPECT_EQ(editor.message(), std::nullopt);
     }
+}
+
+// The delays a window's edit waits at their production values: staged after 0.4 s, and for a
+// scenario someone else can open, sent after 1 s rather than the 3 s of a private one.
+TEST_F(DocumentSyncObserverTest, ASharedScenariosEditIsStagedThenSentAtTheRealDelays)
+{
+    struct Shared : DocumentCollaboration
+    {
+        bool shared() const override { return true; }
+        void noteLocalChange(const Scenario &, const Scenario &) override {}
+        void startPresence(SiteSyncWorkspace &, const QUuid &) override {}
+        void stopPresence() override {}
+    } collaboration;
+    const QUuid id = add(plan);
+    EditorState &editor = open(write(u"Plan.json"_s, plan, identityOf(id)));
+    checkpoint = editor.scenario();
+    DocumentSyncObserver observer({
+        .editor = &editor,
+        .checkpoint = &checkpoint,
+        .workspace = workspace.get(),
+        .collaboration = &collaboration,
+        .online = [] { return true; },
+    });
+    QElapsedTimer clock;
+    clock.start();
+    editor.binding().apply([](const Scenario &s) { return withMeta(s, u"a"_s, u"soon"_s); });
+    ASSERT_TRUE(observer.stagePending() && observer.syncPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.stagePending(); }, 3000));
+    const qint64 staged = clock.elapsed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !observer.syncPending(); }, 5000));
+    const qint64 sent = clock.elapsed();
+    // Coarse timers may fire 5 % early.
+    EXPECT_GE(staged, 380);
+    EXPECT_LT(staged, 950);
+    EXPECT_GE(sent, 950);
+    EXPECT_LT(sent, 2500);
+    EXPECT_EQ(metaOf(get(id).local, u"a"_s), JSONValue(u"soon"_s));
 }
 
 TEST_F(DocumentSyncObserverTest, ClosingStagesThePendingEditAndHandsItsSyncOver)

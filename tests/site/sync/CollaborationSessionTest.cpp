@@ -64,6 +64,15 @@ protected:
     QUuid anaRecord;
 };
 
+// The tests below shorten the rhythm; a session as the window makes it backs off failures by
+// at most a minute, so that an unreachable site is tried again soon after it returns.
+TEST(CollaborationSessionTiming, AFreshSessionBacksOffAtMostAMinute)
+{
+    const CollaborationSession session;
+    EXPECT_EQ(session.timing().failureMax, 60s);
+    EXPECT_LE(session.timing().failureStep, session.timing().failureMax);
+}
+
 TEST_F(CollaborationSessionTest, TwoWindowsOfTwoTeachersSeeWhereTheOtherWorks)
 {
     LiveAccount beaAccount(site, session, bea, u"bea"_s);

@@ -68,7 +68,6 @@ public:
     QPushButton *generateButton() const { return m_generate; }
     QList<QPushButton *> reworkButtons() const { return m_rework; }
     QWidget *progressRow() const { return m_progress; }
-    QPushButton *stopButton() const { return m_stop; }
     QLabel *errorLabel() const { return m_error; }
     QWidget *proposalArea() const { return m_proposalArea; }
     StudioField *proposalField() const { return m_proposalField; }

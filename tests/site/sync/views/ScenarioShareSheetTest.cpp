@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace lumetra;
 using namespace lumetra::test;
 using namespace Qt::StringLiterals;
@@ -50,6 +52,16 @@ protected:
         return !sheet.loading() && !sheet.busy();
     }
 
+    // Whether the sheet shows that no one else has access yet.
+    static bool aloneShown(const ScenarioShareSheet &sheet)
+    {
+        const QList<QLabel *> labels = sheet.findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&sheet](const QLabel *label) {
+            return label->text() == u"Personne d’autre n’a encore accès à ce scénario."_s &&
+                   label->isVisibleTo(&sheet);
+        });
+    }
+
     static QStringList memberNames(const ScenarioShareSheet &sheet)
     {
         QStringList names;
@@ -71,6 +83,7 @@ TEST_F(ScenarioShareSheetTest, TheOwnerInvitesChangesTheRoleAndRemoves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->sharing().has_value(); }));
     EXPECT_EQ(memberNames(*sheet), QStringList{u"ana:owner"_s});
     EXPECT_TRUE(sheet->findChild<QLabel *>(u"memberName"_s)->text().endsWith(u" (vous)"_s));
+    EXPECT_TRUE(aloneShown(*sheet));
 
     // Refused addresses leave the button off; the address goes out trimmed.
     for (const QString &typed : {u"bea@example"_s, u"@example.test"_s, u"b ea@example.test"_s}) {
@@ -85,6 +98,7 @@ TEST_F(ScenarioShareSheetTest, TheOwnerInvitesChangesTheRoleAndRemoves)
     EXPECT_EQ(bodyOf(requestsTo(u"share_design.php"_s).first()).value(u"email"_s).toString(),
               u"bea@example.test"_s);
     EXPECT_EQ(memberNames(*sheet), (QStringList{u"ana:owner"_s, u"bea:editor"_s}));
+    EXPECT_FALSE(aloneShown(*sheet));
     EXPECT_TRUE(sheet->emailField()->text().isEmpty());
     EXPECT_TRUE(window.shared());
     EXPECT_EQ(sheet->message(), std::nullopt);
@@ -130,6 +144,24 @@ TEST_F(ScenarioShareSheetTest, WithoutASiteIdOnlyTheReasonIsShownAndNothingIsSen
                   u"revenez ici pour inviter des collègues."_s);
         EXPECT_FALSE(sheet->sharing());
     }
+    EXPECT_TRUE(site.requests().isEmpty());
+}
+
+// Signed out, a scenario the site knows still cannot be shared: the sheet asks to reconnect and
+// sends nothing.
+TEST_F(ScenarioShareSheetTest, SignedOutTheSheetAsksToReconnectAndSendsNothing)
+{
+    const qint64 design = site.createDesign(ana, u"Atelier"_s, workshop().fields);
+    runTask(*owner->model->disconnect());
+    ASSERT_FALSE(owner->model->networkAvailable());
+    ASSERT_NE(owner->model->workspace(), nullptr);
+    const SyncDocumentIdentity held = owner->hold(workshop(), design);
+    site.requests(true);
+    const auto sheet = open(*owner, held);
+    QTest::qWait(50);
+    EXPECT_EQ(sheet->statusText(), u"Reconnectez votre compte pour gérer le partage."_s);
+    EXPECT_FALSE(sheet->sharing());
+    EXPECT_FALSE(aloneShown(*sheet));
     EXPECT_TRUE(site.requests().isEmpty());
 }
 
