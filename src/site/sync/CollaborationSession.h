@@ -98,7 +98,6 @@ public:
 signals:
     void participantsChanged();
     void sharedChanged();
-    void editingFieldChanged();
 
 private:
     QCoro::Task<void> loop(QPointer<SiteSyncWorkspace> workspace, QUuid id,

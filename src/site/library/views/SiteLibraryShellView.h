@@ -59,7 +59,6 @@ public:
     LibraryFilterBar *filterBar() const { return m_filterBar; }
     SiteLibraryList *list() const { return m_list; }
     QLineEdit *searchField() const { return m_search; }
-    QToolBar *toolBar() const { return m_toolBar; }
     QAction *newFolderAction() const { return m_newFolder; }
     QAction *refreshAction() const { return m_refresh; }
     SiteAccountMenu *accountMenu() const { return m_accountMenu; }
@@ -73,7 +72,6 @@ public:
     QToolButton *sourceButton(LibrarySourceFilter filter) const;
     QWidget *emptyState() const { return m_empty; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
-    QLabel *emptyDescription() const { return m_emptyDescription; }
     QPushButton *emptyReset() const { return m_emptyReset; }
     // The sheet or dialog on screen, if any.
     QDialog *openSheet() const { return m_sheet; }

@@ -19,7 +19,6 @@ class ParticipantAvatar : public QWidget
 public:
     ParticipantAvatar(const SiteParticipant &participant, int size, QWidget *parent = nullptr);
 
-    const SiteParticipant &participant() const { return m_participant; }
     QSize sizeHint() const override { return {m_size, m_size}; }
     // Paints the avatar with its top-left corner at `origin`.
     static void paint(QPainter &painter, const SiteParticipant &participant, QPointF origin,

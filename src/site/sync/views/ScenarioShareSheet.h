@@ -61,7 +61,6 @@ public:
     const std::optional<QString> &message() const { return m_message; }
     bool busy() const { return m_busy; }
     bool loading() const { return m_loading; }
-    SiteShareRole inviteRole() const { return m_inviteRole; }
     void setInviteRole(SiteShareRole role);
     // The text the status area shows when it holds no member list.
     QString statusText() const;
