@@ -6,6 +6,7 @@
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "style/TypeStrip.h"
+#include "style/WindowAppearance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,11 +59,10 @@ BoardHeader::BoardHeader(ScenarioBinding &binding, QWidget *parent)
         auto *symbol = new FA(QString::fromUtf16(icon), 13, this);
         symbol->setObjectName(u"figureIcon"_s);
         symbol->setAccessibleName(name);
-        symbol->setColor(StudioStyle::secondary());
+        WindowAppearance::follow(
+            symbol, [symbol = symbol] { symbol->setColor(StudioStyle::secondary(symbol)); });
         label->setFont(StudioStyle::font(TextStyle::Callout));
-        QPalette secondary = label->palette();
-        secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
-        label->setPalette(secondary);
+        WindowAppearance::tint(label, QPalette::WindowText, &StudioStyle::secondary);
         pair->addWidget(symbol);
         pair->addWidget(label);
         figures->addLayout(pair);

@@ -9,6 +9,7 @@
 #include "site/search/views/SiteSearchResults.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,9 +88,7 @@ EditorSidebar::EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QW
     sectionsLayout->addWidget(m_momentList, 1);
     m_empty = new QLabel(L10n::tr(u"Aucun moment"_s), sections);
     m_empty->setContentsMargins(12, 4, 12, 4);
-    QPalette secondary = m_empty->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
-    m_empty->setPalette(secondary);
+    WindowAppearance::tint(m_empty, QPalette::WindowText, &StudioStyle::secondary);
     sectionsLayout->addWidget(m_empty);
     sectionsLayout->addStretch(0);
     m_content->addWidget(sections);
@@ -134,6 +133,13 @@ EditorSidebar::EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QW
     connect(&m_state.navigation(), &EditorNavigation::siteSearchFocusRequested, this,
             [this] { m_search->focusField(); });
     rebuildPanes();
+    // Header rows are the ones that cannot be selected.
+    WindowAppearance::follow(m_list, [this] {
+        for (int i = 0; i < m_list->count(); ++i) {
+            if (QListWidgetItem *item = m_list->item(i); item->flags() == Qt::ItemIsEnabled)
+                item->setForeground(StudioStyle::secondary(m_list));
+        }
+    });
     syncEmpty();
 }
 
@@ -174,7 +180,7 @@ QListWidgetItem *EditorSidebar::addHeader(const QString &text)
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 0.85);
     item->setFont(font);
-    item->setForeground(StudioStyle::secondary());
+    item->setForeground(StudioStyle::secondary(m_list));
     return item;
 }
 

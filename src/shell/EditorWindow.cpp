@@ -32,6 +32,7 @@
 #include "site/sync/views/ScenarioShareSheet.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 #include "style/WindowEvents.h"
 #include "welcome/views/TemplateLibrary.h"
 
@@ -101,6 +102,9 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     , m_collaboration(new CollaborationSession(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Before anything is built in the window, so that all of it is made in that appearance.
+    if (m_state.launchOptions().forcedDark)
+        WindowAppearance::force(this, Appearance::Dark);
     m_collaborationDemo = m_state.launchOptions().collaborationDemo;
     m_markdownHooks->setCollaboration(m_collaboration);
     // Every Markdown field of the window's panes opens the expanded editor over the window and
@@ -329,9 +333,7 @@ void EditorWindow::buildStudio()
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
     detailColumn->setAutoFillBackground(true);
-    QPalette canvas = detailColumn->palette();
-    canvas.setColor(QPalette::Window, StudioStyle::canvas());
-    detailColumn->setPalette(canvas);
+    WindowAppearance::tint(detailColumn, QPalette::Window, &StudioStyle::canvas);
     // Above every pane, pushing its content down, while the window is read-only.
     m_banner = new ReadOnlyBanner(detailColumn);
     refreshReadOnly();

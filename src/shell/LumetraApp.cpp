@@ -25,6 +25,7 @@
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 #include "welcome/views/HelpCommands.h"
 #include "welcome/views/HelpWindow.h"
 #include "welcome/views/LicenseWindow.h"
@@ -91,14 +92,16 @@ LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     QtTranslations::install(L10n::language());
     StudioAccessibility::ensureInstalled();
     AIClient::setAccountClients(standardAccountClients());
-    // One appearance for every window, sheet and dialog: a half-dark window is unreadable.
-    StudioStyle::applyPalette(*qApp, m_options.forcedDark ||
-                                         StudioStyle::wantsDark({}, QApplication::palette()));
+    // The system's appearance for every window; "--dark" darkens only the start and document
+    // windows, with everything they open.
+    StudioStyle::applyAppearance(*qApp);
     m_windows.add(
         u"welcome"_s,
         [this]() -> QWidget * {
             auto *window = new StartWindow(controller(), m_services,
                                            [this](const QString &id) { m_windows.open(id); });
+            if (m_options.forcedDark)
+                WindowAppearance::force(window, Appearance::Dark);
             m_menus.addShortcutsTo(window);
             // The start window has no menu bar; its help key still opens the help.
             auto *help = new QAction(window);

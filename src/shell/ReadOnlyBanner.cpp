@@ -81,16 +81,17 @@ QSize ReadOnlyBanner::minimumSizeHint() const
 void ReadOnlyBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QColor tint = StudioStyle::accent();
+    QColor tint = StudioStyle::accent(this);
     tint.setAlphaF(float(backgroundOpacity));
     painter.fillRect(rect(), tint);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), StudioStyle::line());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), StudioStyle::line(this));
 
     const QRect textArea = textRect(width());
     // The icon sits on the first line of the text.
     const int lineHeight = fontMetrics().height();
     const int side = FA::side(iconSize);
-    const QImage icon = FA::render(u"eye"_s, iconSize, StudioStyle::accent(), devicePixelRatioF());
+    const QImage icon =
+        FA::render(u"eye"_s, iconSize, StudioStyle::accent(this), devicePixelRatioF());
     painter.drawImage(
         QRect(horizontalPadding, verticalPadding + (lineHeight - side) / 2, side, side), icon);
     painter.setPen(palette().color(QPalette::WindowText));

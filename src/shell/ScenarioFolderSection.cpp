@@ -4,6 +4,7 @@
 #include "model/ScenarioFolder.h"
 #include "shell/Dialogs.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -51,9 +52,7 @@ ScenarioFolderSection::ScenarioFolderSection(QWidget *parent)
     m_path = new QLabel(group);
     m_path->setTextFormat(Qt::PlainText);
     // Secondary text, not a disabled one: the folder must stay readable.
-    QPalette secondary = m_path->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
-    m_path->setPalette(secondary);
+    WindowAppearance::tint(m_path, QPalette::WindowText, &StudioStyle::secondary);
     m_path->setMinimumWidth(120);
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow(L10n::tr(u"Dossier"_s), m_path);
@@ -69,7 +68,7 @@ ScenarioFolderSection::ScenarioFolderSection(QWidget *parent)
                                        u"enregistrés automatiquement au format JSON."_s),
                               group);
     footer->setWordWrap(true);
-    footer->setPalette(secondary);
+    WindowAppearance::tint(footer, QPalette::WindowText, &StudioStyle::secondary);
     layout->addWidget(footer);
     outer->addWidget(group);
 

@@ -70,7 +70,7 @@ void SidebarMomentDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(parts.title, Qt::AlignLeft | Qt::AlignVCenter, parts.shownTitle);
     painter->setFont(minutesFont(option.font));
-    painter->setPen(StudioStyle::secondary());
+    painter->setPen(StudioStyle::secondary(option.widget));
     painter->drawText(parts.minutes, Qt::AlignRight | Qt::AlignVCenter,
                       index.data(SidebarMoments::MinutesRole).toString());
     painter->restore();

@@ -2,6 +2,7 @@
 
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -38,7 +39,8 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        const QPalette palette = QGuiApplication::palette();
+        // Asked for a pixmap, the engine learns of no widget: the one being painted is it.
+        const QPalette palette = WindowAppearance::painting();
         QColor color = palette.color(QPalette::Active, QPalette::ButtonText);
         if (mode == QIcon::Disabled)
             color = palette.color(QPalette::Disabled, QPalette::ButtonText);

@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace lumetra::Platform {
 
-QColor platformSurface() { return QGuiApplication::palette().color(QPalette::Base); }
+QColor platformSurface(const QPalette &palette) { return palette.color(QPalette::Base); }
 
-QColor platformCanvas() { return QGuiApplication::palette().color(QPalette::Window); }
+QColor platformCanvas(const QPalette &palette) { return palette.color(QPalette::Window); }
 
 QImage appIcon()
 {

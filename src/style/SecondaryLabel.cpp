@@ -1,5 +1,7 @@
 #include "style/SecondaryLabel.h"
 
+#include "style/WindowAppearance.h"
+
 #include <QLabel>
 
 namespace lumetra {
@@ -10,9 +12,7 @@ QLabel *secondaryLabel(const QString &text, TextStyle style, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(StudioStyle::font(style));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    label->setPalette(palette);
+    WindowAppearance::tint(label, QPalette::WindowText, &StudioStyle::secondary);
     return label;
 }
 

@@ -2,10 +2,12 @@
 
 #include "model/LearningTypeColors.h"
 #include "style/Platform.h"
+#include "style/WindowAppearance.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include <cmath>
 
@@ -79,15 +81,28 @@ Appearance appearanceOf(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < 128 ? Appearance::Dark : Appearance::Light;
 }
 
-Appearance appearance() { return appearanceOf(QGuiApplication::palette()); }
-QColor surface() { return Platform::platformSurface(); }
-QColor canvas() { return Platform::platformCanvas(); }
-QColor field() { return field(appearance()); }
-QColor line() { return line(appearance()); }
-QColor primary() { return primary(appearance()); }
-QColor secondary() { return secondary(appearance()); }
-QColor tertiary() { return tertiary(appearance()); }
-QColor accent() { return accent(appearance()); }
+QPalette paletteOf(const QWidget *widget)
+{
+    const QWidget *window = widget ? widget->window() : nullptr;
+    if (!window)
+        return QGuiApplication::palette();
+    if (window->testAttribute(Qt::WA_SetPalette))
+        return window->palette();
+    // A sheet or menu being built, before it is shown and given its palette.
+    if (const QPalette *forced = WindowAppearance::forcedPalette(window))
+        return *forced;
+    return QGuiApplication::palette();
+}
+
+Appearance appearanceOf(const QWidget *widget) { return appearanceOf(paletteOf(widget)); }
+QColor surface(const QWidget *widget) { return Platform::platformSurface(paletteOf(widget)); }
+QColor canvas(const QWidget *widget) { return Platform::platformCanvas(paletteOf(widget)); }
+QColor field(const QWidget *widget) { return field(appearanceOf(widget)); }
+QColor line(const QWidget *widget) { return line(appearanceOf(widget)); }
+QColor primary(const QWidget *widget) { return primary(appearanceOf(widget)); }
+QColor secondary(const QWidget *widget) { return secondary(appearanceOf(widget)); }
+QColor tertiary(const QWidget *widget) { return tertiary(appearanceOf(widget)); }
+QColor accent(const QWidget *widget) { return accent(appearanceOf(widget)); }
 
 const QHash<QString, quint32> &typeHex() { return LearningTypeColors::typeHex(); }
 
@@ -302,11 +317,6 @@ QPalette palette(Appearance a)
     return p;
 }
 
-bool wantsDark(const QStringList &arguments, const QPalette &systemPalette)
-{
-    return arguments.contains(u"--dark"_s) || appearanceOf(systemPalette) == Appearance::Dark;
-}
-
 void applyPalette(QApplication &app, bool dark)
 {
     app.setStyle(QStyleFactory::create(u"Fusion"_s));
@@ -315,7 +325,7 @@ void applyPalette(QApplication &app, bool dark)
 
 bool applyAppearance(QApplication &app)
 {
-    const bool dark = wantsDark(QCoreApplication::arguments(), QApplication::palette());
+    const bool dark = appearanceOf(QApplication::palette()) == Appearance::Dark;
     applyPalette(app, dark);
     return dark;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QApplication;
+class QWidget;
 
 namespace lumetra {
 
@@ -17,8 +18,9 @@ enum class Appearance { Light, Dark };
 enum class TextStyle { Title2, Headline, Body, Callout, Subheadline, Footnote, Caption };
 
 // The application's colours, learning-type colours and icon names. Every token has a light and a
-// dark value; the overloads without an appearance follow the application palette, so views that
-// read them while painting change with it. Safe to read from any thread except where noted.
+// dark value; the overloads taking a widget follow the palette of the window the widget is in, so
+// views that read them while painting change with it. Safe to read from any thread except where
+// noted.
 namespace StudioStyle {
 
 QColor surface(Appearance appearance);
@@ -30,17 +32,22 @@ QColor secondary(Appearance appearance);
 QColor tertiary(Appearance appearance);
 QColor accent(Appearance appearance);
 
-// Main thread: they read the application palette.
-Appearance appearance();
 Appearance appearanceOf(const QPalette &palette);
-QColor surface();
-QColor canvas();
-QColor field();
-QColor line();
-QColor primary();
-QColor secondary();
-QColor tertiary();
-QColor accent();
+
+// Main thread. The palette a widget's tokens come from: its window's own palette when one was
+// given to the window (a forced appearance, a test), else the appearance forced on the window it
+// was opened from, else the application palette. Not the widget's own: a style sheet rewrites
+// that one with the sheet's colours. A null widget reads the application palette.
+QPalette paletteOf(const QWidget *widget);
+Appearance appearanceOf(const QWidget *widget);
+QColor surface(const QWidget *widget);
+QColor canvas(const QWidget *widget);
+QColor field(const QWidget *widget);
+QColor line(const QWidget *widget);
+QColor primary(const QWidget *widget);
+QColor secondary(const QWidget *widget);
+QColor tertiary(const QWidget *widget);
+QColor accent(const QWidget *widget);
 
 // Main thread: the application font at the style's size.
 QFont font(TextStyle style, QFont::Weight weight = QFont::Normal);
@@ -64,12 +71,10 @@ QString css(const QColor &color);
 
 // The Fusion palette of either appearance.
 QPalette palette(Appearance appearance);
-// "--dark" among the arguments, or a system palette that is already dark.
-bool wantsDark(const QStringList &arguments, const QPalette &systemPalette);
 // Main thread: Fusion style with the palette of the appearance.
 void applyPalette(QApplication &app, bool dark);
-// Main thread, at start-up before any palette of ours is set: the dark palette when the launch
-// arguments hold "--dark" or the system palette is dark, else the light one. Returns whether dark.
+// Main thread, at start-up before any palette of ours is set: the palette of the system's
+// appearance (dark when the system palette is dark). Returns whether dark.
 bool applyAppearance(QApplication &app);
 
 } // namespace StudioStyle

@@ -4,6 +4,7 @@
 #include "style/LiftEffect.h"
 #include "style/StudioStyle.h"
 #include "style/SurfaceDecorator.h"
+#include "style/WindowAppearance.h"
 
 #include <QWidget>
 
@@ -35,7 +36,9 @@ using StudioStyle::css;
 // disabled colours of its own.
 QString buttonSheet(const QWidget &w, bool prominent)
 {
-    const Appearance a = StudioStyle::appearanceOf(w.palette());
+    // The window's palette: the sheet rewrites the widget's own when it is a button itself.
+    const QPalette palette = StudioStyle::paletteOf(&w);
+    const Appearance a = StudioStyle::appearanceOf(palette);
     const bool dark = a == Appearance::Dark;
     QColor border = StudioStyle::primary(a);
     border.setAlphaF(dark ? 0.14f : 0.2f);
@@ -43,9 +46,10 @@ QString buttonSheet(const QWidget &w, bool prominent)
     const QColor pressed = dark ? QColor(0x66, 0x66, 0x68) : QColor(0xE4, 0xE4, 0xE4);
     const QColor disabledFill = dark ? QColor(0x3A, 0x3A, 0x3C) : QColor(0xF6, 0xF6, 0xF6);
     const QColor disabledText = StudioStyle::tertiary(a);
-    const QColor accent = w.palette().color(QPalette::Highlight);
+    const QColor accent = palette.color(QPalette::Highlight);
     const QString shape = u"border-radius: 6px; padding: 3px 10px; min-height: 16px;"_s;
     QString sheet;
+    // Not palette() in the sheet: Qt reads it from the application palette.
     if (prominent) {
         sheet =
             uR"(QPushButton, QToolButton { background-color: %1; color: white; border: 1px solid %1; %2 }
@@ -58,8 +62,10 @@ QPushButton:pressed, QToolButton:pressed { background-color: %4; border-color: %
 QPushButton:hover, QToolButton:hover { background-color: %3; }
 QPushButton:pressed, QToolButton:pressed { background-color: %4; }
 QPushButton:checked, QToolButton:checked { background-color: %5; color: %6; border-color: %5; }
-)"_s.arg(css(border), shape, css(hover), css(pressed), css(accent),
-            css(w.palette().color(QPalette::HighlightedText)));
+)"_s;
+        sheet = WindowAppearance::withColours(sheet, palette)
+                    .arg(css(border), shape, css(hover), css(pressed), css(accent),
+                         css(palette.color(QPalette::HighlightedText)));
     }
     sheet +=
         uR"(QPushButton:disabled, QToolButton:disabled { color: %1; background-color: %2; border-color: %3; }
@@ -74,14 +80,24 @@ QToolButton[popupMode="2"] { padding-right: 20px; }
 void studioButtons(QWidget *widget, bool prominent)
 {
     // The widget's own sheet is kept; applying the look again replaces only the look.
-    if (!widget->property("studioButtons").isValid()) {
+    const bool first = !widget->property("studioButtons").isValid();
+    if (first) {
         widget->setProperty("studioOwnSheet", widget->styleSheet());
         // Sheet-drawn buttons draw no focus of their own.
         FocusRing::attach(widget, widget, 6);
     }
     widget->setProperty("studioButtons", prominent ? u"prominent"_s : u"bordered"_s);
-    widget->setStyleSheet(widget->property("studioOwnSheet").toString() + u'\n' +
-                          buttonSheet(*widget, prominent));
+    const auto lay = [widget] {
+        const bool prominent = widget->property("studioButtons").toString() == u"prominent"_s;
+        const QString sheet =
+            widget->property("studioOwnSheet").toString() + u'\n' + buttonSheet(*widget, prominent);
+        if (widget->styleSheet() != sheet)
+            widget->setStyleSheet(sheet);
+    };
+    if (first)
+        WindowAppearance::follow(widget, lay);
+    else
+        lay();
 }
 
 void glassSurface(QWidget *widget, qreal radius, bool interactive)

@@ -10,8 +10,8 @@ namespace lumetra {
 // widget and keeps no state of its own besides what it installs on the widget.
 
 // Bordered buttons (and menus shown as buttons) inside `widget`; `prominent` fills them with the
-// accent colour, for the main action of a group. Takes the colours of the palette in force: apply
-// it once the application palette is set.
+// accent colour, for the main action of a group. Takes the colours of the widget's window, and
+// takes them again when its palette changes.
 void studioButtons(QWidget *widget, bool prominent = false);
 // A floating surface: a material-like background in a rounded rectangle with a 1-point hairline
 // of the primary colour at 8 % over it. `interactive` has no effect in this look.

@@ -189,8 +189,9 @@ void expectReadable(QWidget *window, const QString &what)
     }
 }
 
-// Renders every window, the export sheet and an alert in both appearances. Regression: "--dark"
-// darkened two windows only, leaving light canvases, black icons on black and a grey tagline.
+// Renders every window, the export sheet and an alert with and without "--dark", which darkens the
+// start and document windows (and what they open) only: the others keep the system's appearance.
+// Regression: dark windows with light canvases, black icons on black and a grey tagline.
 TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
 {
     const QByteArray folder = qgetenv("LUMETRA_SCREENSHOT_DIR");
@@ -206,13 +207,13 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
             if (dark)
                 arguments.append(u"--dark"_s);
             LumetraApp app(LaunchOptions::parse(arguments));
-            EXPECT_EQ(StudioStyle::appearance(), dark ? Appearance::Dark : Appearance::Light);
+            EXPECT_EQ(StudioStyle::appearanceOf(QGuiApplication::palette()), Appearance::Light);
             for (const QString &id :
                  {u"welcome"_s, u"settings"_s, u"help"_s, u"license"_s, u"site-account"_s}) {
                 QWidget *window = app.windows().open(id);
                 ASSERT_TRUE(window);
                 EXPECT_EQ(StudioStyle::appearanceOf(window->palette()),
-                          dark ? Appearance::Dark : Appearance::Light)
+                          dark && id == u"welcome"_s ? Appearance::Dark : Appearance::Light)
                     << id.toStdString();
                 expectReadable(window, id);
                 keep(window, id + u'-' + look);
@@ -224,12 +225,15 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
             EditorWindow *editor = app.editorFor(document);
             ASSERT_TRUE(editor);
             editor->resize(1320, 840);
+            const Appearance forced = dark ? Appearance::Dark : Appearance::Light;
+            EXPECT_EQ(StudioStyle::appearanceOf(editor->palette()), forced);
             expectReadable(editor, u"editor"_s);
             keep(editor, u"editor-"_s + look);
 
             {
                 ExportSheet sheet(sample, {}, editor);
                 sheet.show();
+                EXPECT_EQ(StudioStyle::appearanceOf(sheet.palette()), forced);
                 expectReadable(&sheet, u"export sheet"_s);
                 keep(&sheet, u"export-"_s + look);
             }
@@ -239,6 +243,7 @@ TEST(AppearanceTest, EveryWindowIsReadableInBothAppearances)
                 box.setInformativeText(u"Le fichier est illisible."_s);
                 box.addButton(L10n::tr(u"Fermer"_s), QMessageBox::AcceptRole);
                 box.show();
+                EXPECT_EQ(StudioStyle::appearanceOf(box.palette()), forced);
                 expectReadable(&box, u"alert"_s);
                 keep(&box, u"alert-"_s + look);
             }

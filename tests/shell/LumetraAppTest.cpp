@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -142,22 +143,59 @@ TEST_F(LumetraAppTest, ClosingAJSONWindowSavesItsLastEdit)
 
 namespace {
 
-TEST(LumetraAppDarkTest, DarkIsForcedOnEveryWindow)
+// "--dark" darkens the start and document windows and what they open; the help, licence,
+// account and settings windows keep the system's appearance, dark only when the system is.
+TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
 {
+    const struct
     {
-        LumetraApp app(LaunchOptions::parse({u"lumetra"_s, u"--dark"_s}));
-        QWidget *welcome = app.windows().open(u"welcome"_s);
-        QWidget *help = app.windows().open(u"help"_s);
+        bool forced;
+        bool systemDark;
+    } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+    const auto isDark = [](const QWidget *widget) {
+        return StudioStyle::appearanceOf(widget->palette()) == Appearance::Dark;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.forced ? "--dark" : "no argument") +
+                     (c.systemDark ? ", dark system" : ", light system"));
+        StudioStyle::applyPalette(*qApp, c.systemDark);
+        QStringList arguments{u"lumetra"_s};
+        if (c.forced)
+            arguments.append(u"--dark"_s);
+        LumetraApp app(LaunchOptions::parse(arguments));
+        const bool own = c.forced || c.systemDark;
         OpenDocument *document =
             app.controller().openUntitled(ScenarioDocument(Scenario::blank(), true, false));
         EditorWindow *editor = app.editorFor(document);
-        ASSERT_TRUE(welcome && help && editor);
-        for (QWidget *window : {welcome, help, static_cast<QWidget *>(editor)})
-            EXPECT_LT(window->palette().color(QPalette::Window).lightness(), 80);
-        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+        ASSERT_TRUE(editor);
+        editor->resize(1320, 840);
+        editor->show();
+        QWidget *welcome = app.windows().open(u"welcome"_s);
+        ASSERT_TRUE(welcome);
+        EXPECT_EQ(isDark(welcome), own);
+        EXPECT_EQ(isDark(editor), own);
+        for (const QString &id : {u"help"_s, u"license"_s, u"site-account"_s, u"settings"_s}) {
+            QWidget *window = app.windows().open(id);
+            ASSERT_TRUE(window) << id.toStdString();
+            EXPECT_EQ(isDark(window), c.systemDark) << id.toStdString();
+            app.windows().close(id);
+        }
+        {
+            // What the document window opens, and what its views draw with the tokens.
+            QMenu menu(editor);
+            menu.addAction(u"Dupliquer"_s);
+            menu.popup(editor->mapToGlobal(QPoint(40, 40)));
+            QDialog sheet(editor);
+            sheet.show();
+            QApplication::processEvents();
+            EXPECT_EQ(isDark(&menu), own);
+            EXPECT_EQ(isDark(&sheet), own);
+            const QImage drawn = editor->grab().toImage();
+            EXPECT_EQ(drawn.pixel(drawn.width() - 30, 120) | 0xFF000000,
+                      StudioStyle::canvas(own ? Appearance::Dark : Appearance::Light).rgb());
+        }
         app.controller().close(document);
         app.windows().close(u"welcome"_s);
-        app.windows().close(u"help"_s);
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

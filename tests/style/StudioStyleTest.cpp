@@ -111,23 +111,22 @@ TEST(StudioStyle, TokensFollowTheApplicationPalette)
         SCOPED_TRACE(dark);
         const Appearance a = dark ? Appearance::Dark : Appearance::Light;
         StudioStyle::applyPalette(*qApp, dark);
-        EXPECT_EQ(StudioStyle::appearance(), a);
-        EXPECT_EQ(Platform::platformSurface(), StudioStyle::surface(a));
-        EXPECT_EQ(Platform::platformCanvas(), StudioStyle::canvas(a));
-        EXPECT_EQ(StudioStyle::surface(), StudioStyle::surface(a));
-        EXPECT_EQ(StudioStyle::field(), StudioStyle::field(a));
-        EXPECT_EQ(StudioStyle::line(), StudioStyle::line(a));
+        // A widget in no window of its own appearance reads the application palette.
+        QWidget loose;
+        EXPECT_EQ(StudioStyle::appearanceOf(&loose), a);
+        EXPECT_EQ(Platform::platformSurface(QGuiApplication::palette()), StudioStyle::surface(a));
+        EXPECT_EQ(Platform::platformCanvas(QGuiApplication::palette()), StudioStyle::canvas(a));
+        EXPECT_EQ(StudioStyle::surface(&loose), StudioStyle::surface(a));
+        EXPECT_EQ(StudioStyle::field(&loose), StudioStyle::field(a));
+        EXPECT_EQ(StudioStyle::line(nullptr), StudioStyle::line(a));
         EXPECT_EQ(QApplication::style()->name().toLower(), u"fusion"_s);
     }
 }
 
-TEST(StudioStyle, DarkIsChosenByArgumentOrByADarkSystemPalette)
+TEST(StudioStyle, AppearanceIsReadFromThePalette)
 {
     const QPalette light = StudioStyle::palette(Appearance::Light);
     const QPalette dark = StudioStyle::palette(Appearance::Dark);
-    EXPECT_TRUE(StudioStyle::wantsDark({u"lumetra"_s, u"--dark"_s}, light));
-    EXPECT_TRUE(StudioStyle::wantsDark({u"lumetra"_s}, dark));
-    EXPECT_FALSE(StudioStyle::wantsDark({u"lumetra"_s, u"--darker"_s}, light));
     EXPECT_EQ(StudioStyle::appearanceOf(dark), Appearance::Dark);
     EXPECT_EQ(StudioStyle::appearanceOf(light), Appearance::Light);
 }
@@ -137,10 +136,10 @@ TEST(StudioStyle, ApplyAppearanceFollowsADarkSystemPalette)
     const test::PaletteScope palette;
     QApplication::setPalette(StudioStyle::palette(Appearance::Dark));
     EXPECT_TRUE(StudioStyle::applyAppearance(*qApp));
-    EXPECT_EQ(StudioStyle::appearance(), Appearance::Dark);
+    EXPECT_EQ(StudioStyle::appearanceOf(nullptr), Appearance::Dark);
     QApplication::setPalette(QPalette(Qt::white));
-    EXPECT_FALSE(StudioStyle::applyAppearance(*qApp)); // the test has no "--dark" argument
-    EXPECT_EQ(StudioStyle::appearance(), Appearance::Light);
+    EXPECT_FALSE(StudioStyle::applyAppearance(*qApp));
+    EXPECT_EQ(StudioStyle::appearanceOf(nullptr), Appearance::Light);
 }
 
 TEST(Platform, AppIconComesFromTheResourcesBeforeTheWindowIcon)

@@ -17,6 +17,7 @@
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
 #include "style/TypeBadge.h"
+#include "style/WindowAppearance.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -102,10 +103,7 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     row->setContentsMargins(9, 8, 9, 8);
     row->setSpacing(8);
     // On the tinted band the secondary colour falls short of 3:1; the chips' ink reads.
-    QColor ink = StudioStyle::primary();
-    ink.setAlphaF(0.75);
     auto *grip = new FA(u"grip"_s, 12, m_header);
-    grip->setColor(ink);
     grip->setToolTip(L10n::tr(u"Glisser pour déplacer l’activité"_s));
     row->addWidget(grip);
 
@@ -128,7 +126,6 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->setContentsMargins(7, 0, 7, 0);
     pillRow->setSpacing(4);
     auto *clock = new FA(u"clock"_s, 11, pill);
-    clock->setColor(ink);
     pillRow->addWidget(clock);
     m_duration = new QLineEdit(pill);
     m_duration->setObjectName(u"duration"_s);
@@ -141,7 +138,13 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     pillRow->addWidget(m_duration);
     auto *unit = new QLabel(L10n::tr(u"min"_s), pill);
     unit->setFont(StudioStyle::font(TextStyle::Caption));
-    unit->setStyleSheet(u"color: %1;"_s.arg(ink.name(QColor::HexArgb)));
+    WindowAppearance::follow(this, [this, grip, clock, unit] {
+        QColor ink = StudioStyle::primary(this);
+        ink.setAlphaF(0.75);
+        grip->setColor(ink);
+        clock->setColor(ink);
+        unit->setStyleSheet(u"color: %1;"_s.arg(ink.name(QColor::HexArgb)));
+    });
     pillRow->addWidget(unit);
     row->addWidget(pill);
     bindDuration(m_duration);
@@ -509,7 +512,7 @@ void ActivityCard::paintEvent(QPaintEvent *)
     const QColor tint = StudioStyle::color(typeValue);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    painter.fillPath(shape, StudioStyle::surface());
+    painter.fillPath(shape, StudioStyle::surface(this));
     painter.save();
     painter.setClipPath(shape);
     QColor band = tint;

@@ -75,14 +75,14 @@ void ChipButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = StudioStyle::primary();
+    QColor fill = StudioStyle::primary(this);
     fill.setAlphaF(underMouse() || isDown() ? 0.12 : 0.06);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(shape, fill);
     if (hasFocus())
         FocusRing::paint(painter, QRectF(rect()), 8, palette());
-    QColor ink = StudioStyle::primary();
+    QColor ink = StudioStyle::primary(this);
     ink.setAlphaF(isEnabled() ? 0.75 : 0.35);
     if (!m_label.isEmpty()) {
         painter.setPen(ink);

@@ -201,7 +201,7 @@ void paintPlaceholder(QWidget *widget, QColor border, qreal radius)
     border = withAlpha(border, 0.6);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, StudioStyle::surface());
+    painter.fillPath(shape, StudioStyle::surface(widget));
     painter.setPen(QPen(border, 1));
     painter.drawPath(shape);
 }

@@ -6,6 +6,7 @@
 #include "style/FA.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "style/WindowAppearance.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,13 +76,16 @@ CompetencySheet::CompetencySheet(ScenarioBinding &binding, const ActivityAddress
         auto *searchBox = new QWidget(this);
         searchBox->setObjectName(u"competencySearch"_s);
         searchBox->setAttribute(Qt::WA_StyledBackground);
-        searchBox->setStyleSheet(u"#competencySearch { background: %1; border-radius: 9px; }"_s.arg(
-            StudioStyle::field().name(QColor::HexArgb)));
         auto *searchRow = new QHBoxLayout(searchBox);
         searchRow->setContentsMargins(10, 7, 10, 7);
         searchRow->setSpacing(6);
         auto *glass = new FA(u"investigate"_s, 13, searchBox);
-        glass->setColor(StudioStyle::secondary());
+        WindowAppearance::follow(searchBox, [searchBox, glass] {
+            searchBox->setStyleSheet(
+                u"#competencySearch { background: %1; border-radius: 9px; }"_s.arg(
+                    StudioStyle::field(searchBox).name(QColor::HexArgb)));
+            glass->setColor(StudioStyle::secondary(searchBox));
+        });
         searchRow->addWidget(glass);
         m_search = new QLineEdit(searchBox);
         m_search->setFrame(false);

@@ -5,6 +5,7 @@
 #include "style/FA.h"
 #include "style/FlowLayout.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = StudioStyle::primary();
+        QColor fill = StudioStyle::primary(this);
         fill.setAlphaF(0.06);
         QPainterPath capsule;
         const QRectF r = QRectF(rect());
@@ -71,7 +72,6 @@ void CompetencyTags::setTools(const JSONArray &tools)
         delete item->widget();
         delete item;
     }
-    const QColor secondary = StudioStyle::secondary();
     for (const JSONValue &element : tools) {
         const Tag tag = describe(element);
         auto *chip = new TagChip(this);
@@ -80,7 +80,7 @@ void CompetencyTags::setTools(const JSONArray &tools)
         row->setContentsMargins(9, 4, 0, 4);
         row->setSpacing(5);
         auto *icon = new FA(u"tools"_s, 9, chip);
-        icon->setColor(secondary);
+        WindowAppearance::follow(icon, [icon] { icon->setColor(StudioStyle::secondary(icon)); });
         row->addWidget(icon);
         auto *label = new QLabel(chip);
         label->setTextFormat(Qt::PlainText);

@@ -9,6 +9,7 @@
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -104,7 +105,10 @@ GridMomentRow::GridMomentRow(const QString &momentId, QWidget *parent)
 
     m_duration = new QLabel(this);
     m_duration->setFont(StudioStyle::font(11));
-    m_duration->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb)));
+    WindowAppearance::follow(m_duration, [this] {
+        m_duration->setStyleSheet(
+            u"color: %1;"_s.arg(StudioStyle::secondary(this).name(QColor::HexArgb)));
+    });
     row->addWidget(m_duration);
 
     m_duplicate = new GridActionButton(L10n::tr(u"Dupliquer le moment"_s),
@@ -519,7 +523,7 @@ void GridActivityRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const Appearance a = StudioStyle::appearanceOf(palette());
-    painter.fillRect(rect(), StudioStyle::surface());
+    painter.fillRect(rect(), StudioStyle::surface(this));
     if (m_hovering)
         painter.fillRect(rect(), withAlpha(StudioStyle::primary(a), 0.035));
     const QString typeValue = m_key ? stringOf(m_key->value.fields, u"type"_s) : QString();

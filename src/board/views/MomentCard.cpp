@@ -16,6 +16,7 @@
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
 #include "style/TypeStrip.h"
+#include "style/WindowAppearance.h"
 
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -38,9 +39,9 @@ namespace lumetra {
 
 namespace {
 
-QString secondaryStyle()
+QString secondaryStyle(const QWidget *widget)
 {
-    return u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb));
+    return u"color: %1;"_s.arg(StudioStyle::secondary(widget).name(QColor::HexArgb));
 }
 
 } // namespace
@@ -73,13 +74,11 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     grip->setSpacing(5);
     grip->setContentsMargins(0, 3, 0, 3);
     auto *gripIcon = new FA(u"grip"_s, 12, header);
-    gripIcon->setColor(StudioStyle::secondary());
     grip->addWidget(gripIcon);
     auto *label = new QLabel(L10n::tr(u"MOMENT"_s), header);
     QFont small = StudioStyle::font(10, QFont::Bold);
     small.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(small);
-    label->setStyleSheet(secondaryStyle());
     grip->addWidget(label);
     grip->addStretch(1);
     titles->addLayout(grip);
@@ -140,22 +139,18 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::line().name(QColor::HexArgb)));
     m_column->addWidget(divider);
 
     auto *totals = new QHBoxLayout();
     auto *heading = new QLabel(L10n::tr(u"Activités"_s), this);
     heading->setFont(StudioStyle::font(TextStyle::Subheadline, QFont::DemiBold));
-    heading->setStyleSheet(secondaryStyle());
     totals->addWidget(heading);
     totals->addStretch(1);
     auto *clock = new FA(u"clock"_s, 11, this);
-    clock->setColor(StudioStyle::secondary());
     totals->addWidget(clock);
     m_total = new QLabel(this);
     m_total->setObjectName(u"momentTotal"_s);
     m_total->setFont(StudioStyle::font(TextStyle::Caption, QFont::Medium));
-    m_total->setStyleSheet(secondaryStyle());
     totals->addWidget(m_total);
     m_column->addLayout(totals);
 
@@ -194,10 +189,17 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     connect(m_notesButton, &QPushButton::clicked, this, [this] {
         m_notesShown = !m_notesShown;
         m_notes->setVisible(m_notesShown);
-        m_notesButton->setStyleSheet(
-            m_notesShown ? u"color: %1;"_s.arg(StudioStyle::accent().name()) : secondaryStyle());
+        recolourNotesButton();
     });
-    m_notesButton->setStyleSheet(secondaryStyle());
+    WindowAppearance::follow(this, [=, this] {
+        gripIcon->setColor(StudioStyle::secondary(this));
+        label->setStyleSheet(secondaryStyle(this));
+        divider->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::line(this).name(QColor::HexArgb)));
+        heading->setStyleSheet(secondaryStyle(this));
+        clock->setColor(StudioStyle::secondary(this));
+        m_total->setStyleSheet(secondaryStyle(this));
+        recolourNotesButton();
+    });
     addRow->addWidget(m_notesButton);
     addRow->addStretch(1);
     m_column->addLayout(addRow);
@@ -219,6 +221,13 @@ QList<QPair<DropSlot, QWidget *>> MomentCard::zones()
 {
     return {{DropSlot{m_momentId, BoardDropTarget::forMoment(), m_horizontal}, this},
             {DropSlot{m_momentId, BoardDropTarget::end(), false}, m_addActivity}};
+}
+
+void MomentCard::recolourNotesButton()
+{
+    m_notesButton->setStyleSheet(m_notesShown
+                                     ? u"color: %1;"_s.arg(StudioStyle::accent(this).name())
+                                     : secondaryStyle(this));
 }
 
 void MomentCard::registerAllFrames(QWidget *space)
@@ -425,8 +434,8 @@ void AddMomentCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = StudioStyle::accent();
-    const QColor primary = StudioStyle::primary();
+    const QColor accent = StudioStyle::accent(this);
+    const QColor primary = StudioStyle::primary(this);
     QColor fill = m_hovering ? accent : primary;
     fill.setAlphaF(m_hovering ? 0.07 : 0.03);
     QColor border = m_hovering ? accent : primary;
@@ -440,7 +449,7 @@ void AddMomentCard::paintEvent(QPaintEvent *)
     painter.setPen(pen);
     painter.drawPath(shape);
 
-    const QColor ink = m_hovering ? accent : StudioStyle::secondary();
+    const QColor ink = m_hovering ? accent : StudioStyle::secondary(this);
     const qreal ratio = devicePixelRatioF();
     const QImage icon = FA::render(u"plus"_s, 22, ink, ratio);
     const QSizeF iconSize = QSizeF(icon.size()) / ratio;

@@ -94,6 +94,7 @@ private:
     void refreshNames();
     void syncActivities();
     void restack();
+    void recolourNotesButton();
     ActivityCard *makeCard(const QString &activityId);
 
     ScenarioBinding &m_binding;

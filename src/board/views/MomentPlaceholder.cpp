@@ -72,7 +72,7 @@ QList<QPair<DropSlot, QWidget *>> MomentPlaceholder::zones()
 void MomentPlaceholder::paintEvent(QPaintEvent *)
 {
     emit wanted();
-    paintPlaceholder(this, StudioStyle::line(), 20);
+    paintPlaceholder(this, StudioStyle::line(this), 20);
 }
 
 void MomentPlaceholder::focusInEvent(QFocusEvent *event)

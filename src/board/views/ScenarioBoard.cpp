@@ -15,6 +15,7 @@
 #include "style/RefreshWhenShown.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "style/WindowAppearance.h"
 #include "style/WindowEvents.h"
 
 #include <QAbstractButton>
@@ -188,7 +189,6 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     empty->setSpacing(10);
     empty->setAlignment(Qt::AlignHCenter);
     auto *icon = new FA(u"moment"_s, 30, m_empty);
-    icon->setColor(StudioStyle::secondary());
     empty->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(L10n::tr(u"Votre scénario commence ici"_s), m_empty);
     title->setFont(StudioStyle::font(TextStyle::Title2, QFont::Bold));
@@ -196,7 +196,11 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     auto *description = new WrappedText(
         L10n::tr(u"Ajoutez un moment, partez d’un modèle ou construisez-le avec l’assistant."_s),
         m_empty);
-    description->setStyleSheet(u"color: %1;"_s.arg(StudioStyle::secondary().name(QColor::HexArgb)));
+    WindowAppearance::follow(m_empty, [this, icon, description] {
+        icon->setColor(StudioStyle::secondary(m_empty));
+        description->setStyleSheet(
+            u"color: %1;"_s.arg(StudioStyle::secondary(m_empty).name(QColor::HexArgb)));
+    });
     description->setObjectName(u"boardEmptyText"_s);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
@@ -927,7 +931,7 @@ void ScenarioBoard::paintFeedback(QPainter &painter)
     }
     QPainterPath capsule;
     capsule.addRoundedRect(line, 1.5, 1.5);
-    painter.fillPath(capsule, StudioStyle::accent());
+    painter.fillPath(capsule, StudioStyle::accent(this));
 }
 
 } // namespace lumetra

@@ -289,7 +289,7 @@ void GridMomentBlock::syncRows()
 void GridMomentBlock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), StudioStyle::surface());
+    painter.fillRect(rect(), StudioStyle::surface(this));
 }
 
 // The grid's rounded outline, drawn over the rows: the corners outside it take the colour
@@ -497,7 +497,7 @@ void ScenarioGrid::resizeEvent(QResizeEvent *event)
 void ScenarioGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), StudioStyle::surface());
+    painter.fillRect(rect(), StudioStyle::surface(this));
 }
 
 } // namespace lumetra

@@ -1,6 +1,8 @@
 #include "export/views/ExportSheet.h"
 
 #include "model/L10n.h"
+#include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -73,7 +75,8 @@ QPushButton[role="segment"] { padding: 3px 14px; border: 1px solid palette(mid);
 QPushButton[role="segment"]:checked { background: palette(highlight);
                                       color: palette(highlighted-text); }
 QPushButton#close, QPushButton#export { padding: 5px 16px; border-radius: 6px; }
-QPushButton#close { border: 1px solid palette(mid); background: palette(button); }
+QPushButton#close { border: 1px solid palette(mid); background: palette(button);
+                    color: palette(button-text); }
 QPushButton#export { border: 1px solid palette(highlight); background: palette(highlight);
                      color: palette(highlighted-text); }
 QPushButton#export:disabled { background: palette(midlight); border-color: palette(midlight);
@@ -123,7 +126,7 @@ QString defaultAskPath(QWidget *parent, const QString &proposedPath, const QStri
 }
 
 // The filled warning triangle with its mark cut out, in the error's red.
-QPixmap warningSymbol(int size, qreal pixelRatio)
+QPixmap warningSymbol(int size, qreal pixelRatio, const QPalette &palette)
 {
     QPixmap pixmap(QSize(size, size) * pixelRatio);
     pixmap.setDevicePixelRatio(pixelRatio);
@@ -136,7 +139,7 @@ QPixmap warningSymbol(int size, qreal pixelRatio)
     triangle.lineTo(s * 0.97, s * 0.92);
     triangle.lineTo(s * 0.03, s * 0.92);
     triangle.closeSubpath();
-    painter.fillPath(triangle, errorColor(QGuiApplication::palette()));
+    painter.fillPath(triangle, errorColor(palette));
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.setPen(QPen(Qt::black, s * 0.12, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(s / 2, s * 0.38), QPointF(s / 2, s * 0.62));
@@ -155,7 +158,13 @@ ExportSheet::ExportSheet(const Scenario &scenario, const QString &folder, QWidge
     setModal(true);
     setWindowTitle(L10n::tr(u"Exporter le scénario"_s));
     setFixedSize(sheetWidth, sheetHeight);
-    setStyleSheet(sheetStyle().arg(errorColor(palette()).name(), footerColor(palette()).name()));
+    WindowAppearance::follow(this, [this] {
+        const QPalette look = StudioStyle::paletteOf(this);
+        const QString sheet = WindowAppearance::withColours(sheetStyle(), look)
+                                  .arg(errorColor(look).name(), footerColor(look).name());
+        if (styleSheet() != sheet)
+            setStyleSheet(sheet);
+    });
 
     auto *form = new QWidget;
     form->setObjectName(u"exportForm"_s);
@@ -314,7 +323,7 @@ QWidget *ExportSheet::errorSection()
     auto *icon = new QLabel;
     icon->setObjectName(u"errorIcon"_s);
     const int size = style()->pixelMetric(QStyle::PM_SmallIconSize);
-    icon->setPixmap(warningSymbol(size, devicePixelRatioF()));
+    icon->setPixmap(warningSymbol(size, devicePixelRatioF(), palette()));
     row->addWidget(icon, 0, Qt::AlignTop);
     m_errorText = sectionText({}, "error");
     m_errorText->setObjectName(u"errorText"_s);

@@ -44,7 +44,7 @@ protected:
         painter.drawEllipse(box);
         if (isChecked() || hasFocus()) {
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(StudioStyle::primary(), 2));
+            painter.setPen(QPen(StudioStyle::primary(this), 2));
             painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         }
     }

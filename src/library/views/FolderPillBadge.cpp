@@ -69,7 +69,7 @@ void FolderPillBadge::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawEllipse(QRectF(kPadX, (height() - kDot) / 2.0, kDot, kDot));
-    painter.setPen(StudioStyle::primary());
+    painter.setPen(StudioStyle::primary(this));
     const QRect textRect = rect().adjusted(kPadX + kDot + kGap, 0, -kPadX, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));

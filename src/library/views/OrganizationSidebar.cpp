@@ -4,6 +4,7 @@
 #include "model/L10n.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QActionGroup>
 #include <QDragMoveEvent>
@@ -48,7 +49,7 @@ public:
         if (index.data(kKindRole).toInt() == kSectionKind) {
             painter->save();
             painter->setFont(StudioStyle::font(TextStyle::Caption, QFont::DemiBold));
-            painter->setPen(StudioStyle::secondary());
+            painter->setPen(StudioStyle::secondary(option.widget));
             painter->drawText(option.rect.adjusted(10, 0, -8, -3), Qt::AlignLeft | Qt::AlignBottom,
                               index.data(Qt::DisplayRole).toString());
             painter->restore();
@@ -63,7 +64,7 @@ public:
         if (option.state & QStyle::State_Selected) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing);
-            QColor tint = StudioStyle::accent();
+            QColor tint = StudioStyle::accent(option.widget);
             tint.setAlphaF(0.2f);
             painter->setPen(Qt::NoPen);
             painter->setBrush(tint);
@@ -76,7 +77,7 @@ public:
         if (text.isEmpty())
             return;
         painter->save();
-        painter->setPen(StudioStyle::secondary());
+        painter->setPen(StudioStyle::secondary(option.widget));
         const QRect countRect(option.rect.right() - countWidth, option.rect.top(), countWidth - 8,
                               option.rect.height());
         painter->drawText(countRect, Qt::AlignRight | Qt::AlignVCenter, text);
@@ -161,9 +162,7 @@ OrganizationSidebar::OrganizationSidebar(OrganizationStore &organization, QWidge
     , m_organization(organization)
 {
     setAutoFillBackground(true);
-    QPalette surface = palette();
-    surface.setColor(QPalette::Window, StudioStyle::surface());
-    setPalette(surface);
+    WindowAppearance::tint(this, QPalette::Window, &StudioStyle::surface);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 6);
     column->setSpacing(4);
@@ -175,9 +174,7 @@ OrganizationSidebar::OrganizationSidebar(OrganizationStore &organization, QWidge
     m_list->setIconSize(QSize(16, 16));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setFont(StudioStyle::font(TextStyle::Body));
-    QPalette palette = m_list->palette();
-    palette.setColor(QPalette::Base, StudioStyle::surface());
-    m_list->setPalette(palette);
+    WindowAppearance::tint(m_list, QPalette::Base, &StudioStyle::surface);
     column->addWidget(m_list, 1);
 
     m_newFolder = new QToolButton(this);

@@ -7,6 +7,7 @@
 #include "model/UserError.h"
 #include "style/FA.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,9 +67,7 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
     subtitle->setFont(StudioStyle::font(TextStyle::Callout));
-    QPalette secondary = subtitle->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
-    subtitle->setPalette(secondary);
+    WindowAppearance::tint(subtitle, QPalette::WindowText, &StudioStyle::secondary);
     column->addWidget(subtitle);
     column->addSpacing(6);
 
@@ -122,7 +121,7 @@ ScenarioOrganizationSheet::ScenarioOrganizationSheet(OrganizationStore &organiza
     connect(addTagButton, &QPushButton::clicked, this, &ScenarioOrganizationSheet::commitTagInput);
     m_suggestionTitle = new QLabel(L10n::tr(u"Suggestions"_s), this);
     m_suggestionTitle->setFont(StudioStyle::font(TextStyle::Caption));
-    m_suggestionTitle->setPalette(secondary);
+    WindowAppearance::tint(m_suggestionTitle, QPalette::WindowText, &StudioStyle::secondary);
     column->addWidget(m_suggestionTitle);
     m_suggestionChips = new ScenarioTagChips(
         {}, {}, kSuggestionLimit, [this](const QString &tag) { addTag(tag); }, this);

@@ -4,6 +4,7 @@
 #include "model/L10n.h"
 #include "style/FlowLayout.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -44,10 +45,10 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        QColor fill = StudioStyle::accent();
+        QColor fill = StudioStyle::accent(this);
         fill.setAlphaF(isChecked() ? 1.0f : (underMouse() ? 0.2f : 0.12f));
         painter.fillPath(path, fill);
-        painter.setPen(isChecked() ? QColor(Qt::white) : StudioStyle::primary());
+        painter.setPen(isChecked() ? QColor(Qt::white) : StudioStyle::primary(this));
         painter.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          m_removable ? text() + u" ×"_s : text());
     }
@@ -70,9 +71,7 @@ ScenarioTagChips::ScenarioTagChips(QStringList tags, std::optional<QString> acti
     m_flow->setContentsMargins(0, 0, 0, 0);
     m_more = new QLabel(this);
     m_more->setFont(StudioStyle::font(TextStyle::Caption));
-    QPalette palette = m_more->palette();
-    palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-    m_more->setPalette(palette);
+    WindowAppearance::tint(m_more, QPalette::WindowText, &StudioStyle::secondary);
     rebuild();
 }
 

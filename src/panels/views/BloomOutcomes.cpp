@@ -12,6 +12,7 @@
 #include "style/StudioField.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "style/WindowAppearance.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -41,7 +42,7 @@ QString rgba(const QColor &color, double alpha)
 
 void styleBadge(QToolButton *badge)
 {
-    const QColor accent = StudioStyle::accent();
+    const QColor accent = StudioStyle::accent(badge);
     badge->setFont(StudioStyle::font(11, QFont::DemiBold));
     badge->setAutoRaise(true);
     badge->setCursor(Qt::PointingHandCursor);
@@ -51,12 +52,15 @@ void styleBadge(QToolButton *badge)
 
 void styleChip(QAbstractButton *chip, bool selected)
 {
-    const QColor accent = StudioStyle::accent();
-    const QColor primary = StudioStyle::primary();
-    chip->setStyleSheet(u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px;"
-                        " background: %1; border: 1.5px solid %2; color: palette(text); }"_s.arg(
-                            selected ? rgba(accent, 0.18) : rgba(primary, 0.05),
-                            selected ? accent.name() : u"transparent"_s));
+    const QColor accent = StudioStyle::accent(chip);
+    const QColor primary = StudioStyle::primary(chip);
+    chip->setStyleSheet(
+        WindowAppearance::withColours(
+            u"QPushButton { text-align: left; padding: 7px 10px; border-radius: 8px;"
+            " background: %1; border: 1.5px solid %2; color: palette(text); }"_s,
+            StudioStyle::paletteOf(chip))
+            .arg(selected ? rgba(accent, 0.18) : rgba(primary, 0.05),
+                 selected ? accent.name() : u"transparent"_s));
 }
 
 const BloomCategory *categoryById(const QList<BloomCategory> *categories, const QString &id)
@@ -195,6 +199,8 @@ void BloomEditor::rebuildChips()
         chip->setCursor(Qt::PointingHandCursor);
         grid->addWidget(chip, int(i) / columns, int(i) % columns);
         m_chips.append(chip);
+        WindowAppearance::follow(chip,
+                                 [this, chip] { styleChip(chip, chip->text() == m_draft.verb); });
         connect(chip, &QPushButton::clicked, this, [this, verb = verbs[i]] {
             m_draft.verb = verb;
             m_verb->setText(verb);
@@ -287,7 +293,7 @@ void BloomOutcomes::refresh()
         auto *badge = new QToolButton(row);
         badge->setObjectName(u"badge"_s);
         badge->setToolTip(L10n::tr(u"Modifier le niveau de Bloom et le verbe"_s).toHtmlEscaped());
-        styleBadge(badge);
+        WindowAppearance::follow(badge, [badge] { styleBadge(badge); });
         connect(badge, &QToolButton::clicked, this, [this, position] { openEditor(position); });
         line->addWidget(badge, 0, Qt::AlignTop);
         auto *sentence = new GrowingTextEdit(1, 8, row);

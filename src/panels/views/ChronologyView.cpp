@@ -219,7 +219,7 @@ void TimelineTrack::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRectF(0, height() - 1, width(), 1), StudioStyle::line());
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), StudioStyle::line(this));
     const QList<double> widths = timelineBlockWidths(m_activities, width());
     QFont font = StudioStyle::font(10, QFont::DemiBold);
     painter.setFont(font);

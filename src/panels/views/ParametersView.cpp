@@ -13,6 +13,7 @@
 #include "style/StudioAccessibility.h"
 #include "style/StudioStyle.h"
 #include "style/StudioSurfaces.h"
+#include "style/WindowAppearance.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -226,11 +227,12 @@ QWidget *ParametersView::timeInput(const QString &title, const QString &key, dou
     field->setFixedWidth(field->fontMetrics().horizontalAdvance(widest) + 16);
     field->setAlignment(Qt::AlignRight);
     // Its own outline: the platform's frame all but vanishes on a dark card.
-    const Appearance a = StudioStyle::appearanceOf(field->palette());
-    field->setStyleSheet(
-        u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; "
-        u"padding: 1px 3px; }"_s.arg(StudioStyle::field(a).name(QColor::HexArgb),
-                                     StudioStyle::tertiary(a).name(QColor::HexArgb)));
+    WindowAppearance::follow(field, [field] {
+        field->setStyleSheet(
+            u"QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; "
+            u"padding: 1px 3px; }"_s.arg(StudioStyle::field(field).name(QColor::HexArgb),
+                                         StudioStyle::tertiary(field).name(QColor::HexArgb)));
+    });
     field->setAccessibleName(title);
     line->addWidget(field);
     line->addWidget(styledLabel(unit, int(TextStyle::Body), row, true));
@@ -288,9 +290,11 @@ QWidget *ParametersView::contextField(const QString &title, const QString &key,
     field->setPlaceholderText(prompt);
     field->setAccessibleName(title);
     field->setFrameShape(QFrame::NoFrame);
-    field->setStyleSheet(
-        u"QTextEdit { background: %1; border-radius: 9px; padding-left: 4px; padding-right: 4px; }"_s
-            .arg(StudioStyle::field().name(QColor::HexArgb)));
+    WindowAppearance::follow(field, [field] {
+        field->setStyleSheet(
+            u"QTextEdit { background: %1; border-radius: 9px; padding-left: 4px; "
+            u"padding-right: 4px; }"_s.arg(StudioStyle::field(field).name(QColor::HexArgb)));
+    });
     stack->addWidget(field);
     m_contextFields.append({key, field});
     connect(field, &QTextEdit::textChanged, this,

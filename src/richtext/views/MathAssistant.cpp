@@ -246,8 +246,8 @@ MathAssistant::MathAssistant(MarkdownEditorController *controller, QWidget *pare
 
 void MathAssistant::applyColors()
 {
-    // The sheet below changes this widget's own palette: the appearance is the application's.
-    const Appearance a = StudioStyle::appearanceOf(QApplication::palette());
+    // The sheet below changes this widget's own palette: the appearance is the window's.
+    const Appearance a = StudioStyle::appearanceOf(this);
     QColor field = StudioStyle::field(a);
     QColor previewFill = field;
     previewFill.setAlphaF(previewFill.alphaF() * 0.6f);

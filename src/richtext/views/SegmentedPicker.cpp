@@ -55,8 +55,8 @@ void SegmentedPicker::setCurrent(int index)
 
 void SegmentedPicker::applyLook()
 {
-    // The sheet below changes this widget's own palette: the appearance is the application's.
-    const Appearance a = StudioStyle::appearanceOf(QApplication::palette());
+    // The sheet below changes this widget's own palette: the appearance is the window's.
+    const Appearance a = StudioStyle::appearanceOf(this);
     QColor track = StudioStyle::primary(a);
     track.setAlphaF(0.07f);
     const QColor chosen = a == Appearance::Dark ? QColor(0x63, 0x63, 0x66) : QColor(Qt::white);

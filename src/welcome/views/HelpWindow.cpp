@@ -81,8 +81,8 @@ HelpWindow::HelpWindow(HelpCenter &center, QWidget *parent)
 
     m_view = new QWebEngineView(splitter);
     auto *page = new HelpPage(m_view);
-    const bool dark = StudioStyle::appearance() == Appearance::Dark;
-    page->setBackgroundColor(StudioStyle::canvas());
+    const bool dark = StudioStyle::appearanceOf(this) == Appearance::Dark;
+    page->setBackgroundColor(StudioStyle::canvas(this));
     // Read by help.js before the page is drawn, so a dark window never flashes white.
     QWebEngineScript appearance;
     appearance.setName(u"lumetra-appearance"_s);

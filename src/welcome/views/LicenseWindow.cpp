@@ -3,6 +3,7 @@
 #include "model/L10n.h"
 #include "richtext/RichWebCoordinator.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 #include "welcome/HelpCenter.h"
 #include "welcome/LicenseCredits.h"
 #include "welcome/views/InitialFocusReset.h"
@@ -31,11 +32,8 @@ QLabel *label(const QString &text, TextStyle style, QWidget *parent,
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setFont(StudioStyle::font(style, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-        label->setPalette(palette);
-    }
+    if (secondary)
+        WindowAppearance::tint(label, QPalette::WindowText, &StudioStyle::secondary);
     return label;
 }
 
@@ -112,7 +110,7 @@ LicenseWindow::LicenseWindow(HelpCenter &help, std::function<void(const QString 
         card->setObjectName(u"creditCard"_s);
         card->setProperty("creditName", credit.name);
         card->setStyleSheet(u"#creditCard { border: 1px solid %1; border-radius: 10px; }"_s.arg(
-            StudioStyle::line().name(QColor::HexArgb)));
+            StudioStyle::line(content).name(QColor::HexArgb)));
         auto *cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(14, 10, 14, 10);
         cardLayout->setSpacing(4);

@@ -4,6 +4,7 @@
 #include "model/L10n.h"
 #include "model/Pedagogy.h"
 #include "style/StudioStyle.h"
+#include "style/WindowAppearance.h"
 #include "welcome/views/InitialFocusReset.h"
 
 #include <QComboBox>
@@ -65,11 +66,8 @@ QLabel *label(const QString &text, TextStyle style, QWidget *parent,
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(StudioStyle::font(style, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, StudioStyle::secondary());
-        label->setPalette(palette);
-    }
+    if (secondary)
+        WindowAppearance::tint(label, QPalette::WindowText, &StudioStyle::secondary);
     return label;
 }
 
@@ -88,11 +86,13 @@ public:
         setObjectName(u"templateCard"_s);
         setProperty("templateId", entry.id);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(
-            u"#templateCard { background: %1; border: %2px solid %3; border-radius: 12px; }"_s
-                .arg(css(StudioStyle::surface()))
-                .arg(selected ? 2 : 1)
-                .arg(css(selected ? StudioStyle::accent() : StudioStyle::line())));
+        WindowAppearance::follow(this, [this, selected] {
+            setStyleSheet(
+                u"#templateCard { background: %1; border: %2px solid %3; border-radius: 12px; }"_s
+                    .arg(css(StudioStyle::surface(this)))
+                    .arg(selected ? 2 : 1)
+                    .arg(css(selected ? StudioStyle::accent(this) : StudioStyle::line(this))));
+        });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->setSpacing(4);
@@ -368,9 +368,11 @@ void TemplateLibrary::showPreview(const TemplateEntry *shown)
     for (const Moment &moment : scenario.moments()) {
         auto *box = new QFrame(page);
         box->setObjectName(u"previewMoment"_s);
-        box->setStyleSheet(
-            u"#previewMoment { background: %1; border: 1px solid %2; "
-            u"border-radius: 10px; }"_s.arg(css(StudioStyle::surface()), css(StudioStyle::line())));
+        WindowAppearance::follow(box, [box] {
+            box->setStyleSheet(u"#previewMoment { background: %1; border: 1px solid %2; "
+                               u"border-radius: 10px; }"_s.arg(css(StudioStyle::surface(box)),
+                                                               css(StudioStyle::line(box))));
+        });
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(14, 10, 14, 10);
         boxLayout->setSpacing(6);

@@ -55,7 +55,7 @@ AIAccountSettingsPanel::AIAccountSettingsPanel(AISettingsStore &settings, ChatGP
     auto *planLayout = new QHBoxLayout(m_plan);
     planLayout->setContentsMargins(0, 0, 0, 0);
     m_planIcon = new FA(u"info.circle"_s, 13, m_plan);
-    m_planIcon->setColor(StudioStyle::secondary());
+    m_planIcon->setColor(StudioStyle::secondary(this));
     m_planText = secondaryLabel(QString(), TextStyle::Callout, m_plan);
     m_planText->setObjectName(u"planText"_s);
     auto *usage = new QPushButton(L10n::tr(u"Gérer l’utilisation"_s), m_plan);

@@ -54,8 +54,9 @@ void setLink(QLabel *label, const QString &text, const std::optional<QUrl> &url)
     if (!url)
         return;
     // The palette's accent is too light for text on the form background.
-    const QColor color = StudioStyle::appearance() == Appearance::Dark ? QColor(0x4D, 0xA3, 0xFF)
-                                                                       : QColor(0x00, 0x5C, 0xC8);
+    const QColor color = StudioStyle::appearanceOf(label) == Appearance::Dark
+                             ? QColor(0x4D, 0xA3, 0xFF)
+                             : QColor(0x00, 0x5C, 0xC8);
     label->setText(u"<a style=\"color:"_s + color.name() + u"\" href=\""_s +
                    url->toString(QUrl::FullyEncoded).toHtmlEscaped() + u"\">"_s +
                    text.toHtmlEscaped() + u"</a>"_s);
@@ -242,7 +243,7 @@ AISettingsView::AISettingsView(AISettingsStore &settings, AIAccountConnections &
     m_removeKey = new QPushButton(L10n::tr(u"Supprimer la clé enregistrée"_s), m_advancedBody);
     m_removeKey->setObjectName(u"removeKeyButton"_s);
     QPalette destructive = m_removeKey->palette();
-    destructive.setColor(QPalette::ButtonText, AIStatusLine::failureColor());
+    destructive.setColor(QPalette::ButtonText, AIStatusLine::failureColor(this));
     m_removeKey->setPalette(destructive);
     m_advancedForm->addRow(m_removeKey);
     m_resetEndpoint = new QPushButton(L10n::tr(u"Rétablir l’adresse par défaut"_s), m_advancedBody);

@@ -27,16 +27,16 @@ AIStatusLine::AIStatusLine(QWidget *parent)
     setVisible(false);
 }
 
-QColor AIStatusLine::failureColor()
+QColor AIStatusLine::failureColor(const QWidget *widget)
 {
-    return StudioStyle::appearance() == Appearance::Dark ? QColor(0xFF, 0x6B, 0x61)
-                                                         : QColor(0xC4, 0x22, 0x1A);
+    return StudioStyle::appearanceOf(widget) == Appearance::Dark ? QColor(0xFF, 0x6B, 0x61)
+                                                                 : QColor(0xC4, 0x22, 0x1A);
 }
 
 void AIStatusLine::display(const std::optional<QString> &text, bool failure)
 {
     m_failure = failure;
-    const QColor color = failure ? failureColor() : StudioStyle::secondary();
+    const QColor color = failure ? failureColor(this) : StudioStyle::secondary(this);
     m_icon->setName(failure ? u"exclamationmark.triangle"_s : u"info.circle"_s);
     m_icon->setColor(color);
     QPalette palette = m_label->palette();

@@ -24,7 +24,7 @@ public:
     QString iconName() const;
 
     // The failure red of the palette in force.
-    static QColor failureColor();
+    static QColor failureColor(const QWidget *widget);
 
 private:
     FA *m_icon = nullptr;

@@ -34,7 +34,7 @@ TeacherProfileSection::TeacherProfileSection(AISettingsStore &settings, QWidget 
                  u"tablettes.\nRéférentiels : Socle commun et CRCN/Pix.\nJe privilégie le travail "
                  u"en îlots et des consignes courtes."_s));
     QPalette palette = m_editor->palette();
-    palette.setColor(QPalette::PlaceholderText, StudioStyle::tertiary());
+    palette.setColor(QPalette::PlaceholderText, StudioStyle::tertiary(this));
     m_editor->setPalette(palette);
     m_editor->setPlainText(settings.teacherProfile());
     layout->addWidget(m_editor);
@@ -47,7 +47,7 @@ TeacherProfileSection::TeacherProfileSection(AISettingsStore &settings, QWidget 
     footer->setWordWrap(true);
     footer->setFont(StudioStyle::font(TextStyle::Footnote));
     QPalette secondary = footer->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary(this));
     footer->setPalette(secondary);
     layout->addWidget(footer);
     outer->addWidget(group);

@@ -30,7 +30,7 @@ QProgressBar *spinner(QWidget *parent)
     return bar;
 }
 
-QColor badgeColor(AccountState::Badge badge)
+QColor badgeColor(AccountState::Badge badge, const QWidget *widget)
 {
     switch (badge) {
     case AccountState::Badge::green:
@@ -40,20 +40,20 @@ QColor badgeColor(AccountState::Badge badge)
     case AccountState::Badge::accent:
         break;
     }
-    return StudioStyle::accent();
+    return StudioStyle::accent(widget);
 }
 
 // The account icon, with the state's badge as a dot in its corner.
-QIcon accountIcon(const AccountState &state, qreal dpr)
+QIcon accountIcon(const AccountState &state, qreal dpr, const QWidget *widget)
 {
-    QImage image = FA::render(state.symbol, 16, StudioStyle::primary(), dpr);
+    QImage image = FA::render(state.symbol, 16, StudioStyle::primary(widget), dpr);
     if (state.badge) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal side = image.width() / dpr;
         painter.scale(dpr, dpr);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(badgeColor(*state.badge));
+        painter.setBrush(badgeColor(*state.badge, widget));
         painter.drawEllipse(QRectF(side * 0.6, side * 0.6, side * 0.4, side * 0.4));
     }
     return QIcon(QPixmap::fromImage(image));
@@ -139,7 +139,7 @@ void SiteAccountMenu::refresh()
     const bool disabled = m_locked || m_model.busy();
     const std::optional<QString> user = SiteAccountTexts::knownUsername(m_model);
     m_symbol = state.symbol;
-    setIcon(accountIcon(state, devicePixelRatioF()));
+    setIcon(accountIcon(state, devicePixelRatioF(), this));
     setToolTip(user ? QString(*user + u" · "_s + state.status).toHtmlEscaped()
                     : L10n::tr(u"Se connecter à Lumetra"_s));
     setAccessibleDescription(state.status);

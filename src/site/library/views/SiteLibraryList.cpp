@@ -75,7 +75,7 @@ QColor tintColor(SiteLibraryRow::Tint tint, const QPalette &palette)
     case SiteLibraryRow::Tint::red:
         return QColor(0xff, 0x3b, 0x30);
     case SiteLibraryRow::Tint::secondary:
-        return StudioStyle::secondary();
+        return StudioStyle::secondary(StudioStyle::appearanceOf(palette));
     case SiteLibraryRow::Tint::none:
         break;
     }
@@ -463,8 +463,8 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
     const SiteLibraryRowGeometry g = geometryOf(rect, row);
     painter.save();
     if (selected)
-        painter.fillRect(rect.adjusted(4, 1, -4, -1), StudioStyle::field());
-    painter.setPen(StudioStyle::line());
+        painter.fillRect(rect.adjusted(4, 1, -4, -1), StudioStyle::field(this));
+    painter.setPen(StudioStyle::line(this));
     painter.drawLine(rect.bottomLeft() + QPoint(kPad, 0), rect.bottomRight() - QPoint(kPad, 0));
     const qreal dpr = devicePixelRatioF();
     const auto icon = [&](const QRect &where, const QString &name, const QColor &color,
@@ -477,7 +477,7 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
                           image);
     };
     icon(g.star, row.organization.isFavorite ? u"star.fill"_s : u"star"_s,
-         row.organization.isFavorite ? QColor(0xff, 0x95, 0x00) : StudioStyle::secondary());
+         row.organization.isFavorite ? QColor(0xff, 0x95, 0x00) : StudioStyle::secondary(this));
 
     painter.setPen(palette.color(QPalette::Text));
     painter.setFont(StudioStyle::font(TextStyle::Body, QFont::Medium));
@@ -494,7 +494,7 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
 
     painter.setFont(StudioStyle::font(TextStyle::Caption));
     int x = g.source.left();
-    const QColor secondary = StudioStyle::secondary();
+    const QColor secondary = StudioStyle::secondary(this);
     const auto text = [&](const QString &value) {
         const int width = painter.fontMetrics().horizontalAdvance(value);
         painter.setPen(secondary);
@@ -527,15 +527,15 @@ void SiteLibraryList::paintRow(QPainter &painter, const QRect &rect, const SiteL
     }
 
     const QColor enabled = palette.color(QPalette::Text);
-    const QColor disabled = StudioStyle::tertiary();
+    const QColor disabled = StudioStyle::tertiary(this);
     using State = SiteLibraryRow::State;
     if (row.state == State::progress) {
         icon(g.state, u"clock"_s, secondary);
     } else if (row.state == State::synchronize) {
         icon(g.state, u"arrow.triangle.2.circlepath"_s, row.stateEnabled ? enabled : disabled);
     } else if (!stateText(row.state).isEmpty()) {
-        painter.setPen(StudioStyle::line());
-        painter.setBrush(StudioStyle::field());
+        painter.setPen(StudioStyle::line(this));
+        painter.setBrush(StudioStyle::field(this));
         painter.drawRoundedRect(g.state.adjusted(0, 1, 0, -1), 6, 6);
         painter.setPen(palette.color(QPalette::Text));
         painter.setFont(font());

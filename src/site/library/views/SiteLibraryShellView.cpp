@@ -130,12 +130,12 @@ QWidget *SiteLibraryShellView::makeDetail()
     m_strip = new QFrame(header);
     m_strip->setObjectName(u"accountStrip"_s);
     m_strip->setStyleSheet(u"#accountStrip { background: %1; border-radius: 10px; }"_s.arg(
-        StudioStyle::css(StudioStyle::field())));
+        StudioStyle::css(StudioStyle::field(this))));
     auto *strip = new QHBoxLayout(m_strip);
     strip->setContentsMargins(12, 8, 12, 8);
     strip->setSpacing(12);
     auto *cloud = new FA(u"icloud"_s, 15, m_strip);
-    cloud->setColor(StudioStyle::secondary());
+    cloud->setColor(StudioStyle::secondary(this));
     strip->addWidget(cloud);
     QLabel *invitation = secondaryLabel(
         L10n::tr(u"Connectez votre compte Lumetra pour synchroniser vos scénarios, dossiers, "
@@ -217,7 +217,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
     QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, StudioStyle::line());
+    dividerPalette.setColor(QPalette::Window, StudioStyle::line(this));
     divider->setPalette(dividerPalette);
     column->addWidget(divider);
 
@@ -228,7 +228,7 @@ QWidget *SiteLibraryShellView::makeDetail()
     auto *empty = new QVBoxLayout(m_empty);
     empty->addStretch(1);
     auto *stackIcon = new FA(u"square.stack"_s, 34, m_empty);
-    stackIcon->setColor(StudioStyle::secondary());
+    stackIcon->setColor(StudioStyle::secondary(this));
     empty->addWidget(stackIcon, 0, Qt::AlignHCenter);
     m_emptyTitle = new QLabel(m_empty);
     m_emptyTitle->setTextFormat(Qt::PlainText);

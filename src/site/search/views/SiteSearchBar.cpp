@@ -36,7 +36,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(StudioStyle::field());
+        painter.setBrush(StudioStyle::field(this));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -76,13 +76,13 @@ void SiteSearchChip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasFocus() ? QPen(StudioStyle::accent(), 1.5) : Qt::NoPen);
+    painter.setPen(hasFocus() ? QPen(StudioStyle::accent(this), 1.5) : Qt::NoPen);
     // The palette's selection blue: deeper than the accent, so white text keeps 4.5:1.
-    painter.setBrush(m_selected ? palette().color(QPalette::Highlight) : StudioStyle::field());
+    painter.setBrush(m_selected ? palette().color(QPalette::Highlight) : StudioStyle::field(this));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setFont(
         StudioStyle::font(TextStyle::Caption, m_selected ? QFont::DemiBold : QFont::Normal));
-    painter.setPen(m_selected ? QColor(Qt::white) : StudioStyle::primary());
+    painter.setPen(m_selected ? QColor(Qt::white) : StudioStyle::primary(this));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -106,7 +106,7 @@ SiteSearchBar::SiteSearchBar(SiteSearchModel &model, QWidget *parent)
     row->setContentsMargins(9, 6, 9, 6);
     row->setSpacing(6);
     m_glass = new FA(u"investigate"_s, 12, m_row);
-    m_glass->setColor(StudioStyle::secondary());
+    m_glass->setColor(StudioStyle::secondary(this));
     row->addWidget(m_glass);
     m_field = new QLineEdit(m_row);
     m_field->setObjectName(u"siteSearch"_s);
@@ -185,11 +185,11 @@ void SiteSearchBar::changeEvent(QEvent *event)
 
 void SiteSearchBar::applyColours()
 {
-    m_glass->setColor(StudioStyle::secondary());
+    m_glass->setColor(StudioStyle::secondary(this));
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     // On the field's tint the palette's placeholder grey falls short of 4.5:1.
-    palette.setColor(QPalette::PlaceholderText, StudioStyle::secondary());
+    palette.setColor(QPalette::PlaceholderText, StudioStyle::secondary(this));
     m_field->setPalette(palette);
 }
 

@@ -130,10 +130,10 @@ int SiteSearchResultRow::layOut(int width, QPainter *painter, int *titleCount,
     const QFontMetricsF category(categoryFont());
     if (painter) {
         painter->setFont(categoryFont());
-        painter->setPen(StudioStyle::accent());
+        painter->setPen(StudioStyle::accent(this));
         painter->drawText(QPointF(rowPaddingX, y + category.ascent()),
                           category.elidedText(m_result.category.toUpper(), Qt::ElideRight, inner));
-        painter->setPen(StudioStyle::primary());
+        painter->setPen(StudioStyle::primary(this));
     }
     y += category.height() + lineGap;
     y += textBlock(m_result.title, {}, titleFont(), inner, titleLines, painter,
@@ -150,13 +150,13 @@ int SiteSearchResultRow::layOut(int width, QPainter *painter, int *titleCount,
                 range.start = at;
                 range.length = int(run.text.size());
                 range.format.setFontWeight(QFont::Bold);
-                range.format.setForeground(StudioStyle::primary());
+                range.format.setForeground(StudioStyle::primary(this));
                 marks.append(range);
             }
             at += int(run.text.size());
         }
         if (painter)
-            painter->setPen(StudioStyle::secondary());
+            painter->setPen(StudioStyle::secondary(this));
         y += lineGap;
         y += textBlock(excerpt, marks, excerptFont(), inner, excerptLines, painter,
                        QPointF(rowPaddingX, y), excerptCount);
@@ -194,8 +194,8 @@ void SiteSearchResultRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hovering || hasFocus() || isDown()) {
-        painter.setPen(hasFocus() ? QPen(StudioStyle::accent(), 1.5) : Qt::NoPen);
-        painter.setBrush(StudioStyle::field());
+        painter.setPen(hasFocus() ? QPen(StudioStyle::accent(this), 1.5) : Qt::NoPen);
+        painter.setBrush(StudioStyle::field(this));
         painter.drawRoundedRect(QRectF(rect()).adjusted(4.5, 0.5, -4.5, -0.5), 6, 6);
     }
     layOut(width(), &painter);
@@ -347,11 +347,11 @@ void SiteSearchResults::applyColours()
 {
     for (QLabel *label : {m_header, m_status}) {
         QPalette secondary = label->palette();
-        secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+        secondary.setColor(QPalette::WindowText, StudioStyle::secondary(this));
         label->setPalette(secondary);
     }
     QPalette accent = m_loadMoreText->palette();
-    accent.setColor(QPalette::WindowText, StudioStyle::accent());
+    accent.setColor(QPalette::WindowText, StudioStyle::accent(this));
     m_loadMoreText->setPalette(accent);
 }
 

@@ -98,7 +98,7 @@ void ParticipantAvatar::paint(QPainter &painter, const SiteParticipant &particip
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF disc(origin, QSizeF(size, size));
-    painter.setPen(QPen(StudioStyle::surface(), 1.5));
+    painter.setPen(QPen(StudioStyle::surface(dynamic_cast<QWidget *>(painter.device())), 1.5));
     painter.setBrush(CollaborationStyle::color(participant.userId));
     painter.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
     painter.setPen(Qt::white);

@@ -92,7 +92,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     QFont titleFont = StudioStyle::font(TextStyle::Title2, QFont::Bold);
     titles->addWidget(plainLabel(L10n::tr(u"Partager le scénario"_s), m_content, titleFont));
     m_name = plainLabel(QString(), m_content, StudioStyle::font(TextStyle::Body),
-                        StudioStyle::secondary());
+                        StudioStyle::secondary(this));
     m_name->setObjectName(u"shareScenarioName"_s);
     titles->addWidget(m_name);
     header->addLayout(titles, 1);
@@ -104,7 +104,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     column->addLayout(header);
 
     m_status = plainLabel(QString(), m_content, StudioStyle::font(TextStyle::Body),
-                          StudioStyle::secondary(), true);
+                          StudioStyle::secondary(this), true);
     m_status->setObjectName(u"shareStatus"_s);
     column->addWidget(m_status);
 
@@ -118,7 +118,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     m_memberList->setSpacing(10);
     membersColumn->addLayout(m_memberList);
     m_alone = plainLabel(L10n::tr(u"Personne d’autre n’a encore accès à ce scénario."_s), m_members,
-                         StudioStyle::font(TextStyle::Callout), StudioStyle::secondary(), true);
+                         StudioStyle::font(TextStyle::Callout), StudioStyle::secondary(this), true);
     membersColumn->addWidget(m_alone);
     column->addWidget(m_members);
 
@@ -153,7 +153,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     inviteRow->addWidget(m_invite);
     inviteColumn->addLayout(inviteRow);
     m_roleHelp = plainLabel(QString(), m_inviteSection, StudioStyle::font(TextStyle::Caption),
-                            StudioStyle::secondary(), true);
+                            StudioStyle::secondary(this), true);
     inviteColumn->addWidget(m_roleHelp);
     column->addWidget(m_inviteSection);
     const auto inviteTyped = [this] {
@@ -168,7 +168,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
     auto *leaveRow = new QHBoxLayout(m_leaveRow);
     leaveRow->setContentsMargins(0, 0, 0, 0);
     m_leaveText = plainLabel(QString(), m_leaveRow, StudioStyle::font(TextStyle::Callout),
-                             StudioStyle::secondary(), true);
+                             StudioStyle::secondary(this), true);
     leaveRow->addWidget(m_leaveText, 1);
     m_leave = new QPushButton(L10n::tr(u"Quitter le partage…"_s), m_leaveRow);
     m_leave->setObjectName(u"shareLeave"_s);
@@ -200,7 +200,7 @@ ScenarioShareSheet::ScenarioShareSheet(Document document, SiteSyncWorkspace &wor
                   u"cette collaboration plus tard."_s,
                   host));
     QPalette secondary = footnote->palette();
-    secondary.setColor(QPalette::WindowText, StudioStyle::secondary());
+    secondary.setColor(QPalette::WindowText, StudioStyle::secondary(this));
     footnote->setPalette(secondary);
     column->addWidget(footnote);
     column->addStretch(1);
@@ -604,7 +604,7 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
     texts->addLayout(first);
     if (member.email) {
         QLabel *email = plainLabel(*member.email, row, StudioStyle::font(TextStyle::Caption),
-                                   StudioStyle::secondary());
+                                   StudioStyle::secondary(this));
         email->setObjectName(u"memberEmail"_s);
         email->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         texts->addWidget(email);
@@ -614,11 +614,11 @@ QWidget *ScenarioShareSheet::makeMemberRow(const SiteMember &member, bool canMan
     if (member.role == u"owner"_s) {
         line->addWidget(plainLabel(L10n::tr(u"Propriétaire"_s), row,
                                    StudioStyle::font(TextStyle::Callout),
-                                   StudioStyle::secondary()));
+                                   StudioStyle::secondary(this)));
     } else if (!canManage) {
         line->addWidget(plainLabel(ScenarioSharing::roleLabel(ScenarioSharing::roleOf(member.role)),
                                    row, StudioStyle::font(TextStyle::Callout),
-                                   StudioStyle::secondary()));
+                                   StudioStyle::secondary(this)));
     } else {
         QToolButton *menu = makeRoleMenu(
             ScenarioSharing::roleOf(member.role),
