@@ -7,8 +7,9 @@
 // handled (the key event delivered) and drawn (the window's next paint done), and a 10 ms timer
 // measures the longest stall of the event loop. Reports the keys, the longest stall, the sync's
 // wall and processor time and the process's peak memory; the last line is one JSON object.
-// Run: bench_sync_typing [--designs 2000] [--activities 2000] [--key-ms 150]
-//      [--screenshot FILE.png] (taken at the middle key; the screen's under xcb)
+// Run: bench_sync_typing [--designs 2000] [--activities 2000] [--key-ms 40]
+//      [--screenshot FILE.png] (at the 25th key, and FILE-after.png once the sync has ended;
+//      the screen's under xcb)
 // teacher-year is found through LUMETRA_TEACHER_YEAR, else beside the project as ../shared/tools.
 #include "KeyTiming.h"
 #include "Settle.h"
@@ -61,7 +62,7 @@ struct Options
     int designs = 2000;
     int designActivities = 20;
     int scenarioActivities = 2000;
-    int keyMs = 150;
+    int keyMs = 40;
     QString screenshot;
 };
 
@@ -103,9 +104,8 @@ QList<Scenario> accountDesigns(int n, int activities)
     QTemporaryDir folder;
     QProcess tool;
     tool.setWorkingDirectory(QStringLiteral(LUMETRA_SOURCE_DIR));
-    tool.start(bench::teacherYearTool(),
-               {u"account"_s, QString::number(n), QString::number(activities),
-                folder.filePath(u"account"_s)});
+    tool.start(u"python3"_s, {bench::teacherYearTool(), u"account"_s, QString::number(n),
+                              QString::number(activities), folder.filePath(u"account"_s)});
     if (!tool.waitForFinished(600000) || tool.exitCode() != 0)
         qFatal("teacher-year failed: %s", tool.readAllStandardError().constData());
     QList<Scenario> designs;
@@ -186,6 +186,15 @@ Key typeKey(QWidget *window, QWidget *target, bool letter, double atS)
     return key;
 }
 
+// The screen as the display server has it (xcb), else the window's own drawing.
+void grabScreen(QWidget *window, const QString &path)
+{
+    QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (screen.isNull())
+        screen = window->grab();
+    screen.save(path);
+}
+
 double median(std::vector<double> values) { return bench::median(std::move(values)); }
 double maximum(const std::vector<double> &values)
 {
@@ -253,9 +262,8 @@ int main(int argc, char **argv)
     const Moment moment = *scenario.moment(scenario.moments().size() / 2);
     board->reveal(moment.id());
     bench::settle([board] { return board->building(); }, 10);
-    LazyTextField *field = board->momentCard(moment.id())
-                               ->buildActivity(moment.activities().size() / 2)
-                               ->titleField();
+    LazyTextField *field =
+        board->momentCard(moment.id())->buildActivity(moment.activities().size() / 2)->titleField();
     field->activate();
     QApplication::processEvents();
     QWidget *target = field->editor();
@@ -284,10 +292,7 @@ int main(int argc, char **argv)
         keys.push_back(typeKey(window, target, keys.size() % 2 == 0, probe.seconds()));
         if (!options.screenshot.isEmpty() && !shot && keys.size() == 25) {
             shot = true;
-            QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-            if (screen.isNull())
-                screen = window->grab();
-            screen.save(options.screenshot);
+            grabScreen(window, options.screenshot);
         }
         if (syncWall == 0)
             keyTimer.start();
@@ -313,6 +318,11 @@ int main(int argc, char **argv)
     behind.start();
     disk->flush();
     const double writeBehind = double(behind.nsecsElapsed()) / 1e6;
+    if (!options.screenshot.isEmpty()) {
+        bench::settle([] { return false; }, 5);
+        QString after = options.screenshot;
+        grabScreen(window, after.insert(after.lastIndexOf(u'.'), u"-after"_s));
+    }
 
     int uploaded = 0;
     for (const SiteSyncRecord &r : workspace->records())
@@ -326,8 +336,9 @@ int main(int argc, char **argv)
     }
     std::printf("designs %d of %d activities, %d uploaded; window on %d activities\n",
                 options.designs, options.designActivities, uploaded, options.scenarioActivities);
-    std::printf("keys %zu: handled median %.2f ms, max %.2f ms; drawn median %.2f ms, max %.2f ms\n",
-                keys.size(), median(handled), maximum(handled), median(drawn), maximum(drawn));
+    std::printf(
+        "keys %zu: handled median %.2f ms, max %.2f ms; drawn median %.2f ms, max %.2f ms\n",
+        keys.size(), median(handled), maximum(handled), median(drawn), maximum(drawn));
     std::printf("longest stall %.1f ms (ending at %.2f s), %d stalls over 16 ms\n",
                 probe.longestMs(), probe.longestAtS(), probe.over16());
     std::printf("sync %.2f s wall, %.2f s CPU (main thread %.2f s), write-behind %.0f ms\n",
