@@ -117,6 +117,8 @@ QList<Scenario> accountDesigns(int n, int activities)
     return designs;
 }
 
+double monotonic() { return bench::cpuSeconds(CLOCK_MONOTONIC); }
+
 // The longest gap between two ticks of a 10 ms timer, less its period, and when it ended.
 class StallProbe
 {
@@ -132,7 +134,7 @@ public:
                 m_longestAt = now;
             }
             if (now - m_last > 26'000'000)
-                ++m_over16;
+                m_stalls.push_back({monotonic() - double(now - m_last) / 1e9, monotonic()});
             m_last = now;
         });
     }
@@ -145,7 +147,10 @@ public:
     void stop() { m_tick.stop(); }
     double longestMs() const { return std::max(0.0, double(m_longest) / 1e6 - 10.0); }
     double longestAtS() const { return double(m_longestAt) / 1e9; }
-    int over16() const { return m_over16; }
+    int over16() const { return int(m_stalls.size()); }
+    // Each stall over 16 ms on CLOCK_MONOTONIC, the clock `perf record -k CLOCK_MONOTONIC` stamps
+    // its samples with, so that a profile can be cut to the stalls.
+    const std::vector<std::pair<double, double>> &stalls() const { return m_stalls; }
     double seconds() const { return double(m_clock.nsecsElapsed()) / 1e9; }
 
 private:
@@ -154,7 +159,7 @@ private:
     qint64 m_last = 0;
     qint64 m_longest = 0;
     qint64 m_longestAt = 0;
-    int m_over16 = 0;
+    std::vector<std::pair<double, double>> m_stalls;
 };
 
 struct Key
@@ -341,6 +346,8 @@ int main(int argc, char **argv)
         keys.size(), median(handled), maximum(handled), median(drawn), maximum(drawn));
     std::printf("longest stall %.1f ms (ending at %.2f s), %d stalls over 16 ms\n",
                 probe.longestMs(), probe.longestAtS(), probe.over16());
+    for (const auto &[from, to] : probe.stalls())
+        std::printf("stall %.1f ms, monotonic %.6f to %.6f\n", (to - from) * 1e3 - 10, from, to);
     std::printf("sync %.2f s wall, %.2f s CPU (main thread %.2f s), write-behind %.0f ms\n",
                 syncWall, cpu, mainCPU, writeBehind);
     std::printf("memory: %.0f MB before the sync, peak %.0f MB\n", double(residentBefore) / 1024,
