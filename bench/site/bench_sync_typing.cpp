@@ -26,6 +26,7 @@
 #include "platform/SafeFiles.h"
 #include "shell/EditorWindow.h"
 #include "site/account/SiteSyncAPI.h"
+#include "site/sync/SiteAutomaticSync.h"
 #include "site/sync/SiteSyncDisk.h"
 #include "site/sync/SiteSyncWorkspace.h"
 #include "style/GrowingTextEdit.h"
@@ -311,7 +312,7 @@ int main(int argc, char **argv)
     probe.start();
     keyTimer.start();
     started = true;
-    workspace->synchronizePending();
+    workspace->automatic().synchronizePending();
     if (!workspace->syncing().isEmpty())
         loop.exec();
     probe.stop();
