@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -404,6 +407,62 @@ QString JSONRecord::operator[](const QString &key) const
 
 namespace {
 
+// Keys repeat from document to document (every scenario holds the same few). Each short plain
+// key gets one copy for the whole process, never freed, that strings point at without owning:
+// copying or dropping a key then counts no reference, and the same key read in two documents
+// is the same text, compared at a glance. Bounded, for texts with keys of their own.
+class KeyPool
+{
+public:
+    static KeyPool &instance()
+    {
+        static KeyPool *const pool = new KeyPool; // outlives every string pointing into it
+        return *pool;
+    }
+
+    // The key's shared text, or a copy of its own once the pool is full.
+    QString get(const unsigned char *s, size_t n, size_t hash)
+    {
+        const std::lock_guard lock(m_mutex);
+        const size_t mask = m_table.size() - 1;
+        size_t i = hash & mask;
+        for (; m_table[i].units; i = (i + 1) & mask) {
+            const Entry &e = m_table[i];
+            if (e.hash == hash && e.size == n && std::equal(s, s + n, e.units))
+                return QString::fromRawData(reinterpret_cast<const QChar *>(e.units), qsizetype(n));
+        }
+        if (m_count >= kMaxKeys)
+            return QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
+        if (m_chunks.empty() || m_used + n + 1 > kChunkUnits) {
+            m_chunks.push_back(std::make_unique<char16_t[]>(kChunkUnits));
+            m_used = 0;
+        }
+        char16_t *units = m_chunks.back().get() + m_used;
+        std::copy(s, s + n, units);
+        units[n] = 0;
+        m_used += n + 1;
+        m_table[i] = Entry{units, n, hash};
+        ++m_count;
+        return QString::fromRawData(reinterpret_cast<const QChar *>(units), qsizetype(n));
+    }
+
+private:
+    static constexpr size_t kMaxKeys = 2048;
+    static constexpr size_t kChunkUnits = 4096;
+    struct Entry
+    {
+        const char16_t *units = nullptr;
+        size_t size = 0;
+        size_t hash = 0;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_table = std::vector<Entry>(2 * kMaxKeys);
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    size_t m_used = 0;
+    size_t m_count = 0;
+};
+
 // Deeper texts are refused rather than risking the stack.
 constexpr int kMaxJSONDepth = 512;
 
@@ -725,8 +784,9 @@ private:
         return value;
     }
 
-    // Short plain texts repeat (keys, type codes): share one copy of each.
-    QString intern(const unsigned char *s, size_t n)
+    // Short plain texts repeat (keys, type codes): share one copy of each. Keys come from the
+    // process-wide pool and have a table of their own, so that no value points into the pool.
+    QString intern(const unsigned char *s, size_t n, bool key)
     {
         size_t h = 1469598103u;
         for (size_t i = 0; i < n; ++i)
@@ -737,11 +797,14 @@ private:
                 std::clamp<size_t>(std::bit_ceil(size_t(m_end - m_begin) / 32 + 1), 16, 4096);
             m_interned = std::make_unique<QString[]>(m_internedSize);
         }
-        QString &slot = m_interned[h & (m_internedSize - 1)];
+        if (key && !m_keys)
+            m_keys = std::make_unique<QString[]>(kKeySlots);
+        QString &slot = key ? m_keys[h & (kKeySlots - 1)] : m_interned[h & (m_internedSize - 1)];
         if (slot.size() == qsizetype(n) &&
             QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
-        slot = QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
+        slot = key && n > 0 ? KeyPool::instance().get(s, n, h)
+                            : QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
         return slot;
     }
 
@@ -865,7 +928,7 @@ private:
             const size_t n = size_t(q - start);
             m_p = q + 1;
             if (internShort && n <= 24)
-                return intern(start, n);
+                return intern(start, n, plain != nullptr);
             return QString::fromLatin1(reinterpret_cast<const char *>(start), qsizetype(n));
         }
 
@@ -1024,6 +1087,8 @@ private:
     std::unique_ptr<JSONObject[]> m_repeated;
     std::unique_ptr<QString[]> m_interned;
     size_t m_internedSize = 0;
+    static constexpr size_t kKeySlots = 256; // documents mostly use a few dozen keys
+    std::unique_ptr<QString[]> m_keys;
     // Grown as the text nests; each list on its own, since outer levels hold on to theirs.
     std::vector<std::unique_ptr<std::vector<JSONObject::Member>>> m_memberScratch;
     std::vector<std::unique_ptr<std::vector<JSONValue>>> m_valueScratch;

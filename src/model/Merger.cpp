@@ -470,7 +470,7 @@ const JSONValue &emptyObjectValue()
 enum Version { Base, Local, Remote };
 
 // Records are read from all over the heap and each costs a wait on memory: asking for the
-// ones a few steps ahead lets those waits overlap.
+// ones a few steps ahead lets those waits overlap. The merge reads every member.
 constexpr size_t prefetchDistance = 6;
 constexpr size_t idDistance = 3;
 
@@ -494,40 +494,26 @@ public:
         m_at = found - begin;
         return &found->second;
     }
-    // Asks for the lines the next call will read.
-    void prefetch(const JSONValue &record) const
-    {
-        const JSONObject *o = record.object();
-        const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
-        if (!at)
-            return;
-        // The block header, just before the members, holds the size.
-        __builtin_prefetch(at - 1);
-        // As an address only: the guess may lie past this record's members.
-        const std::uintptr_t guess = reinterpret_cast<std::uintptr_t>(o->begin()) +
-                                     std::uintptr_t(m_at) * sizeof(JSONObject::Member);
-        __builtin_prefetch(reinterpret_cast<const void *>(guess));
-        __builtin_prefetch(reinterpret_cast<const void *>(guess + sizeof(JSONObject::Member) - 1));
-    }
 
 private:
     QStringView m_key;
     qsizetype m_at = 0;
 };
 
-// The records merged a few steps ahead, whole: the merge reads every member.
-constexpr size_t mergeDistance = 3;
-
-void prefetchWholeRecord(const JSONValue &record)
+// Asks for a whole record ahead of reading it, as an address only: its size is guessed from
+// the record before, since reading the size would wait for the record itself.
+void prefetchRecord(const JSONValue &record, size_t members)
 {
     const JSONObject *o = record.object();
     const char *at = o ? reinterpret_cast<const char *>(o->begin()) : nullptr;
     if (!at)
         return;
-    const char *const end = reinterpret_cast<const char *>(o->end());
-    __builtin_prefetch(at - 1);
-    for (; at < end; at += 64)
-        __builtin_prefetch(at);
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t end = begin + members * sizeof(JSONObject::Member);
+    // The block header, just before the members, holds the size.
+    __builtin_prefetch(reinterpret_cast<const void *>(begin - 1));
+    for (std::uintptr_t line = begin; line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
 }
 
 // One id with what each version holds under it; the first of a repeated id wins.
@@ -631,6 +617,7 @@ struct Sessions
     {
     }
 
+    // A version's moments; its activities wait for activities(), in one run.
     void read(const Scenario &scenario, Version v)
     {
         const JSONValue *sessions = member(scenario.fields, u"sessions");
@@ -638,17 +625,7 @@ struct Sessions
         if (!list)
             return;
         momentIDs[v].reserve(list->size());
-        // The moments first, then every activity in one run, so that the records ahead can be
-        // fetched from memory while the current one is read.
-        struct Run
-        {
-            const JSONValue *begin, *end;
-            int moment;
-            bool first; // the moment's first occurrence in this version
-        };
-        std::vector<Run> runs;
-        runs.reserve(size_t(list->size()));
-        size_t total = 0;
+        m_runs[v].reserve(size_t(list->size()));
         for (const JSONValue &element : *list) {
             JSONObject moment = element.toObject();
             const QString id = canonicalKey(Merger::idOf(element));
@@ -670,48 +647,105 @@ struct Sessions
                                                                              : 0);
             }
             if (items && !items->isEmpty()) {
-                runs.push_back(Run{items->begin(), items->end(), momentSlot, first});
-                total += size_t(items->size());
-            }
-        }
-        std::vector<const JSONValue *> flat;
-        flat.reserve(total);
-        for (const Run &run : runs) {
-            for (const JSONValue *item = run.begin; item != run.end; ++item)
-                flat.push_back(item);
-        }
-        // Two stages ahead: a record's block, then, once it has come, the text of its id.
-        const QString *ids[idDistance + 1] = {};
-        Finder findID(u"id");
-        const auto idAt = [&flat, &findID](size_t at) -> const QString * {
-            const JSONObject *o = flat[at]->object();
-            const JSONValue *id = o ? findID(*o) : nullptr;
-            return id ? id->string() : nullptr;
-        };
-        for (size_t at = 0; at < std::min(flat.size(), idDistance); ++at)
-            ids[at] = idAt(at);
-        size_t at = 0;
-        for (const Run &run : runs) {
-            std::vector<int> *order = run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
-            for (const JSONValue *item = run.begin; item != run.end; ++item, ++at) {
-                if (at + prefetchDistance < flat.size())
-                    findID.prefetch(*flat[at + prefetchDistance]);
-                if (at + idDistance < flat.size()) {
-                    const QString *ahead = idAt(at + idDistance);
-                    if (ahead)
-                        __builtin_prefetch(ahead->constData());
-                    ids[(at + idDistance) % (idDistance + 1)] = ahead;
-                }
-                const QString *id = ids[at % (idDistance + 1)];
-                const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
-                if (order)
-                    order->push_back(activity);
-                Slot<Placement> &p = placements.entries()[size_t(activity)];
-                if (!p.in[v])
-                    p.in[v] = Placement{item->isObject() ? item : &emptyObjectValue(), run.moment};
+                m_runs[v].push_back(Run{items->begin(), items->end(), momentSlot, first});
+                m_count[v] += size_t(items->size());
             }
         }
     }
+
+    // The activities of the three versions read in step, so that the three copies of an
+    // activity, mostly at about the same place in each, are read from memory about together
+    // and `whole(slot)` is called for an activity whose three copies are all read, while they
+    // are still at hand. Each version keeps its own order: the first of a repeated id wins.
+    template <typename Whole> void activities(Whole &&whole)
+    {
+        Cursor cursors[3];
+        size_t longest = 0;
+        for (Version v : {Base, Local, Remote}) {
+            Cursor &c = cursors[v];
+            c.flat.reserve(m_count[v]);
+            for (const Run &run : m_runs[v]) {
+                std::vector<int> *order =
+                    run.first ? &*activityOrder[size_t(run.moment)][v] : nullptr;
+                for (const JSONValue *item = run.begin; item != run.end; ++item)
+                    c.flat.push_back(Item{item, order, run.moment});
+            }
+            for (size_t at = 0; at < std::min(c.flat.size(), idDistance); ++at)
+                c.ids[at] = c.idAt(at);
+            longest = std::max(longest, c.flat.size());
+        }
+        for (size_t step = 0; step < longest; ++step) {
+            for (Version v : {Base, Local, Remote}) {
+                Cursor &c = cursors[v];
+                // Each version keeps its share of the way, however long it is.
+                const size_t until = (step + 1) * c.flat.size() / longest;
+                for (; c.at < until; ++c.at) {
+                    if (const int slot = next(c, v); slot >= 0)
+                        whole(size_t(slot));
+                }
+            }
+        }
+    }
+
+private:
+    struct Run
+    {
+        const JSONValue *begin, *end;
+        int moment;
+        bool first; // the moment's first occurrence in this version
+    };
+    struct Item
+    {
+        const JSONValue *record;
+        std::vector<int> *order; // the moment's order, when this is its first occurrence
+        int moment;
+    };
+    struct Cursor
+    {
+        std::vector<Item> flat;
+        size_t at = 0;
+        // Two stages ahead: a record's block, then, once it has come, the text of its id.
+        const QString *ids[idDistance + 1] = {};
+        Finder findID{u"id"};
+        size_t members = 0; // of the record read last
+
+        const QString *idAt(size_t at)
+        {
+            const JSONObject *o = flat[at].record->object();
+            const JSONValue *id = o ? findID(*o) : nullptr;
+            return id ? id->string() : nullptr;
+        }
+    };
+
+    // Reads the cursor's activity; the slot when this made its three copies complete, else -1.
+    int next(Cursor &c, Version v)
+    {
+        const size_t at = c.at;
+        if (at + prefetchDistance < c.flat.size())
+            prefetchRecord(*c.flat[at + prefetchDistance].record, c.members);
+        if (at + idDistance < c.flat.size()) {
+            const QString *ahead = c.idAt(at + idDistance);
+            if (ahead)
+                __builtin_prefetch(ahead->constData());
+            c.ids[(at + idDistance) % (idDistance + 1)] = ahead;
+        }
+        const QString *id = c.ids[at % (idDistance + 1)];
+        const Item &item = c.flat[at];
+        if (const JSONObject *o = item.record->object())
+            c.members = size_t(o->size());
+        const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
+        if (item.order)
+            item.order->push_back(activity);
+        Slot<Placement> &p = placements.entries()[size_t(activity)];
+        if (p.in[v])
+            return -1;
+        p.in[v] =
+            Placement{item.record->isObject() ? item.record : &emptyObjectValue(), item.moment};
+        return p.in[Base] && p.in[Local] && p.in[Remote] ? activity : -1;
+    }
+
+    std::vector<Run> m_runs[3];
+    size_t m_count[3] = {};
 };
 
 template <typename T> const T *get(const std::optional<T> &value)
@@ -739,30 +773,23 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
     const Path momentsPath = root.child(u"sessions");
     const Path activitiesPath = root.child(u"activities");
 
-    // Moments, field by field; merged[i] belongs to the slot i of the moments table.
-    std::vector<Slot<JSONValue>> &momentSlots = all.moments.entries();
-    std::vector<std::optional<JSONValue>> merged(momentSlots.size());
-    for (size_t i = 0; i < momentSlots.size(); ++i) {
-        const Slot<JSONValue> &m = momentSlots[i];
-        merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
-                         momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
-    }
     // Activities, each in one moment; kept[i] belongs to the slot i of the placements table.
-    std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
     struct Kept
     {
         JSONValue activity;
         int moment = -1;
     };
-    std::vector<std::optional<Kept>> kept(placementSlots.size());
-    for (size_t i = 0; i < placementSlots.size(); ++i) {
-        if (i + mergeDistance < placementSlots.size()) {
-            for (const auto &p : placementSlots[i + mergeDistance].in) {
-                if (p)
-                    prefetchWholeRecord(*p->activity);
-            }
+    std::vector<std::optional<Kept>> kept;
+    std::vector<char> done;
+    kept.reserve(size_t(momentCount * 24));
+    done.reserve(kept.capacity());
+    const auto mergeActivity = [&](size_t i) {
+        const Slot<Placement> &a = all.placements.entries()[i];
+        if (kept.size() <= i) {
+            kept.resize(all.placements.entries().size());
+            done.resize(kept.size());
         }
-        const Slot<Placement> &a = placementSlots[i];
+        done[i] = 1;
         const Placement *bp = get(a.in[Base]);
         const Placement *lp = get(a.in[Local]);
         const Placement *rp = get(a.in[Remote]);
@@ -778,14 +805,32 @@ JSONArray Merger::sessions(const Scenario &base, const Scenario &local,
                 moment = lp->moment; // a local move wins
             if (activity)
                 kept[i] = Kept{std::move(*activity), moment};
-            continue;
+            return;
         }
         const Placement *one = lp ? lp : rp;
         if (!one)
-            continue;
+            return;
         if (bp && one->moment == bp->moment && equal(one->activity, bp->activity))
-            continue; // deleted on the other side, untouched on this one
+            return; // deleted on the other side, untouched on this one
         kept[i] = Kept{*one->activity, one->moment};
+    };
+    all.activities(mergeActivity);
+    // Those that some version lacks, once every version is read.
+    std::vector<Slot<Placement>> &placementSlots = all.placements.entries();
+    kept.resize(placementSlots.size());
+    done.resize(kept.size());
+    for (size_t i = 0; i < placementSlots.size(); ++i) {
+        if (!done[i])
+            mergeActivity(i);
+    }
+
+    // Moments, field by field; merged[i] belongs to the slot i of the moments table.
+    std::vector<Slot<JSONValue>> &momentSlots = all.moments.entries();
+    std::vector<std::optional<JSONValue>> merged(momentSlots.size());
+    for (size_t i = 0; i < momentSlots.size(); ++i) {
+        const Slot<JSONValue> &m = momentSlots[i];
+        merged[i] = item(get(m.in[Base]), get(m.in[Local]), get(m.in[Remote]),
+                         momentsPath.child(m.id), ScenarioMerge::viewStateMomentKeys());
     }
 
     // A moment deleted on one side comes back when it still holds a surviving activity.

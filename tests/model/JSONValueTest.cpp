@@ -354,6 +354,47 @@ TEST(JSONValue, EqualSmallObjectsOfAParseShareOneCopyAndOnlyExactlyEqualOnes)
     EXPECT_EQ(list[1].object()->value(u"level"_s), JSONValue());
 }
 
+// Keys are shared across documents through a pool that fills up and then stops taking more:
+// every key must read back exactly on both sides of that, whatever earlier tests put there,
+// and a key changed through one document must leave the others alone.
+TEST(JSONValue, KeysReadExactlyAcrossDocumentsBeforeAndAfterThePoolFills)
+{
+    JSONValue a = parse(R"({"title":"a"})"), b = parse(R"({"title":"b"})");
+    EXPECT_EQ(a.object()->begin()->first.constData(), b.object()->begin()->first.constData());
+    QString renamed = a.object()->begin()->first;
+    renamed[0] = u'T';
+    EXPECT_EQ(renamed, u"Title"_s);
+    EXPECT_EQ(b.object()->begin()->first, u"title"_s);
+    EXPECT_EQ(b.object()->value(u"title"_s), JSONValue(u"b"_s));
+
+    const auto key = [](int i) {
+        // Lengths 1 to 26, around the longest interned key (24).
+        return QString(u"k%1-"_s.arg(i) + QString(26, u'x')).left(1 + i % 26);
+    };
+    QByteArray text = "{";
+    std::map<QString, int> expected;
+    for (int i = 0; i < 5000; ++i) {
+        const QString k = key(i);
+        if (expected.count(k))
+            continue;
+        expected[k] = i;
+        text += (text.size() > 1 ? ",\"" : "\"") + k.toLatin1() + "\":" + QByteArray::number(i);
+    }
+    text += "}";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const JSONObject object = JSONValue::parse(text).toObject();
+        ASSERT_EQ(object.size(), qsizetype(expected.size()));
+        auto it = expected.begin();
+        for (const auto &[k, v] : object) {
+            EXPECT_EQ(k, it->first);
+            EXPECT_EQ(k.size(), it->first.size());
+            EXPECT_EQ(v, JSONValue(it->second));
+            ++it;
+        }
+    }
+}
+
 TEST(JSONRecord, SubscriptReadsStringsOnly)
 {
     JSONRecord record{JSONObject{{u"title"_s, u"Intro"_s}, {u"duration"_s, 10}, {u"flag"_s, true}}};
