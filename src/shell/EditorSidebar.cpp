@@ -108,6 +108,8 @@ EditorSidebar::EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QW
     connect(m_add, &QPushButton::clicked, &m_state, &EditorState::addMoment);
     connect(&m_siteSearch, &SiteSearchModel::queryChanged, this, &EditorSidebar::syncSearch);
     connect(m_momentList, &QListView::clicked, this, &EditorSidebar::activate);
+    // Return on the moment under the keyboard shows it, as a click does.
+    connect(m_momentList, &QListView::activated, this, &EditorSidebar::activate);
     connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
         if (m_syncing || !item)
             return;

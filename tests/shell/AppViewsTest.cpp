@@ -516,6 +516,14 @@ TEST_F(EditorWindowTest, ThePaneShownIsAskedToRevealTheFocusedMoment)
     EXPECT_EQ(board->revealed.size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return board->revealed.size() == 2; }, 2000));
     EXPECT_EQ(board->revealed.last(), first);
+
+    // With the keyboard alone: Return on a moment of the sidebar shows it.
+    QListView *moments = window->sidebar()->momentList();
+    moments->setFocus();
+    moments->setCurrentIndex(moments->model()->index(1, 0));
+    QTest::keyClick(moments, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board->revealed.size() == 3; }, 2000));
+    EXPECT_EQ(board->revealed.last(), added);
 }
 
 } // namespace

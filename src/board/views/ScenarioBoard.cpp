@@ -666,8 +666,12 @@ bool ScenarioBoard::reveal(const QString &momentId)
         card = m_gridView->block(momentId);
     if (!card)
         return false;
+    // The moment's start is what the teacher looks for: its leading edge and its top go to the
+    // view's, however large it is (keeping it merely visible centred a tall moment, showing the
+    // middle of its activities).
     if (m_layout == u"columns"_s)
-        m_columns->ensureWidgetVisible(card, 0, 0);
+        m_columns->horizontalScrollBar()->setValue(
+            card->mapTo(m_columns->widget(), QPoint(0, 0)).x());
     if (m_gridView) {
         // A block is wider than the view: showing all of it would centre it and take the
         // number and title columns off screen. Its start is what the teacher looks for.
@@ -675,8 +679,8 @@ bool ScenarioBoard::reveal(const QString &momentId)
         sideways->setValue(std::min(sideways->value(), card->mapTo(m_canvas, QPoint(0, 0)).x()));
     }
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
-            scroll->ensureWidgetVisible(card, 0, 40);
+        if (auto *scroll = qobject_cast<QScrollArea *>(up); scroll && scroll->widget()) {
+            scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint(0, 0)).y());
             break;
         }
     }

@@ -1163,3 +1163,31 @@ TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
         EXPECT_EQ(active, value);
     }
 }
+
+// Revealing a moment (from the sidebar, or a new one) brings its start into view, its leading
+// edge and its top at the view's, however tall it is; a tall moment was centred instead, the
+// middle of its activities on screen and its title out of sight.
+TEST_F(BoardViewsTest, RevealingAMomentShowsItsStart)
+{
+    scroll.resize(900, 500);
+    binding.replace(largeScenario());
+    waitForCards();
+    auto *columns = board->findChild<QScrollArea *>(u"boardColumns"_s);
+    for (int index : {5, 2, 7}) {
+        SCOPED_TRACE(index);
+        const QString id = scenario().moments().at(index).id();
+        ASSERT_TRUE(board->reveal(id));
+        waitForCards();
+        QWidget *card = board->momentCard(id);
+        ASSERT_NE(card, nullptr);
+        ASSERT_GT(card->height(), scroll.viewport()->height());
+        // The last moments cannot reach the left edge: the columns end with the add card.
+        const int x = card->mapTo(columns->viewport(), QPoint(0, 0)).x();
+        const QScrollBar *sideways = columns->horizontalScrollBar();
+        if (sideways->value() == sideways->maximum())
+            EXPECT_TRUE(x >= 0 && x + card->width() <= columns->viewport()->width()) << x;
+        else
+            EXPECT_EQ(x, 0);
+        EXPECT_EQ(card->mapTo(scroll.viewport(), QPoint(0, 0)).y(), 0);
+    }
+}
