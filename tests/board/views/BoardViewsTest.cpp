@@ -1163,3 +1163,75 @@ TEST_F(BoardViewsTest, CardMenusStartOnTheCurrentValue)
         EXPECT_EQ(active, value);
     }
 }
+
+// Regression: a description's last line was cut. A formula stands on its line's baseline and its
+// lower part (the depth: a fraction's denominator, a sum's index) hangs below it, outside the
+// height the text asked for; and formulas arrive after the board is laid out, as at launch, when
+// a column card kept the height of its source text and squeezed the description.
+TEST_F(BoardViewsTest, ADescriptionEndingOnAFormulaShowsItsLastLineWhole)
+{
+    // Green above the baseline, red below it.
+    constexpr qreal depth = 14;
+    struct Late : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            QImage image(QSize(30, 36) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.devicePixelRatio);
+            image.fill(QColor(0, 255, 0));
+            const int below = int(depth * key.devicePixelRatio);
+            for (int y = image.height() - below; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(255, 0, 0));
+            waiting.append([done, image] { done({image, depth}); });
+        }
+        QList<std::function<void()>> waiting;
+    };
+    auto owned = std::make_unique<Late>();
+    Late *late = owned.get();
+    FormulaImages::shared().setTypesetter(std::move(owned));
+    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+
+    const QString text =
+        u"Première ligne.\n\nLa moyenne $\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d’une "
+        "série."_s;
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"description"_s,
+                                               text);
+    });
+    for (const QString &layout : {u"columns"_s, u"list"_s}) {
+        SCOPED_TRACE(layout.toStdString());
+        navigation.setBoardLayout(layout);
+        settle();
+        // Typeset once, shown from the cache in the next layout.
+        if (layout == u"columns"_s) {
+            ASSERT_TRUE(waitUntil([&] { return !late->waiting.isEmpty(); }));
+        }
+        for (const auto &deliver : std::exchange(late->waiting, {}))
+            deliver();
+        // The new height climbs one widget of the card per turn.
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ActivityCard *card = activityCard(u"M1"_s, 0);
+        ASSERT_NE(card, nullptr);
+        const QImage drawn = card->grab().toImage();
+        // Rows holding a pixel of the colour (the image may be drawn between pixels).
+        const auto rows = [&](QRgb colour) {
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (const QRgb p = drawn.pixel(x, y);
+                        std::abs(qRed(p) - qRed(colour)) < 60 &&
+                        std::abs(qGreen(p) - qGreen(colour)) < 60 && qBlue(p) < 60) {
+                        ++count;
+                        break;
+                    }
+            return count;
+        };
+        const int ratio = int(drawn.devicePixelRatio());
+        EXPECT_EQ(rows(qRgb(0, 255, 0)), (36 - int(depth)) * ratio);
+        EXPECT_EQ(rows(qRgb(255, 0, 0)), int(depth) * ratio) << "the part below the line";
+        MomentCard *moment = board->momentCard(u"M1"_s);
+        EXPECT_EQ(moment->height(), moment->layout()->totalHeightForWidth(moment->width()));
+    }
+}
