@@ -99,6 +99,10 @@ ActivityCard::ActivityCard(ScenarioBinding &binding, BoardMotion *motion, const 
     column->setSpacing(0);
 
     m_header = new QWidget(this);
+    // The row can be a few pixels wider than a column's card. Lent to the card as its minimum
+    // width, that made the column measure the card's text at a width the card never gets, and
+    // the description's last line was cut off; the row keeps its own minimum inside the card.
+    m_header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(9, 8, 9, 8);
     row->setSpacing(8);

@@ -611,6 +611,10 @@ void ScenarioBoard::fit(QWidget *card)
 
 void ScenarioBoard::fixHeight(MomentCard *card)
 {
+    // Seen from the application's filter, a card's layout request comes before its layout has
+    // run: the nested layouts still hold the heights of before (a description grown by its
+    // formulas), and the card was fixed to them, squeezing its last lines out of sight.
+    card->layout()->activate();
     const int height = card->layout()->totalHeightForWidth(columnWidth);
     if (height != card->minimumHeight() || height != card->maximumHeight())
         card->setFixedHeight(height);

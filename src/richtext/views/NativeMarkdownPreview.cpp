@@ -345,11 +345,36 @@ int NativeMarkdownPreview::heightForWidth(int width) const
     if (const auto found = m_heights.constFind(width); found != m_heights.constEnd())
         return *found;
     layOut(width);
-    const int height = int(std::ceil(m_document.size().height()));
+    const int height = int(std::ceil(std::max(m_document.size().height(), formulasBottom())));
     if (m_heights.size() >= maximumHeights)
         m_heights.clear();
     m_heights.insert(width, height);
     return height;
+}
+
+// A formula is laid out as standing on the baseline and drawn lowered by its depth, so what
+// hangs below the last line is outside the document's size and was cut off.
+qreal NativeMarkdownPreview::formulasBottom() const
+{
+    qreal bottom = 0;
+    if (m_formulaNames == 0)
+        return bottom;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.objectType() != formulaObject)
+                continue;
+            const QTextLine line =
+                layout->lineForTextPosition(fragment.position() - block.position());
+            if (!line.isValid())
+                continue;
+            bottom = std::max(bottom, layout->position().y() + line.y() + line.ascent() +
+                                          format.doubleProperty(formulaDepthProperty));
+        }
+    }
+    return bottom;
 }
 
 QSize NativeMarkdownPreview::sizeHint() const

@@ -49,6 +49,7 @@ private:
     bool insertFormula(QTextCursor &cursor, const QString &source, bool display,
                        const QTextCharFormat &format, qreal pixelSize);
     void layOut(int width) const;
+    qreal formulasBottom() const;
     QString anchorAt(const QPointF &position) const;
 
     static constexpr qsizetype maximumHeights = 8;

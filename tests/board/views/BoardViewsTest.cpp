@@ -1191,3 +1191,172 @@ TEST_F(BoardViewsTest, RevealingAMomentShowsItsStart)
         EXPECT_EQ(card->mapTo(scroll.viewport(), QPoint(0, 0)).y(), 0);
     }
 }
+
+// Regression: a description's last line was cut. A formula stands on its line's baseline and its
+// lower part (the depth: a fraction's denominator, a sum's index) hangs below it, outside the
+// height the text asked for; and formulas arrive after the board is laid out, as at launch, when
+// a column card kept the height of its source text and squeezed the description.
+TEST_F(BoardViewsTest, ADescriptionEndingOnAFormulaShowsItsLastLineWhole)
+{
+    // Green above the baseline, red below it.
+    constexpr qreal depth = 14;
+    struct Late : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            QImage image(QSize(30, 36) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.devicePixelRatio);
+            image.fill(QColor(0, 255, 0));
+            const int below = int(depth * key.devicePixelRatio);
+            for (int y = image.height() - below; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb(255, 0, 0));
+            waiting.append([done, image] { done({image, depth}); });
+        }
+        QList<std::function<void()>> waiting;
+    };
+    auto owned = std::make_unique<Late>();
+    Late *late = owned.get();
+    FormulaImages::shared().setTypesetter(std::move(owned));
+    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+
+    const QString text =
+        u"Première ligne.\n\nLa moyenne $\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d’une "
+        "série."_s;
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"description"_s,
+                                               text);
+    });
+    for (const QString &layout : {u"columns"_s, u"list"_s}) {
+        SCOPED_TRACE(layout.toStdString());
+        navigation.setBoardLayout(layout);
+        settle();
+        // Typeset once, shown from the cache in the next layout.
+        if (layout == u"columns"_s) {
+            ASSERT_TRUE(waitUntil([&] { return !late->waiting.isEmpty(); }));
+        }
+        for (const auto &deliver : std::exchange(late->waiting, {}))
+            deliver();
+        // The new height climbs one widget of the card per turn.
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ActivityCard *card = activityCard(u"M1"_s, 0);
+        ASSERT_NE(card, nullptr);
+        const QImage drawn = card->grab().toImage();
+        // Rows holding a pixel of the colour (the image may be drawn between pixels).
+        const auto rows = [&](QRgb colour) {
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (const QRgb p = drawn.pixel(x, y);
+                        std::abs(qRed(p) - qRed(colour)) < 60 &&
+                        std::abs(qGreen(p) - qGreen(colour)) < 60 && qBlue(p) < 60) {
+                        ++count;
+                        break;
+                    }
+            return count;
+        };
+        const int ratio = int(drawn.devicePixelRatio());
+        EXPECT_EQ(rows(qRgb(0, 255, 0)), (36 - int(depth)) * ratio);
+        EXPECT_EQ(rows(qRgb(255, 0, 0)), int(depth) * ratio) << "the part below the line";
+        MomentCard *moment = board->momentCard(u"M1"_s);
+        EXPECT_EQ(moment->height(), moment->layout()->totalHeightForWidth(moment->width()));
+    }
+}
+
+// Regression: a card's header, a few pixels wider than a column, lent the card its minimum
+// width, and the column measured the card's text at that width, which the card never gets: a
+// last line that wraps at the card's own width was left out.
+TEST_F(BoardViewsTest, AColumnMeasuresACardsTextAtTheCardsWidth)
+{
+    // Formulas typeset when the test hands them out, green above the baseline and red below.
+    constexpr int tall = 36;
+    constexpr int depth = 14;
+    struct Late : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            waiting.append({key, std::move(done)});
+        }
+        QList<std::pair<FormulaImageKey, Done>> waiting;
+    };
+    auto owned = std::make_unique<Late>();
+    Late *late = owned.get();
+    FormulaImages::shared().setTypesetter(std::move(owned));
+    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    const auto image = [](const FormulaImageKey &key, int width) {
+        QImage image(QSize(width, tall) * key.devicePixelRatio,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(key.devicePixelRatio);
+        image.fill(QColor(0, 255, 0));
+        for (int y = int((tall - depth) * key.devicePixelRatio); y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(255, 0, 0));
+        return FormulaImage{image, qreal(depth)};
+    };
+
+    // Every chip of the header set, as a teacher's cards have them: the row is at its widest.
+    const QList<std::pair<QString, QString>> fields{
+        {u"description"_s, u"La moyenne d’une série :\n\n$a$ $b$"_s},
+        {u"groupMode"_s, u"subgroups"_s},
+        {u"teachingMode"_s, u"directed"_s},
+        {u"syncMode"_s, u"async"_s},
+        {u"locationMode"_s, u"location_based"_s},
+        {u"evaluationMode"_s, u"none"_s}};
+    for (const auto &[key, value] : fields)
+        binding.apply([&](const Scenario &s) {
+            return ScenarioEdits::setActivityField(s, {{0, u"M1"_s}, 0, u"A1"_s}, key, value);
+        });
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setAias(s, {{0, u"M1"_s}, 0, u"A1"_s}, u"1"_s);
+    });
+    navigation.setBoardLayout(u"columns"_s);
+    settle();
+    ActivityCard *card = activityCard(u"M1"_s, 0);
+    ASSERT_NE(card, nullptr);
+    // The two formulas of the last line, one pixel too wide together for the card's width: the
+    // second one goes to a line of its own. The typesetter is asked for one at a time.
+    const auto *preview =
+        static_cast<const NativeMarkdownPreview *>(card->description()->preview());
+    const qreal space = QFontMetricsF(preview->document().defaultFont()).horizontalAdvance(u' ');
+    const int second = int(std::ceil(preview->width() + 1 - 100 - space));
+    for (int formula = 0; formula < 2; ++formula) {
+        ASSERT_TRUE(waitUntil([&] { return !late->waiting.isEmpty(); }));
+        auto [key, done] = late->waiting.takeFirst();
+        done(image(key, key.source == u"a"_s ? 100 : second));
+    }
+    // The new height climbs one widget of the card per turn.
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+
+    // Columns first, then the list's wider cards, where both formulas share the line.
+    for (const int lines : {2, 1}) {
+        SCOPED_TRACE(lines);
+        if (lines == 1) {
+            navigation.setBoardLayout(u"list"_s);
+            settle();
+        }
+        card = activityCard(u"M1"_s, 0);
+        ASSERT_NE(card, nullptr);
+        const QImage drawn = card->grab().toImage();
+        // Rows holding a pixel of the colour.
+        const auto rows = [&](QRgb colour) {
+            int count = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (const QRgb p = drawn.pixel(x, y);
+                        std::abs(qRed(p) - qRed(colour)) < 60 &&
+                        std::abs(qGreen(p) - qGreen(colour)) < 60 && qBlue(p) < 60) {
+                        ++count;
+                        break;
+                    }
+            return count;
+        };
+        // To a row per line: a line may stand between pixels.
+        const int ratio = int(drawn.devicePixelRatio());
+        EXPECT_NEAR(rows(qRgb(0, 255, 0)), lines * (tall - depth) * ratio, lines);
+        EXPECT_NEAR(rows(qRgb(255, 0, 0)), lines * depth * ratio, lines) << "below the line";
+        MomentCard *moment = board->momentCard(u"M1"_s);
+        EXPECT_EQ(moment->height(), moment->layout()->totalHeightForWidth(moment->width()));
+    }
+}
