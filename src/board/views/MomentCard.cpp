@@ -4,6 +4,7 @@
 #include "board/views/ActivitySlots.h"
 #include "board/views/CardControls.h"
 #include "board/views/CardPresence.h"
+#include "board/views/CardRepaints.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
@@ -209,6 +210,7 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     // The shadow is painted by the board beneath the cards: a blur effect per card would redo a
     // card-sized blur on every repaint inside it, a keystroke included.
     studioCard(this, 20, false);
+    CardRepaints::install(this, 20);
 }
 
 MomentAddress MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }
