@@ -860,6 +860,11 @@ TEST_F(BoardViewsTest, WhatTheWindowShowsIsWhatAFullRepaintDraws)
         binding.undoStack()->undo();
         scroll.resize(1100, 900);
         EXPECT_EQ(stale(), QRect());
+        QScrollBar *sideways =
+            board->findChild<QScrollArea *>(u"boardColumns"_s)->horizontalScrollBar();
+        sideways->setValue(sideways->maximum());
+        EXPECT_EQ(stale(), QRect());
+        sideways->setValue(0);
         scroll.resize(1500, 900);
         EXPECT_EQ(stale(), QRect());
     }
