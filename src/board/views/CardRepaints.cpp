@@ -30,15 +30,22 @@ CardRepaints::CardRepaints(QWidget *card, int cornerRadius)
     , m_card(card)
     , m_radius(cornerRadius)
 {
-    // Its content hangs from the top: a taller card paints what it gained, not all of it.
-    card->setAttribute(Qt::WA_StaticContents);
-    keepStatic();
     card->installEventFilter(this);
 }
 
-void CardRepaints::install(QWidget *card, int cornerRadius)
+CardRepaints *CardRepaints::install(QWidget *card, int cornerRadius)
 {
-    new CardRepaints(card, cornerRadius);
+    return new CardRepaints(card, cornerRadius);
+}
+
+void CardRepaints::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    // Its content hangs from the top: a taller card paints what it gained, not all of it.
+    m_card->setAttribute(Qt::WA_StaticContents, active);
+    keepStatic();
 }
 
 QWidget *CardRepaints::lowestOverlay() const
@@ -53,12 +60,12 @@ void CardRepaints::keepStatic()
 {
     for (QObject *child : m_card->children())
         if (isOverlay(m_card, child))
-            static_cast<QWidget *>(child)->setAttribute(Qt::WA_StaticContents);
+            static_cast<QWidget *>(child)->setAttribute(Qt::WA_StaticContents, m_active);
 }
 
 bool CardRepaints::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_card)
+    if (watched != m_card || !m_active)
         return false;
     switch (event->type()) {
     case QEvent::ChildAdded:

@@ -14,8 +14,10 @@ namespace lumetra {
 class CardRepaints : public QObject
 {
 public:
-    // Installed after the card's decorations, so that it sees their events first.
-    static void install(QWidget *card, int cornerRadius);
+    // Installed after the card's decorations, so that it sees their events first. It does
+    // nothing until made active.
+    static CardRepaints *install(QWidget *card, int cornerRadius);
+    void setActive(bool active);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,6 +30,7 @@ private:
 
     QWidget *m_card;
     int m_radius;
+    bool m_active = false;
 };
 
 } // namespace lumetra

@@ -297,9 +297,10 @@ void ScenarioBoard::applyLayout(const QString &layout)
     delete m_gridView;
     m_gridView = nullptr;
     m_addMoment->setVisible(m_layout != u"grid"_s);
-    // The cards repaint their own edges and shadows as their height changes; the grid does not,
-    // so its shadow is painted again whenever the canvas is resized.
-    m_canvas->setAttribute(Qt::WA_StaticContents, m_layout != u"grid"_s);
+    // In columns the canvas grows with the tallest column, and the cards repaint their own edges
+    // and shadows as their height changes. The grid does not repaint its shadow, drawn again
+    // whenever the canvas is resized.
+    m_canvas->setAttribute(Qt::WA_StaticContents, m_layout == u"columns"_s);
     if (m_layout == u"grid"_s) {
         // The grid edits the moments itself: no card is kept behind it.
         for (MomentCard *card : std::as_const(m_cardsById)) {

@@ -814,9 +814,9 @@ TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
     EXPECT_EQ(requests.count, 0);
 }
 
-// A card whose height changes, or that gains an activity, repaints only the band that moved:
-// what the window shows afterwards is what a full repaint draws, corners, outline and shadow
-// included.
+// In columns a card whose height changes, or that gains an activity, repaints only the band
+// that moved: what the window shows afterwards is what a full repaint draws, corners, outline
+// and shadow included; after a change of width or a sideways scroll too.
 TEST_F(BoardViewsTest, WhatTheWindowShowsIsWhatAFullRepaintDraws)
 {
     QApplication::setCursorFlashTime(0);
@@ -841,9 +841,10 @@ TEST_F(BoardViewsTest, WhatTheWindowShowsIsWhatAFullRepaintDraws)
                     where |= QRect(x, y, 1, 1);
         return where;
     };
-    for (const QString &layout : {u"columns"_s, u"list"_s}) {
-        SCOPED_TRACE(layout.toStdString());
-        navigation.setBoardLayout(layout);
+    navigation.setBoardLayout(u"list"_s);
+    settle();
+    navigation.setBoardLayout(u"columns"_s);
+    {
         ASSERT_EQ(stale(), QRect());
         MomentCard *card = board->momentCard(u"M1"_s);
         ASSERT_NE(card, nullptr);
