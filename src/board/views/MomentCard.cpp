@@ -4,6 +4,7 @@
 #include "board/views/ActivitySlots.h"
 #include "board/views/CardControls.h"
 #include "board/views/CardPresence.h"
+#include "board/views/CardRepaints.h"
 #include "editor/BoardFigures.h"
 #include "editor/ScenarioBinding.h"
 #include "model/L10n.h"
@@ -211,6 +212,15 @@ MomentCard::MomentCard(ScenarioBinding &binding, BoardMotion *motion, const QStr
     // The shadow is painted by the board beneath the cards: a blur effect per card would redo a
     // card-sized blur on every repaint inside it, a keystroke included.
     studioCard(this, 20, false);
+    m_repaints = CardRepaints::install(this, 20);
+}
+
+void MomentCard::setHorizontal(bool horizontal)
+{
+    m_horizontal = horizontal;
+    // Where the columns scroll. The list keeps repainting a card whole as it did: there, a grown
+    // card's shadow is left unpainted beneath it unless the canvas repaints all of it.
+    m_repaints->setActive(horizontal);
 }
 
 MomentAddress MomentCard::ref() const { return {m_key ? m_key->index : 0, m_momentId}; }

@@ -20,6 +20,7 @@ namespace lumetra {
 
 class ActivityCard;
 class ActivitySlots;
+class CardRepaints;
 class ExpandableText;
 class LazyTextField;
 class ScenarioBinding;
@@ -62,7 +63,7 @@ public:
     const std::optional<QString> &deleteActivity() const { return m_deleteActivity; }
 
     // The moment zone follows the layout: left to right in columns, top to bottom in a list.
-    void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    void setHorizontal(bool horizontal);
     // On a large board an activity card is built when it is first painted or focused; until then
     // a placeholder of the expected height stands in. Applies to the activities added from now.
     void setOnDemand(bool onDemand);
@@ -102,6 +103,7 @@ private:
     std::optional<CardKey<Moment>> m_key;
     bool m_notesShown = false;
     bool m_horizontal = false;
+    CardRepaints *m_repaints = nullptr;
     std::optional<QString> m_deleteActivity;
     QMessageBox *m_deleteDialog = nullptr;
 

@@ -233,6 +233,9 @@ ScenarioBoard::ScenarioBoard(ScenarioBinding &binding, EditorNavigation &navigat
     m_root->addWidget(m_listHost);
     m_columns = new HorizontalScroll(this);
     m_columns->setObjectName(u"boardColumns"_s);
+    // As the tallest column's height follows the cards built, only what it gains is painted.
+    m_columns->setAttribute(Qt::WA_StaticContents);
+    m_columns->viewport()->setAttribute(Qt::WA_StaticContents);
     m_root->addWidget(m_columns);
     m_gridScroll = new HorizontalScroll(this);
     m_gridScroll->setObjectName(u"boardGrid"_s);
@@ -305,6 +308,10 @@ void ScenarioBoard::applyLayout(const QString &layout)
     delete m_gridView;
     m_gridView = nullptr;
     m_addMoment->setVisible(m_layout != u"grid"_s);
+    // In columns the canvas grows with the tallest column, and the cards repaint their own edges
+    // and shadows as their height changes. The grid does not repaint its shadow, drawn again
+    // whenever the canvas is resized.
+    m_canvas->setAttribute(Qt::WA_StaticContents, m_layout == u"columns"_s);
     if (m_layout == u"grid"_s) {
         // The grid edits the moments itself: no card is kept behind it.
         for (MomentCard *card : std::as_const(m_cardsById)) {

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -811,6 +812,63 @@ TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
     settle();
     EXPECT_EQ(board->momentCard(u"M1"_s)->titleField()->text(), u"Accueil !"_s);
     EXPECT_EQ(requests.count, 0);
+}
+
+// In columns a card whose height changes, or that gains an activity, repaints only the band
+// that moved: what the window shows afterwards is what a full repaint draws, corners, outline
+// and shadow included; after a change of width or a sideways scroll too.
+TEST_F(BoardViewsTest, WhatTheWindowShowsIsWhatAFullRepaintDraws)
+{
+    QApplication::setCursorFlashTime(0);
+    auto shown = [&] {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return scroll.screen()
+            ->grabWindow(scroll.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // Where the window differs from a full repaint, empty when it does not.
+    auto stale = [&] {
+        const QImage window = shown();
+        const QImage full = scroll.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (window.size() != full.size())
+            return QRect(QPoint(0, 0), window.size().expandedTo(full.size()));
+        QRect where;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x)
+                if (window.pixel(x, y) != full.pixel(x, y))
+                    where |= QRect(x, y, 1, 1);
+        return where;
+    };
+    navigation.setBoardLayout(u"list"_s);
+    settle();
+    navigation.setBoardLayout(u"columns"_s);
+    {
+        ASSERT_EQ(stale(), QRect());
+        MomentCard *card = board->momentCard(u"M1"_s);
+        ASSERT_NE(card, nullptr);
+        const int height = card->height();
+        card->notesButton()->click();
+        EXPECT_EQ(stale(), QRect());
+        EXPECT_GT(card->height(), height);
+        card->notesButton()->click();
+        EXPECT_EQ(stale(), QRect());
+        EXPECT_EQ(card->height(), height);
+        card->addActivityButton()->click();
+        EXPECT_EQ(stale(), QRect());
+        EXPECT_GT(card->height(), height);
+        binding.undoStack()->undo();
+        scroll.resize(1100, 900);
+        EXPECT_EQ(stale(), QRect());
+        QScrollBar *sideways =
+            board->findChild<QScrollArea *>(u"boardColumns"_s)->horizontalScrollBar();
+        sideways->setValue(sideways->maximum());
+        EXPECT_EQ(stale(), QRect());
+        sideways->setValue(0);
+        scroll.resize(1500, 900);
+        EXPECT_EQ(stale(), QRect());
+    }
 }
 
 // A card that goes away with the focus hands it to what stands in its place, where it stood;
