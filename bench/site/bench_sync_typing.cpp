@@ -2,9 +2,9 @@
 // application has them: the real editor window on a teacher-year scenario with the focus in an
 // activity title, and the sync workspace of an account whose store holds the designs of
 // `teacher-year account N 20` (none on the site yet), against the web service's double over TLS.
-// The sync starts as signing in starts it (every pending record at once); while it runs a real
-// key (a letter, then Backspace) is typed every --key-ms into the focused field, each timed to
-// handled (the key event delivered) and drawn (the window's next paint done), and a 10 ms timer
+// The sync starts as signing in starts it (every pending record, a few at a time); while it runs
+// a real key (a letter, then Backspace) is typed every --key-ms into the focused field, each timed
+// to handled (the key event delivered) and drawn (the window's next paint done), and a 10 ms timer
 // measures the longest stall of the event loop. Reports the keys, the longest stall, the sync's
 // wall and processor time and the process's peak memory; the last line is one JSON object.
 // Run: bench_sync_typing [--designs 2000] [--activities 2000] [--key-ms 40]

@@ -72,7 +72,6 @@ QNetworkAccessManager *makeNetworkAccess(QObject *parent)
 HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &session)
     : m_token(session.cancel)
 {
-    m_idle.setSingleShot(true);
     m_total.setSingleShot(true);
     m_idle.setInterval(session.scaled(request.idleTimeout));
     m_total.setInterval(session.scaled(request.totalTimeout));
@@ -82,7 +81,7 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &ses
             m_reply->abort();
         wake();
     };
-    connect(&m_idle, &QTimer::timeout, this, timedOut);
+    connect(&m_idle, &DeadlineTimer::timeout, this, timedOut);
     connect(&m_total, &QTimer::timeout, this, timedOut);
     if (m_token) {
         connect(m_token, &CancelToken::cancelled, this, &HttpTransfer::cancel);
@@ -121,7 +120,7 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &ses
         Qt::QueuedConnection);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpTransfer::touch);
     connect(m_reply, &QNetworkReply::readyRead, this, &HttpTransfer::touch);
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_idle.start(); });
+    connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { m_idle.restart(); });
     connect(m_reply, &QNetworkReply::finished, this, [this] {
         m_finished = true;
         m_idle.stop();
@@ -134,7 +133,7 @@ HttpTransfer::HttpTransfer(const HttpRequest &request, const NetworkSession &ses
         if (!m_finished)
             cancel();
     });
-    m_idle.start();
+    m_idle.restart();
     m_total.start();
 }
 
@@ -154,7 +153,7 @@ HttpTransfer::~HttpTransfer()
 void HttpTransfer::touch()
 {
     if (!m_finished)
-        m_idle.start();
+        m_idle.restart();
     wake();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DeadlineTimer.h"
 #include "platform/NetworkSession.h"
 #include "platform/TransportError.h"
 
@@ -77,7 +78,8 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QPointer<CancelToken> m_token;
-    QTimer m_idle;
+    // Restarted by every chunk.
+    DeadlineTimer m_idle;
     QTimer m_total;
     std::coroutine_handle<> m_waiter;
     bool m_wakePosted = false;

@@ -197,6 +197,17 @@ TEST_F(BoundedResponseTest, OurOwnIdleAndTotalTimeOuts)
     server.enqueue(
         FakeHttpServer::inPieces(FakeHttpServer::response(200, QByteArray(60, 'z')), 4, 50));
     EXPECT_EQ(failure(outcome(BoundedResponse::data(total, session, 100))), u"<transport 1>"_s);
+
+    // Each piece pushes the idle limit back: a body that takes twice the limit, in pieces that
+    // come well within it, arrives whole.
+    HttpRequest steady = get();
+    steady.idleTimeout = 400s;
+    steady.totalTimeout = 1800s;
+    FakeHttpServer::Script steadily{
+        FakeHttpServer::write("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n")};
+    steadily.append(FakeHttpServer::inPieces({FakeHttpServer::write(QByteArray(40, 'z'))}, 4, 80));
+    server.enqueue(steadily);
+    EXPECT_EQ(failure(outcome(BoundedResponse::data(steady, session, 100))), u"<ok>"_s);
 }
 
 TEST_F(BoundedResponseTest, CancelStopsAtOnce)

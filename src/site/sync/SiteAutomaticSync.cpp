@@ -1,6 +1,7 @@
 #include "site/sync/SiteAutomaticSync.h"
 
 #include "model/UserError.h"
+#include "platform/DeadlineTimer.h"
 #include "site/account/SiteSyncError.h"
 #include "site/sync/SiteSyncWorkspace.h"
 
@@ -60,6 +61,9 @@ void SiteAutomaticSync::ended(const QUuid &id, std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const CancellationError &) {
+        // Cancelled or signed out: what waits for its turn is not sent either.
+        m_pendingQueue.clear();
+        m_pendingNext = 0;
         return;
     } catch (const SiteSyncError &error) {
         switch (error.kind()) {
@@ -108,17 +112,49 @@ bool SiteAutomaticSync::automaticSyncScheduled(const QUuid &id) const
 
 void SiteAutomaticSync::synchronizePending()
 {
-    QList<QUuid> pending;
+    QSet<QUuid> waiting(m_pendingQueue.cbegin() + m_pendingNext, m_pendingQueue.cend());
     for (const SiteSyncRecord &each : m_workspace.records()) {
-        if (each.status() == SiteSyncStatus::pending && !each.readOnly.value_or(false))
-            pending.append(each.id);
-    }
-    for (const QUuid &id : std::as_const(pending)) {
-        m_retryAttempts.remove(id);
-        if (QTimer *timer = m_timers.value(id))
+        if (each.status() != SiteSyncStatus::pending || each.readOnly.value_or(false) ||
+            waiting.contains(each.id))
+            continue;
+        m_retryAttempts.remove(each.id);
+        if (QTimer *timer = m_timers.value(each.id))
             timer->stop();
-        [[maybe_unused]] QCoro::Task<void> pass = synchronizeAutomatically(id);
+        m_pendingQueue.append(each.id);
     }
+    startPending();
+}
+
+void SiteAutomaticSync::startPending()
+{
+    // A pass that ends at once comes back here: the loop below serves it.
+    if (m_startingPending)
+        return;
+    m_startingPending = true;
+    while (m_pendingInFlight < maxPendingInFlight && m_pendingNext < m_pendingQueue.size()) {
+        const QUuid id = m_pendingQueue.at(m_pendingNext++);
+        [[maybe_unused]] QCoro::Task<void> pass = runPending(id);
+    }
+    if (m_pendingNext == m_pendingQueue.size()) {
+        m_pendingQueue.clear();
+        m_pendingNext = 0;
+    }
+    m_startingPending = false;
+}
+
+QCoro::Task<void> SiteAutomaticSync::runPending(QUuid id)
+{
+    const QPointer<SiteAutomaticSync> self(this);
+    // An edit may have sent it meanwhile, or the record may be gone.
+    const std::optional<SiteSyncRecord> current = m_workspace.record(id);
+    if (!current || current->status() != SiteSyncStatus::pending)
+        co_return;
+    ++m_pendingInFlight;
+    co_await synchronizeAutomatically(id);
+    if (!self)
+        co_return;
+    --m_pendingInFlight;
+    startPending();
 }
 
 void SiteAutomaticSync::setRetryDelays(std::chrono::milliseconds first,
@@ -148,13 +184,12 @@ QCoro::Task<void> refreshQuietly(QPointer<SiteSyncWorkspace> workspace)
 
 } // namespace
 
-QTimer *SiteAutomaticSync::organizationSyncTimer()
+DeadlineTimer *SiteAutomaticSync::organizationSyncTimer()
 {
     if (!m_organizationSyncTimer) {
-        m_organizationSyncTimer = new QTimer(this);
-        m_organizationSyncTimer->setSingleShot(true);
+        m_organizationSyncTimer = new DeadlineTimer(this);
         m_organizationSyncTimer->setInterval(m_timings.organizationSync);
-        QObject::connect(m_organizationSyncTimer, &QTimer::timeout, this,
+        QObject::connect(m_organizationSyncTimer, &DeadlineTimer::timeout, this,
                          [workspace = QPointer(&m_workspace)] {
                              [[maybe_unused]] QCoro::Task<void> run = refreshQuietly(workspace);
                          });
@@ -162,7 +197,7 @@ QTimer *SiteAutomaticSync::organizationSyncTimer()
     return m_organizationSyncTimer;
 }
 
-void SiteAutomaticSync::scheduleOrganizationSync() { organizationSyncTimer()->start(); }
+void SiteAutomaticSync::scheduleOrganizationSync() { organizationSyncTimer()->restart(); }
 
 bool SiteAutomaticSync::organizationSyncScheduled() const
 {

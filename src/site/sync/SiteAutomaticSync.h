@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QUuid>
@@ -13,6 +14,7 @@ class QTimer;
 
 namespace lumetra {
 
+class DeadlineTimer;
 class SiteSyncWorkspace;
 
 // The passes a workspace runs on its own: each record's automatic synchronisation with its
@@ -41,14 +43,19 @@ public:
     // Runs synchronizeAutomatically after `delay`.
     void scheduleAutomaticSync(const QUuid &id, std::chrono::milliseconds delay);
     bool automaticSyncScheduled(const QUuid &id) const;
-    // After reconnecting: every record with unsent changes, at once.
+    // After reconnecting, or a first sign-in: every record with unsent changes, at most
+    // maxPendingInFlight at a time, so that a large account neither holds the window for the
+    // start of thousands of uploads nor serialises them all before the first one is sent.
+    // A cancelled pass drops the ones still waiting.
     void synchronizePending();
+    static constexpr int maxPendingInFlight = 4;
+    qsizetype pendingQueued() const { return m_pendingQueue.size() - m_pendingNext; }
     void setRetryDelays(std::chrono::milliseconds first, std::chrono::milliseconds max);
     // A pass of the sheet or the library ended: an automatic request parked meanwhile has
     // nothing else to serve it, and the edit behind it would wait for the next one.
     void passEnded(const QUuid &id);
 
-    // A workspace refresh after the delay; each call restarts it.
+    // A workspace refresh after the delay; each call pushes it back.
     void scheduleOrganizationSync();
     bool organizationSyncScheduled() const;
     void setOrganizationSyncDelay(std::chrono::milliseconds delay);
@@ -59,7 +66,9 @@ signals:
 
 private:
     void ended(const QUuid &id, std::exception_ptr failure);
-    QTimer *organizationSyncTimer();
+    DeadlineTimer *organizationSyncTimer();
+    void startPending();
+    QCoro::Task<void> runPending(QUuid id);
 
     SiteSyncWorkspace &m_workspace;
     Timings m_timings;
@@ -68,7 +77,11 @@ private:
     QSet<QUuid> m_loops;
     QHash<QUuid, QTimer *> m_timers;
     QHash<QUuid, int> m_retryAttempts;
-    QTimer *m_organizationSyncTimer = nullptr;
+    DeadlineTimer *m_organizationSyncTimer = nullptr;
+    QList<QUuid> m_pendingQueue;
+    qsizetype m_pendingNext = 0;
+    int m_pendingInFlight = 0;
+    bool m_startingPending = false;
 };
 
 } // namespace lumetra

@@ -189,9 +189,9 @@ QCoro::Task<void> SiteSyncExchange::firstUpload(QUuid id)
     // The site id goes to disk before the check download: should that fail, the next pass
     // updates this design instead of saving a second one. No base yet: a site that answered
     // with an older copy of the design must not pass for one that holds what was sent.
-    QList<SiteSyncRecord> copy = d.state.records();
-    copy[*at].remoteID = summary.id;
-    d.state.commit(std::move(copy), id);
+    SiteSyncRecord uploaded = d.state.records().at(*at);
+    uploaded.remoteID = summary.id;
+    d.state.commitRecord(*at, std::move(uploaded));
     d.organization.promoteKey(OrganizationStore::syncKey(d.state.account().key, id),
                               OrganizationStore::remoteKey(d.state.account().key, summary.id));
     d.automatic.scheduleOrganizationSync();
@@ -203,14 +203,13 @@ QCoro::Task<void> SiteSyncExchange::firstUpload(QUuid id)
         throw SiteSyncError(Kind::missing);
     if (design.id != summary.id || design.revision < summary.revision)
         throw SiteSyncError(Kind::invalidResponse);
-    copy = d.state.records();
-    SiteSyncRecord &r = copy[*at];
+    SiteSyncRecord r = d.state.records().at(*at);
     r.revision = design.revision;
     r.base = design.document;
     r.lastSyncedAt = QDateTime::currentDateTimeUtc();
     if (design.document != sent && r.local != design.document)
         r.remoteConflict = design;
-    d.state.commit(std::move(copy), id);
+    d.state.commitRecord(*at, std::move(r));
 }
 
 QCoro::Task<void> SiteSyncExchange::update(QUuid id, qint64 remoteID)
@@ -245,11 +244,11 @@ QCoro::Task<void> SiteSyncExchange::update(QUuid id, qint64 remoteID)
             throw SiteSyncError(Kind::missing);
         if (summary->id != remoteID)
             throw SiteSyncError(Kind::invalidResponse);
-        QList<SiteSyncRecord> copy = d.state.records();
-        copy[*at].base = sent;
-        copy[*at].revision = summary->revision;
-        copy[*at].lastSyncedAt = QDateTime::currentDateTimeUtc();
-        d.state.commit(std::move(copy), id);
+        SiteSyncRecord r = d.state.records().at(*at);
+        r.base = sent;
+        r.revision = summary->revision;
+        r.lastSyncedAt = QDateTime::currentDateTimeUtc();
+        d.state.commitRecord(*at, std::move(r));
         m_unconfirmedUploads.remove(id);
         co_return;
     }
@@ -323,8 +322,7 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
     const std::optional<qsizetype> at = d.state.position(id);
     if (!at)
         throw SiteSyncError(Kind::missing);
-    QList<SiteSyncRecord> copy = d.state.records();
-    SiteSyncRecord &r = copy[*at];
+    SiteSyncRecord r = d.state.records().at(*at);
     if (r.remoteID != design.id)
         throw SiteSyncError(Kind::invalidResponse);
     if (design.revision < r.revision.value_or(0))
@@ -332,7 +330,7 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const Scenario &remote = design.document;
     std::optional<QString> keptAs;
-    bool copied = false;
+    std::optional<SiteSyncRecord> kept;
     if (design.role == u"viewer"_s) {
         Scenario result = remote;
         if (r.base) {
@@ -342,19 +340,16 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
         }
         // The account may only read now: unsent content goes to a copy of its own.
         if (!sameContent(r.local, result) && (!r.base || !sameContent(r.local, *r.base))) {
-            const SiteSyncRecord kept = localCopy(r.local);
-            keptAs = kept.local.name();
-            copy.prepend(kept);
-            copied = true;
+            kept = localCopy(r.local);
+            keptAs = kept->local.name();
         }
-        SiteSyncRecord &held = copy[copied ? *at + 1 : *at];
-        held.local = result;
-        held.base = result;
-        held.revision = design.revision;
-        held.readOnly = true;
-        held.remoteConflict.reset();
-        held.remoteMissing = false;
-        held.lastSyncedAt = now;
+        r.local = result;
+        r.base = result;
+        r.revision = design.revision;
+        r.readOnly = true;
+        r.remoteConflict.reset();
+        r.remoteMissing = false;
+        r.lastSyncedAt = now;
     } else {
         r.readOnly.reset();
         if (r.base && r.revision == design.revision && !sameContent(remote, *r.base))
@@ -374,7 +369,7 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
                 // still be chosen.
                 r.local = merged(from, r.local, remote);
                 r.remoteConflict = design;
-                d.state.commit(std::move(copy), id);
+                d.state.commitRecord(*at, std::move(r));
                 m_unconfirmedUploads.remove(id);
                 return;
             } else {
@@ -395,7 +390,14 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
             r.lastSyncedAt = now;
         }
     }
-    d.state.commit(std::move(copy), copied ? std::nullopt : std::optional<QUuid>(id));
+    if (kept) {
+        QList<SiteSyncRecord> copy = d.state.records();
+        copy[*at] = std::move(r);
+        copy.prepend(std::move(*kept));
+        d.state.commit(std::move(copy), std::nullopt);
+    } else {
+        d.state.commitRecord(*at, std::move(r));
+    }
     m_unconfirmedUploads.remove(id);
     if (keptAs)
         emit d.q.localCopyKept(id, *keptAs);

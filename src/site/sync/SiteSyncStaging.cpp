@@ -22,11 +22,9 @@ void SiteSyncWorkspace::stage(const SyncDocumentIdentity &identity, const Scenar
         throw SiteSyncError(Kind::localChanged);
     SiteSyncRecord updated = current;
     updated.local = scenario;
-    if (state.checkpoint(*at, std::move(updated), persistAsync))
+    if (state.checkpoint(*at, updated, persistAsync))
         return;
-    QList<SiteSyncRecord> copy = state.records();
-    copy[*at].local = scenario;
-    state.commit(std::move(copy), identity.id);
+    state.commitRecord(*at, std::move(updated));
 }
 
 } // namespace lumetra

@@ -107,6 +107,27 @@ void SiteSyncState::commit(QList<SiteSyncRecord> records, const std::optional<QU
     emit recordVersionsChanged();
 }
 
+void SiteSyncState::commitRecord(qsizetype at, SiteSyncRecord record)
+{
+    Q_ASSERT(at >= 0 && at < m_records.size() && m_records.at(at).id == record.id);
+    const bool compact = m_disk && m_disk->checkpointsSinceWrite(m_account) >=
+                                       std::max(minCheckpointsBetweenWrites, m_records.size() / 2);
+    if (m_disk && !compact && !m_disk->failed(m_account) && checkpoint(at, record, true))
+        return;
+    if (!m_disk) {
+        const QUuid id = record.id;
+        m_records[at] = std::move(record);
+        bumpVersion(id);
+        emit recordsChanged();
+        emit recordVersionsChanged();
+        return;
+    }
+    QList<SiteSyncRecord> records = m_records;
+    records[at] = std::move(record);
+    const QUuid id = records.at(at).id;
+    commit(std::move(records), id);
+}
+
 bool SiteSyncState::checkpoint(qsizetype at, SiteSyncRecord record, bool async)
 {
     if (!m_disk || at < 0 || at >= m_records.size() || m_records.at(at).id != record.id)

@@ -47,6 +47,11 @@ public:
     // counter is, and those of records that left the list are dropped.
     void commit(QList<SiteSyncRecord> records, const std::optional<QUuid> &changedID,
                 bool durable = false);
+    // commit() of a list that differs from the current one in the record at `at` alone, without
+    // copying the list: what every pass of a sync commits, so that a sync of the whole account
+    // costs no more per record than a sync of one. The complete write it falls back to, when the
+    // store wants one, comes once every many checkpoints.
+    void commitRecord(qsizetype at, SiteSyncRecord record);
     // Replaces the record at `at` with `record` as its checkpoint alone, when the store takes
     // one (in the background with `async`); false, with nothing changed, when it cannot.
     bool checkpoint(qsizetype at, SiteSyncRecord record, bool async);

@@ -244,6 +244,31 @@ TEST_F(SiteSyncDiskTest, BackgroundWritesLandInOrderWithTheirCheckpoints)
     }
 }
 
+// What each pass of a sync commits: one record at a time, as checkpoints, with a complete write
+// whenever they pile up; a reopening reads every change back.
+TEST_F(SiteSyncDiskTest, RecordsCommittedOneAtATimeReadBackWithBoundedCheckpoints)
+{
+    QList<SiteSyncRecord> records;
+    for (int i = 0; i < 100; ++i)
+        records.append(record(QString::number(i)));
+    {
+        SiteSyncState state(account, disk);
+        state.commit(records, std::nullopt, true);
+        for (int round = 1; round <= 3; ++round) {
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                records[i].local = titled(u"%1 %2"_s.arg(i).arg(round));
+                records[i].revision = round;
+                state.commitRecord(i, records[i]);
+                ASSERT_LE(disk->checkpointsSinceWrite(account), 64);
+            }
+        }
+        EXPECT_EQ(state.records(), records);
+        EXPECT_EQ(state.version(records.first().id), 4u);
+        EXPECT_EQ(state.version(records.last().id), 4u);
+    }
+    EXPECT_EQ(disk->read(account), records);
+}
+
 TEST_F(SiteSyncDiskTest, AFailedBackgroundWriteIsToldByTheNextCompleteWrite)
 {
     const SiteSyncRecord a = record(u"A"_s), b = record(u"B"_s);

@@ -548,6 +548,78 @@ TEST_F(SiteSyncEngineTest, AScheduledAutomaticSyncRunsWithoutItsWindow)
         [&] { return onSite(remoteOf(id)) == edited && workspace->syncing().isEmpty(); }, 5000));
 }
 
+// Records waiting for their first upload, as after signing in with a library; the site holds
+// every save until released.
+class SiteSyncPendingTest : public SiteSyncEngineTest
+{
+protected:
+    static constexpr int designs = 24;
+    static constexpr int inFlight = SiteAutomaticSync::maxPendingInFlight;
+
+    void SetUp() override
+    {
+        SiteSyncEngineTest::SetUp();
+        QList<SiteSyncRecord> list;
+        for (int i = 0; i < designs; ++i) {
+            SiteSyncRecord r;
+            r.id = QUuid::createUuid();
+            r.local = withMeta(plan, u"a"_s, QString::number(i));
+            list.append(r);
+        }
+        Access::commit(*workspace, list, std::nullopt);
+        QObject::connect(workspace.get(), &SiteSyncWorkspace::syncingChanged,
+                         [this] { most = std::max(most, workspace->syncing().size()); });
+        site.requests(true);
+        site.fault(u"save_design.php"_s,
+                   {{u"kind"_s, u"holdReply"_s}, {u"gate"_s, u"pending"_s}, {u"times"_s, designs}});
+        workspace->automatic().synchronizePending();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count(u"save_design.php"_s) == inFlight; }, 5000));
+    }
+
+    bool settled()
+    {
+        return workspace->syncing().isEmpty() && !workspace->automatic().pendingQueued();
+    }
+
+    qsizetype most = 0;
+};
+
+TEST_F(SiteSyncPendingTest, PendingRecordsGoAFewAtATimeAndEachOnce)
+{
+    EXPECT_EQ(workspace->syncing().size(), inFlight);
+    EXPECT_EQ(workspace->automatic().pendingQueued(), designs - inFlight);
+    site.command(u"release"_s, {{u"gate"_s, u"pending"_s}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 20000));
+    EXPECT_EQ(most, inFlight);
+    EXPECT_EQ(count(u"save_design.php"_s), designs);
+    QSet<qint64> onSite;
+    for (const SiteSyncRecord &r : workspace->records()) {
+        EXPECT_EQ(r.status(), SiteSyncStatus::synced);
+        onSite.insert(r.remoteID.value_or(0));
+    }
+    EXPECT_EQ(onSite.size(), designs);
+    EXPECT_FALSE(onSite.contains(0));
+}
+
+TEST_F(SiteSyncPendingTest, ACancelDropsWhatWaitsAndLeavesNothingSyncing)
+{
+    cancel.cancel();
+    site.command(u"release"_s, {{u"gate"_s, u"pending"_s}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 5000));
+    EXPECT_EQ(most, inFlight);
+    EXPECT_EQ(count(u"save_design.php"_s), inFlight);
+    for (const SiteSyncRecord &r : workspace->records())
+        EXPECT_EQ(r.status(), SiteSyncStatus::pending);
+}
+
+TEST_F(SiteSyncPendingTest, SigningOutWhileRecordsWaitEndsTheirPasses)
+{
+    workspace.reset();
+    site.command(u"release"_s, {{u"gate"_s, u"pending"_s}});
+    QTest::qWait(50);
+    EXPECT_EQ(count(u"save_design.php"_s), inFlight);
+}
+
 class SiteSyncRefreshTest : public SiteSyncEngineTest
 {
 protected:
