@@ -3,6 +3,7 @@
 #include "richtext/FormulaImages.h"
 #include "richtext/views/NativeMarkdownPreview.h"
 #include "richtext/views/RichWebView.h"
+#include "richtext/views/WindowFormulas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -234,8 +235,7 @@ QRect markerInk(const QImage &image, const QTextBlock &block)
 // formula that makes the line tall the bullet or number stood far above the words.
 TEST(MarkdownPreview, ListMarkersSitOnTheFirstLinesBaseline)
 {
-    FormulaImages::shared().setTypesetter(std::make_unique<TallFormulas>());
-    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    FormulaImages formulas(std::make_unique<TallFormulas>());
     const struct
     {
         QString marker;
@@ -244,6 +244,7 @@ TEST(MarkdownPreview, ListMarkersSitOnTheFirstLinesBaseline)
     for (const auto &[marker, size] : cases) {
         SCOPED_TRACE(marker.toStdString() + " at " + std::to_string(size));
         NativeMarkdownPreview preview;
+        WindowFormulas::install(&preview, &formulas);
         QPalette palette = preview.palette();
         palette.setColor(QPalette::WindowText, Qt::black);
         preview.setPalette(palette);
