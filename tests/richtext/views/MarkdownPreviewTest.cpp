@@ -216,6 +216,34 @@ struct TallFormulas : FormulaTypesetter
     }
 };
 
+// A preview shows its formulas from the images of the window it is in: as written under no
+// window that hands them down, typeset once it is placed in one, even when it was filled before.
+TEST(MarkdownPreview, FormulasComeFromTheWindowsImages)
+{
+    const QString text = u"Énergie $E = mc^2$"_s;
+    const auto typeset = [](const NativeMarkdownPreview &preview) {
+        return preview.document().toPlainText().contains(QChar::ObjectReplacementCharacter);
+    };
+    NativeMarkdownPreview alone;
+    alone.showMarkdown(text, 14, QString());
+    alone.show();
+    QApplication::processEvents();
+    EXPECT_EQ(alone.document().toPlainText(), text);
+
+    FormulaImages formulas(std::make_unique<TallFormulas>());
+    QWidget window;
+    WindowFormulas::install(&window, &formulas);
+    auto *layout = new QVBoxLayout(&window);
+    // Filled before it has a parent, as a card built off screen is.
+    auto *placed = new NativeMarkdownPreview();
+    placed->showMarkdown(text, 14, QString());
+    EXPECT_FALSE(typeset(*placed));
+    layout->addWidget(placed);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typeset(*placed); }, 5000));
+    EXPECT_EQ(formulas.typesetCount(), 1);
+}
+
 // The marker's ink beside the first line of a block: the rows left of the text that hold it.
 QRect markerInk(const QImage &image, const QTextBlock &block)
 {
