@@ -4,6 +4,7 @@ namespace lumetra {
 
 class AppUpdater;
 class FocusedEditorActions;
+class FormulaImages;
 class HelpCenter;
 class OrganizationStore;
 
@@ -16,6 +17,8 @@ struct AppServices
     OrganizationStore &organization;
     HelpCenter &help;
     AppUpdater &updater;
+    // Each window installs them for the views in it that show formulas (WindowFormulas).
+    FormulaImages &formulas;
 };
 
 } // namespace lumetra

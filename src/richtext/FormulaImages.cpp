@@ -1,6 +1,5 @@
 #include "richtext/FormulaImages.h"
 
-#include <QCoreApplication>
 #include <QHashFunctions>
 #include <QPointer>
 
@@ -33,15 +32,6 @@ FormulaImages::FormulaImages(std::unique_ptr<FormulaTypesetter> typesetter, qsiz
 }
 
 FormulaImages::~FormulaImages() = default;
-
-FormulaImages &FormulaImages::shared()
-{
-    // Owned by the application so that it goes before the windowing system does.
-    static QPointer<FormulaImages> instance;
-    if (!instance)
-        instance = new FormulaImages({}, kCacheBytes, QCoreApplication::instance());
-    return *instance;
-}
 
 void FormulaImages::setTypesetter(std::unique_ptr<FormulaTypesetter> typesetter)
 {

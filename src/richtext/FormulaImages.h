@@ -44,7 +44,7 @@ public:
     virtual void typeset(const FormulaImageKey &key, Done done) = 0;
 };
 
-// The formulas of every field of the process, each typeset once and kept as an image within a
+// The formulas of every field of the application, each typeset once and kept as an image within a
 // byte budget (least recently used evicted first), so that a large board stays small at rest.
 // Requests are queued and handed to the typesetter one by one. Main thread only.
 class FormulaImages : public QObject
@@ -56,9 +56,6 @@ public:
     explicit FormulaImages(std::unique_ptr<FormulaTypesetter> typesetter = {},
                            qsizetype cacheBytes = kCacheBytes, QObject *parent = nullptr);
     ~FormulaImages() override;
-
-    // Made on first use, owned by the application object; it has no typesetter until one is set.
-    static FormulaImages &shared();
 
     bool hasTypesetter() const { return bool(m_typesetter); }
     // Drops the cached images and the queue.

@@ -12,6 +12,7 @@
 #include "model/ScenarioFolder.h"
 #include "richtext/views/MarkdownEditorEnvironment.h"
 #include "richtext/views/MarkdownEditorSheet.h"
+#include "richtext/views/WindowFormulas.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorMarkdownHooks.h"
 #include "shell/EditorPanes.h"
@@ -112,6 +113,7 @@ EditorWindow::EditorWindow(OpenDocument *document, EditorContext context,
     ExpandableTextEnvironment::install(
         this, new CollaborationTextEnvironment(*m_collaboration, m_markdownHooks.get(), this));
     CardPresence::install(this, new CollaborationCardPresence(*m_collaboration, this));
+    WindowFormulas::install(this, &services.formulas);
     setMinimumSize(minimumSize);
     resize(defaultSize);
     WindowEvents::watch(

@@ -10,6 +10,7 @@
 #include "model/ScenarioFolder.h"
 #include "model/UserError.h"
 #include "platform/SignInBrowser.h"
+#include "richtext/views/KaTeXTypesetter.h"
 #include "shell/Dialogs.h"
 #include "shell/EditorWindow.h"
 #include "shell/RecoveryOffer.h"
@@ -84,6 +85,7 @@ private:
 LumetraApp::LumetraApp(LaunchOptions options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_formulas(std::make_unique<KaTeXTypesetter>())
     , m_siteDefaults(std::make_unique<QSettings>())
     , m_siteNetwork(makeNetworkAccess(nullptr))
     , m_siteBrowser(std::make_unique<DesktopBrowser>())

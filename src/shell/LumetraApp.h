@@ -6,6 +6,7 @@
 #include "editor/FocusedEditorActions.h"
 #include "editor/LaunchOptions.h"
 #include "library/OrganizationStore.h"
+#include "richtext/FormulaImages.h"
 #include "shell/ScenarioMenus.h"
 #include "shell/WindowRegistry.h"
 #include "site/sync/SiteAccountModel.h"
@@ -69,7 +70,9 @@ private:
     OrganizationStore m_organization{OrganizationStore::defaultFilePath()};
     HelpCenter m_help;
     AppUpdater m_updater;
-    AppServices m_services{m_focusedEditor, m_organization, m_help, m_updater};
+    // Typeset by the helper process, started on the first formula of any window.
+    FormulaImages m_formulas;
+    AppServices m_services{m_focusedEditor, m_organization, m_help, m_updater, m_formulas};
     // Made when a window first needs them: reading the ChatGPT account asks the keyring.
     std::unique_ptr<AIServices> m_ai;
     // What the account model is made over, outliving it.

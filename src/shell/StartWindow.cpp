@@ -2,6 +2,7 @@
 
 #include "editor/AppServices.h"
 #include "model/L10n.h"
+#include "richtext/views/WindowFormulas.h"
 #include "shell/Dialogs.h"
 #include "shell/WelcomeView.h"
 #include "style/StudioAccessibility.h"
@@ -26,6 +27,8 @@ StartWindow::StartWindow(DocumentController &controller, const AppServices &serv
 {
     setWindowTitle(u"Lumetra"_s);
     setFixedSize(fixedWidth, fixedHeight);
+    // The template library's previews show formulas.
+    WindowFormulas::install(this, &services.formulas);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new WelcomeView([this] { m_actions.create(); }, [this] { showModels(); },

@@ -3,6 +3,9 @@
 #include "ai/accounts/views/AISettingsView.h"
 #include "model/L10n.h"
 #include "model/ScenarioFolder.h"
+#include "richtext/FormulaImages.h"
+#include "richtext/views/NativeMarkdownPreview.h"
+#include "richtext/views/WindowFormulas.h"
 #include "shell/EditorSidebar.h"
 #include "shell/EditorWindow.h"
 #include "shell/ScenarioFolderSection.h"
@@ -25,6 +28,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -205,6 +210,56 @@ TEST(LumetraAppDarkTest, DarkIsForcedOnTheStartAndDocumentWindowsOnly)
 } // namespace
 
 namespace {
+
+// Every document window shows its formulas from the application's one set of images: a formula
+// the first window typeset is drawn in the second without being typeset again.
+TEST_F(LumetraAppTest, DocumentWindowsShareTheApplicationsFormulaImages)
+{
+    struct Counting : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            ++asked;
+            QImage image(QSize(24, 12) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.devicePixelRatio);
+            image.fill(Qt::magenta);
+            QTimer::singleShot(0, [done, image] { done({image, 2}); });
+        }
+        int asked = 0;
+    };
+    FormulaImages &formulas = app.services().formulas;
+    auto owned = std::make_unique<Counting>();
+    Counting *counting = owned.get();
+    formulas.setTypesetter(std::move(owned));
+    const Scenario scenario(JSONValue::parse(QByteArrayView(R"({"sessions":[{"id":"M1",
+        "activities":[{"id":"A1","title":"Lire","description":"Énergie $E = mc^2$"}]}]})"))
+                                .toObject());
+    // Whether a preview of the window draws the formula as an image.
+    const auto typesetIn = [](EditorWindow *window) {
+        for (const NativeMarkdownPreview *preview : window->findChildren<NativeMarkdownPreview *>())
+            if (preview->document().toPlainText().contains(QChar::ObjectReplacementCharacter))
+                return true;
+        return false;
+    };
+
+    EditorWindow *one =
+        app.editorFor(app.controller().openUntitled(ScenarioDocument(scenario, true, false)));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(WindowFormulas::find(one), &formulas);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typesetIn(one); }, 5000));
+    const int typeset = counting->asked;
+    EXPECT_GE(typeset, 1);
+
+    EditorWindow *two =
+        app.editorFor(app.controller().openUntitled(ScenarioDocument(scenario, true, false)));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(WindowFormulas::find(two), &formulas);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typesetIn(two); }, 5000));
+    EXPECT_EQ(counting->asked, typeset) << "typeset again for the second window";
+    EXPECT_EQ(formulas.typesetCount(), typeset);
+    // The template library's previews, under the start window, are shown from them too.
+    EXPECT_EQ(WindowFormulas::find(app.windows().open(u"welcome"_s)), &formulas);
+}
 
 TEST_F(LumetraAppTest, MenusActOnTheActiveDocumentWindow)
 {

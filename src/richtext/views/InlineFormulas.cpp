@@ -2,12 +2,13 @@
 
 #include "richtext/FormulaImages.h"
 #include "richtext/RichTextPatterns.h"
-#include "richtext/views/KaTeXTypesetter.h"
+#include "richtext/views/WindowFormulas.h"
 #include "style/LazyTextField.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -29,16 +30,18 @@ public:
     }
 
 private:
-    FormulaImages &images()
+    // Looked up when painting, by then the field is in its window.
+    FormulaImages *images()
     {
         if (!m_images) {
-            m_images = &KaTeXTypesetter::sharedImages();
-            connect(m_images, &FormulaImages::ready, this, [this](const FormulaImageKey &key) {
-                if (m_waiting.remove(key))
-                    m_field->update();
-            });
+            m_images = WindowFormulas::find(m_field);
+            if (m_images)
+                connect(m_images, &FormulaImages::ready, this, [this](const FormulaImageKey &key) {
+                    if (m_waiting.remove(key))
+                        m_field->update();
+                });
         }
-        return *m_images;
+        return m_images;
     }
 
     void paint(QPainter &painter, const QRect &line, const QString &text, bool elide)
@@ -87,8 +90,10 @@ private:
             const FormulaImageKey key{whole.sliced(cut, whole.size() - 2 * cut).toString(), false,
                                       qreal(QFontInfo(painter.font()).pixelSize()),
                                       painter.pen().color().rgba(), m_field->devicePixelRatioF()};
-            const std::optional<FormulaImage> typeset = images().image(key);
-            if (!typeset)
+            FormulaImages *formulas = images();
+            const std::optional<FormulaImage> typeset =
+                formulas ? formulas->image(key) : std::nullopt;
+            if (!typeset && formulas)
                 m_waiting.insert(key);
             if (!typeset || typeset->image.isNull()) {
                 write(whole);
@@ -109,7 +114,7 @@ private:
     }
 
     LazyTextField *m_field;
-    FormulaImages *m_images = nullptr;
+    QPointer<FormulaImages> m_images;
     QSet<FormulaImageKey> m_waiting;
 };
 

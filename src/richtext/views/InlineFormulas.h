@@ -6,8 +6,8 @@ class LazyTextField;
 
 namespace InlineFormulas {
 
-// The formulas of the field's resting text are drawn typeset, through the process's shared
-// formula images, each one as written until its image is ready.
+// The formulas of the field's resting text are drawn typeset, through the formula images its
+// window hands down (WindowFormulas), each one as written until its image is ready or without any.
 void attach(LazyTextField *field);
 
 } // namespace InlineFormulas

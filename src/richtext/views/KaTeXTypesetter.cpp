@@ -62,14 +62,6 @@ KaTeXTypesetter::~KaTeXTypesetter()
     }
 }
 
-FormulaImages &KaTeXTypesetter::sharedImages()
-{
-    FormulaImages &images = FormulaImages::shared();
-    if (!images.hasTypesetter())
-        images.setTypesetter(std::make_unique<KaTeXTypesetter>());
-    return images;
-}
-
 qint64 KaTeXTypesetter::helperId() const { return m_process ? m_process->processId() : 0; }
 
 void KaTeXTypesetter::typeset(const FormulaImageKey &key, Done done)

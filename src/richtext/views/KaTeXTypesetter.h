@@ -44,9 +44,6 @@ public:
 
     void typeset(const FormulaImageKey &key, Done done) override;
 
-    // The shared images of the process, typeset with KaTeX unless a typesetter was set before.
-    static FormulaImages &sharedImages();
-
     // The helper's process id while one runs, else 0.
     qint64 helperId() const;
 

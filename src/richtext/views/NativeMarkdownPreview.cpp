@@ -3,7 +3,7 @@
 #include "richtext/NativeMarkdownCache.h"
 #include "richtext/RichTextPatterns.h"
 #include "richtext/RichWebCoordinator.h"
-#include "richtext/views/KaTeXTypesetter.h"
+#include "richtext/views/WindowFormulas.h"
 #include "style/StudioStyle.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -141,16 +141,17 @@ NativeMarkdownPreview::NativeMarkdownPreview(QWidget *parent)
     setMouseTracking(true);
 }
 
-FormulaImages &NativeMarkdownPreview::formulaImages()
+FormulaImages *NativeMarkdownPreview::formulaImages()
 {
     if (!m_formulas) {
-        m_formulas = &KaTeXTypesetter::sharedImages();
-        connect(m_formulas, &FormulaImages::ready, this, [this](const FormulaImageKey &key) {
-            if (m_waitingFor.contains(key))
-                rebuild();
-        });
+        m_formulas = WindowFormulas::find(this);
+        if (m_formulas)
+            connect(m_formulas, &FormulaImages::ready, this, [this](const FormulaImageKey &key) {
+                if (m_waitingFor.contains(key))
+                    rebuild();
+            });
     }
-    return *m_formulas;
+    return m_formulas;
 }
 
 // A typeset formula replaces its source; until then, or when it cannot be typeset, the source
@@ -162,7 +163,12 @@ bool NativeMarkdownPreview::insertFormula(QTextCursor &cursor, const QString &so
                               ? format.foreground().color()
                               : palette().color(QPalette::WindowText);
     const FormulaImageKey key{source, display, pixelSize, colour.rgba(), devicePixelRatioF()};
-    const std::optional<FormulaImage> typeset = formulaImages().image(key);
+    FormulaImages *images = formulaImages();
+    if (!images) {
+        m_formulasUnreached = true;
+        return false;
+    }
+    const std::optional<FormulaImage> typeset = images->image(key);
     if (!typeset) {
         m_waitingFor.insert(key);
         return false;
@@ -233,6 +239,7 @@ void NativeMarkdownPreview::rebuild()
     const Appearance a = StudioStyle::appearanceOf(pal);
     m_document.clear();
     m_waitingFor.clear();
+    m_formulasUnreached = false;
     m_formulaNames = 0;
     m_document.setDefaultFont(StudioStyle::font(m_pixelSize));
     QTextCursor cursor(&m_document);
@@ -389,6 +396,14 @@ void NativeMarkdownPreview::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange && m_renders > 0)
         rebuild();
     MarkdownPreviewView::changeEvent(event);
+}
+
+// A preview filled before it was placed in a window finds the window's formulas once shown.
+void NativeMarkdownPreview::showEvent(QShowEvent *event)
+{
+    if (m_formulasUnreached && formulaImages())
+        rebuild();
+    MarkdownPreviewView::showEvent(event);
 }
 
 void NativeMarkdownPreview::paintEvent(QPaintEvent *)

@@ -15,8 +15,9 @@ class QTextCursor;
 namespace lumetra {
 
 // The field text's Markdown, parsed by the rich-text grammar and drawn from one QTextDocument:
-// no widget per paragraph and no web view. Formulas are images from the process's shared
-// FormulaImages, showing their source until typeset; quotes are inset behind a bar.
+// no widget per paragraph and no web view. Formulas are images from the FormulaImages its window
+// hands down (WindowFormulas), showing their source until typeset or without any; quotes are
+// inset behind a bar.
 // A click on a link opens it in the user's browser or mail client (http, https and mailto
 // only); every other click goes on to the owner.
 class NativeMarkdownPreview : public MarkdownPreviewView
@@ -37,13 +38,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void rebuild();
-    FormulaImages &formulaImages();
+    // Null outside a window that hands formulas down.
+    FormulaImages *formulaImages();
     void insertStyled(QTextCursor &cursor, const RichText::Styled &styled,
                       const QTextCharFormat &base, qreal pixelSize);
     bool insertFormula(QTextCursor &cursor, const QString &source, bool display,
@@ -65,6 +68,8 @@ private:
     QPointer<FormulaImages> m_formulas;
     // Formulas shown as source until typeset; the text is built again when one is ready.
     QSet<FormulaImageKey> m_waitingFor;
+    // A formula was shown as written because no window's images were found.
+    bool m_formulasUnreached = false;
     int m_formulaNames = 0;
 };
 

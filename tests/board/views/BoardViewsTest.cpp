@@ -1058,12 +1058,10 @@ TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
     EXPECT_EQ(menu->actions().value(2)->text(), u"Moment 3"_s);
 }
 
-// The one shared KaTeX page typesets each distinct formula once; cards show it as an image.
+// The board's formula images typeset each distinct formula once; cards show it as an image.
 TEST_F(BoardViewsTest, FormulasOnCardsAreTypesetOnceAndShownAsImages)
 {
-    FormulaImages &formulas = KaTeXTypesetter::sharedImages();
-    // Its web page must go before the application does.
-    const auto dropPage = qScopeGuard([&] { formulas.setTypesetter({}); });
+    formulas.setTypesetter(std::make_unique<KaTeXTypesetter>());
     const int before = formulas.typesetCount();
     const QString text = u"Énergie : $E = mc^2$ au repos"_s;
     for (const QString &id : {u"A1"_s, u"A2"_s})
@@ -1275,8 +1273,7 @@ TEST_F(BoardViewsTest, ADescriptionEndingOnAFormulaShowsItsLastLineWhole)
     };
     auto owned = std::make_unique<Late>();
     Late *late = owned.get();
-    FormulaImages::shared().setTypesetter(std::move(owned));
-    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    formulas.setTypesetter(std::move(owned));
 
     const QString text =
         u"Première ligne.\n\nLa moyenne $\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d’une "
@@ -1340,8 +1337,7 @@ TEST_F(BoardViewsTest, AColumnMeasuresACardsTextAtTheCardsWidth)
     };
     auto owned = std::make_unique<Late>();
     Late *late = owned.get();
-    FormulaImages::shared().setTypesetter(std::move(owned));
-    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    formulas.setTypesetter(std::move(owned));
     const auto image = [](const FormulaImageKey &key, int width) {
         QImage image(QSize(width, tall) * key.devicePixelRatio,
                      QImage::Format_ARGB32_Premultiplied);

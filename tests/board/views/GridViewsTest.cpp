@@ -335,8 +335,7 @@ TEST_F(GridViewsTest, TextCellsAtRestShowFormulasTypeset)
     };
     auto owned = std::make_unique<Solid>();
     Solid *solid = owned.get();
-    FormulaImages::shared().setTypesetter(std::move(owned));
-    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    formulas.setTypesetter(std::move(owned));
 
     for (const QString &key : {u"title"_s, u"description"_s})
         binding.apply([&](const Scenario &s) {

@@ -2,6 +2,7 @@
 
 #include "richtext/views/KaTeXTypesetter.h"
 #include "richtext/views/NativeMarkdownPreview.h"
+#include "richtext/views/WindowFormulas.h"
 #include "style/StudioStyle.h"
 #include "support/richtext/views/WebPageWaits.h"
 
@@ -243,8 +244,7 @@ TEST(KaTeXTypesetter, ScreenshotsWhenAsked)
     const QString folder = qEnvironmentVariable("LUMETRA_SCREENSHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "set LUMETRA_SCREENSHOT_DIR to keep pictures";
-    FormulaImages &formulas = KaTeXTypesetter::sharedImages();
-    const auto dropPage = qScopeGuard([&] { formulas.setTypesetter({}); });
+    FormulaImages formulas(std::make_unique<KaTeXTypesetter>());
     auto *app = qobject_cast<QApplication *>(QApplication::instance());
     const QString text = u"## Énergie $E = mc^2$\nL'aire $A = \\pi r^2$ et la moyenne "
                          "$\\bar{x} = \\frac{1}{n}\\sum_i x_i$ d'une série.\n\n- racine "
@@ -254,6 +254,7 @@ TEST(KaTeXTypesetter, ScreenshotsWhenAsked)
         StudioStyle::applyPalette(*app, dark);
         for (const qreal size : {13.5, 18.0}) {
             QWidget window;
+            WindowFormulas::install(&window, &formulas);
             window.setAutoFillBackground(true);
             auto *layout = new QVBoxLayout(&window);
             auto *preview = new NativeMarkdownPreview(&window);

@@ -3,6 +3,7 @@
 #include "richtext/FormulaImages.h"
 #include "richtext/views/NativeMarkdownPreview.h"
 #include "richtext/views/RichWebView.h"
+#include "richtext/views/WindowFormulas.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -215,6 +216,34 @@ struct TallFormulas : FormulaTypesetter
     }
 };
 
+// A preview shows its formulas from the images of the window it is in: as written under no
+// window that hands them down, typeset once it is placed in one, even when it was filled before.
+TEST(MarkdownPreview, FormulasComeFromTheWindowsImages)
+{
+    const QString text = u"Énergie $E = mc^2$"_s;
+    const auto typeset = [](const NativeMarkdownPreview &preview) {
+        return preview.document().toPlainText().contains(QChar::ObjectReplacementCharacter);
+    };
+    NativeMarkdownPreview alone;
+    alone.showMarkdown(text, 14, QString());
+    alone.show();
+    QApplication::processEvents();
+    EXPECT_EQ(alone.document().toPlainText(), text);
+
+    FormulaImages formulas(std::make_unique<TallFormulas>());
+    QWidget window;
+    WindowFormulas::install(&window, &formulas);
+    auto *layout = new QVBoxLayout(&window);
+    // Filled before it has a parent, as a card built off screen is.
+    auto *placed = new NativeMarkdownPreview();
+    placed->showMarkdown(text, 14, QString());
+    EXPECT_FALSE(typeset(*placed));
+    layout->addWidget(placed);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return typeset(*placed); }, 5000));
+    EXPECT_EQ(formulas.typesetCount(), 1);
+}
+
 // The marker's ink beside the first line of a block: the rows left of the text that hold it.
 QRect markerInk(const QImage &image, const QTextBlock &block)
 {
@@ -234,8 +263,7 @@ QRect markerInk(const QImage &image, const QTextBlock &block)
 // formula that makes the line tall the bullet or number stood far above the words.
 TEST(MarkdownPreview, ListMarkersSitOnTheFirstLinesBaseline)
 {
-    FormulaImages::shared().setTypesetter(std::make_unique<TallFormulas>());
-    const auto drop = qScopeGuard([] { FormulaImages::shared().setTypesetter({}); });
+    FormulaImages formulas(std::make_unique<TallFormulas>());
     const struct
     {
         QString marker;
@@ -244,6 +272,7 @@ TEST(MarkdownPreview, ListMarkersSitOnTheFirstLinesBaseline)
     for (const auto &[marker, size] : cases) {
         SCOPED_TRACE(marker.toStdString() + " at " + std::to_string(size));
         NativeMarkdownPreview preview;
+        WindowFormulas::install(&preview, &formulas);
         QPalette palette = preview.palette();
         palette.setColor(QPalette::WindowText, Qt::black);
         preview.setPalette(palette);

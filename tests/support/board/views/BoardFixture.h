@@ -7,6 +7,8 @@
 #include "editor/ScenarioBinding.h"
 #include "editor/ScenarioRules.h"
 #include "model/Scenario.h"
+#include "richtext/FormulaImages.h"
+#include "richtext/views/WindowFormulas.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -76,6 +78,7 @@ protected:
         : document(ScenarioDocument(parse(json), true, false), QString())
         , m_settleRounds(settleRounds)
     {
+        WindowFormulas::install(&scroll, &formulas);
     }
 
     void showBoard(int width, bool flush)
@@ -156,6 +159,8 @@ protected:
     OpenDocument document;
     ScenarioBinding binding{&document, &ScenarioRules::undoMerge, &ScenarioRules::sameContent};
     EditorNavigation navigation{StudioPane::Board};
+    // Handed down as a window does; without a typesetter until a test sets one.
+    FormulaImages formulas;
     QScrollArea scroll;
     ScenarioBoard *board = nullptr;
 
