@@ -22,6 +22,7 @@
 #include "editor/EditorNavigation.h"
 #include "editor/OpenDocument.h"
 #include "editor/ScenarioRules.h"
+#include "richtext/views/KaTeXTypesetter.h"
 #include "shell/EditorWindow.h"
 #include "style/GrowingTextEdit.h"
 #include "style/LazyTextField.h"
@@ -62,6 +63,8 @@ Open &open(int activities, const QString &layout)
     if (made)
         return *made;
     made = std::make_unique<Open>();
+    // The application's typesetter: the teacher's formulas are typeset, not left as written.
+    made->services.formulas.setTypesetter(std::make_unique<KaTeXTypesetter>());
     // A copy of its own: the window saves its edits to the file it opened.
     const QString path = made->folder.filePath(u"scénario.json"_s);
     QFile::copy(bench::teacherYearScenario(activities, layout), path);

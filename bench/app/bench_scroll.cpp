@@ -9,6 +9,7 @@
 #include "board/views/ScenarioBoard.h"
 #include "editor/DocumentController.h"
 #include "editor/ScenarioRules.h"
+#include "richtext/views/KaTeXTypesetter.h"
 #include "shell/EditorWindow.h"
 #include "support/TestServices.h"
 
@@ -39,6 +40,8 @@ struct Open
 
     explicit Open(const QString &layout)
     {
+        // The application's typesetter: the teacher's formulas are typeset, not left as written.
+        services.formulas.setTypesetter(std::make_unique<KaTeXTypesetter>());
         const QString path = folder.filePath(u"scénario.json"_s);
         QFile::copy(bench::teacherYearScenario(2000, layout), path);
         EditorContext context;

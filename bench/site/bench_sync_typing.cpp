@@ -24,6 +24,7 @@
 #include "platform/CancelToken.h"
 #include "platform/NetworkSession.h"
 #include "platform/SafeFiles.h"
+#include "richtext/views/KaTeXTypesetter.h"
 #include "shell/EditorWindow.h"
 #include "site/account/SiteSyncAPI.h"
 #include "site/sync/SiteAutomaticSync.h"
@@ -249,6 +250,8 @@ int main(int argc, char **argv)
 
     // The editor window, settled, with the focus in an activity title in the middle.
     TestServices services;
+    // The application's typesetter: the teacher's formulas are typeset, not left as written.
+    services.formulas.setTypesetter(std::make_unique<KaTeXTypesetter>());
     DocumentController controller;
     QTemporaryDir folder;
     const QString path = folder.filePath(u"scénario.json"_s);
