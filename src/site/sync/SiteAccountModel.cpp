@@ -23,54 +23,6 @@ namespace lumetra {
 
 namespace {
 
-// A workspace's way to the application's open windows, from the setup, and to the library's
-// organization over the workspace's own client.
-class AccountHost final : public SiteSyncHost
-{
-public:
-    AccountHost(SiteSyncWorkspace &workspace, OrganizationStore &organization)
-        : m_workspace(&workspace)
-        , m_organization(&organization)
-    {
-    }
-
-    void stageOpenDocuments(const QUuid &id) override
-    {
-        if (stage)
-            stage(id);
-    }
-    void flushOpenDocuments() override
-    {
-        if (flush)
-            flush();
-    }
-    void removedFromSite(const SyncDocumentIdentity &identity,
-                         const std::optional<QString> &workingFile,
-                         const std::optional<Scenario> &base) override
-    {
-        if (removed)
-            removed(identity, workingFile, base);
-    }
-    QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
-                                       QList<SiteRemoteFolder> folders) override
-    {
-        if (!m_workspace || !m_organization)
-            return SiteSyncHost::syncOrganization({}, {});
-        return SiteOrganizationService::sync(*m_workspace, *m_organization, std::move(items),
-                                             std::move(folders));
-    }
-
-    std::function<void(const QUuid &)> stage;
-    std::function<void()> flush;
-    std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
-                       const std::optional<Scenario> &)>
-        removed;
-
-private:
-    QPointer<SiteSyncWorkspace> m_workspace;
-    QPointer<OrganizationStore> m_organization;
-};
-
 const QString identityKey = QString::fromLatin1(SiteAccountModel::cachedIdentityKey);
 
 // The user of a cached identity written for this issuer; none for anything else.
@@ -247,7 +199,18 @@ void SiteAccountModel::activateLiveAccount()
     // What the store had to set aside to open: the teacher learns that an edit may be missing.
     if (const QStringList notices = store->takeNotices(); !notices.isEmpty())
         setMessage(notices.join(u'\n'));
-    auto host = std::make_shared<AccountHost>(*workspace, *m_organization);
+    // The open windows come from the setup; the library's organization goes over the
+    // workspace's own client.
+    auto host = std::make_shared<SiteSyncFunctionHost>();
+    host->organization = [workspace = QPointer<SiteSyncWorkspace>(workspace),
+                          organization = QPointer<OrganizationStore>(m_organization)](
+                             QList<SiteDesignSummary> items,
+                             QList<SiteRemoteFolder> folders) -> QCoro::Task<void> {
+        if (!workspace || !organization)
+            return []() -> QCoro::Task<void> { co_return; }();
+        return SiteOrganizationService::sync(*workspace, *organization, std::move(items),
+                                             std::move(folders));
+    };
     host->removed = m_removedFromSite;
     host->flush = m_flushOpenDocuments;
     host->stage = m_stageOpenDocuments;

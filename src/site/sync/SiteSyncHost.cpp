@@ -16,4 +16,32 @@ QCoro::Task<void> SiteSyncHost::syncOrganization(QList<SiteDesignSummary>, QList
     co_return;
 }
 
+void SiteSyncFunctionHost::stageOpenDocuments(const QUuid &id)
+{
+    if (stage)
+        stage(id);
+}
+
+void SiteSyncFunctionHost::flushOpenDocuments()
+{
+    if (flush)
+        flush();
+}
+
+void SiteSyncFunctionHost::removedFromSite(const SyncDocumentIdentity &identity,
+                                           const std::optional<QString> &workingFile,
+                                           const std::optional<Scenario> &base)
+{
+    if (removed)
+        removed(identity, workingFile, base);
+}
+
+QCoro::Task<void> SiteSyncFunctionHost::syncOrganization(QList<SiteDesignSummary> items,
+                                                         QList<SiteRemoteFolder> folders)
+{
+    if (!organization)
+        return SiteSyncHost::syncOrganization({}, {});
+    return organization(std::move(items), std::move(folders));
+}
+
 } // namespace lumetra

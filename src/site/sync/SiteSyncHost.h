@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace lumetra {
@@ -33,6 +34,28 @@ public:
     // Moves the account's folders, tags and favourites after a listing that carries folders.
     virtual QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
                                                QList<SiteRemoteFolder> folders);
+};
+
+// A host whose answers are functions, each doing nothing while unset: the account's, filled from
+// its setup, and the tests'.
+class SiteSyncFunctionHost final : public SiteSyncHost
+{
+public:
+    void stageOpenDocuments(const QUuid &id) override;
+    void flushOpenDocuments() override;
+    void removedFromSite(const SyncDocumentIdentity &identity,
+                         const std::optional<QString> &workingFile,
+                         const std::optional<Scenario> &base) override;
+    QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
+                                       QList<SiteRemoteFolder> folders) override;
+
+    std::function<void(const QUuid &)> stage;
+    std::function<void()> flush;
+    std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
+                       const std::optional<Scenario> &)>
+        removed;
+    std::function<QCoro::Task<void>(QList<SiteDesignSummary>, QList<SiteRemoteFolder>)>
+        organization;
 };
 
 } // namespace lumetra

@@ -51,41 +51,7 @@ namespace test {
 using namespace Qt::StringLiterals;
 
 // The application around a workspace, as each test wants it.
-struct Host : SiteSyncHost
-{
-    void stageOpenDocuments(const QUuid &id) override
-    {
-        if (stage)
-            stage(id);
-    }
-    void flushOpenDocuments() override
-    {
-        if (flush)
-            flush();
-    }
-    void removedFromSite(const SyncDocumentIdentity &identity,
-                         const std::optional<QString> &workingFile,
-                         const std::optional<Scenario> &base) override
-    {
-        if (removed)
-            removed(identity, workingFile, base);
-    }
-    QCoro::Task<void> syncOrganization(QList<SiteDesignSummary> items,
-                                       QList<SiteRemoteFolder> folders) override
-    {
-        if (!organization)
-            return SiteSyncHost::syncOrganization({}, {});
-        return organization(std::move(items), std::move(folders));
-    }
-
-    std::function<void(const QUuid &)> stage;
-    std::function<void()> flush;
-    std::function<void(const SyncDocumentIdentity &, const std::optional<QString> &,
-                       const std::optional<Scenario> &)>
-        removed;
-    std::function<QCoro::Task<void>(QList<SiteDesignSummary>, QList<SiteRemoteFolder>)>
-        organization;
-};
+using Host = SiteSyncFunctionHost;
 
 // The workspace's test host, installed on first use.
 inline Host &hostOf(SiteSyncWorkspace &workspace)
