@@ -56,7 +56,9 @@ OAuthLoopback::Request OAuthLoopback::judge(QByteArrayView received, quint16 por
         return {Kind::Incomplete, {}};
     const QString firstLine = text.section(u"\r\n"_s, 0, 0);
     const QStringList parts = firstLine.split(u' ', Qt::SkipEmptyParts);
-    if (parts.size() != 3 || parts[0] != u"GET"_s || !parts[1].startsWith(u"/auth/callback?"_s))
+    // Spaces between the parts are forgiven, not before the method: a request line starts with it.
+    if (parts.size() != 3 || !firstLine.startsWith(u"GET "_s) ||
+        !parts[1].startsWith(u"/auth/callback?"_s))
         return {Kind::NotFound, {}};
     const QString target = u"http://127.0.0.1:"_s + QString::number(port) + parts[1];
     const QUrl url = QUrl::fromEncoded(target.toUtf8(), QUrl::StrictMode);

@@ -142,6 +142,7 @@ TEST(OAuthLoopback, AnswersRequestTargetsByTheRules)
         {"GET /auth/callback?code=1&state=st4te HTTP/1.1 extra\r\n\r\n", notFound},
         {"GET /auth/callback?code=%zz HTTP/1.1\r\n\r\n", notFound},
         {"GET   /auth/callback?code=1&state=st4te   HTTP/9.9\r\n\r\n", ok},
+        {" GET /auth/callback?code=1&state=st4te HTTP/1.1\r\n\r\n", notFound},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request.constData());
