@@ -442,11 +442,16 @@ void EditorWindow::refreshTitle()
     const Scenario scenario = m_state.scenario();
     const QString file = m_state.file().currentFile();
     // A file is named as the file manager shows it, without ".json"; an untitled document by
-    // the title typed into it, until it has a file.
+    // the title typed into it, until it has a file. So is a synced design's working file, whose
+    // name is its record's id, which means nothing to the teacher.
     const QString typed = scenario.name().trimmed();
-    const QString name = !file.isEmpty()    ? QFileInfo(file).completeBaseName()
-                         : !typed.isEmpty() ? typed
-                                            : L10n::tr(u"Sans titre"_s);
+    const QString base = QFileInfo(file).completeBaseName();
+    const bool workingFile =
+        m_document && m_document->document().syncIdentity &&
+        base == SyncDocumentIdentity::uuidText(m_document->document().syncIdentity->id);
+    const QString name = !file.isEmpty() && !workingFile ? base
+                         : !typed.isEmpty()              ? typed
+                                                         : L10n::tr(u"Sans titre"_s);
     if (m_subtitle.isNull()) {
         const qint64 activities = scenario.activityCount();
         m_subtitle = L10n::fmt(

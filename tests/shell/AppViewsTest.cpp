@@ -4,6 +4,7 @@
 #include "editor/ScenarioRules.h"
 #include "editor/SidebarMoments.h"
 #include "model/L10n.h"
+#include "model/ScenarioDocument.h"
 #include "model/ScenarioEdits.h"
 #include "model/views/ScenarioFolderChooser.h"
 #include "panels/views/ChronologyView.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUndoStack>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -656,6 +659,38 @@ TEST_F(EditorWindowTest, SaveAsMovesTheTitleToTheNewFile)
     window->document()->saveAs(second);
     EXPECT_EQ(window->state().file().currentFile(), second);
     EXPECT_TRUE(window->windowTitle().startsWith(u"Second.v2[*]"_s));
+}
+
+// Regression: a design downloaded from the site opened in a window named by its record's id.
+TEST_F(EditorWindowTest, AWorkingFileIsNamedByTheScenariosTitle)
+{
+    L10n::Scope fr(u"fr"_s);
+    QTemporaryDir dir;
+    const SyncDocumentIdentity identity{QUuid::createUuid(), u"compte"_s};
+    struct Case
+    {
+        QString file;
+        QString title;
+    };
+    const Case cases[] = {
+        {SyncDocumentIdentity::uuidText(identity.id), u"Photosynthèse"_s},
+        // A file of the teacher's own that happens to be synced keeps its name.
+        {u"Mon plan"_s, u"Mon plan"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = dir.filePath(c.file + u".json"_s);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            ScenarioDocument::data(test::classScenario(u"Photosynthèse"_s, 1), identity, false));
+        file.close();
+        OpenDocument *document = controller.open(path);
+        ASSERT_TRUE(document);
+        EditorWindow *window = openWindow(document, {u"lumetra"_s}, {});
+        EXPECT_TRUE(window->windowTitle().startsWith(c.title + u"[*] —"_s))
+            << window->windowTitle().toStdString();
+    }
 }
 
 } // namespace

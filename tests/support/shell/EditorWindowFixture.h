@@ -15,8 +15,9 @@
 
 namespace lumetra {
 
-// Opens editor windows over untitled documents of one controller and the test's own AI services,
-// and closes the ones still open when the test ends so that no window outlives them.
+// Opens editor windows over documents of one controller (untitled unless opened from a file) and
+// the test's own AI services, and closes the ones still open when the test ends so that no window
+// outlives them.
 class EditorWindowFixture : public ::testing::Test
 {
 protected:
@@ -29,7 +30,11 @@ protected:
     EditorWindow *openWindow(const ScenarioDocument &opened, const QStringList &arguments,
                              EditorWindow::Hooks hooks)
     {
-        OpenDocument *document = controller.openUntitled(opened);
+        return openWindow(controller.openUntitled(opened), arguments, std::move(hooks));
+    }
+    EditorWindow *openWindow(OpenDocument *document, const QStringList &arguments,
+                             EditorWindow::Hooks hooks)
+    {
         EditorContext context;
         context.controller = &controller;
         context.launch = LaunchOptions::parse(arguments);
