@@ -41,6 +41,17 @@ void MomentPlaceholder::setKey(const CardKey<Moment> &key)
     }
 }
 
+void MomentPlaceholder::setHorizontal(bool horizontal)
+{
+    if (horizontal == m_horizontal)
+        return;
+    m_horizontal = horizontal;
+    if (m_measured > 0) {
+        m_measured = 0;
+        updateGeometry();
+    }
+}
+
 void MomentPlaceholder::setMeasuredHeight(int height)
 {
     m_measured = height;

@@ -19,7 +19,8 @@ public:
 
     void setKey(const CardKey<Moment> &key);
     const std::optional<CardKey<Moment>> &key() const { return m_key; }
-    void setHorizontal(bool horizontal) { m_horizontal = horizontal; }
+    // A height measured in the other layout, at its width, is forgotten.
+    void setHorizontal(bool horizontal);
     // The height of the card it stands in for again, kept until the card's content changes size.
     void setMeasuredHeight(int height);
     BoardDrag dragItem() const override;

@@ -484,16 +484,36 @@ MomentCard *ScenarioBoard::makeCard(const QString &id)
 MomentPlaceholder *ScenarioBoard::makePlaceholder()
 {
     auto *placeholder = new MomentPlaceholder(&m_motion, m_canvas);
-    connect(placeholder, &MomentPlaceholder::wanted, this, [this, placeholder] {
-        m_wanted.append(placeholder);
-        if (!m_buildScheduled) {
-            m_buildScheduled = true;
-            QTimer::singleShot(0, this, &ScenarioBoard::buildWanted);
-        }
-    });
+    connect(placeholder, &MomentPlaceholder::wanted, this,
+            [this, placeholder] { want(placeholder); });
     connect(placeholder, &MomentPlaceholder::focused, this,
             [this, placeholder](Qt::FocusReason reason) { realise(placeholder, reason); });
     return placeholder;
+}
+
+void ScenarioBoard::want(MomentPlaceholder *placeholder)
+{
+    m_wanted.append(placeholder);
+    if (!m_buildScheduled) {
+        m_buildScheduled = true;
+        QTimer::singleShot(0, this, &ScenarioBoard::buildWanted);
+    }
+}
+
+// A column's placeholder is only as tall as an estimate, and the view can lie below it where the
+// real card would still reach: a placeholder across the painted band but ending above it is
+// wanted too, or its column would stay empty on screen.
+void ScenarioBoard::wantColumnsAbove(const QRect &painted)
+{
+    for (QWidget *placed : std::as_const(m_placed)) {
+        auto *placeholder = qobject_cast<MomentPlaceholder *>(placed);
+        if (!placeholder || placeholder->isHidden())
+            continue;
+        const QRect frame = placeholder->geometry();
+        if (frame.left() <= painted.right() && frame.right() >= painted.left() &&
+            frame.bottom() < painted.top())
+            want(placeholder);
+    }
 }
 
 MomentCard *ScenarioBoard::realise(MomentPlaceholder *placeholder,
@@ -751,6 +771,8 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_canvas) {
         if (event->type() == QEvent::Resize)
             m_overlay->setGeometry(m_canvas->rect());
+        else if (event->type() == QEvent::Paint && m_layout == u"columns"_s)
+            wantColumnsAbove(static_cast<QPaintEvent *>(event)->rect());
         return false;
     }
     switch (event->type()) {

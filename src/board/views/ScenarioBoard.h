@@ -95,6 +95,8 @@ private:
     void chainFocus();
     MomentCard *makeCard(const QString &id);
     MomentPlaceholder *makePlaceholder();
+    void want(MomentPlaceholder *placeholder);
+    void wantColumnsAbove(const QRect &painted);
     // The card in the placeholder's place, given the focus when `focus` is set.
     MomentCard *realise(MomentPlaceholder *placeholder,
                         std::optional<Qt::FocusReason> focus = std::nullopt);

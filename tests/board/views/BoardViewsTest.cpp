@@ -769,6 +769,67 @@ TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
         EXPECT_GT(built.at(i)->y(), built.at(i - 1)->geometry().bottom());
 }
 
+// Regression: switching from a list scrolled down to columns left columns as short as the
+// activities the list had built, with nothing drawn below them.
+TEST_F(BoardViewsTest, ColumnsReachedFromAScrolledListAreWhole)
+{
+    // Descriptions of one to eight lines, as a teacher's are: activities of many heights.
+    Scenario large = largeScenario();
+    QList<Moment> moments = large.moments();
+    for (qsizetype m = 0; m < moments.size(); ++m) {
+        QList<Activity> activities = moments[m].activities();
+        for (qsizetype a = 0; a < activities.size(); ++a) {
+            QStringList lines;
+            for (qsizetype l = 0; l <= (m * 7 + a * 3) % 8; ++l)
+                lines.append(u"- une ligne de la description de l’activité"_s);
+            activities[a].fields.insert(u"description"_s, JSONValue(lines.join(u'\n')));
+        }
+        moments[m].setActivities(activities);
+    }
+    large.setMoments(moments);
+    navigation.setBoardLayout(u"list"_s);
+    binding.replace(large);
+    waitForCards();
+    for (const double at : {0.2, 0.5}) {
+        SCOPED_TRACE(at);
+        navigation.setBoardLayout(u"list"_s);
+        waitForCards();
+        scroll.verticalScrollBar()->setValue(int(scroll.verticalScrollBar()->maximum() * at));
+        waitForCards();
+        navigation.setBoardLayout(u"columns"_s);
+        waitForCards();
+        ASSERT_FALSE(board->momentCards().isEmpty());
+        // Every column starts at the top: one across the view is on screen down to its real end,
+        // which only its card knows.
+        const QWidget *viewport = board->findChild<QScrollArea *>(u"boardColumns"_s)->viewport();
+        const int left = viewport->mapToGlobal(QPoint(0, 0)).x();
+        const int right = left + viewport->width();
+        for (QWidget *placed : board->placedCards()) {
+            const int x = placed->mapToGlobal(QPoint(0, 0)).x();
+            if (x < right && x + placed->width() > left) {
+                EXPECT_NE(qobject_cast<MomentCard *>(placed), nullptr)
+                    << "a column across the view is not built, at x " << x - left;
+            }
+        }
+        for (MomentCard *card : board->momentCards()) {
+            SCOPED_TRACE(card->titleField()->text().toStdString());
+            EXPECT_EQ(card->height(), card->layout()->totalHeightForWidth(card->width()));
+            QWidget *last = nullptr;
+            for (QWidget *child : card->findChildren<QWidget *>()) {
+                if ((qobject_cast<ActivityCard *>(child) ||
+                     qobject_cast<ActivityPlaceholder *>(child)) &&
+                    !child->isHidden() &&
+                    (!last || child->mapTo(card, QPoint(0, child->height())).y() >
+                                  last->mapTo(card, QPoint(0, last->height())).y()))
+                    last = child;
+            }
+            ASSERT_NE(last, nullptr);
+            EXPECT_LT(last->mapTo(card, QPoint(0, last->height())).y(), card->height())
+                << "the last activity is cut off";
+        }
+    }
+}
+
 // A moment card is as tall as its content in either layout: shown notes make it taller and hidden
 // ones shorter again. In columns an edit that keeps its height lays out nothing around it.
 TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
