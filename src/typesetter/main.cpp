@@ -7,6 +7,7 @@
 #include "richtext/views/KaTeXPage.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <unistd.h>
+#include <vector>
 
 using namespace lumetra;
 
@@ -46,10 +48,29 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     // The page is never shown: no display connection, and images that do not depend on the
-    // screen the application is on (the request carries the device pixel ratio).
+    // screen the application is on (the request carries the device pixel ratio). Without a
+    // display the offscreen platform has no OpenGL either, so the process never loads a GL
+    // driver (llvmpipe alone holds tens of MB): the page is drawn and composited in software,
+    // to the same pixels.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The web engine takes its switches after --webEngineArgs. The renderer keeps its sandbox and
+    // its zygote; only the zygote kept ready for unsandboxed processes goes, as this process never
+    // starts one (the GPU and network services run inside it). JavaScript runs without its
+    // compilers, as fast for one small script and with a smaller heap; WebAssembly, which the
+    // page never uses, goes with them.
+    std::vector<char *> arguments(argv, argv + argc);
+    char webEngineArguments[] = "--webEngineArgs";
+    char noUnsandboxedZygote[] = "--no-unsandboxed-zygote";
+    char liteJavaScript[] = "--js-flags=--lite-mode --no-expose-wasm";
+    arguments.push_back(webEngineArguments);
+    arguments.push_back(noUnsandboxedZygote);
+    arguments.push_back(liteJavaScript);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication app(count, arguments.data());
     QCoreApplication::setOrganizationName(QStringLiteral("Lumetra"));
     QCoreApplication::setApplicationName(QStringLiteral("lumetra-typesetter"));
 

@@ -32,8 +32,9 @@ bool nearly(QRgb pixel, const QColor &colour)
 
 QString pageHtml()
 {
-    return u"<!doctype html><html><head><meta charset=\"utf-8\">"_s + KaTeX::head() +
-           u"<style>html,body{margin:0;padding:0;background:#fff;color:#000;overflow:hidden}"
+    return u"<!doctype html><html><head><meta charset=\"utf-8\">"
+           "<link rel=\"stylesheet\" href=\"katex.min.css\"><script src=\"katex.min.js\"></script>"
+           "<style>html,body{margin:0;padding:0;background:#fff;color:#000;overflow:hidden}"
            "#s{position:absolute;left:0;top:0;width:4px;height:4px}"
            "#f{position:absolute;left:8px;top:8px;display:inline-block;white-space:nowrap}"
            ".katex-display{margin:0}</style></head><body><div id=\"s\"></div><span id=\"f\">"
@@ -107,7 +108,6 @@ void KaTeXPage::makePage()
     m_loaded = false;
     m_view = new QWebEngineView();
     m_view->setAttribute(Qt::WA_DontShowOnScreen);
-    m_view->page()->setBackgroundColor(Qt::white);
     m_view->resize(640, 160);
     connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loaded = ok;
@@ -118,8 +118,19 @@ void KaTeXPage::makePage()
         else
             complete({});
     });
-    m_view->setHtml(pageHtml());
+    load(m_view->page());
     m_view->show();
+}
+
+void KaTeXPage::load(QWebEnginePage *page)
+{
+    page->setBackgroundColor(Qt::white);
+    // The renderer and its style sheet are found beside the page in the resources rather than
+    // written into it: the page stays small (the engine keeps several copies of a page's address,
+    // and one holding the whole renderer and its fonts weighs megabytes each) and each font is
+    // read only when a formula uses it. An origin in the resources reads no file.
+    const std::optional<QString> folder = KaTeX::directory();
+    page->setHtml(pageHtml(), folder ? QUrl(u"qrc"_s + *folder + u'/') : QUrl());
 }
 
 void KaTeXPage::begin()

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QWebEnginePage;
 class QWebEngineView;
 
 namespace lumetra {
@@ -27,6 +28,10 @@ public:
     ~KaTeXPage() override;
 
     void typeset(const FormulaImageKey &key, Done done) override;
+
+    // Loads the typesetting page into `page`, the renderer and its fonts read from the
+    // resources as the formulas need them.
+    static void load(QWebEnginePage *page);
 
 private:
     struct Job
