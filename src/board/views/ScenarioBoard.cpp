@@ -620,8 +620,11 @@ void ScenarioBoard::fixHeight(MomentCard *card)
 {
     // Seen from the application's filter, a card's layout request comes before its layout has
     // run: the nested layouts still hold the heights of before (a description grown by its
-    // formulas), and the card was fixed to them, squeezing its last lines out of sight.
-    card->layout()->activate();
+    // formulas), and the card was fixed to them, squeezing its last lines out of sight. They
+    // are measured again without laying the card out: laid out at its old height, every
+    // activity in it was squeezed or stretched, then put back at the new one, and all of the
+    // column on screen was painted twice.
+    forgetNestedHeights(card->layout());
     const int height = card->layout()->totalHeightForWidth(columnWidth);
     if (height != card->minimumHeight() || height != card->maximumHeight())
         card->setFixedHeight(height);
@@ -648,6 +651,16 @@ void ScenarioBoard::placeCards()
     m_addMoment->show();
     if (!columns)
         static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
+}
+
+void ScenarioBoard::forgetNestedHeights(QLayout *layout)
+{
+    for (int i = 0; QLayoutItem *item = layout->itemAt(i); ++i) {
+        if (QLayout *nested = item->layout()) {
+            nested->invalidate();
+            forgetNestedHeights(nested);
+        }
+    }
 }
 
 bool ScenarioBoard::building() const

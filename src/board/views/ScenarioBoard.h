@@ -14,6 +14,7 @@ class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QBoxLayout;
+class QLayout;
 
 namespace lumetra {
 
@@ -109,6 +110,8 @@ private:
     // inside it that keeps that height stops at the card instead of laying out the columns and
     // every layout up to the window.
     void fixHeight(MomentCard *card);
+    // Drops what the layouts inside `layout` measured, leaving the widgets where they are.
+    static void forgetNestedHeights(QLayout *layout);
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();

@@ -1,5 +1,6 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivityPlaceholder.h"
+#include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -767,6 +769,92 @@ TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
     ASSERT_GE(built.size(), 2);
     for (qsizetype i = 1; i < built.size(); ++i)
         EXPECT_GT(built.at(i)->y(), built.at(i - 1)->geometry().bottom());
+}
+
+// Scrolled down a column, an activity coming into view is built at its own height: the cards on
+// screen above it keep their size and are not painted again, under the co-editors' outline too.
+// Regressions: laid out at the column's old height, every card on screen was squeezed, then put
+// back once the column followed; the outline, made after the column, was not kept static and
+// repainted all of the column at each change of its height.
+TEST_F(BoardViewsTest, AnActivityComingIntoViewInAColumnLeavesTheColumnAlone)
+{
+    struct Outlines : CardPresence
+    {
+        QWidget *createOutline(const QString &, qreal, QWidget *card) override
+        {
+            return new QWidget(card);
+        }
+    };
+    struct Watch : QObject
+    {
+        QList<QObject *> kept;
+        QWidget *outline = nullptr;
+        QWidget *view = nullptr;
+        int resized = 0;
+        QRegion outlinePainted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && kept.contains(watched))
+                ++resized;
+            if (event->type() == QEvent::Paint && watched == outline)
+                outlinePainted += static_cast<QPaintEvent *>(event)->region().translated(
+                    outline->mapTo(view, QPoint(0, 0)));
+            return false;
+        }
+    };
+    Outlines outlines;
+    CardPresence::install(&scroll, &outlines);
+    // Descriptions of one to four paragraphs: a card is seldom as tall as the one built before.
+    QString json = u"{\"sessions\":["_s;
+    for (int m = 0; m < 8; ++m) {
+        json += u"%1{\"id\":\"M%2\",\"activities\":["_s.arg(m ? u","_s : QString()).arg(m);
+        for (int a = 0; a < 20; ++a) {
+            QStringList paragraphs(a % 4 + 1, u"Une consigne pour la classe."_s);
+            json += u"%1{\"id\":\"A%2-%3\",\"description\":\"%4\"}"_s.arg(
+                a ? u","_s : QString(), QString::number(m), QString::number(a),
+                paragraphs.join(u"\\n\\n"_s));
+        }
+        json += u"]}"_s;
+    }
+    json += u"]}"_s;
+    binding.replace(parse(json.toUtf8().constData()));
+    waitForCards();
+    MomentCard *column = momentAt(0);
+    ASSERT_NE(column, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+
+    Watch watch;
+    watch.view = scroll.viewport();
+    for (QObject *child : column->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+            widget->geometry() == column->rect() &&
+            widget->metaObject() == &QWidget::staticMetaObject)
+            watch.outline = widget;
+    }
+    ASSERT_NE(watch.outline, nullptr);
+    // Past the cards built, which all stay; what was on screen before is moved, not painted.
+    constexpr int by = 600;
+    const QRect stillShown(0, 0, scroll.viewport()->width(), scroll.viewport()->height() - by);
+    QRegion kept;
+    for (ActivityCard *card : column->activityCards()) {
+        watch.kept << card;
+        kept += QRect(card->mapTo(scroll.viewport(), QPoint(0, -by)), card->size()) & stillShown;
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    const qsizetype built = column->activityCards().size();
+    const int height = column->height();
+    qApp->installEventFilter(&watch);
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->value() + by);
+    waitForCards();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    qApp->removeEventFilter(&watch);
+
+    ASSERT_GT(column->activityCards().size(), built);
+    EXPECT_NE(column->height(), height) << "the cards built differ from their placeholders";
+    EXPECT_EQ(column->height(), column->layout()->totalHeightForWidth(column->width()));
+    EXPECT_EQ(watch.resized, 0);
+    EXPECT_FALSE(watch.outlinePainted.intersects(kept));
 }
 
 // A moment card is as tall as its content in either layout: shown notes make it taller and hidden
