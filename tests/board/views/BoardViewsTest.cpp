@@ -772,7 +772,8 @@ TEST_F(BoardViewsTest, ACardComingIntoViewLeavesTheCardsOnScreenAlone)
 }
 
 // Scrolled down a column, an activity coming into view is built at its own height: the cards on
-// screen above it keep their size and are not painted again, under the co-editors' outline too.
+// screen above it keep their size and are not painted again, under the co-editors' outline too;
+// then the column rests.
 // Regressions: laid out at the column's old height, every card on screen was squeezed, then put
 // back once the column followed; the outline, made after the column, was not kept static and
 // repainted all of the column at each change of its height.
@@ -855,6 +856,24 @@ TEST_F(BoardViewsTest, AnActivityComingIntoViewInAColumnLeavesTheColumnAlone)
     EXPECT_EQ(column->height(), column->layout()->totalHeightForWidth(column->width()));
     EXPECT_EQ(watch.resized, 0);
     EXPECT_FALSE(watch.outlinePainted.intersects(kept));
+
+    // And then it rests: measured again, a column must not ask to be laid out again.
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest &&
+                     qobject_cast<MomentCard *>(watched) != nullptr;
+            return false;
+        }
+    };
+    QTest::qWait(20);
+    LayoutRequests requests;
+    qApp->installEventFilter(&requests);
+    QTest::qWait(50);
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
 }
 
 // A moment card is as tall as its content in either layout: shown notes make it taller and hidden
