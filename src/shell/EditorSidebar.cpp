@@ -29,6 +29,25 @@ namespace {
 
 constexpr int paneRole = Qt::UserRole + 1;
 
+// The moments, in rows of one height: a row's new title or minutes move no row, so only that row
+// is painted again. QListView lays every row out again and repaints the whole list a turn
+// later, for each key typed in a moment's title.
+class MomentList : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles) override
+    {
+        if (uniformItemSizes() && topLeft == bottomRight)
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            QListView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 struct PaneRow
 {
     const char16_t *text;
@@ -75,7 +94,7 @@ EditorSidebar::EditorSidebar(EditorState &state, SiteSearchModel &siteSearch, QW
     sectionsLayout->addWidget(m_list);
 
     m_moments = new SidebarMoments(m_state.binding(), this);
-    m_momentList = new QListView(sections);
+    m_momentList = new MomentList(sections);
     m_momentList->setObjectName(u"sidebarMoments"_s);
     m_momentList->setFrameShape(QFrame::NoFrame);
     m_momentList->setModel(m_moments);

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -473,6 +474,41 @@ TEST_F(EditorWindowTest, ALongMomentTitleIsElidedAndTheMinutesStayInView)
     option.rect = view->visualRect(first);
     EXPECT_TRUE(SidebarMomentDelegate::layout(option, first).shownTitle.endsWith(u'…'));
     EXPECT_EQ(view->model()->index(1, 0).data().toString(), u"Moment 2"_s);
+}
+
+// A moment's new title repaints its row of the sidebar, not the list: the rows are of one height,
+// so none moves. The whole list was laid out and painted again for each key in a moment's title.
+TEST_F(EditorWindowTest, AMomentsNewTitleRepaintsOnlyItsRowOfTheSidebar)
+{
+    struct Paints : QObject
+    {
+        QObject *viewport = nullptr;
+        QRegion painted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == viewport && event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    };
+    EditorWindow *window = open(test::classScenario(u"Plan"_s, 4));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+    QListView *view = window->sidebar()->momentList();
+    Paints paints;
+    paints.viewport = view->viewport();
+    view->viewport()->installEventFilter(&paints);
+    ScenarioBinding &binding = window->state().binding();
+    const QString id = binding.scenario().moments().at(1).id();
+    binding.apply([&](const Scenario &s) {
+        return ScenarioEdits::setMomentField(s, id, u"title"_s, u"Nouveau titre"_s);
+    });
+    QTest::qWait(50);
+    const QModelIndex row = view->model()->index(1, 0);
+    EXPECT_EQ(row.data().toString(), u"Nouveau titre"_s);
+    EXPECT_FALSE(paints.painted.isEmpty());
+    EXPECT_TRUE(paints.painted.subtracted(view->visualRect(row)).isEmpty());
 }
 
 // A board stand-in that counts what the window asks of it.

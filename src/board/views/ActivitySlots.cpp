@@ -5,6 +5,8 @@
 #include "board/views/CardControls.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 #include <utility>
@@ -110,6 +112,12 @@ BoardCard *ActivitySlots::realise(ActivityPlaceholder *placeholder,
         }
     }
     delete m_layout->replaceWidget(placeholder, built);
+    // Shown where it goes: left at the owner's corner until laid out, it was painted there too,
+    // and all that lay between was painted again.
+    const QRect place = placeholder->geometry();
+    built->setGeometry(place.x(), place.y(), place.width(),
+                       built->hasHeightForWidth() ? built->heightForWidth(place.width())
+                                                  : place.height());
     m_placed[at] = built;
     m_built.clear();
     for (QWidget *widget : std::as_const(m_placed)) {
@@ -176,9 +184,13 @@ void ActivitySlots::buildWanted()
     }
     const QList<QPointer<ActivityPlaceholder>> wanted = std::exchange(m_wanted, {});
     // Each widget shown would lay out the owner and, as its size may change, every layout
-    // above it up to the window: with the owner's layout held, they are laid out once.
+    // above it up to the window: with the owner's layout held, they are laid out once. Laid
+    // out at once, a card was placed in its new size before being painted; but at the owner's
+    // old height, fixed in columns, which squeezed every card beside it until the owner
+    // followed. The request goes through the event filters, as a posted one would, so that
+    // the owner's height follows first.
     QLayout *owner = m_owner->layout();
-    const bool held = owner && owner->isEnabled() && wanted.size() > 1;
+    const bool held = owner && owner->isEnabled();
     if (held)
         owner->setEnabled(false);
     bool any = false;
@@ -188,7 +200,10 @@ void ActivitySlots::buildWanted()
     }
     if (held) {
         owner->setEnabled(true);
-        owner->activate();
+        if (any) {
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_owner, &request);
+        }
     }
     if (any)
         emit builtOnDemand();

@@ -14,13 +14,16 @@ namespace {
 // The shadow the board paints beneath a card reaches this far beyond its frame.
 constexpr int shadowReach = 16;
 
-bool isOverlay(const QWidget *card, const QObject *child)
+// An overlay covers the card; `before` is the card's size before a resize that the overlays
+// have not followed yet.
+bool isOverlay(const QWidget *card, const QObject *child, const QSize &before = {})
 {
     if (!child->isWidgetType())
         return false;
     const auto *widget = static_cast<const QWidget *>(child);
     return !widget->isWindow() && widget->testAttribute(Qt::WA_TransparentForMouseEvents) &&
-           widget->geometry() == card->rect();
+           (widget->geometry() == card->rect() ||
+            (before.isValid() && widget->geometry() == QRect(QPoint(), before)));
 }
 
 } // namespace
@@ -56,10 +59,10 @@ QWidget *CardRepaints::lowestOverlay() const
     return nullptr;
 }
 
-void CardRepaints::keepStatic()
+void CardRepaints::keepStatic(const QSize &before)
 {
     for (QObject *child : m_card->children())
-        if (isOverlay(m_card, child))
+        if (isOverlay(m_card, child, before))
             static_cast<QWidget *>(child)->setAttribute(Qt::WA_StaticContents, m_active);
 }
 
@@ -85,9 +88,12 @@ bool CardRepaints::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     case QEvent::Resize: {
-        keepStatic();
         const auto *resize = static_cast<QResizeEvent *>(event);
         const QSize before = resize->oldSize();
+        // Seen before the overlays follow the card, at its old size: an overlay made after the
+        // card was made active (the co-editors' outline, on its first show) was never kept
+        // static, and each change of height repainted all of the card on screen.
+        keepStatic(before);
         const QSize now = resize->size();
         QWidget *parent = m_card->parentWidget();
         const QRect frame = m_card->geometry();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 class QWidget;
 
@@ -26,7 +27,7 @@ private:
     CardRepaints(QWidget *card, int cornerRadius);
     // The lowest overlay in the card's stacking order, or null.
     QWidget *lowestOverlay() const;
-    void keepStatic();
+    void keepStatic(const QSize &before = {});
 
     QWidget *m_card;
     int m_radius;

@@ -625,7 +625,7 @@ void ScenarioBoard::fit(QWidget *card)
     if (columns) {
         card->setFixedWidth(columnWidth);
         if (auto *moment = qobject_cast<MomentCard *>(card))
-            fixHeight(moment);
+            fixHeight(moment, false);
     } else {
         card->setMinimumWidth(0);
         card->setMaximumWidth(listMaximumWidth);
@@ -636,12 +636,22 @@ void ScenarioBoard::fit(QWidget *card)
     }
 }
 
-void ScenarioBoard::fixHeight(MomentCard *card)
+void ScenarioBoard::fixHeight(MomentCard *card, bool requested)
 {
     // Seen from the application's filter, a card's layout request comes before its layout has
     // run: the nested layouts still hold the heights of before (a description grown by its
     // formulas), and the card was fixed to them, squeezing its last lines out of sight.
-    card->layout()->activate();
+    if (requested) {
+        // Measured again without laying the card out: laid out at its old height, every
+        // activity in it was squeezed or stretched, then put back at the new one, and all of
+        // the column on screen was painted twice. The card is laid out right after the filter,
+        // for the request delivered: the one the measure posts would measure it again, and so
+        // on without end.
+        forgetNestedHeights(card->layout());
+        QCoreApplication::removePostedEvents(card, QEvent::LayoutRequest);
+    } else {
+        card->layout()->activate();
+    }
     const int height = card->layout()->totalHeightForWidth(columnWidth);
     if (height != card->minimumHeight() || height != card->maximumHeight())
         card->setFixedHeight(height);
@@ -668,6 +678,16 @@ void ScenarioBoard::placeCards()
     m_addMoment->show();
     if (!columns)
         static_cast<QVBoxLayout *>(m_cards)->addStretch(0);
+}
+
+void ScenarioBoard::forgetNestedHeights(QLayout *layout)
+{
+    for (int i = 0; QLayoutItem *item = layout->itemAt(i); ++i) {
+        if (QLayout *nested = item->layout()) {
+            nested->invalidate();
+            forgetNestedHeights(nested);
+        }
+    }
 }
 
 bool ScenarioBoard::building() const
@@ -832,7 +852,7 @@ bool ScenarioBoard::eventFilter(QObject *watched, QEvent *event)
         // Something inside a card changed size: the card follows if its height changed.
         auto *card = qobject_cast<MomentCard *>(watched);
         if (card && card->parentWidget() == m_canvas && m_layout == u"columns"_s)
-            fixHeight(card);
+            fixHeight(card, true);
         return false;
     }
     case QEvent::KeyPress: {

@@ -14,6 +14,7 @@ class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QBoxLayout;
+class QLayout;
 
 namespace lumetra {
 
@@ -109,8 +110,11 @@ private:
     void fit(QWidget *card);
     // In columns a moment card's height is fixed at what its content needs, so that a change
     // inside it that keeps that height stops at the card instead of laying out the columns and
-    // every layout up to the window.
-    void fixHeight(MomentCard *card);
+    // every layout up to the window. `requested` while its layout request is delivered, which
+    // lays it out next.
+    void fixHeight(MomentCard *card, bool requested);
+    // Drops what the layouts inside `layout` measured, leaving the widgets where they are.
+    static void forgetNestedHeights(QLayout *layout);
     void startDrag();
     void drop(QPointF location, QSizeF translation);
     void cancelDrag();

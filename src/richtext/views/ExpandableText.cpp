@@ -264,7 +264,10 @@ void ExpandableText::ensureEnvironmentViews()
         return;
     m_viewsMade = true;
     m_viewsMadeFor = env;
-    if (m_preview) {
+    // A preview made for this environment before the first show stays: made again, it was laid
+    // out twice, and the one dropped a turn later laid its card out again once more.
+    const bool previewKept = m_preview && m_previewMadeFor == env;
+    if (m_preview && !previewKept) {
         m_stack->removeWidget(m_preview);
         m_preview->deleteLater();
         m_preview = nullptr;
@@ -280,7 +283,8 @@ void ExpandableText::ensureEnvironmentViews()
             static_cast<QHBoxLayout *>(m_header->layout())->insertWidget(1, m_presence);
         }
     }
-    m_shown.reset();
+    if (!previewKept)
+        m_shown.reset();
     refreshContent();
 }
 
@@ -292,7 +296,9 @@ void ExpandableText::refreshContent()
         return;
     }
     if (!m_preview) {
-        ExpandableTextEnvironment *env = m_viewsMade ? m_viewsMadeFor.data() : nullptr;
+        // Before the first show, the environment of the ancestors the field already has.
+        ExpandableTextEnvironment *env = m_viewsMade ? m_viewsMadeFor.data() : environment();
+        m_previewMadeFor = env;
         m_preview = env ? env->createPreview(m_stack->parentWidget()) : nullptr;
         if (!m_preview)
             m_preview = new NativeMarkdownPreview(m_stack->parentWidget());

@@ -81,6 +81,8 @@ private:
     bool m_expanded = false;
     QPointer<ExpandableTextEnvironment> m_viewsMadeFor;
     bool m_viewsMade = false;
+    // The environment the preview was made for (null: the default preview).
+    QPointer<ExpandableTextEnvironment> m_previewMadeFor;
 
     QLabel *m_title = nullptr;
     QWidget *m_header = nullptr;

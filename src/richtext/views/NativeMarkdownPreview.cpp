@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 #include <QTextList>
 #include <QTextObjectInterface>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -185,6 +187,7 @@ bool NativeMarkdownPreview::insertFormula(QTextCursor &cursor, const QString &so
     // An image stands on the baseline; the part below the formula's baseline goes under it.
     image.setVerticalAlignment(QTextCharFormat::AlignBaseline);
     image.setProperty(formulaDepthProperty, typeset->depth);
+    m_deepestFormula = std::max(m_deepestFormula, typeset->depth);
     image.setObjectType(formulaObject);
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), image);
     return true;
@@ -241,6 +244,7 @@ void NativeMarkdownPreview::rebuild()
     m_waitingFor.clear();
     m_formulasUnreached = false;
     m_formulaNames = 0;
+    m_deepestFormula = 0;
     m_document.setDefaultFont(StudioStyle::font(m_pixelSize));
     QTextCursor cursor(&m_document);
     const QList<RenderedMarkdownBlock> blocks = NativeMarkdownCache::blocks(m_markdown);
@@ -406,14 +410,16 @@ void NativeMarkdownPreview::showEvent(QShowEvent *event)
     MarkdownPreviewView::showEvent(event);
 }
 
-void NativeMarkdownPreview::paintEvent(QPaintEvent *)
+void NativeMarkdownPreview::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     layOut(width());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     context.palette.setColor(QPalette::Text, palette().color(QPalette::WindowText));
-    context.clip = QRectF(rect());
+    // Only the lines of what is painted are drawn: a strip scrolled into view drew all of the
+    // text. A formula hangs below its line by its depth, so the lines just above count too.
+    context.clip = QRectF(event->rect()).adjusted(0, -std::ceil(m_deepestFormula), 0, 0);
     m_document.documentLayout()->draw(&p, context);
 
     p.setRenderHint(QPainter::Antialiasing);

@@ -71,6 +71,8 @@ private:
     // A formula was shown as written because no window's images were found.
     bool m_formulasUnreached = false;
     int m_formulaNames = 0;
+    // How far the deepest formula shown hangs below its line.
+    qreal m_deepestFormula = 0;
 };
 
 } // namespace lumetra

@@ -1,5 +1,6 @@
 #include "board/views/ActivityCard.h"
 #include "board/views/ActivityPlaceholder.h"
+#include "board/views/CardPresence.h"
 #include "board/views/CompetencySheet.h"
 #include "board/views/CompetencyTags.h"
 #include "board/views/MomentCard.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -830,8 +832,114 @@ TEST_F(BoardViewsTest, ColumnsReachedFromAScrolledListAreWhole)
     }
 }
 
-// A moment card is as tall as its content in either layout: shown notes make it taller and hidden
-// ones shorter again. In columns an edit that keeps its height lays out nothing around it.
+// Scrolled down a column, an activity coming into view is built at its own height: the cards on
+// screen above it keep their size and are not painted again, under the co-editors' outline too;
+// then the column rests.
+// Regressions: laid out at the column's old height, every card on screen was squeezed, then put
+// back once the column followed; the outline, made after the column, was not kept static and
+// repainted all of the column at each change of its height.
+TEST_F(BoardViewsTest, AnActivityComingIntoViewInAColumnLeavesTheColumnAlone)
+{
+    struct Outlines : CardPresence
+    {
+        QWidget *createOutline(const QString &, qreal, QWidget *card) override
+        {
+            return new QWidget(card);
+        }
+    };
+    struct Watch : QObject
+    {
+        QList<QObject *> kept;
+        QWidget *outline = nullptr;
+        QWidget *view = nullptr;
+        int resized = 0;
+        QRegion outlinePainted;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && kept.contains(watched))
+                ++resized;
+            if (event->type() == QEvent::Paint && watched == outline)
+                outlinePainted += static_cast<QPaintEvent *>(event)->region().translated(
+                    outline->mapTo(view, QPoint(0, 0)));
+            return false;
+        }
+    };
+    Outlines outlines;
+    CardPresence::install(&scroll, &outlines);
+    // Descriptions of one to four paragraphs: a card is seldom as tall as the one built before.
+    QString json = u"{\"sessions\":["_s;
+    for (int m = 0; m < 8; ++m) {
+        json += u"%1{\"id\":\"M%2\",\"activities\":["_s.arg(m ? u","_s : QString()).arg(m);
+        for (int a = 0; a < 20; ++a) {
+            QStringList paragraphs(a % 4 + 1, u"Une consigne pour la classe."_s);
+            json += u"%1{\"id\":\"A%2-%3\",\"description\":\"%4\"}"_s.arg(
+                a ? u","_s : QString(), QString::number(m), QString::number(a),
+                paragraphs.join(u"\\n\\n"_s));
+        }
+        json += u"]}"_s;
+    }
+    json += u"]}"_s;
+    binding.replace(parse(json.toUtf8().constData()));
+    waitForCards();
+    MomentCard *column = momentAt(0);
+    ASSERT_NE(column, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+
+    Watch watch;
+    watch.view = scroll.viewport();
+    for (QObject *child : column->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        if (widget && widget->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+            widget->geometry() == column->rect() &&
+            widget->metaObject() == &QWidget::staticMetaObject)
+            watch.outline = widget;
+    }
+    ASSERT_NE(watch.outline, nullptr);
+    // Past the cards built, which all stay; what was on screen before is moved, not painted.
+    constexpr int by = 600;
+    const QRect stillShown(0, 0, scroll.viewport()->width(), scroll.viewport()->height() - by);
+    QRegion kept;
+    for (ActivityCard *card : column->activityCards()) {
+        watch.kept << card;
+        kept += QRect(card->mapTo(scroll.viewport(), QPoint(0, -by)), card->size()) & stillShown;
+    }
+    ASSERT_FALSE(kept.isEmpty());
+    const qsizetype built = column->activityCards().size();
+    const int height = column->height();
+    qApp->installEventFilter(&watch);
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->value() + by);
+    waitForCards();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    qApp->removeEventFilter(&watch);
+
+    ASSERT_GT(column->activityCards().size(), built);
+    EXPECT_NE(column->height(), height) << "the cards built differ from their placeholders";
+    EXPECT_EQ(column->height(), column->layout()->totalHeightForWidth(column->width()));
+    EXPECT_EQ(watch.resized, 0);
+    EXPECT_FALSE(watch.outlinePainted.intersects(kept));
+
+    // And then it rests: measured again, a column must not ask to be laid out again.
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest &&
+                     qobject_cast<MomentCard *>(watched) != nullptr;
+            return false;
+        }
+    };
+    QTest::qWait(20);
+    LayoutRequests requests;
+    qApp->installEventFilter(&requests);
+    QTest::qWait(50);
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+}
+
+// A moment card is as tall as its content in either layout: shown notes make it taller and
+// hidden ones shorter again. In columns an edit that keeps its height lays out nothing around
+// it.
 TEST_F(BoardViewsTest, AColumnFollowsItsCardsHeightAndNothingElse)
 {
     struct LayoutRequests : QObject
@@ -1069,8 +1177,8 @@ bool walkTo(QMenu *menu, QAction *target)
 
 } // namespace
 
-// An activity goes to another moment from the keyboard alone: one step, at the end, as a drop on
-// that moment's "Activité" button would put it.
+// An activity goes to another moment from the keyboard alone: one step, at the end, as a drop
+// on that moment's "Activité" button would put it.
 TEST_F(BoardViewsTest, MovingAnActivityToAnotherMomentFromItsMenu)
 {
     ActivityCard *card = activityCard(u"M1"_s, 0);
@@ -1309,10 +1417,10 @@ TEST_F(BoardViewsTest, RevealingAMomentShowsItsStart)
     }
 }
 
-// Regression: a description's last line was cut. A formula stands on its line's baseline and its
-// lower part (the depth: a fraction's denominator, a sum's index) hangs below it, outside the
-// height the text asked for; and formulas arrive after the board is laid out, as at launch, when
-// a column card kept the height of its source text and squeezed the description.
+// Regression: a description's last line was cut. A formula stands on its line's baseline and
+// its lower part (the depth: a fraction's denominator, a sum's index) hangs below it, outside
+// the height the text asked for; and formulas arrive after the board is laid out, as at launch,
+// when a column card kept the height of its source text and squeezed the description.
 TEST_F(BoardViewsTest, ADescriptionEndingOnAFormulaShowsItsLastLineWhole)
 {
     // Green above the baseline, red below it.

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBlock>
@@ -109,6 +110,41 @@ TEST(ExpandableText, PreviewRendersMarkdownNativelyAndOnlyWhenTheTextChanges)
     EXPECT_EQ(preview->renders(), 1);
     text.edit(u"autre"_s);
     EXPECT_EQ(preview->renders(), 2);
+}
+
+// A field filled before its first show keeps the preview it made for its window's environment:
+// made again on the show, the text was laid out twice, and the preview dropped a turn later laid
+// the field's card out once more. A field filled outside any window gets its window's preview.
+TEST(ExpandableText, APreviewIsMadeOnceForTheEnvironmentItIsShownIn)
+{
+    struct Previews : FakeEnvironment
+    {
+        int made = 0;
+        MarkdownPreviewView *createPreview(QWidget *parent) override
+        {
+            ++made;
+            return ExpandableTextEnvironment::createPreview(parent);
+        }
+    };
+    Previews env;
+    QWidget window;
+    ExpandableTextEnvironment::install(&window, &env);
+    auto *inside = new ExpandableText(u"Description"_s, {}, std::nullopt, &window);
+    inside->setText(u"Un **texte**"_s);
+    const QPointer<MarkdownPreviewView> first = inside->preview();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(env.made, 1);
+
+    auto *outside = new ExpandableText(u"Consignes"_s);
+    outside->setText(u"Lire"_s);
+    MarkdownPreviewView *standalone = outside->preview();
+    outside->setParent(&window);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(inside->preview(), first.data());
+    EXPECT_EQ(static_cast<NativeMarkdownPreview *>(first.data())->renders(), 1);
+    EXPECT_NE(outside->preview(), standalone);
+    EXPECT_EQ(env.made, 2);
 }
 
 TEST(ExpandableText, ClickOnContentOrButtonOpensTheEditor)

@@ -244,6 +244,51 @@ TEST(MarkdownPreview, FormulasComeFromTheWindowsImages)
     EXPECT_EQ(formulas.typesetCount(), 1);
 }
 
+// A strip of the text painted alone, as one scrolled into view is, shows what a full paint shows
+// there: the lines outside it are left out, but not a formula hanging into it from the line
+// above.
+TEST(MarkdownPreview, AStripPaintedAloneShowsWhatAFullPaintShows)
+{
+    struct DeepFormulas : FormulaTypesetter
+    {
+        void typeset(const FormulaImageKey &key, Done done) override
+        {
+            QImage image(QSize(18, 44) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(key.devicePixelRatio);
+            image.fill(QColor(0, 160, 0));
+            QTimer::singleShot(0, [done, image] { done({image, 30}); });
+        }
+    };
+    FormulaImages formulas(std::make_unique<DeepFormulas>());
+    NativeMarkdownPreview preview;
+    WindowFormulas::install(&preview, &formulas);
+    preview.resize(320, 200);
+    preview.showMarkdown(u"Une fraction $\\frac{a}{b}$ profonde\n\nLa ligne d’après\n\nEt la "
+                         "dernière"_s,
+                         14, QString());
+    preview.show();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !preview.document().toPlainText().contains(u'$'); }, 5000));
+    preview.resize(320, preview.heightForWidth(320));
+    const auto painted = [&](const QRegion &region) {
+        QImage image(preview.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        preview.render(&image, region.boundingRect().topLeft(), region);
+        return image;
+    };
+    const QImage full = painted(QRegion(preview.rect()));
+    for (int top = 0; top < preview.height(); top += 3) {
+        SCOPED_TRACE(top);
+        const QRect strip(0, top, preview.width(), 3);
+        const QImage alone = painted(strip);
+        bool same = true;
+        for (int y = strip.top(); y <= std::min(strip.bottom(), preview.height() - 1); ++y)
+            for (int x = 0; x < preview.width(); ++x)
+                same = same && alone.pixel(x, y) == full.pixel(x, y);
+        EXPECT_TRUE(same);
+    }
+}
+
 // The marker's ink beside the first line of a block: the rows left of the text that hold it.
 QRect markerInk(const QImage &image, const QTextBlock &block)
 {
