@@ -407,20 +407,28 @@ QString JSONRecord::operator[](const QString &key) const
 
 namespace {
 
-// Keys repeat from document to document (every scenario holds the same few). Each short plain
-// key gets one copy for the whole process, never freed, that strings point at without owning:
-// copying or dropping a key then counts no reference, and the same key read in two documents
-// is the same text, compared at a glance. Bounded, for texts with keys of their own.
-class KeyPool
+// Keys repeat from document to document (every scenario holds the same few), and so do short
+// codes among the values (a mode, a level, a competency): an account of thousands of scenarios
+// would otherwise hold each a thousand times. Each short plain text gets one copy for the whole
+// process, never freed, that strings point at without owning: copying or dropping one then
+// counts no reference, and the same key read in two documents is the same text, compared at a
+// glance. Bounded, for texts with texts of their own; keys and values fill apart, so that
+// values never crowd out the keys.
+class TextPool
 {
 public:
-    static KeyPool &instance()
+    static TextPool &keys()
     {
-        static KeyPool *const pool = new KeyPool; // outlives every string pointing into it
+        static TextPool *const pool = new TextPool(2048); // outlives every string into it
+        return *pool;
+    }
+    static TextPool &values()
+    {
+        static TextPool *const pool = new TextPool(4096);
         return *pool;
     }
 
-    // The key's shared text, or a copy of its own once the pool is full.
+    // The text's shared copy, or a copy of its own once the pool is full.
     QString get(const unsigned char *s, size_t n, size_t hash)
     {
         const std::lock_guard lock(m_mutex);
@@ -431,7 +439,7 @@ public:
             if (e.hash == hash && e.size == n && std::equal(s, s + n, e.units))
                 return QString::fromRawData(reinterpret_cast<const QChar *>(e.units), qsizetype(n));
         }
-        if (m_count >= kMaxKeys)
+        if (m_count >= m_max)
             return QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
         if (m_chunks.empty() || m_used + n + 1 > kChunkUnits) {
             m_chunks.push_back(std::make_unique<char16_t[]>(kChunkUnits));
@@ -447,7 +455,12 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxKeys = 2048;
+    explicit TextPool(size_t max)
+        : m_max(max)
+        , m_table(2 * max)
+    {
+    }
+
     static constexpr size_t kChunkUnits = 4096;
     struct Entry
     {
@@ -456,8 +469,9 @@ private:
         size_t hash = 0;
     };
 
+    const size_t m_max;
     std::mutex m_mutex;
-    std::vector<Entry> m_table = std::vector<Entry>(2 * kMaxKeys);
+    std::vector<Entry> m_table;
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
     size_t m_used = 0;
     size_t m_count = 0;
@@ -784,8 +798,8 @@ private:
         return value;
     }
 
-    // Short plain texts repeat (keys, type codes): share one copy of each. Keys come from the
-    // process-wide pool and have a table of their own, so that no value points into the pool.
+    // Short plain texts repeat (keys, type codes): share one copy of each, from the process-wide
+    // pools. Keys have a table of their own here, as they have a pool of their own.
     QString intern(const unsigned char *s, size_t n, bool key)
     {
         size_t h = 1469598103u;
@@ -803,8 +817,9 @@ private:
         if (slot.size() == qsizetype(n) &&
             QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
-        slot = key && n > 0 ? KeyPool::instance().get(s, n, h)
-                            : QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
+        slot = n == 0 ? QString::fromLatin1(reinterpret_cast<const char *>(s), 0)
+               : key  ? TextPool::keys().get(s, n, h)
+                      : TextPool::values().get(s, n, h);
         return slot;
     }
 

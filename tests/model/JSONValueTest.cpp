@@ -395,6 +395,39 @@ TEST(JSONValue, KeysReadExactlyAcrossDocumentsBeforeAndAfterThePoolFills)
     }
 }
 
+// Short texts among the values repeat across the scenarios of an account: read apart, they
+// share one copy, yet each reads back exactly and changes alone, also once the pool is full.
+TEST(JSONValue, ShortTextsShareOneCopyAcrossDocumentsAndReadBackExactly)
+{
+    const JSONValue a = parse(R"({"mode":"subgroups","long":"a text longer than the pool takes"})");
+    const JSONValue b =
+        parse(R"({"other":"subgroups","long":"a text longer than the pool takes"})");
+    const QString *mode = a.object()->find(u"mode"_s)->string();
+    EXPECT_EQ(mode->constData(), b.object()->find(u"other"_s)->string()->constData());
+    EXPECT_NE(a.object()->find(u"long"_s)->string()->constData(),
+              b.object()->find(u"long"_s)->string()->constData());
+    QString changed = *mode;
+    changed[0] = u'S';
+    EXPECT_EQ(changed, u"Subgroups"_s);
+    EXPECT_EQ(*b.object()->find(u"other"_s)->string(), u"subgroups"_s);
+
+    QByteArray text = "[";
+    QStringList expected;
+    for (int i = 0; i < 6000; ++i) {
+        // Lengths 1 to 26, around the longest shared text (24).
+        expected.append(QString(u"v%1-"_s.arg(i) + QString(26, u'x')).left(1 + i % 26));
+        text += (i > 0 ? ",\"" : "\"") + expected.last().toLatin1() + '"';
+    }
+    text += "]";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const JSONArray values = JSONValue::parse(text).toArray();
+        ASSERT_EQ(values.size(), expected.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            EXPECT_EQ(*values.at(i).string(), expected.at(i));
+    }
+}
+
 TEST(JSONRecord, SubscriptReadsStringsOnly)
 {
     JSONRecord record{JSONObject{{u"title"_s, u"Intro"_s}, {u"duration"_s, 10}, {u"flag"_s, true}}};
