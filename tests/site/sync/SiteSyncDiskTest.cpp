@@ -353,6 +353,29 @@ TEST(SiteSyncRecord, StatusFollowsRemoteStateThenBase)
     EXPECT_EQ(label(SiteSyncStatus::local), u"Sur cet ordinateur"_s);
 }
 
+// An account read back holds each synced scenario once, from the state file as from a
+// checkpoint, and a record whose copies differ keeps both.
+TEST_F(SiteSyncDiskTest, ASyncedRecordReadBackHoldsItsScenarioOnce)
+{
+    SiteSyncRecord synced = record(u"A"_s), pending = record(u"B"_s);
+    synced.base = titled(u"A"_s);
+    pending.base = titled(u"B, earlier"_s);
+    disk->write({synced, pending}, account);
+    SiteSyncRecord staged = pending;
+    staged.local = titled(u"B, earlier"_s);
+    ASSERT_TRUE(disk->checkpoint(staged, account));
+
+    const QList<SiteSyncRecord> read = disk->read(account);
+    ASSERT_EQ(read, (QList{synced, staged}));
+    for (const SiteSyncRecord &each : read) {
+        SCOPED_TRACE(each.id.toString().toStdString());
+        EXPECT_TRUE(each.local.fields.isSharedWith(each.base->fields));
+    }
+    const SiteSyncRecord apart = SiteSyncRecord::fromJSON(pending.toJSON());
+    EXPECT_EQ(apart, pending);
+    EXPECT_FALSE(apart.local.fields.isSharedWith(apart.base->fields));
+}
+
 TEST(SiteSyncRecord, JSONFormLeavesAbsentFieldsOut)
 {
     SiteSyncRecord r = record(u"A"_s);
