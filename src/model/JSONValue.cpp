@@ -324,36 +324,97 @@ bool JSONArray::operator==(const JSONArray &other) const
 // ---------------------------------------------------------------------------------------------
 // JSONValue
 
-JSONValue::Type JSONValue::type() const
+JSONValue::JSONValue(const JSONValue &other)
 {
-    switch (m_v.index()) {
-    case 0:
-        return Type::Null;
-    case 1:
-        return Type::Bool;
-    case 2:
-        return Type::Number;
-    case 3:
-        return Type::String;
-    case 4:
-        return Type::Array;
-    default:
-        return Type::Object;
+    if (other.isText()) {
+        new (&m_text) QString(other.m_text);
+        return;
     }
+    setOther(other.m_other.type);
+    switch (other.m_other.type) {
+    case Type::Object:
+        new (&m_other.object) JSONObject(other.m_other.object);
+        break;
+    case Type::Array:
+        new (&m_other.array) JSONArray(other.m_other.array);
+        break;
+    case Type::Number:
+        m_other.number = other.m_other.number;
+        break;
+    case Type::Bool:
+        m_other.flag = other.m_other.flag;
+        break;
+    default:
+        break;
+    }
+}
+
+JSONValue::JSONValue(JSONValue &&other) noexcept
+{
+    if (other.isText()) {
+        new (&m_text) QString(std::move(other.m_text));
+        return;
+    }
+    setOther(other.m_other.type);
+    switch (other.m_other.type) {
+    case Type::Object:
+        new (&m_other.object) JSONObject(std::move(other.m_other.object));
+        break;
+    case Type::Array:
+        new (&m_other.array) JSONArray(std::move(other.m_other.array));
+        break;
+    case Type::Number:
+        m_other.number = other.m_other.number;
+        break;
+    case Type::Bool:
+        m_other.flag = other.m_other.flag;
+        break;
+    default:
+        break;
+    }
+}
+
+// The source may lie inside this value's own tree: it is taken before this value goes.
+JSONValue &JSONValue::operator=(const JSONValue &other)
+{
+    if (this != &other) {
+        JSONValue taken(other);
+        this->~JSONValue();
+        new (this) JSONValue(std::move(taken));
+    }
+    return *this;
+}
+
+JSONValue &JSONValue::operator=(JSONValue &&other) noexcept
+{
+    if (this != &other) {
+        JSONValue taken(std::move(other));
+        this->~JSONValue();
+        new (this) JSONValue(std::move(taken));
+    }
+    return *this;
+}
+
+JSONValue::~JSONValue()
+{
+    if (isText()) {
+        m_text.~QString();
+        return;
+    }
+    if (m_other.type == Type::Object)
+        m_other.object.~JSONObject();
+    else if (m_other.type == Type::Array)
+        m_other.array.~JSONArray();
 }
 
 std::optional<double> JSONValue::number() const
 {
-    if (const double *d = std::get_if<double>(&m_v))
-        return *d;
-    return std::nullopt;
+    return isNumber() ? std::optional<double>(m_other.number) : std::nullopt;
 }
 
 std::optional<bool> JSONValue::boolean() const
 {
-    if (const bool *b = std::get_if<bool>(&m_v))
-        return *b;
-    return std::nullopt;
+    return isBool() ? std::optional<bool>(m_other.flag) : std::nullopt;
 }
 
 JSONObject JSONValue::toObject() const
@@ -376,21 +437,22 @@ QString JSONValue::toString() const
 
 bool JSONValue::operator==(const JSONValue &other) const
 {
-    if (m_v.index() != other.m_v.index())
+    const Type kind = type();
+    if (kind != other.type())
         return false;
-    switch (m_v.index()) {
-    case 0:
+    switch (kind) {
+    case Type::Null:
         return true;
-    case 1:
-        return std::get<bool>(m_v) == std::get<bool>(other.m_v);
-    case 2:
-        return std::get<double>(m_v) == std::get<double>(other.m_v);
-    case 3:
-        return canonicallyEqual(std::get<QString>(m_v), std::get<QString>(other.m_v));
-    case 4:
-        return std::get<JSONArray>(m_v) == std::get<JSONArray>(other.m_v);
+    case Type::Bool:
+        return m_other.flag == other.m_other.flag;
+    case Type::Number:
+        return m_other.number == other.m_other.number;
+    case Type::String:
+        return canonicallyEqual(m_text, other.m_text);
+    case Type::Array:
+        return m_other.array == other.m_other.array;
     default:
-        return std::get<JSONObject>(m_v) == std::get<JSONObject>(other.m_v);
+        return m_other.object == other.m_other.object;
     }
 }
 
@@ -966,7 +1028,16 @@ private:
                 close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        QString text = decodeString(start, qMin(close, m_end) - start + 2);
+        qsizetype room = qMin(close, m_end) - start + 2;
+        if (!escaped) {
+            // Each character's first byte stands for one unit (two past U+FFFF), and a text that
+            // is not valid UTF-8 fails before it writes past them: the text gets exactly its
+            // room, where a unit per byte would leave an accented text's slack in every copy.
+            room = 0;
+            for (const unsigned char *b = start; b < q; ++b)
+                room += qsizetype((*b & 0xC0) != 0x80) + qsizetype(*b >= 0xF0);
+        }
+        QString text = decodeString(start, room);
         if (escaped)
             m_pretty += writtenSize(text);
         return text;
@@ -1088,7 +1159,8 @@ private:
         }
         const qsizetype length = w - begin;
         out.resize(length);
-        if (out.capacity() - length > length / 4 + 8)
+        // Escapes take more bytes than units: a held text keeps no slack of a heap granule.
+        if (out.capacity() - length >= 8)
             out.squeeze();
         return out;
     }
