@@ -257,6 +257,58 @@ private:
 
 static_assert(sizeof(QString) == 3 * sizeof(void *) && sizeof(JSONValue) == sizeof(QString));
 
+// Inline, as the variant's were: values are copied, moved and dropped by the million. A text,
+// a list and an object are each a handle that may change address, so a move is a copy of the
+// words, the source left null.
+inline JSONValue::JSONValue(const JSONValue &other)
+{
+    if (other.isText()) {
+        new (&m_text) QString(other.m_text);
+    } else if (other.m_other.type == Type::Object) {
+        setOther(Type::Object);
+        new (&m_other.object) JSONObject(other.m_other.object);
+    } else if (other.m_other.type == Type::Array) {
+        setOther(Type::Array);
+        new (&m_other.array) JSONArray(other.m_other.array);
+    } else {
+        std::memcpy(static_cast<void *>(this), static_cast<const void *>(&other), sizeof *this);
+    }
+}
+
+inline JSONValue::JSONValue(JSONValue &&other) noexcept
+{
+    std::memcpy(static_cast<void *>(this), static_cast<const void *>(&other), sizeof *this);
+    other.setOther(Type::Null);
+}
+
+// The source may lie inside this value's own tree: it is taken before this value goes.
+inline JSONValue &JSONValue::operator=(JSONValue &&other) noexcept
+{
+    if (this != &other) {
+        JSONValue taken(std::move(other));
+        this->~JSONValue();
+        new (this) JSONValue(std::move(taken));
+    }
+    return *this;
+}
+
+inline JSONValue &JSONValue::operator=(const JSONValue &other)
+{
+    if (this != &other)
+        *this = JSONValue(other);
+    return *this;
+}
+
+inline JSONValue::~JSONValue()
+{
+    if (isText())
+        m_text.~QString();
+    else if (m_other.type == Type::Object)
+        m_other.object.~JSONObject();
+    else if (m_other.type == Type::Array)
+        m_other.array.~JSONArray();
+}
+
 // The common reading of moments and activities.
 struct JSONRecord
 {
