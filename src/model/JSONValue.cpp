@@ -324,36 +324,14 @@ bool JSONArray::operator==(const JSONArray &other) const
 // ---------------------------------------------------------------------------------------------
 // JSONValue
 
-JSONValue::Type JSONValue::type() const
-{
-    switch (m_v.index()) {
-    case 0:
-        return Type::Null;
-    case 1:
-        return Type::Bool;
-    case 2:
-        return Type::Number;
-    case 3:
-        return Type::String;
-    case 4:
-        return Type::Array;
-    default:
-        return Type::Object;
-    }
-}
-
 std::optional<double> JSONValue::number() const
 {
-    if (const double *d = std::get_if<double>(&m_v))
-        return *d;
-    return std::nullopt;
+    return isNumber() ? std::optional<double>(m_other.number) : std::nullopt;
 }
 
 std::optional<bool> JSONValue::boolean() const
 {
-    if (const bool *b = std::get_if<bool>(&m_v))
-        return *b;
-    return std::nullopt;
+    return isBool() ? std::optional<bool>(m_other.flag) : std::nullopt;
 }
 
 JSONObject JSONValue::toObject() const
@@ -376,21 +354,22 @@ QString JSONValue::toString() const
 
 bool JSONValue::operator==(const JSONValue &other) const
 {
-    if (m_v.index() != other.m_v.index())
+    const Type kind = type();
+    if (kind != other.type())
         return false;
-    switch (m_v.index()) {
-    case 0:
+    switch (kind) {
+    case Type::Null:
         return true;
-    case 1:
-        return std::get<bool>(m_v) == std::get<bool>(other.m_v);
-    case 2:
-        return std::get<double>(m_v) == std::get<double>(other.m_v);
-    case 3:
-        return canonicallyEqual(std::get<QString>(m_v), std::get<QString>(other.m_v));
-    case 4:
-        return std::get<JSONArray>(m_v) == std::get<JSONArray>(other.m_v);
+    case Type::Bool:
+        return m_other.flag == other.m_other.flag;
+    case Type::Number:
+        return m_other.number == other.m_other.number;
+    case Type::String:
+        return canonicallyEqual(m_text, other.m_text);
+    case Type::Array:
+        return m_other.array == other.m_other.array;
     default:
-        return std::get<JSONObject>(m_v) == std::get<JSONObject>(other.m_v);
+        return m_other.object == other.m_other.object;
     }
 }
 
@@ -407,20 +386,28 @@ QString JSONRecord::operator[](const QString &key) const
 
 namespace {
 
-// Keys repeat from document to document (every scenario holds the same few). Each short plain
-// key gets one copy for the whole process, never freed, that strings point at without owning:
-// copying or dropping a key then counts no reference, and the same key read in two documents
-// is the same text, compared at a glance. Bounded, for texts with keys of their own.
-class KeyPool
+// Keys repeat from document to document (every scenario holds the same few), and so do short
+// codes among the values (a mode, a level, a competency): an account of thousands of scenarios
+// would otherwise hold each a thousand times. Each short plain text gets one copy for the whole
+// process, never freed, that strings point at without owning: copying or dropping one then
+// counts no reference, and the same key read in two documents is the same text, compared at a
+// glance. Bounded, for texts with texts of their own; keys and values fill apart, so that
+// values never crowd out the keys.
+class TextPool
 {
 public:
-    static KeyPool &instance()
+    static TextPool &keys()
     {
-        static KeyPool *const pool = new KeyPool; // outlives every string pointing into it
+        static TextPool *const pool = new TextPool(2048); // outlives every string into it
+        return *pool;
+    }
+    static TextPool &values()
+    {
+        static TextPool *const pool = new TextPool(4096);
         return *pool;
     }
 
-    // The key's shared text, or a copy of its own once the pool is full.
+    // The text's shared copy, or a copy of its own once the pool is full.
     QString get(const unsigned char *s, size_t n, size_t hash)
     {
         const std::lock_guard lock(m_mutex);
@@ -431,7 +418,7 @@ public:
             if (e.hash == hash && e.size == n && std::equal(s, s + n, e.units))
                 return QString::fromRawData(reinterpret_cast<const QChar *>(e.units), qsizetype(n));
         }
-        if (m_count >= kMaxKeys)
+        if (m_count >= m_max)
             return QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
         if (m_chunks.empty() || m_used + n + 1 > kChunkUnits) {
             m_chunks.push_back(std::make_unique<char16_t[]>(kChunkUnits));
@@ -447,7 +434,12 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxKeys = 2048;
+    explicit TextPool(size_t max)
+        : m_max(max)
+        , m_table(2 * max)
+    {
+    }
+
     static constexpr size_t kChunkUnits = 4096;
     struct Entry
     {
@@ -456,8 +448,9 @@ private:
         size_t hash = 0;
     };
 
+    const size_t m_max;
     std::mutex m_mutex;
-    std::vector<Entry> m_table = std::vector<Entry>(2 * kMaxKeys);
+    std::vector<Entry> m_table;
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
     size_t m_used = 0;
     size_t m_count = 0;
@@ -784,8 +777,8 @@ private:
         return value;
     }
 
-    // Short plain texts repeat (keys, type codes): share one copy of each. Keys come from the
-    // process-wide pool and have a table of their own, so that no value points into the pool.
+    // Short plain texts repeat (keys, type codes): share one copy of each, from the process-wide
+    // pools. Keys have a table of their own here, as they have a pool of their own.
     QString intern(const unsigned char *s, size_t n, bool key)
     {
         size_t h = 1469598103u;
@@ -803,8 +796,9 @@ private:
         if (slot.size() == qsizetype(n) &&
             QLatin1StringView(reinterpret_cast<const char *>(s), qsizetype(n)) == slot)
             return slot;
-        slot = key && n > 0 ? KeyPool::instance().get(s, n, h)
-                            : QString::fromLatin1(reinterpret_cast<const char *>(s), qsizetype(n));
+        slot = n == 0 ? QString::fromLatin1(reinterpret_cast<const char *>(s), 0)
+               : key  ? TextPool::keys().get(s, n, h)
+                      : TextPool::values().get(s, n, h);
         return slot;
     }
 
@@ -951,7 +945,16 @@ private:
                 close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
             }
         }
-        QString text = decodeString(start, qMin(close, m_end) - start + 2);
+        qsizetype room = qMin(close, m_end) - start + 2;
+        if (!escaped) {
+            // Each character's first byte stands for one unit (two past U+FFFF), and a text that
+            // is not valid UTF-8 fails before it writes past them: the text gets exactly its
+            // room, where a unit per byte would leave an accented text's slack in every copy.
+            room = 0;
+            for (const unsigned char *b = start; b < q; ++b)
+                room += qsizetype((*b & 0xC0) != 0x80) + qsizetype(*b >= 0xF0);
+        }
+        QString text = decodeString(start, room);
         if (escaped)
             m_pretty += writtenSize(text);
         return text;
@@ -1073,7 +1076,8 @@ private:
         }
         const qsizetype length = w - begin;
         out.resize(length);
-        if (out.capacity() - length > length / 4 + 8)
+        // Escapes take more bytes than units: a held text keeps no slack of a heap granule.
+        if (out.capacity() - length >= 8)
             out.squeeze();
         return out;
     }

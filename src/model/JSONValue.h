@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace lumetra {
@@ -126,62 +126,75 @@ struct JSONWriteOptions
 };
 
 // One JSON value: object, array, string, number (always a double), bool or null.
+// Three words, no more: a scenario is mostly values inside objects and lists, so that every
+// word of a value is a large part of what a held scenario costs. A text is held as itself;
+// any other value begins with the address of `otherValue`, which no text's first word (its
+// data header, or none) can be, and carries its kind in the last word.
 class JSONValue
 {
 public:
     enum class Type : quint8 { Object, Array, String, Number, Bool, Null };
 
-    JSONValue() = default;
-    JSONValue(std::nullptr_t) {}
-    JSONValue(JSONObject object)
-        : m_v(std::move(object))
+    JSONValue() noexcept { setOther(Type::Null); }
+    JSONValue(std::nullptr_t) noexcept
+        : JSONValue()
     {
     }
-    JSONValue(JSONArray array)
-        : m_v(std::move(array))
+    JSONValue(JSONObject object) noexcept
     {
+        setOther(Type::Object);
+        new (&m_other.object) JSONObject(std::move(object));
     }
-    JSONValue(QString text)
-        : m_v(std::move(text))
+    JSONValue(JSONArray array) noexcept
     {
+        setOther(Type::Array);
+        new (&m_other.array) JSONArray(std::move(array));
     }
+    JSONValue(QString text) noexcept { new (&m_text) QString(std::move(text)); }
     JSONValue(const char16_t *text)
-        : m_v(QString::fromUtf16(text))
+        : JSONValue(QString::fromUtf16(text))
     {
     }
-    JSONValue(double number)
-        : m_v(number)
+    JSONValue(double number) noexcept
+    {
+        setOther(Type::Number);
+        m_other.number = number;
+    }
+    JSONValue(int number) noexcept
+        : JSONValue(double(number))
     {
     }
-    JSONValue(int number)
-        : m_v(double(number))
+    JSONValue(qint64 number) noexcept
+        : JSONValue(double(number))
     {
     }
-    JSONValue(qint64 number)
-        : m_v(double(number))
+    JSONValue(bool flag) noexcept
     {
+        setOther(Type::Bool);
+        m_other.flag = flag;
     }
-    JSONValue(bool flag)
-        : m_v(flag)
-    {
-    }
+    JSONValue(const JSONValue &other);
+    JSONValue(JSONValue &&other) noexcept;
+    JSONValue &operator=(const JSONValue &other);
+    JSONValue &operator=(JSONValue &&other) noexcept;
+    ~JSONValue();
 
-    Type type() const;
-    bool isObject() const { return std::holds_alternative<JSONObject>(m_v); }
-    bool isArray() const { return std::holds_alternative<JSONArray>(m_v); }
-    bool isString() const { return std::holds_alternative<QString>(m_v); }
-    bool isNumber() const { return std::holds_alternative<double>(m_v); }
-    bool isBool() const { return std::holds_alternative<bool>(m_v); }
-    bool isNull() const { return std::holds_alternative<std::monostate>(m_v); }
+    Type type() const { return isText() ? Type::String : m_other.type; }
+    bool isObject() const { return is(Type::Object); }
+    bool isArray() const { return is(Type::Array); }
+    bool isString() const { return isText(); }
+    bool isNumber() const { return is(Type::Number); }
+    bool isBool() const { return is(Type::Bool); }
+    bool isNull() const { return is(Type::Null); }
 
     // Typed views: a pointer to the payload, or nullptr for another case.
-    const JSONObject *object() const { return std::get_if<JSONObject>(&m_v); }
-    const JSONArray *array() const { return std::get_if<JSONArray>(&m_v); }
-    const QString *string() const { return std::get_if<QString>(&m_v); }
+    const JSONObject *object() const { return isObject() ? &m_other.object : nullptr; }
+    const JSONArray *array() const { return isArray() ? &m_other.array : nullptr; }
+    const QString *string() const { return isText() ? &m_text : nullptr; }
     std::optional<double> number() const;
     std::optional<bool> boolean() const;
-    JSONObject *mutableObject() { return std::get_if<JSONObject>(&m_v); }
-    JSONArray *mutableArray() { return std::get_if<JSONArray>(&m_v); }
+    JSONObject *mutableObject() { return isObject() ? &m_other.object : nullptr; }
+    JSONArray *mutableArray() { return isArray() ? &m_other.array : nullptr; }
 
     // Payload or an empty default for another case.
     JSONObject toObject() const;
@@ -206,8 +219,95 @@ public:
                        int depth = 0) const;
 
 private:
-    std::variant<std::monostate, bool, double, QString, JSONArray, JSONObject> m_v;
+    static constexpr char otherValue = 0;
+
+    struct Other
+    {
+        Other() noexcept {}
+        ~Other() {}
+        const void *marker;
+        union {
+            bool flag;
+            double number;
+            JSONArray array;
+            JSONObject object;
+        };
+        Type type;
+    };
+
+    bool isText() const noexcept
+    {
+        const void *first = nullptr;
+        std::memcpy(&first, static_cast<const void *>(this), sizeof first);
+        return first != &otherValue;
+    }
+    bool is(Type kind) const noexcept { return !isText() && m_other.type == kind; }
+    void setOther(Type kind) noexcept
+    {
+        new (&m_other) Other;
+        m_other.marker = &otherValue;
+        m_other.type = kind;
+    }
+
+    union {
+        QString m_text;
+        Other m_other;
+    };
 };
+
+static_assert(sizeof(QString) == 3 * sizeof(void *) && sizeof(JSONValue) == sizeof(QString));
+
+// Inline, as the variant's were: values are copied, moved and dropped by the million. A text,
+// a list and an object are each a handle that may change address, so a move is a copy of the
+// words, the source left null.
+inline JSONValue::JSONValue(const JSONValue &other)
+{
+    if (other.isText()) {
+        new (&m_text) QString(other.m_text);
+    } else if (other.m_other.type == Type::Object) {
+        setOther(Type::Object);
+        new (&m_other.object) JSONObject(other.m_other.object);
+    } else if (other.m_other.type == Type::Array) {
+        setOther(Type::Array);
+        new (&m_other.array) JSONArray(other.m_other.array);
+    } else {
+        std::memcpy(static_cast<void *>(this), static_cast<const void *>(&other), sizeof *this);
+    }
+}
+
+inline JSONValue::JSONValue(JSONValue &&other) noexcept
+{
+    std::memcpy(static_cast<void *>(this), static_cast<const void *>(&other), sizeof *this);
+    other.setOther(Type::Null);
+}
+
+// The source may lie inside this value's own tree: it is taken before this value goes.
+inline JSONValue &JSONValue::operator=(JSONValue &&other) noexcept
+{
+    if (this != &other) {
+        JSONValue taken(std::move(other));
+        this->~JSONValue();
+        new (this) JSONValue(std::move(taken));
+    }
+    return *this;
+}
+
+inline JSONValue &JSONValue::operator=(const JSONValue &other)
+{
+    if (this != &other)
+        *this = JSONValue(other);
+    return *this;
+}
+
+inline JSONValue::~JSONValue()
+{
+    if (isText())
+        m_text.~QString();
+    else if (m_other.type == Type::Object)
+        m_other.object.~JSONObject();
+    else if (m_other.type == Type::Array)
+        m_other.array.~JSONArray();
+}
 
 // The common reading of moments and activities.
 struct JSONRecord

@@ -1,6 +1,7 @@
 #include "model/JSONValue.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -252,6 +253,63 @@ TEST(JSONValue, CopiesAreIndependent)
     EXPECT_EQ(copy, parse(R"({"list":[1,2,3],"name":"b"})"));
 }
 
+// A value is three words and tells a text from the rest by its first word, which for a text is
+// the text's data header: every kind must come through copies, moves and assignments whole,
+// also a text with no header (empty, or a literal's), and a value given a part of itself.
+TEST(JSONValue, EveryKindSurvivesCopiesMovesAndAssignmentsFromItsOwnTree)
+{
+    const QString text = QString(u"été"_s).repeated(2);
+    ASSERT_NE(text.data_ptr().d, nullptr);
+    const void *first = nullptr;
+    std::memcpy(&first, static_cast<const void *>(&text), sizeof first);
+    ASSERT_EQ(first, text.data_ptr().d);
+
+    const QList<JSONValue> kinds{JSONValue(),
+                                 JSONValue(true),
+                                 JSONValue(false),
+                                 JSONValue(2.5),
+                                 JSONValue(text),
+                                 JSONValue(QString()),
+                                 JSONValue(u""_s),
+                                 JSONValue(u"lit"_s),
+                                 JSONValue(JSONArray{1, u"a"_s}),
+                                 parse(R"({"a":{"b":[1,"c"]}})")};
+    const JSONValue::Type types[] = {JSONValue::Type::Null,   JSONValue::Type::Bool,
+                                     JSONValue::Type::Bool,   JSONValue::Type::Number,
+                                     JSONValue::Type::String, JSONValue::Type::String,
+                                     JSONValue::Type::String, JSONValue::Type::String,
+                                     JSONValue::Type::Array,  JSONValue::Type::Object};
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE(i);
+        const JSONValue &kind = kinds.at(i);
+        EXPECT_EQ(kind.type(), types[i]);
+        JSONValue copy = kind;
+        EXPECT_EQ(copy, kind);
+        JSONValue moved = std::move(copy);
+        EXPECT_EQ(moved, kind);
+        EXPECT_EQ(moved.type(), types[i]);
+        for (const JSONValue &other : kinds) {
+            JSONValue assigned = other;
+            assigned = kind;
+            EXPECT_EQ(assigned, kind);
+            assigned = other;
+            assigned = JSONValue(kind);
+            EXPECT_EQ(assigned, kind);
+        }
+    }
+    EXPECT_EQ(*kinds.at(4).string(), text);
+    EXPECT_EQ(kinds.at(3).number(), 2.5);
+    EXPECT_EQ(kinds.at(2).boolean(), false);
+
+    JSONValue tree = parse(R"({"a":{"b":[1,"c"]}})");
+    tree = *tree.object()->find(u"a"_s);
+    EXPECT_EQ(tree, parse(R"({"b":[1,"c"]})"));
+    tree = std::move((*tree.mutableObject())[u"b"_s]);
+    EXPECT_EQ(tree, parse(R"([1,"c"])"));
+    tree = tree.array()->at(1);
+    EXPECT_EQ(tree, JSONValue(u"c"_s));
+}
+
 TEST(JSONValue, EditsOfCopiesFollowAPlainModelAndLeaveEarlierCopiesAlone)
 {
     // Random edits against std::vector and std::map, with copies kept along the way that must
@@ -393,6 +451,63 @@ TEST(JSONValue, KeysReadExactlyAcrossDocumentsBeforeAndAfterThePoolFills)
             ++it;
         }
     }
+}
+
+// Short texts among the values repeat across the scenarios of an account: read apart, they
+// share one copy, yet each reads back exactly and changes alone, also once the pool is full.
+TEST(JSONValue, ShortTextsShareOneCopyAcrossDocumentsAndReadBackExactly)
+{
+    const JSONValue a = parse(R"({"mode":"subgroups","long":"a text longer than the pool takes"})");
+    const JSONValue b =
+        parse(R"({"other":"subgroups","long":"a text longer than the pool takes"})");
+    const QString *mode = a.object()->find(u"mode"_s)->string();
+    EXPECT_EQ(mode->constData(), b.object()->find(u"other"_s)->string()->constData());
+    EXPECT_NE(a.object()->find(u"long"_s)->string()->constData(),
+              b.object()->find(u"long"_s)->string()->constData());
+    QString changed = *mode;
+    changed[0] = u'S';
+    EXPECT_EQ(changed, u"Subgroups"_s);
+    EXPECT_EQ(*b.object()->find(u"other"_s)->string(), u"subgroups"_s);
+
+    QByteArray text = "[";
+    QStringList expected;
+    for (int i = 0; i < 6000; ++i) {
+        // Lengths 1 to 26, around the longest shared text (24).
+        expected.append(QString(u"v%1-"_s.arg(i) + QString(26, u'x')).left(1 + i % 26));
+        text += (i > 0 ? ",\"" : "\"") + expected.last().toLatin1() + '"';
+    }
+    text += "]";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const JSONArray values = JSONValue::parse(text).toArray();
+        ASSERT_EQ(values.size(), expected.size());
+        for (qsizetype i = 0; i < values.size(); ++i)
+            EXPECT_EQ(*values.at(i).string(), expected.at(i));
+    }
+}
+
+// A parsed text holds its characters and next to no room beyond them, whatever its bytes: held
+// by thousands of records, a unit of room per byte of UTF-8 or per escape adds up.
+TEST(JSONValue, ParsedTextsHoldNoRoomBeyondTheirCharacters)
+{
+    const QString accented = u"Séance « débat » : élève, hypothèse, synthèse, énergie, été"_s;
+    const struct
+    {
+        const char *name;
+        QString text;
+    } cases[] = {
+        {"accented", accented.repeated(8)},
+        {"beyond U+FFFF", u"😀 é 📚"_s.repeated(20)},
+        {"escaped", QString(accented + uR"(\n\t\"\u00e9)"_s).repeated(8)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray json = '"' + c.text.toUtf8() + '"';
+        const QString read = JSONValue::parse(json).toString();
+        EXPECT_EQ(read, JSONValue::parse(JSONValue(read).toJson()).toString());
+        EXPECT_LT(read.capacity() - read.size(), 8);
+    }
+    EXPECT_EQ(JSONValue::parse(QByteArray('"' + accented.toUtf8() + '"')).toString(), accented);
 }
 
 TEST(JSONRecord, SubscriptReadsStringsOnly)

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -284,6 +285,57 @@ public:
         return m_lost.contains(key);
     }
 
+    // The complete write of an account waiting on the queue, which a newer one replaces rather
+    // than queues behind it: however far the queue falls behind a run of changes, it holds one
+    // snapshot of the list to write, not one per change. True when none was waiting: the
+    // caller then queues the item that takes it.
+    struct Pending
+    {
+        QList<SiteSyncRecord> records;
+        std::function<void(const QList<SiteSyncRecord> &)> write;
+        QUuid generation;
+    };
+    bool stage(const QString &key, Pending pending, std::optional<Pending> *replaced)
+    {
+        std::lock_guard lock(m_state);
+        const auto found = m_pending.find(key);
+        if (found != m_pending.end()) {
+            *replaced = std::exchange(found->second, std::move(pending));
+            return false;
+        }
+        m_pending.emplace(key, std::move(pending));
+        return true;
+    }
+    std::optional<Pending> takePending(const QString &key)
+    {
+        std::lock_guard lock(m_state);
+        const auto found = m_pending.find(key);
+        if (found == m_pending.end())
+            return std::nullopt;
+        Pending taken = std::move(found->second);
+        m_pending.erase(found);
+        return taken;
+    }
+
+    // Lists let go of wait for the queue to drop them, a few at most: past those the caller
+    // drops its own, rather than the queue piling up every list of a run of changes.
+    bool retire(QList<SiteSyncRecord> &records, bool *post)
+    {
+        std::lock_guard lock(m_state);
+        if (m_retired.size() >= kMaxRetired)
+            return false;
+        m_retired.push_back(std::move(records));
+        *post = !m_draining;
+        m_draining = true;
+        return true;
+    }
+    std::vector<QList<SiteSyncRecord>> takeRetired()
+    {
+        std::lock_guard lock(m_state);
+        m_draining = false;
+        return std::exchange(m_retired, {});
+    }
+
 private:
     void run()
     {
@@ -312,6 +364,10 @@ private:
     QHash<QString, quint64> m_writeTickets;
     QHash<QString, QUuid> m_generations;
     QSet<QString> m_lost;
+    std::map<QString, Pending> m_pending;
+    static constexpr size_t kMaxRetired = 2;
+    std::vector<QList<SiteSyncRecord>> m_retired;
+    bool m_draining = false;
 
     std::thread m_thread;
 };
@@ -441,9 +497,8 @@ QList<SiteSyncRecord> SiteSyncDisk::read(const SiteSyncAccount &account)
 
 QStringList SiteSyncDisk::takeNotices() { return std::exchange(m_notices, {}); }
 
-std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
-                                                  const SiteSyncAccount &account,
-                                                  const QUuid &generation)
+std::function<void(const QList<SiteSyncRecord> &)>
+SiteSyncDisk::completeWrite(const SiteSyncAccount &account, const QUuid &generation)
 {
     makeFolder(accountFolder(account));
     m_checkpointed.remove(account.key);
@@ -451,9 +506,9 @@ std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
     const quint64 ticket = queue->reserveWrite(account.key);
     // Every complete write runs on the queue, so none lands over a newer one, and a checkpoint
     // queued after it finds its state file on disk.
-    return [queue, ticket, generation, account, records = std::move(records),
-            state = stateFile(account),
-            checkpoints = QString(accountFolder(account) + u"/Checkpoints"_s)] {
+    return [queue, ticket, generation, account, state = stateFile(account),
+            checkpoints = QString(accountFolder(account) + u"/Checkpoints"_s)](
+               const QList<SiteSyncRecord> &records) {
         if (!queue->newestWrite(ticket, account.key))
             return;
         if (!writeState(state, SiteSyncArchive{2, account, records, generation},
@@ -467,9 +522,9 @@ std::function<void()> SiteSyncDisk::completeWrite(QList<SiteSyncRecord> records,
 void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account)
 {
     const QUuid generation = QUuid::createUuid();
-    std::function<void()> work = completeWrite(records, account, generation);
+    auto work = completeWrite(account, generation);
     try {
-        m_queue->runAndWait(std::move(work));
+        m_queue->runAndWait([&] { work(records); });
     } catch (...) {
         // It overtook any background write still queued, which then never lands either.
         m_queue->lose(account.key);
@@ -481,15 +536,26 @@ void SiteSyncDisk::write(const QList<SiteSyncRecord> &records, const SiteSyncAcc
 void SiteSyncDisk::writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account)
 {
     const QUuid generation = QUuid::createUuid();
-    std::function<void()> work = completeWrite(std::move(records), account, generation);
-    // Checkpoints from here on belong to the new state file and are queued after it.
+    auto work = completeWrite(account, generation);
+    // Checkpoints from here on belong to the new state file and are queued after it: behind the
+    // waiting write that this one replaces, if any, as behind a new one.
     setGeneration(account.key, generation);
     Queue *queue = m_queue.get();
-    m_queue->post([work = std::move(work), queue, key = account.key, generation] {
+    std::optional<Queue::Pending> replaced;
+    const bool post = queue->stage(
+        account.key, Queue::Pending{std::move(records), std::move(work), generation}, &replaced);
+    if (replaced)
+        release(std::move(replaced->records));
+    if (!post)
+        return;
+    m_queue->post([queue, key = account.key] {
+        const std::optional<Queue::Pending> pending = queue->takePending(key);
+        if (!pending)
+            return;
         try {
-            work();
+            pending->write(pending->records);
         } catch (...) {
-            queue->writeFailed(key, generation);
+            queue->writeFailed(key, pending->generation);
         }
     });
 }
@@ -511,8 +577,15 @@ void SiteSyncDisk::flush()
 
 void SiteSyncDisk::release(QList<SiteSyncRecord> records)
 {
-    if (records.isDetached())
-        m_queue->post([dropped = std::move(records)] {});
+    if (!records.isDetached())
+        return;
+    bool post = false;
+    if (!m_queue->retire(records, &post))
+        return;
+    if (post) {
+        Queue *queue = m_queue.get();
+        m_queue->post([queue] { queue->takeRetired(); });
+    }
 }
 
 bool SiteSyncDisk::checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,

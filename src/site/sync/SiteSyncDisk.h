@@ -43,8 +43,8 @@ public:
     // Replaces the state file under a new generation and drops the checkpoints.
     void write(const QList<SiteSyncRecord> &records, const SiteSyncAccount &account);
     // The same on the serial queue, from the given snapshot: the caller pays only for making the
-    // account's folder (a failure there is thrown). A newer complete write of the account queued
-    // before it runs makes it skip; a later failure is kept and makes failed() true.
+    // account's folder (a failure there is thrown). A newer complete write of the account asked
+    // for before it runs takes its place; a later failure is kept and makes failed() true.
     void writeInBackground(QList<SiteSyncRecord> records, const SiteSyncAccount &account);
     // A background write or checkpoint of the account failed and no complete write has landed
     // since: the next change must be written with write(), which throws what stops it.
@@ -54,7 +54,8 @@ public:
     qsizetype checkpointsSinceWrite(const SiteSyncAccount &account) const;
     // Waits until everything queued has run.
     void flush();
-    // Drops the list on the queue: letting go of thousands of records touches each of them.
+    // Drops the list on the queue: letting go of thousands of records touches each of them. The
+    // queue keeps a few waiting at most; past those the list is dropped here.
     void release(QList<SiteSyncRecord> records);
     // False, with nothing written, when the account needs a complete write first.
     bool checkpoint(const SiteSyncRecord &record, const SiteSyncAccount &account);
@@ -71,8 +72,8 @@ private:
     QString checkpointFile(const QUuid &id, const SiteSyncAccount &account) const;
     void setGeneration(const QString &key, const std::optional<QUuid> &generation);
     // The work item of a complete write under `generation`, its ticket reserved.
-    std::function<void()> completeWrite(QList<SiteSyncRecord> records,
-                                        const SiteSyncAccount &account, const QUuid &generation);
+    std::function<void(const QList<SiteSyncRecord> &)> completeWrite(const SiteSyncAccount &account,
+                                                                     const QUuid &generation);
     bool checkpointWith(const SiteSyncRecord &record, const SiteSyncAccount &account,
                         bool background);
 

@@ -391,10 +391,7 @@ void SiteSyncExchange::integrate(const SiteDesign &design, const QUuid &id)
         }
     }
     if (kept) {
-        QList<SiteSyncRecord> copy = d.state.records();
-        copy[*at] = std::move(r);
-        copy.prepend(std::move(*kept));
-        d.state.commit(std::move(copy), std::nullopt);
+        d.state.commitRecordAdding(*at, std::move(r), std::move(*kept));
     } else {
         d.state.commitRecord(*at, std::move(r));
     }

@@ -209,15 +209,13 @@ SiteSyncRecord SiteSyncWorkspace::keepBoth(const QUuid &id)
         throw SiteSyncError(Kind::invalidResponse);
     const SiteSyncRecord copy = SiteSyncLocalCopy::renamedCopy(held->local);
     const SiteDesign &site = *held->remoteConflict;
-    QList<SiteSyncRecord> list = d->state.records();
-    SiteSyncRecord &settled = list[*position];
+    SiteSyncRecord settled = *held;
     settled.local = site.document;
     settled.base = site.document;
     settled.revision = site.revision;
     settled.lastSyncedAt = QDateTime::currentDateTimeUtc();
     settled.remoteConflict.reset();
-    list.prepend(copy);
-    d->state.commit(std::move(list), std::nullopt);
+    d->state.commitRecordAdding(*position, std::move(settled), copy);
     return copy;
 }
 

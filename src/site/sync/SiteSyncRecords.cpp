@@ -103,8 +103,13 @@ SiteSyncRecord SiteSyncRecord::fromJSON(const JSONValue &value)
     record.remoteID = SiteJSON::optionalInteger(object, u"remoteID"_s);
     record.revision = SiteJSON::optionalInteger(object, u"revision"_s);
     record.local = scenarioOf(SiteJSON::required(object, u"local"_s));
-    if (const JSONValue *base = SiteJSON::optional(object, u"base"_s))
+    // A synced record holds its scenario twice in its JSON form; read back, the two copies share
+    // one tree, as they did when it was written.
+    if (const JSONValue *base = SiteJSON::optional(object, u"base"_s)) {
         record.base = scenarioOf(*base);
+        if (record.base->fields == record.local.fields)
+            record.base = record.local;
+    }
     if (const JSONValue *conflict = SiteJSON::optional(object, u"remoteConflict"_s))
         record.remoteConflict = SiteDesign::fromJSON(*conflict);
     record.remoteMissing = SiteJSON::flag(object, u"remoteMissing"_s);

@@ -37,9 +37,12 @@ std::optional<SiteSyncRecord> SiteSyncState::record(const QUuid &id) const
 std::optional<qsizetype> SiteSyncState::position(const QUuid &id) const
 {
     const auto found = m_recordIndices.constFind(id);
-    if (found == m_recordIndices.constEnd() || *found < 0 || *found >= m_records.size())
+    if (found == m_recordIndices.constEnd())
         return std::nullopt;
-    return *found;
+    const qsizetype at = *found - m_front;
+    if (at < 0 || at >= m_records.size())
+        return std::nullopt;
+    return at;
 }
 
 std::optional<SiteSyncRecord> SiteSyncState::recordOfDesign(qint64 designID) const
@@ -128,6 +131,38 @@ void SiteSyncState::commitRecord(qsizetype at, SiteSyncRecord record)
     commit(std::move(records), id);
 }
 
+void SiteSyncState::commitRecordAdding(qsizetype at, SiteSyncRecord record, SiteSyncRecord added)
+{
+    Q_ASSERT(at >= 0 && at < m_records.size() && m_records.at(at).id == record.id);
+    const QUuid id = record.id;
+    const QUuid addedID = added.id;
+    // A repeated id must index its later position, which only a new index gives.
+    if (m_recordIndices.contains(addedID)) {
+        QList<SiteSyncRecord> records = m_records;
+        records[at] = std::move(record);
+        records.prepend(std::move(added));
+        commit(std::move(records), std::nullopt);
+        return;
+    }
+    SiteSyncRecord replaced = std::exchange(m_records[at], std::move(record));
+    m_records.prepend(std::move(added));
+    try {
+        if (m_disk && m_disk->failed(m_account))
+            m_disk->write(m_records, m_account);
+        else if (m_disk)
+            m_disk->writeInBackground(m_records, m_account);
+    } catch (...) {
+        m_records.removeFirst();
+        m_records[at] = std::move(replaced);
+        throw;
+    }
+    m_recordIndices.insert(addedID, --m_front);
+    bumpVersion(id);
+    bumpVersion(addedID);
+    emit recordsChanged();
+    emit recordVersionsChanged();
+}
+
 bool SiteSyncState::checkpoint(qsizetype at, SiteSyncRecord record, bool async)
 {
     if (!m_disk || at < 0 || at >= m_records.size() || m_records.at(at).id != record.id)
@@ -152,6 +187,7 @@ void SiteSyncState::rebuildIndex()
     for (qsizetype i = 0; i < m_records.size(); ++i)
         indices.insert(m_records.at(i).id, i);
     m_recordIndices = std::move(indices);
+    m_front = 0;
 }
 
 void SiteSyncState::setVersion(const QUuid &id, quint64 version) { m_versions.insert(id, version); }

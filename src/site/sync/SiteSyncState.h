@@ -52,6 +52,11 @@ public:
     // costs no more per record than a sync of one. The complete write it falls back to, when the
     // store wants one, comes once every many checkpoints.
     void commitRecord(qsizetype at, SiteSyncRecord record);
+    // commitRecord() of the record at `at` together with `added` put first (a local version
+    // kept apart): a change of the list, so its complete write is queued with a snapshot, but
+    // the list is changed in place, not copied and indexed anew, and only the two records have
+    // their counters raised, so that the window's thread pays nothing per record.
+    void commitRecordAdding(qsizetype at, SiteSyncRecord record, SiteSyncRecord added);
     // Replaces the record at `at` with `record` as its checkpoint alone, when the store takes
     // one (in the background with `async`); false, with nothing changed, when it cannot.
     bool checkpoint(qsizetype at, SiteSyncRecord record, bool async);
@@ -89,7 +94,10 @@ private:
     SiteSyncAccount m_account;
     std::shared_ptr<SiteSyncDisk> m_disk;
     QList<SiteSyncRecord> m_records;
+    // Positions counted from m_front, the index's entry of the first record, so that a record
+    // put first indexes without moving the others' entries.
     QHash<QUuid, qsizetype> m_recordIndices;
+    qsizetype m_front = 0;
     QHash<QUuid, quint64> m_versions;
     QList<SiteDesignSummary> m_remoteDesigns;
     QSet<QUuid> m_syncing;

@@ -244,6 +244,44 @@ TEST_F(SiteSyncDiskTest, BackgroundWritesLandInOrderWithTheirCheckpoints)
     }
 }
 
+// A run of changes faster than the disk (a download of the account, each design a new list)
+// leaves the queue one list to write and a few to let go of, not one of each per change, and
+// the state file ends with the last.
+TEST_F(SiteSyncDiskTest, ARunOfBackgroundWritesHoldsAFewListsAtMost)
+{
+    QList<SiteSyncRecord> current;
+    for (int i = 0; i < 200; ++i)
+        current.append(record(QString::number(i)));
+    disk->write(current, account);
+    // The queue busy with another account's large state for longer than the run takes.
+    SiteSyncRecord designed = record(u"design"_s);
+    designed.local.fields.insert(u"notes"_s, QString(4000, u'é'));
+    QList<SiteSyncRecord> other(500, designed);
+    for (SiteSyncRecord &each : other)
+        each.id = QUuid::createUuid();
+    const SiteSyncAccount busy{u"busy-account"_s, u"bo"_s};
+    disk->writeInBackground(other, busy);
+
+    // Each list's first record is its own, titled by a text of its own that tells, once only
+    // the test holds it, that no list holding that record is left.
+    QStringList titles;
+    for (int i = 0; i < 40; ++i) {
+        QList<SiteSyncRecord> next = current;
+        titles.append(u"list %1"_s.arg(i));
+        next[0] = record(titles.last());
+        disk->writeInBackground(next, account);
+        QList<SiteSyncRecord> previous = std::exchange(current, std::move(next));
+        disk->release(std::move(previous));
+    }
+    qsizetype held = 0;
+    for (qsizetype t = 0; t + 1 < titles.size(); ++t)
+        held += titles.at(t).isDetached() ? 0 : 1;
+    // The one waiting to be written and two let go of.
+    EXPECT_LE(held, 3);
+    EXPECT_EQ(disk->read(account), current);
+    EXPECT_EQ(disk->read(busy), other);
+}
+
 // What each pass of a sync commits: one record at a time, as checkpoints, with a complete write
 // whenever they pile up; a reopening reads every change back.
 TEST_F(SiteSyncDiskTest, RecordsCommittedOneAtATimeReadBackWithBoundedCheckpoints)
@@ -351,6 +389,29 @@ TEST(SiteSyncRecord, StatusFollowsRemoteStateThenBase)
         EXPECT_EQ(r.status(), c.status);
     }
     EXPECT_EQ(label(SiteSyncStatus::local), u"Sur cet ordinateur"_s);
+}
+
+// An account read back holds each synced scenario once, from the state file as from a
+// checkpoint, and a record whose copies differ keeps both.
+TEST_F(SiteSyncDiskTest, ASyncedRecordReadBackHoldsItsScenarioOnce)
+{
+    SiteSyncRecord synced = record(u"A"_s), pending = record(u"B"_s);
+    synced.base = titled(u"A"_s);
+    pending.base = titled(u"B, earlier"_s);
+    disk->write({synced, pending}, account);
+    SiteSyncRecord staged = pending;
+    staged.local = titled(u"B, earlier"_s);
+    ASSERT_TRUE(disk->checkpoint(staged, account));
+
+    const QList<SiteSyncRecord> read = disk->read(account);
+    ASSERT_EQ(read, (QList{synced, staged}));
+    for (const SiteSyncRecord &each : read) {
+        SCOPED_TRACE(each.id.toString().toStdString());
+        EXPECT_TRUE(each.local.fields.isSharedWith(each.base->fields));
+    }
+    const SiteSyncRecord apart = SiteSyncRecord::fromJSON(pending.toJSON());
+    EXPECT_EQ(apart, pending);
+    EXPECT_FALSE(apart.local.fields.isSharedWith(apart.base->fields));
 }
 
 TEST(SiteSyncRecord, JSONFormLeavesAbsentFieldsOut)

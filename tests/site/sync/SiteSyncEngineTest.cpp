@@ -261,9 +261,11 @@ TEST_F(SiteSyncEngineTest, StaleRevisionsAreRetriedAFewTimesThenReported)
 
 TEST_F(SiteSyncEngineTest, ADowngradeToViewerKeepsUnsentChangesAsALocalCopy)
 {
+    const QUuid other = add(withMeta(plan, u"a"_s, u"other"_s));
     const QUuid id = add(plan);
     const Scenario edited = withMeta(plan, u"a"_s, u"mine"_s);
     stage(id, edited);
+    const quint64 otherVersion = workspace->recordVersion(other);
     site.fault(u"get_design.php"_s,
                {{u"kind"_s, u"patch"_s}, {u"set"_s, JSONObject{{u"design.role"_s, u"viewer"_s}}}});
     site.requests(true);
@@ -273,12 +275,19 @@ TEST_F(SiteSyncEngineTest, ADowngradeToViewerKeepsUnsentChangesAsALocalCopy)
     const SiteSyncRecord held = get(id);
     EXPECT_EQ(held.readOnly, std::optional<bool>(true));
     EXPECT_EQ(held.local, plan);
-    ASSERT_EQ(workspace->records().size(), 2);
+    ASSERT_EQ(workspace->records().size(), 3);
     const SiteSyncRecord copy = workspace->records().first();
     EXPECT_NE(copy.id, id);
     EXPECT_FALSE(copy.remoteID);
     // Named as a kept local version, so that the library does not list two of one title.
     EXPECT_EQ(copy.local, withMeta(edited, u"name"_s, SiteSyncLocalCopy::copyName(edited)));
+    // The other records are neither touched nor told.
+    EXPECT_EQ(workspace->recordVersion(other), otherVersion);
+    EXPECT_EQ(workspace->record(other)->local, withMeta(plan, u"a"_s, u"other"_s));
+    // What an account opened after a kill finds, once the queued write has landed: the merged
+    // record and the copy, not the checkpoint of the edit that the copy now holds.
+    disk->flush();
+    EXPECT_EQ(disk->read(account), workspace->records());
 
     // Editor again: the mark goes (absent, not false).
     ASSERT_EQ(sync(id), u"ok"_s);

@@ -145,6 +145,8 @@ TEST_F(SiteSyncRecordOperationsTest, KeepBothTakesTheSiteVersionAndKeepsTheLocal
         conflicted.remoteConflict = site;
         const SiteSyncRecord other = record(u"autre"_s);
         put({other, conflicted});
+        const quint64 otherVersion = workspace->recordVersion(other.id);
+        const quint64 conflictedVersion = workspace->recordVersion(conflicted.id);
 
         const SiteSyncRecord copy = workspace->keepBoth(conflicted.id);
         EXPECT_EQ(copy.local.name(), each.copyName);
@@ -169,6 +171,15 @@ TEST_F(SiteSyncRecordOperationsTest, KeepBothTakesTheSiteVersionAndKeepsTheLocal
         settled.lastSyncedAt = workspace->records().at(2).lastSyncedAt;
         EXPECT_TRUE(settled.lastSyncedAt);
         EXPECT_EQ(workspace->records().at(2), settled);
+        // Only the two records changed; every lookup still finds its own.
+        EXPECT_EQ(workspace->recordVersion(copy.id), 1u);
+        EXPECT_EQ(workspace->recordVersion(conflicted.id), conflictedVersion + 1);
+        EXPECT_EQ(workspace->recordVersion(other.id), otherVersion);
+        for (const SiteSyncRecord &each : workspace->records())
+            EXPECT_EQ(workspace->record(each.id), each);
+        // What an account opened after a kill finds, once the queued write has landed.
+        disk->flush();
+        EXPECT_EQ(disk->read(account), workspace->records());
     }
 }
 

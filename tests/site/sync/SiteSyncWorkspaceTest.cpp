@@ -100,6 +100,41 @@ TEST_F(SiteSyncWorkspaceTest, CommitsReindexAndCountInMemoryAndOnDisk)
     }
 }
 
+// A local version kept apart joins the list where it stands: the index and the counters of the
+// other records stay, and the store gets the whole new list.
+TEST_F(SiteSyncWorkspaceTest, ARecordPutFirstBesideAChangedOneKeepsTheOthersAsTheyAre)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "store" : "memory");
+        const auto workspace = make(stored ? disk() : nullptr);
+        Access::commit(*workspace, {a, b});
+        SiteSyncRecord b2 = b, a2 = a, d = record(u"D"_s);
+        b2.local = titled(u"B2"_s);
+        a2.local = titled(u"A2"_s);
+        int told = 0;
+        QObject::connect(workspace.get(), &SiteSyncWorkspace::recordsChanged, [&] { ++told; });
+
+        Access::commitRecordAdding(*workspace, 1, b2, c);
+        Access::commitRecordAdding(*workspace, 1, a2, d);
+        const QList<SiteSyncRecord> expected{d, c, a2, b2};
+        EXPECT_EQ(told, 2);
+        EXPECT_EQ(workspace->records(), expected);
+        EXPECT_EQ(workspace->recordVersions(),
+                  (QHash<QUuid, quint64>{{a.id, 2}, {b.id, 2}, {c.id, 1}, {d.id, 1}}));
+        for (const SiteSyncRecord &each : expected)
+            EXPECT_EQ(workspace->record(each.id), each);
+        if (stored) {
+            disk()->flush();
+            EXPECT_EQ(disk()->read(account), expected);
+        }
+        // A list indexed anew afterwards finds every record where it now stands.
+        Access::commit(*workspace, {b2, d, a2}, std::nullopt);
+        for (const SiteSyncRecord &each : {b2, d, a2})
+            EXPECT_EQ(workspace->record(each.id), each);
+        EXPECT_EQ(workspace->record(c.id), std::nullopt);
+    }
+}
+
 TEST_F(SiteSyncWorkspaceTest, AStoreWithoutStateStartsEmptyAndTheFirstCommitCreatesIt)
 {
     const auto workspace = make(disk());
@@ -128,6 +163,9 @@ TEST_F(SiteSyncWorkspaceTest, AFailedWriteChangesNothing)
     QObject::connect(workspace.get(), &SiteSyncWorkspace::recordVersionsChanged, [&] { ++told; });
     EXPECT_THROW(Access::commit(*workspace, {c, b}), FileError);
     EXPECT_THROW(Access::commit(*workspace, {b}, b.id), FileError);
+    SiteSyncRecord b2 = b;
+    b2.local = titled(u"B2"_s);
+    EXPECT_THROW(Access::commitRecordAdding(*workspace, 1, b2, c), FileError);
     EXPECT_EQ(told, 0);
     EXPECT_EQ(workspace->records(), (QList{a, b}));
     EXPECT_EQ(workspace->record(a.id), a);

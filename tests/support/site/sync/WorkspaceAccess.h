@@ -22,6 +22,11 @@ struct SiteSyncWorkspaceAccess
     {
         workspace.state().commit(std::move(records), changedID);
     }
+    static void commitRecordAdding(SiteSyncWorkspace &workspace, qsizetype at,
+                                   SiteSyncRecord record, SiteSyncRecord added)
+    {
+        workspace.state().commitRecordAdding(at, std::move(record), std::move(added));
+    }
     static void setVersion(SiteSyncWorkspace &workspace, const QUuid &id, quint64 version)
     {
         workspace.state().setVersion(id, version);
