@@ -46,6 +46,26 @@ bool simpleGraphemes(QStringView text)
     });
 }
 
+#if defined(__SSE2__)
+// Bit i set when units[i] (i < 8) is white space; for units that are characters on their own.
+unsigned whiteSpaceMask(const char16_t *units)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    const auto in = [&v](char16_t low, char16_t high) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(short(low))),
+                                              _mm_set1_epi16(short(high - low))),
+                               _mm_setzero_si128());
+    };
+    const auto is = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+    const __m128i spaces = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(in(0x09, 0x0D), is(0x20)), _mm_or_si128(is(0x85), is(0xA0))),
+        _mm_or_si128(_mm_or_si128(is(0x1680), in(0x2000, 0x200A)),
+                     _mm_or_si128(_mm_or_si128(in(0x2028, 0x2029), is(0x202F)),
+                                  _mm_or_si128(is(0x205F), is(0x3000)))));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(spaces, _mm_setzero_si128())));
+}
+#endif
+
 // Characters that are in canonical form, never combine with a neighbour and never decompose:
 // a text made of them is its own canonical form, and the form of a text splits before them.
 bool plain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
@@ -586,7 +606,23 @@ QList<QStringView> words(QStringView text)
         }
     };
     if (simpleGraphemes(text)) {
-        for (qsizetype i = 1; i < text.size(); ++i)
+        // Code units are characters here: runs are cut where the white space mask flips.
+        tokens.reserve(text.size() / 4 + 2);
+        const char16_t *const units = text.utf16();
+        qsizetype i = 1;
+#if defined(__SSE2__)
+        for (; text.size() - i >= 8; i += 8) {
+            const unsigned spaces = whiteSpaceMask(units + i);
+            unsigned flips = (spaces ^ ((spaces << 1) | unsigned(runIsSpace))) & 0xFF;
+            for (; flips; flips &= flips - 1) {
+                const qsizetype at = i + std::countr_zero(flips);
+                tokens.append(text.mid(start, at - start));
+                start = at;
+            }
+            runIsSpace = (spaces >> 7) & 1;
+        }
+#endif
+        for (; i < text.size(); ++i)
             character(i);
     } else {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
