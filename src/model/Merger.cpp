@@ -94,6 +94,41 @@ bool identical(const JSONValue &a, const JSONValue &b)
     return false;
 }
 
+// The same written form: unlike equal(), texts canonically equal but of other code units
+// differ, and so do 0 and -0.
+bool exactly(const JSONValue &a, const JSONValue &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case JSONValue::Type::String:
+        return sameUnits(*a.string(), *b.string());
+    case JSONValue::Type::Array: {
+        const JSONArray &x = *a.array(), &y = *b.array();
+        if (x.isSharedWith(y))
+            return true;
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                          [](const JSONValue &u, const JSONValue &v) { return exactly(u, v); });
+    }
+    case JSONValue::Type::Object: {
+        const JSONObject &x = *a.object(), &y = *b.object();
+        if (x.isSharedWith(y))
+            return true;
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                          [](const JSONObject::Member &u, const JSONObject::Member &v) {
+                              return sameUnits(u.first, v.first) && exactly(u.second, v.second);
+                          });
+    }
+    default:
+        return identical(a, b);
+    }
+}
+
+bool exactly(const JSONValue *a, const JSONValue *b)
+{
+    return a && b ? a == b || exactly(*a, *b) : a == b;
+}
+
 const JSONObject &emptyObject()
 {
     static const JSONObject empty;
@@ -252,7 +287,10 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
         return local;
 
     // The keys of the three sorted maps are walked in step. The result is the local map with
-    // the keys that resolved otherwise patched in; usually there are none, or a few.
+    // the keys that resolved otherwise patched in; usually there are none, or a few. When it
+    // would be remote's map written alike (remote alone changed it), it is remote's map: no
+    // copy to make, and later to free.
+    bool asRemote = true;
     auto b = base.begin(), l = local.begin(), r = remote.begin();
     const auto bEnd = base.end(), lEnd = local.end(), rEnd = remote.end();
     QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
@@ -289,17 +327,24 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
             result = std::nullopt;
         } else {
             // Local's value stands: mostly so, and then nothing is copied.
-            if ((m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
-                equal(lv, rv) || equal(rv, bv))
+            const bool same = asRemote && exactly(lv, rv);
+            if (same ||
+                (m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
+                equal(lv, rv) || equal(rv, bv)) {
+                asRemote = same;
                 continue;
+            }
             result = changed(bv, lv, rv, path.child(*name));
         }
 
+        asRemote = asRemote && (result ? rv && identical(*result, *rv) : !rv);
         if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
             patches.emplace_back(*name, std::move(result));
     }
     if (patches.empty())
         return local;
+    if (asRemote)
+        return remote;
     JSONObject out = local;
     for (auto &[key, result] : patches) {
         if (result)
