@@ -328,13 +328,33 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
         } else {
             // Local's value stands: mostly so, and then nothing is copied.
             const bool same = asRemote && exactly(lv, rv);
-            if (same ||
-                (m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
-                equal(lv, rv) || equal(rv, bv)) {
+            const QString *lt = lv ? lv->string() : nullptr;
+            const QString *rt = rv ? rv->string() : nullptr;
+            const QString *bt = bv ? bv->string() : nullptr;
+            bool stands =
+                same || (m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name));
+            bool remoteWins = false;
+            if (!stands && lt && rt && bt) {
+                // Three texts: the code units first, which an edit mostly tells apart by their
+                // count alone, and a canonical comparison only where that leaves it open.
+                if (sameUnits(*rt, *bt)) {
+                    stands = true;
+                } else if (sameUnits(*lt, *bt)) { // only remote changed it
+                    stands = TextMerge::sameText(*lt, *rt);
+                    remoteWins = !stands;
+                } else {
+                    stands = sameUnits(*lt, *rt) || TextMerge::sameText(*lt, *rt) ||
+                             TextMerge::sameText(*rt, *bt);
+                }
+            } else if (!stands) {
+                stands = equal(lv, rv) || equal(rv, bv);
+            }
+            if (stands) {
                 asRemote = same;
                 continue;
             }
-            result = changed(bv, lv, rv, path.child(*name));
+            result =
+                remoteWins ? std::optional<JSONValue>(*rv) : changed(bv, lv, rv, path.child(*name));
         }
 
         asRemote = asRemote && (result ? rv && identical(*result, *rv) : !rv);

@@ -191,6 +191,32 @@ TEST(Merger, ARecordOnlyRemoteChangedIsRemotesOwnUnlessLocalIsWrittenOtherwise)
     }
 }
 
+TEST(Merger, TextFieldsOfARecordCompareCanonically)
+{
+    const ValueCase cases[] = {
+        {"remote only recomposed", "\"caf\u00e9\"", "\"caf\u00e9\"", "\"cafe\u0301\"",
+         "\"caf\u00e9\""},
+        {"remote only changed", R"("a")", R"("a")", R"("b")", R"("b")"},
+        {"local only recomposed, remote changed", "\"caf\u00e9\"", "\"cafe\u0301\"", "\"th\u00e9\"",
+         "\"th\u00e9\""},
+        {"remote only recomposed, local changed", "\"caf\u00e9\"", "\"th\u00e9\"", "\"cafe\u0301\"",
+         "\"th\u00e9\""},
+        {"both changed alike but for the form", R"("x")", "\"caf\u00e9\"", "\"cafe\u0301\"",
+         "\"caf\u00e9\""},
+        {"both changed apart", R"("one two three")", R"("ONE two three")", R"("one two THREE")",
+         R"("ONE two THREE")"},
+    };
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = [](const char *text) {
+            return JSONObject{{u"t"_s, *json(text)}, {u"n"_s, 1}};
+        };
+        const JSONObject merged =
+            Merger().object(record(c.base), record(c.local), record(c.remote), Merger::Path(u"/x"));
+        EXPECT_EQ(JSONValue(merged).toJson({false}), JSONValue(record(c.merged)).toJson({false}));
+    }
+}
+
 TEST(Merger, ListPredicatesAndIndex)
 {
     const auto list = [](const char *text) {
