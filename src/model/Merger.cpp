@@ -534,6 +534,14 @@ const JSONValue &emptyObjectValue()
 
 enum Version { Base, Local, Remote };
 
+// Ids are mostly plain, their own canonical form then: read where they lie, not copied.
+bool plainText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x300 || (c.unicode() >= 0x2002 && c.unicode() <= 0x206F);
+    });
+}
+
 // Records are read from all over the heap and each costs a wait on memory: asking for the
 // ones a few steps ahead lets those waits overlap. The merge reads every member.
 constexpr size_t prefetchDistance = 6;
@@ -798,7 +806,11 @@ private:
         const Item &item = c.flat[at];
         if (const JSONObject *o = item.record->object())
             c.members = size_t(o->size());
-        const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
+        static const QString none;
+        QString canonical;
+        const int activity = placements.indexOf(!id              ? none
+                                                : plainText(*id) ? *id
+                                                                 : (canonical = canonicalKey(*id)));
         if (item.order)
             item.order->push_back(activity);
         Slot<Placement> &p = placements.entries()[size_t(activity)];
