@@ -20,11 +20,11 @@ namespace {
 
 // The same code units, checked inline: most keys and values are equal, and most of those are
 // not shared when the versions were read separately.
-bool sameUnits(const QString &a, const QString &b)
+inline bool sameUnits(QStringView a, QStringView b)
 {
     return a.size() == b.size() &&
-           (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+           (a.utf16() == b.utf16() || a.isEmpty() ||
+            std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0);
 }
 
 bool equal(const JSONValue *a, const JSONValue *b)
@@ -98,30 +98,27 @@ bool identical(const JSONValue &a, const JSONValue &b)
 // differ, and so do 0 and -0.
 bool exactly(const JSONValue &a, const JSONValue &b)
 {
-    if (a.type() != b.type())
-        return false;
-    switch (a.type()) {
-    case JSONValue::Type::String:
-        return sameUnits(*a.string(), *b.string());
-    case JSONValue::Type::Array: {
-        const JSONArray &x = *a.array(), &y = *b.array();
-        if (x.isSharedWith(y))
-            return true;
-        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                          [](const JSONValue &u, const JSONValue &v) { return exactly(u, v); });
+    if (const QString *x = a.string()) {
+        const QString *y = b.string();
+        return y && sameUnits(*x, *y);
     }
-    case JSONValue::Type::Object: {
-        const JSONObject &x = *a.object(), &y = *b.object();
-        if (x.isSharedWith(y))
-            return true;
-        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
-                          [](const JSONObject::Member &u, const JSONObject::Member &v) {
-                              return sameUnits(u.first, v.first) && exactly(u.second, v.second);
-                          });
+    if (const JSONObject *x = a.object()) {
+        const JSONObject *y = b.object();
+        return y && (x->isSharedWith(*y) ||
+                     std::equal(x->begin(), x->end(), y->begin(), y->end(),
+                                [](const JSONObject::Member &u, const JSONObject::Member &v) {
+                                    return sameUnits(u.first, v.first) &&
+                                           exactly(u.second, v.second);
+                                }));
     }
-    default:
-        return identical(a, b);
+    if (const JSONArray *x = a.array()) {
+        const JSONArray *y = b.array();
+        return y && (x->isSharedWith(*y) || std::equal(x->begin(), x->end(), y->begin(), y->end(),
+                                                       [](const JSONValue &u, const JSONValue &v) {
+                                                           return exactly(u, v);
+                                                       }));
     }
+    return identical(a, b);
 }
 
 bool exactly(const JSONValue *a, const JSONValue *b)
@@ -559,7 +556,7 @@ public:
     const JSONValue *operator()(const JSONObject &object)
     {
         const JSONObject::Member *begin = object.begin();
-        if (m_at < object.size() && QStringView(begin[m_at].first) == m_key)
+        if (m_at < object.size() && sameUnits(begin[m_at].first, m_key))
             return &begin[m_at].second;
         const JSONObject::Member *found = memberEntry(object, m_key);
         if (!found)
@@ -612,12 +609,15 @@ public:
         m_slots.reserve(size_t(expected));
         m_texts.reserve(m_slots.capacity());
     }
-    int indexOf(const QString &id)
+    // An id that outlives the table (one read from a version) is kept as a view on its text,
+    // which counts no reference now nor when the table goes.
+    int indexOf(const QString &id, bool lasting = false)
     {
         const size_t hash = qHash(id);
         size_t i = probe(id, hash);
         if (m_table[i].slot < 0) {
-            m_slots.push_back(Slot<T>{id, {}});
+            m_slots.push_back(
+                Slot<T>{lasting ? QString::fromRawData(id.constData(), id.size()) : id, {}});
             m_texts.emplace_back(m_units.size(), id.size());
             m_units.insert(m_units.end(), id.utf16(), id.utf16() + id.size());
             m_table[i] = Entry{hash, int(m_slots.size() - 1)};
@@ -807,10 +807,9 @@ private:
         if (const JSONObject *o = item.record->object())
             c.members = size_t(o->size());
         static const QString none;
-        QString canonical;
-        const int activity = placements.indexOf(!id              ? none
-                                                : plainText(*id) ? *id
-                                                                 : (canonical = canonicalKey(*id)));
+        const bool plain = !id || plainText(*id);
+        const int activity = plain ? placements.indexOf(id ? *id : none, true)
+                                   : placements.indexOf(canonicalKey(*id));
         if (item.order)
             item.order->push_back(activity);
         Slot<Placement> &p = placements.entries()[size_t(activity)];
