@@ -74,24 +74,28 @@ std::optional<JSONValue> copy(const JSONValue *v)
 // The very same value (shared storage), not merely an equal one.
 bool identical(const JSONValue &a, const JSONValue &b)
 {
-    if (a.type() != b.type())
-        return false;
-    switch (a.type()) {
-    case JSONValue::Type::Object:
-        return a.object()->isSharedWith(*b.object());
-    case JSONValue::Type::Array:
-        return a.array()->isSharedWith(*b.array());
-    case JSONValue::Type::String:
-        return a.string()->constData() == b.string()->constData() &&
-               a.string()->size() == b.string()->size();
-    case JSONValue::Type::Number:
-        return *a.number() == *b.number() && std::signbit(*a.number()) == std::signbit(*b.number());
-    case JSONValue::Type::Bool:
-        return *a.boolean() == *b.boolean();
-    case JSONValue::Type::Null:
-        return true;
+    // Each payload where it lies: asking for the kind first is a call per value.
+    if (const JSONObject *x = a.object()) {
+        const JSONObject *y = b.object();
+        return y && x->isSharedWith(*y);
     }
-    return false;
+    if (const JSONArray *x = a.array()) {
+        const JSONArray *y = b.array();
+        return y && x->isSharedWith(*y);
+    }
+    if (const QString *x = a.string()) {
+        const QString *y = b.string();
+        return y && x->constData() == y->constData() && x->size() == y->size();
+    }
+    if (a.isNumber()) {
+        if (!b.isNumber())
+            return false;
+        const double x = *a.number(), y = *b.number();
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
+    if (a.isBool())
+        return b.isBool() && *a.boolean() == *b.boolean();
+    return a.isNull() && b.isNull();
 }
 
 // The same written form: unlike equal(), texts canonically equal but of other code units
