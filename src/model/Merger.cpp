@@ -20,11 +20,11 @@ namespace {
 
 // The same code units, checked inline: most keys and values are equal, and most of those are
 // not shared when the versions were read separately.
-bool sameUnits(const QString &a, const QString &b)
+inline bool sameUnits(QStringView a, QStringView b)
 {
     return a.size() == b.size() &&
-           (a.constData() == b.constData() ||
-            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+           (a.utf16() == b.utf16() || a.isEmpty() ||
+            std::memcmp(a.utf16(), b.utf16(), size_t(a.size()) * sizeof(char16_t)) == 0);
 }
 
 bool equal(const JSONValue *a, const JSONValue *b)
@@ -74,24 +74,60 @@ std::optional<JSONValue> copy(const JSONValue *v)
 // The very same value (shared storage), not merely an equal one.
 bool identical(const JSONValue &a, const JSONValue &b)
 {
-    if (a.type() != b.type())
-        return false;
-    switch (a.type()) {
-    case JSONValue::Type::Object:
-        return a.object()->isSharedWith(*b.object());
-    case JSONValue::Type::Array:
-        return a.array()->isSharedWith(*b.array());
-    case JSONValue::Type::String:
-        return a.string()->constData() == b.string()->constData() &&
-               a.string()->size() == b.string()->size();
-    case JSONValue::Type::Number:
-        return *a.number() == *b.number() && std::signbit(*a.number()) == std::signbit(*b.number());
-    case JSONValue::Type::Bool:
-        return *a.boolean() == *b.boolean();
-    case JSONValue::Type::Null:
-        return true;
+    // Each payload where it lies: asking for the kind first is a call per value.
+    if (const JSONObject *x = a.object()) {
+        const JSONObject *y = b.object();
+        return y && x->isSharedWith(*y);
     }
-    return false;
+    if (const JSONArray *x = a.array()) {
+        const JSONArray *y = b.array();
+        return y && x->isSharedWith(*y);
+    }
+    if (const QString *x = a.string()) {
+        const QString *y = b.string();
+        return y && x->constData() == y->constData() && x->size() == y->size();
+    }
+    if (a.isNumber()) {
+        if (!b.isNumber())
+            return false;
+        const double x = *a.number(), y = *b.number();
+        return x == y && std::signbit(x) == std::signbit(y);
+    }
+    if (a.isBool())
+        return b.isBool() && *a.boolean() == *b.boolean();
+    return a.isNull() && b.isNull();
+}
+
+// The same written form: unlike equal(), texts canonically equal but of other code units
+// differ, and so do 0 and -0.
+bool exactly(const JSONValue &a, const JSONValue &b)
+{
+    if (const QString *x = a.string()) {
+        const QString *y = b.string();
+        return y && sameUnits(*x, *y);
+    }
+    if (const JSONObject *x = a.object()) {
+        const JSONObject *y = b.object();
+        return y && (x->isSharedWith(*y) ||
+                     std::equal(x->begin(), x->end(), y->begin(), y->end(),
+                                [](const JSONObject::Member &u, const JSONObject::Member &v) {
+                                    return sameUnits(u.first, v.first) &&
+                                           exactly(u.second, v.second);
+                                }));
+    }
+    if (const JSONArray *x = a.array()) {
+        const JSONArray *y = b.array();
+        return y && (x->isSharedWith(*y) || std::equal(x->begin(), x->end(), y->begin(), y->end(),
+                                                       [](const JSONValue &u, const JSONValue &v) {
+                                                           return exactly(u, v);
+                                                       }));
+    }
+    return identical(a, b);
+}
+
+bool exactly(const JSONValue *a, const JSONValue *b)
+{
+    return a && b ? a == b || exactly(*a, *b) : a == b;
 }
 
 const JSONObject &emptyObject()
@@ -252,7 +288,10 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
         return local;
 
     // The keys of the three sorted maps are walked in step. The result is the local map with
-    // the keys that resolved otherwise patched in; usually there are none, or a few.
+    // the keys that resolved otherwise patched in; usually there are none, or a few. When it
+    // would be remote's map written alike (remote alone changed it), it is remote's map: no
+    // copy to make, and later to free.
+    bool asRemote = true;
     auto b = base.begin(), l = local.begin(), r = remote.begin();
     const auto bEnd = base.end(), lEnd = local.end(), rEnd = remote.end();
     QVarLengthArray<std::pair<QString, std::optional<JSONValue>>, 8> patches;
@@ -289,17 +328,44 @@ JSONObject Merger::members(const JSONObject &base, const JSONObject &local,
             result = std::nullopt;
         } else {
             // Local's value stands: mostly so, and then nothing is copied.
-            if ((m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name)) ||
-                equal(lv, rv) || equal(rv, bv))
+            const bool same = asRemote && exactly(lv, rv);
+            const QString *lt = lv ? lv->string() : nullptr;
+            const QString *rt = rv ? rv->string() : nullptr;
+            const QString *bt = bv ? bv->string() : nullptr;
+            bool stands =
+                same || (m_keepLocalViewState && !viewState.isEmpty() && viewState.contains(*name));
+            bool remoteWins = false;
+            if (!stands && lt && rt && bt) {
+                // Three texts: the code units first, which an edit mostly tells apart by their
+                // count alone, and a canonical comparison only where that leaves it open.
+                if (sameUnits(*rt, *bt)) {
+                    stands = true;
+                } else if (sameUnits(*lt, *bt)) { // only remote changed it
+                    stands = TextMerge::sameText(*lt, *rt);
+                    remoteWins = !stands;
+                } else {
+                    stands = sameUnits(*lt, *rt) || TextMerge::sameText(*lt, *rt) ||
+                             TextMerge::sameText(*rt, *bt);
+                }
+            } else if (!stands) {
+                stands = equal(lv, rv) || equal(rv, bv);
+            }
+            if (stands) {
+                asRemote = same;
                 continue;
-            result = changed(bv, lv, rv, path.child(*name));
+            }
+            result =
+                remoteWins ? std::optional<JSONValue>(*rv) : changed(bv, lv, rv, path.child(*name));
         }
 
+        asRemote = asRemote && (result ? rv && identical(*result, *rv) : !rv);
         if (result ? !(lv && identical(*result, *lv)) : lv != nullptr)
             patches.emplace_back(*name, std::move(result));
     }
     if (patches.empty())
         return local;
+    if (asRemote)
+        return remote;
     JSONObject out = local;
     for (auto &[key, result] : patches) {
         if (result)
@@ -469,6 +535,14 @@ const JSONValue &emptyObjectValue()
 
 enum Version { Base, Local, Remote };
 
+// Ids are mostly plain, their own canonical form then: read where they lie, not copied.
+bool plainText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x300 || (c.unicode() >= 0x2002 && c.unicode() <= 0x206F);
+    });
+}
+
 // Records are read from all over the heap and each costs a wait on memory: asking for the
 // ones a few steps ahead lets those waits overlap. The merge reads every member.
 constexpr size_t prefetchDistance = 6;
@@ -486,7 +560,7 @@ public:
     const JSONValue *operator()(const JSONObject &object)
     {
         const JSONObject::Member *begin = object.begin();
-        if (m_at < object.size() && QStringView(begin[m_at].first) == m_key)
+        if (m_at < object.size() && sameUnits(begin[m_at].first, m_key))
             return &begin[m_at].second;
         const JSONObject::Member *found = memberEntry(object, m_key);
         if (!found)
@@ -539,12 +613,15 @@ public:
         m_slots.reserve(size_t(expected));
         m_texts.reserve(m_slots.capacity());
     }
-    int indexOf(const QString &id)
+    // An id that outlives the table (one read from a version) is kept as a view on its text,
+    // which counts no reference now nor when the table goes.
+    int indexOf(const QString &id, bool lasting = false)
     {
         const size_t hash = qHash(id);
         size_t i = probe(id, hash);
         if (m_table[i].slot < 0) {
-            m_slots.push_back(Slot<T>{id, {}});
+            m_slots.push_back(
+                Slot<T>{lasting ? QString::fromRawData(id.constData(), id.size()) : id, {}});
             m_texts.emplace_back(m_units.size(), id.size());
             m_units.insert(m_units.end(), id.utf16(), id.utf16() + id.size());
             m_table[i] = Entry{hash, int(m_slots.size() - 1)};
@@ -733,7 +810,10 @@ private:
         const Item &item = c.flat[at];
         if (const JSONObject *o = item.record->object())
             c.members = size_t(o->size());
-        const int activity = placements.indexOf(id ? canonicalKey(*id) : QString());
+        static const QString none;
+        const bool plain = !id || plainText(*id);
+        const int activity = plain ? placements.indexOf(id ? *id : none, true)
+                                   : placements.indexOf(canonicalKey(*id));
         if (item.order)
             item.order->push_back(activity);
         Slot<Placement> &p = placements.entries()[size_t(activity)];

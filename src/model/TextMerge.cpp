@@ -46,6 +46,26 @@ bool simpleGraphemes(QStringView text)
     });
 }
 
+#if defined(__SSE2__)
+// Bit i set when units[i] (i < 8) is white space; for units that are characters on their own.
+unsigned whiteSpaceMask(const char16_t *units)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    const auto in = [&v](char16_t low, char16_t high) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(short(low))),
+                                              _mm_set1_epi16(short(high - low))),
+                               _mm_setzero_si128());
+    };
+    const auto is = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+    const __m128i spaces = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(in(0x09, 0x0D), is(0x20)), _mm_or_si128(is(0x85), is(0xA0))),
+        _mm_or_si128(_mm_or_si128(is(0x1680), in(0x2000, 0x200A)),
+                     _mm_or_si128(_mm_or_si128(in(0x2028, 0x2029), is(0x202F)),
+                                  _mm_or_si128(is(0x205F), is(0x3000)))));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(spaces, _mm_setzero_si128())));
+}
+#endif
+
 // Characters that are in canonical form, never combine with a neighbour and never decompose:
 // a text made of them is its own canonical form, and the form of a text splits before them.
 bool plain(char16_t c) { return c < 0x300 || (c >= 0x2002 && c <= 0x206F); }
@@ -131,6 +151,22 @@ bool sameTexts(QStringView a, bool plainA, QStringView b, bool plainB)
     return canonicallyEqual(x, y);
 }
 
+// Tokens are mostly a few units long, most compared equal to their like: inline, unit by unit.
+bool sameToken(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char16_t *x = a.utf16();
+    const char16_t *y = b.utf16();
+    if (x == y)
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (x[i] != y[i])
+            return false;
+    }
+    return true;
+}
+
 // One token sequence: the views and, for comparing, an id per canonical token text.
 struct Sequence
 {
@@ -178,7 +214,7 @@ public:
         }
         size_t next = 0;
         for (QStringView t : tokens) {
-            if (guide && next < guide->views.size() && guide->views[next] == t) {
+            if (guide && next < guide->views.size() && sameToken(guide->views[next], t)) {
                 s.ids.push_back(guide->ids[next++]);
                 continue;
             }
@@ -247,7 +283,7 @@ private:
                     grow();
                 return int(m_keys.size()) - 1;
             }
-            if (slot.hash == hash && m_keys[size_t(slot.id)] == key)
+            if (slot.hash == hash && sameToken(m_keys[size_t(slot.id)], key))
                 return slot.id;
         }
     }
@@ -511,16 +547,41 @@ std::optional<std::vector<Token>> mergeSequences(const Sequence &base, const Seq
     return out;
 }
 
-QString join(const std::vector<Token> &tokens)
+QString join(QStringView opening, const std::vector<Token> &tokens)
 {
-    qsizetype size = 0;
+    qsizetype size = opening.size();
     for (const Token &t : tokens)
         size += t.view.size();
     QString text;
     text.reserve(size);
+    text.append(opening);
     for (const Token &t : tokens)
         text.append(t.view);
     return text;
+}
+
+// Drops the tokens that the three texts open with alike, all within their first `opening`
+// units, which they share; returns how many units of base that leaves out. The shortest edit
+// matches such tokens first whatever follows them, so the merge of the rest is the merge of
+// the whole, less them.
+qsizetype dropOpening(QList<QStringView> &base, QList<QStringView> &local,
+                      QList<QStringView> &remote, QStringView baseText, QStringView localText,
+                      QStringView remoteText, qsizetype opening)
+{
+    qsizetype n = 0, units = 0;
+    for (; n < base.size() && n < local.size() && n < remote.size(); ++n) {
+        const qsizetype at = base[n].utf16() - baseText.utf16();
+        const qsizetype end = at + base[n].size();
+        if (end > opening || local[n].utf16() - localText.utf16() != at ||
+            remote[n].utf16() - remoteText.utf16() != at || local[n].size() != base[n].size() ||
+            remote[n].size() != base[n].size())
+            break;
+        units = end;
+    }
+    base.remove(0, n);
+    local.remove(0, n);
+    remote.remove(0, n);
+    return units;
 }
 
 } // namespace
@@ -586,7 +647,23 @@ QList<QStringView> words(QStringView text)
         }
     };
     if (simpleGraphemes(text)) {
-        for (qsizetype i = 1; i < text.size(); ++i)
+        // Code units are characters here: runs are cut where the white space mask flips.
+        tokens.reserve(text.size() / 4 + 2);
+        const char16_t *const units = text.utf16();
+        qsizetype i = 1;
+#if defined(__SSE2__)
+        for (; text.size() - i >= 8; i += 8) {
+            const unsigned spaces = whiteSpaceMask(units + i);
+            unsigned flips = (spaces ^ ((spaces << 1) | unsigned(runIsSpace))) & 0xFF;
+            for (; flips; flips &= flips - 1) {
+                const qsizetype at = i + std::countr_zero(flips);
+                tokens.append(text.mid(start, at - start));
+                start = at;
+            }
+            runIsSpace = (spaces >> 7) & 1;
+        }
+#endif
+        for (; i < text.size(); ++i)
             character(i);
     } else {
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
@@ -628,14 +705,22 @@ std::optional<QString> merge(const QString &base, const QString &local, const QS
         return local;
     if (sameTexts(local, plainLocal, base, plainBase))
         return remote;
+    const auto shared = [&base](QStringView side) {
+        return commonStart(QStringView(base).utf16(), side.utf16(),
+                           std::min(base.size(), side.size()));
+    };
+    const qsizetype opening = std::min(shared(local), shared(remote));
     for (auto cut : {&lines, &words}) {
-        const QList<QStringView> baseTokens = cut(base);
+        QList<QStringView> baseTokens = cut(base), localTokens = cut(local),
+                           remoteTokens = cut(remote);
+        const qsizetype skipped =
+            dropOpening(baseTokens, localTokens, remoteTokens, base, local, remote, opening);
         Interner interner(baseTokens.size() + baseTokens.size() / 4);
         const Sequence b = interner.intern(baseTokens, plainBase);
-        const Sequence l = interner.intern(cut(local), plainLocal, &b);
-        const Sequence r = interner.intern(cut(remote), plainRemote, &b);
+        const Sequence l = interner.intern(localTokens, plainLocal, &b);
+        const Sequence r = interner.intern(remoteTokens, plainRemote, &b);
         if (const auto merged = mergeSequences(b, l, r))
-            return join(*merged);
+            return join(QStringView(base).left(skipped), *merged);
     }
     return std::nullopt;
 }

@@ -152,6 +152,71 @@ TEST(Merger, UnchangedSubtreesKeepTheirStorage)
     EXPECT_TRUE(Merger().object(base, local, base, Merger::Path(u"/x")).isSharedWith(local));
 }
 
+TEST(Merger, ARecordOnlyRemoteChangedIsRemotesOwnUnlessLocalIsWrittenOtherwise)
+{
+    // Read separately, so that no version shares storage with another.
+    const auto parsed = [](const char *text) { return object(text); };
+    struct Case
+    {
+        const char *name;
+        const char *base, *local, *remote, *merged;
+        bool remotesStorage;
+    };
+    const Case cases[] = {
+        {"remote changed a field", R"({"a":1,"t":"x","n":{"k":[1,"y"]}})",
+         R"({"a":1,"t":"x","n":{"k":[1,"y"]}})", R"({"a":2,"t":"x","n":{"k":[1,"y"]}})",
+         R"({"a":2,"n":{"k":[1,"y"]},"t":"x"})", true},
+        {"remote added and removed fields", R"({"a":1,"t":"x"})", R"({"a":1,"t":"x"})",
+         R"({"b":[],"t":"x"})", R"({"b":[],"t":"x"})", true},
+        {"remote changed inside a nested record", R"({"n":{"k":1,"v":"x"}})",
+         R"({"n":{"k":1,"v":"x"}})", R"({"n":{"k":2,"v":"x"}})", R"({"n":{"k":2,"v":"x"}})", true},
+        // Local's code units stand where remote's are only canonically the same.
+        {"local decomposed a text", "{\"a\":1,\"t\":\"\u00e9\"}", "{\"a\":1,\"t\":\"e\u0301\"}",
+         "{\"a\":2,\"t\":\"\u00e9\"}", "{\"a\":2,\"t\":\"e\u0301\"}", false},
+        {"decomposed deep in a list", "{\"a\":1,\"l\":[\"\u00e9\"]}",
+         "{\"a\":1,\"l\":[\"e\u0301\"]}", "{\"a\":2,\"l\":[\"\u00e9\"]}",
+         "{\"a\":2,\"l\":[\"e\u0301\"]}", false},
+        {"local wrote minus zero", R"({"a":1,"z":0})", R"({"a":1,"z":-0})", R"({"a":2,"z":0})",
+         R"({"a":2,"z":-0})", false},
+        {"local changed a field too", R"({"a":1,"b":1})", R"({"a":1,"b":2})", R"({"a":2,"b":1})",
+         R"({"a":2,"b":2})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const JSONObject remote = parsed(c.remote);
+        const JSONObject merged =
+            Merger().object(parsed(c.base), parsed(c.local), remote, Merger::Path(u"/x"));
+        EXPECT_EQ(JSONValue(merged).toJson({false}), JSONValue(parsed(c.merged)).toJson({false}));
+        EXPECT_EQ(merged.isSharedWith(remote), c.remotesStorage);
+    }
+}
+
+TEST(Merger, TextFieldsOfARecordCompareCanonically)
+{
+    const ValueCase cases[] = {
+        {"remote only recomposed", "\"caf\u00e9\"", "\"caf\u00e9\"", "\"cafe\u0301\"",
+         "\"caf\u00e9\""},
+        {"remote only changed", R"("a")", R"("a")", R"("b")", R"("b")"},
+        {"local only recomposed, remote changed", "\"caf\u00e9\"", "\"cafe\u0301\"", "\"th\u00e9\"",
+         "\"th\u00e9\""},
+        {"remote only recomposed, local changed", "\"caf\u00e9\"", "\"th\u00e9\"", "\"cafe\u0301\"",
+         "\"th\u00e9\""},
+        {"both changed alike but for the form", R"("x")", "\"caf\u00e9\"", "\"cafe\u0301\"",
+         "\"caf\u00e9\""},
+        {"both changed apart", R"("one two three")", R"("ONE two three")", R"("one two THREE")",
+         R"("ONE two THREE")"},
+    };
+    for (const ValueCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto record = [](const char *text) {
+            return JSONObject{{u"t"_s, *json(text)}, {u"n"_s, 1}};
+        };
+        const JSONObject merged =
+            Merger().object(record(c.base), record(c.local), record(c.remote), Merger::Path(u"/x"));
+        EXPECT_EQ(JSONValue(merged).toJson({false}), JSONValue(record(c.merged)).toJson({false}));
+    }
+}
+
 TEST(Merger, ListPredicatesAndIndex)
 {
     const auto list = [](const char *text) {

@@ -335,3 +335,70 @@ TEST(TextMerge, SeparateEditsAmongRepeatedLinesMergeCleanly)
         EXPECT_EQ(*result, merged);
     }
 }
+
+namespace {
+
+// The merge cascade over whole token lists, as merge3 takes them.
+std::optional<QString> mergedByWholeTokens(const QString &base, const QString &local,
+                                           const QString &remote)
+{
+    if (TextMerge::sameText(local, remote) || TextMerge::sameText(remote, base))
+        return local;
+    if (TextMerge::sameText(local, base))
+        return remote;
+    for (auto cut : {&TextMerge::lines, &TextMerge::words}) {
+        if (const auto tokens = TextMerge::merge3(cut(base), cut(local), cut(remote))) {
+            QString text;
+            for (QStringView t : *tokens)
+                text += t;
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// Texts mostly open alike and are edited further on, among repeated words and line ends where
+// the shortest edit has choices to make.
+TEST(TextMerge, TextsOpeningAlikeMergeAsTheirWholeTokensDo)
+{
+    const QString fragments[] = {u"a"_s,    u"b"_s,          u" "_s,         u"  "_s,     u"\n"_s,
+                                 u"\r\n"_s, u"cafe\u0301"_s, u"caf\u00e9"_s, u"\u2019"_s, u"ab"_s};
+    const auto fragment = [&fragments](Random &random) {
+        return fragments[random.below(int(std::size(fragments)))];
+    };
+    const auto edit = [&fragment](Random &random, QString text) {
+        for (int n = 1 + random.below(3); n > 0; --n) {
+            // Mostly late in the text, so that the sides share a long opening.
+            const qsizetype at = text.size() - random.below(int(text.size() / 3) + 1);
+            switch (random.below(3)) {
+            case 0:
+                text.insert(at, fragment(random));
+                break;
+            case 1:
+                text.remove(at, 1 + random.below(3));
+                break;
+            default:
+                text.replace(at, 1, fragment(random));
+            }
+        }
+        return text;
+    };
+    int merged = 0;
+    for (quint64 seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        Random random(seed);
+        QString base;
+        for (int i = 4 + random.below(40); i > 0; --i)
+            base += fragment(random);
+        const QString local = edit(random, base);
+        const QString remote = random.below(4) == 0 ? edit(random, local) : edit(random, base);
+        const std::optional<QString> result = TextMerge::merge(base, local, remote);
+        ASSERT_EQ(result, mergedByWholeTokens(base, local, remote));
+        merged += result.has_value();
+    }
+    // Both outcomes were met.
+    EXPECT_GT(merged, 40);
+    EXPECT_LT(merged, 360);
+}
