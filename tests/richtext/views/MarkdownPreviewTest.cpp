@@ -204,16 +204,22 @@ TEST(MarkdownPreview, ClicksOutsideLinksReachTheOwner)
 namespace lumetra {
 namespace {
 
-// A tall formula in a list item: the line grows above the text's baseline.
+// A tall formula in a list item: the line grows above the text's baseline, and below it by the
+// formula's depth.
 struct TallFormulas : FormulaTypesetter
 {
+    explicit TallFormulas(qreal depth = 6)
+        : depth(depth)
+    {
+    }
     void typeset(const FormulaImageKey &key, Done done) override
     {
         QImage image(QSize(18, 44) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(key.devicePixelRatio);
         image.fill(QColor(0, 160, 0));
-        QTimer::singleShot(0, [done, image] { done({image, 6}); });
+        QTimer::singleShot(0, [done, image, depth = depth] { done({image, depth}); });
     }
+    qreal depth;
 };
 
 // A preview shows its formulas from the images of the window it is in: as written under no
@@ -249,17 +255,7 @@ TEST(MarkdownPreview, FormulasComeFromTheWindowsImages)
 // above.
 TEST(MarkdownPreview, AStripPaintedAloneShowsWhatAFullPaintShows)
 {
-    struct DeepFormulas : FormulaTypesetter
-    {
-        void typeset(const FormulaImageKey &key, Done done) override
-        {
-            QImage image(QSize(18, 44) * key.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(key.devicePixelRatio);
-            image.fill(QColor(0, 160, 0));
-            QTimer::singleShot(0, [done, image] { done({image, 30}); });
-        }
-    };
-    FormulaImages formulas(std::make_unique<DeepFormulas>());
+    FormulaImages formulas(std::make_unique<TallFormulas>(30));
     NativeMarkdownPreview preview;
     WindowFormulas::install(&preview, &formulas);
     preview.resize(320, 200);
